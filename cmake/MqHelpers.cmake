@@ -1,0 +1,65 @@
+# Build helpers shared by every folder: libraries, tests, fuzz targets and benchmarks.
+
+# Precompiled Qt headers by module; each target gets the set for the highest module it uses.
+set(MQ_PCH_Core <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QByteArray>
+    <QtCore/QHash> <QtCore/QVariant> <QtCore/QObject> <vector> <memory> <functional>)
+set(MQ_PCH_Gui ${MQ_PCH_Core} <QtGui/QColor> <QtGui/QFont> <QtGui/QPainter> <QtGui/QImage>)
+set(MQ_PCH_Widgets ${MQ_PCH_Gui} <QtWidgets/QWidget> <QtWidgets/QDialog>)
+
+# mq_add_library(name SOURCES ... [DEPENDS ...] [PCH Core|Gui|Widgets])
+function(mq_add_library name)
+    cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${A_SOURCES})
+    target_link_libraries(${name} PUBLIC ${A_DEPENDS})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(NOT A_PCH)
+        set(A_PCH Core)
+    endif()
+    target_precompile_headers(${name} PRIVATE ${MQ_PCH_${A_PCH}})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# mq_add_test(name SOURCES ... DEPENDS ... [PCH Core|Gui|Widgets])
+# One GoogleTest executable; its cases are discovered by ctest and run headless.
+function(mq_add_test name)
+    if(NOT MQ_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE MQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    if(NOT A_PCH)
+        set(A_PCH Core)
+    endif()
+    target_precompile_headers(${name} PRIVATE ${MQ_PCH_${A_PCH}} <gtest/gtest.h>)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# mq_add_fuzzer(name SOURCES ... DEPENDS ... CORPUS dir)
+# With MQ_FUZZ a libFuzzer binary; otherwise a replay binary that ctest runs over the seed corpus.
+function(mq_add_fuzzer name)
+    cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPENDS" ${ARGN})
+    if(MQ_FUZZ)
+        add_executable(${name} ${A_SOURCES})
+        target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    elseif(MQ_BUILD_TESTS)
+        add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+        target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+        add_test(NAME ${name}.replay COMMAND ${name} ${A_CORPUS})
+        set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+endfunction()
+
+# mq_add_bench(name SOURCES ... DEPENDS ...): Google Benchmark; never run by ctest.
+function(mq_add_bench name)
+    if(NOT MQ_BUILD_BENCH)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
