@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The registry hive that stands in for the Windows registry: three roots, keys that ignore case but
+// keep the spelling they were made with, typed values, sub-key listing and subtree delete.
+//
+// A file-backed hive keeps one text file per root in its folder. Every write takes the root's lock
+// file, re-reads the file, applies the change and replaces the file atomically (mode 0600). Every
+// read first re-reads the file when another process has replaced it since, so a value written by
+// the setup program is seen by the editor on its next read. An in-memory hive keeps nothing.
+//
+// Key paths are backslash-separated; a leading backslash and empty components are ignored, so
+// "\SOFTWARE\Marrowquill" and "software\marrowquill\" name the same key. Key and value names are
+// data only: they never become file names.
+//
+// Thread: any, one call at a time (calls are serialised inside). No call throws; failures are
+// reported by the result and by lastError().
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace Mq::Platform::Registry {
+
+enum class Root { LocalMachine, CurrentUser, ClassesRoot };
+
+enum class ValueType { String, ExpandString, DWord, QWord, Binary };
+
+struct Value
+{
+    ValueType type = ValueType::String;
+    QString text;      // String, ExpandString
+    uint64_t number = 0; // DWord (low 32 bits), QWord
+    QByteArray bytes;  // Binary
+
+    static Value string(const QString &s) { return {ValueType::String, s, 0, {}}; }
+    static Value expandString(const QString &s) { return {ValueType::ExpandString, s, 0, {}}; }
+    static Value dword(uint32_t n) { return {ValueType::DWord, {}, n, {}}; }
+    static Value qword(uint64_t n) { return {ValueType::QWord, {}, n, {}}; }
+    static Value binary(const QByteArray &b) { return {ValueType::Binary, {}, 0, b}; }
+    bool isText() const { return type == ValueType::String || type == ValueType::ExpandString; }
+    bool operator==(const Value &other) const;
+};
+
+// A value with the spelling of its name, in the order the key lists its values.
+struct NamedValue
+{
+    QString name;
+    Value value;
+};
+
+class Hive final
+{
+public:
+    // A hive persisted in folder (created 0700 when missing on the first write).
+    explicit Hive(const QString &folder);
+    // A hive that lives only in this object (tests, and a fallback when no folder is usable).
+    static std::unique_ptr<Hive> inMemory();
+    ~Hive();
+    Hive(const Hive &) = delete;
+    Hive &operator=(const Hive &) = delete;
+
+    // MARROWQUILL_REGISTRY_DIR when set, else "Marrowquill/registry" in the user's config folder.
+    static QString defaultFolder();
+    // The file that holds root (empty for an in-memory hive).
+    QString fileFor(Root root) const;
+
+    bool keyExists(Root root, const QString &path) const;
+    // Creates the key and its missing parents; true when it exists afterwards.
+    bool createKey(Root root, const QString &path);
+    // Removes the key with every sub-key and value; false when it did not exist or the change
+    // could not be stored. The root key itself cannot be deleted.
+    bool deleteKey(Root root, const QString &path);
+    // Names of the direct sub-keys as spelt when made; empty when the key does not exist.
+    QStringList subKeys(Root root, const QString &path) const;
+    QList<NamedValue> values(Root root, const QString &path) const;
+
+    std::optional<Value> value(Root root, const QString &path, const QString &name) const;
+    // Creates the key when missing. A name that exists in another case keeps its first spelling.
+    bool setValue(Root root, const QString &path, const QString &name, const Value &value);
+    bool deleteValue(Root root, const QString &path, const QString &name);
+
+    // Why the last failing call failed (empty after a call that worked).
+    QString lastError() const;
+
+    struct Private;
+
+private:
+    Hive();
+    std::unique_ptr<Private> d;
+};
+
+QString rootName(Root root);
+
+} // namespace Mq::Platform::Registry

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <platform/registry/hive.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Mq::Platform::Registry;
+
+namespace {
+
+class FileHive : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + QStringLiteral("/registry"); }
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+} // namespace
+
+TEST(Hive, KeysAndValuesIgnoreCaseButKeepTheirFirstSpelling)
+{
+    auto hive = Hive::inMemory();
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "SOFTWARE\\marrowquill", "TimeCardAddress",
+                               Value::string("$300")));
+    for (const char *path : {"\\SOFTWARE\\Marrowquill", "software\\MARROWQUILL\\", "Software\\\\marrowQuill"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(hive->keyExists(Root::LocalMachine, path));
+        EXPECT_EQ(hive->value(Root::LocalMachine, path, "timecardaddress"), Value::string("$300"));
+    }
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "Software\\MarrowQuill", "TIMECARDADDRESS",
+                               Value::string("$240")));
+    EXPECT_EQ(hive->subKeys(Root::LocalMachine, ""), QStringList{"SOFTWARE"});
+    EXPECT_EQ(hive->subKeys(Root::LocalMachine, "software"), QStringList{"marrowquill"});
+    const auto values = hive->values(Root::LocalMachine, "software\\marrowquill");
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].name, "TimeCardAddress");
+    EXPECT_EQ(values[0].value, Value::string("$240"));
+    // Roots are separate trees.
+    EXPECT_FALSE(hive->keyExists(Root::CurrentUser, "software"));
+}
+
+TEST_F(FileHive, EveryValueTypeSurvivesTheFileAndIsSeenByAnotherHive)
+{
+    const QList<NamedValue> written{
+        {"Text", Value::string(QString::fromUtf8("/home/ü/Ελληνικά/字幕.pac"))},
+        {"Expand", Value::expandString("%HOME%\\x")},
+        {"Small", Value::dword(0xFFFFFFFFu)},
+        {"Big", Value::qword(0xFEDCBA9876543210ull)},
+        {"Blob", Value::binary(QByteArray("\0\x01\xff[x]\r\n", 7))},
+        // Names and texts that look like other keys or values stay plain data.
+        {"a=str=b\r\n[SOFTWARE\\Evil]", Value::string("x\r\n[SOFTWARE\\Evil]\r\nName=str=v")},
+    };
+    {
+        Hive writer(folder());
+        for (const NamedValue &v : written)
+            ASSERT_TRUE(writer.setValue(Root::CurrentUser, "Software\\Test", v.name, v.value))
+                << writer.lastError().toStdString();
+    }
+    Hive reader(folder());
+    const auto values = reader.values(Root::CurrentUser, "software\\test");
+    ASSERT_EQ(values.size(), written.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].name, written[i].name);
+        EXPECT_EQ(values[i].value, written[i].value) << values[i].name.toStdString();
+    }
+    EXPECT_FALSE(reader.keyExists(Root::CurrentUser, "SOFTWARE\\Evil"));
+    EXPECT_EQ(reader.subKeys(Root::CurrentUser, "Software"), QStringList{"Test"});
+}
+
+TEST_F(FileHive, AChangeByAnotherWriterIsSeenOnTheNextRead)
+{
+    Hive editor(folder());
+    Hive setup(folder());
+    ASSERT_TRUE(editor.setValue(Root::LocalMachine, "S\\M", "V", Value::dword(1)));
+    EXPECT_EQ(setup.value(Root::LocalMachine, "s\\m", "v"), Value::dword(1));
+    // Same size, same second: only the replaced file tells the versions apart.
+    for (uint32_t n = 2; n < 6; ++n) {
+        ASSERT_TRUE(setup.setValue(Root::LocalMachine, "S\\M", "V", Value::dword(n)));
+        EXPECT_EQ(editor.value(Root::LocalMachine, "S\\M", "V"), Value::dword(n));
+    }
+    // A write starts from the file, so neither writer loses the other's values.
+    ASSERT_TRUE(editor.setValue(Root::LocalMachine, "S\\M", "A", Value::dword(7)));
+    ASSERT_TRUE(setup.setValue(Root::LocalMachine, "S\\M", "B", Value::dword(8)));
+    EXPECT_EQ(editor.values(Root::LocalMachine, "S\\M").size(), 3);
+}
+
+TEST_F(FileHive, FilesArePrivateToTheUser)
+{
+    Hive hive(folder());
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "TranslateGoogleKey", Value::string("k")));
+    EXPECT_EQ(modeOf(hive.fileFor(Root::LocalMachine)), 0600u);
+    EXPECT_EQ(modeOf(folder()), 0700u);
+}
+
+TEST_F(FileHive, DeletingAKeyRemovesItsWholeSubtree)
+{
+    Hive hive(folder());
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S\\M\\Toolbars\\Notes", "Top", Value::dword(1)));
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S\\M", "Keep", Value::dword(2)));
+    EXPECT_TRUE(hive.deleteKey(Root::LocalMachine, "s\\m\\TOOLBARS"));
+    EXPECT_FALSE(hive.keyExists(Root::LocalMachine, "S\\M\\Toolbars\\Notes"));
+    EXPECT_FALSE(hive.deleteKey(Root::LocalMachine, "S\\M\\Toolbars"));
+    EXPECT_FALSE(hive.deleteKey(Root::LocalMachine, "\\"));
+    EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S\\M", "Keep"), Value::dword(2));
+    EXPECT_TRUE(hive.deleteValue(Root::LocalMachine, "S\\M", "KEEP"));
+    EXPECT_FALSE(hive.deleteValue(Root::LocalMachine, "S\\M", "Keep"));
+}
+
+TEST_F(FileHive, AnUnusableFolderFailsWritesWithoutLosingReads)
+{
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    Hive hive(blocker.fileName() + "/registry");
+    EXPECT_FALSE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
+    EXPECT_FALSE(hive.lastError().isEmpty());
+    EXPECT_FALSE(hive.createKey(Root::LocalMachine, "S"));
+    EXPECT_FALSE(hive.keyExists(Root::LocalMachine, "S"));
+    EXPECT_EQ(hive.value(Root::LocalMachine, "S", "V"), std::nullopt);
+}
+
+TEST_F(FileHive, ADamagedFileIsKeptAsideAndReadsAsEmpty)
+{
+    Hive hive(folder());
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
+    QFile file(hive.fileFor(Root::LocalMachine));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{ not a registry");
+    file.close();
+    EXPECT_EQ(hive.value(Root::LocalMachine, "S", "V"), std::nullopt);
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "W", Value::dword(2)));
+    QFile kept(file.fileName() + ".damaged");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "{ not a registry");
+    EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S", "W"), Value::dword(2));
+}
+
+TEST(Hive, RefusesKeysTooDeepToStore)
+{
+    auto hive = Hive::inMemory();
+    const QString deep = QString("k\\").repeated(300);
+    EXPECT_FALSE(hive->setValue(Root::LocalMachine, deep, "V", Value::dword(1)));
+    EXPECT_FALSE(hive->createKey(Root::LocalMachine, deep));
+    EXPECT_TRUE(hive->createKey(Root::LocalMachine, QString("k\\").repeated(20)));
+}
+
+TEST(Hive, DefaultFolderFollowsTheEnvironment)
+{
+    qputenv("MARROWQUILL_REGISTRY_DIR", "/tmp/somewhere");
+    EXPECT_EQ(Hive::defaultFolder(), "/tmp/somewhere");
+    qunsetenv("MARROWQUILL_REGISTRY_DIR");
+    EXPECT_TRUE(Hive::defaultFolder().endsWith("/Marrowquill/registry"));
+}
