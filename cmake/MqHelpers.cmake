@@ -63,3 +63,23 @@ function(mq_add_bench name)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# mq_add_subdirectories(): adds every sub-folder of the current folder that has a CMakeLists.txt, in
+# name order, except "tests" (added by the folder itself) and paths matching MQ_EXCLUDE (a regex on
+# the path from the source root; lets one part be built while another is half-written).
+set(MQ_EXCLUDE "" CACHE STRING "Regex of source folders to leave out of the build")
+function(mq_add_subdirectories)
+    file(GLOB parts LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT parts)
+    file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(part ${parts})
+        set(path "${here}/${part}")
+        if(part STREQUAL "tests" OR NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/CMakeLists.txt)
+            continue()
+        endif()
+        if(MQ_EXCLUDE AND path MATCHES "${MQ_EXCLUDE}")
+            continue()
+        endif()
+        add_subdirectory(${part})
+    endforeach()
+endfunction()
