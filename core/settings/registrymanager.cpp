@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "registrymanager.h"
+
+#include <core/logging.h>
+
+namespace Mq::Core {
+
+using Platform::Registry::Root;
+using Platform::Registry::Value;
+using Platform::Registry::ValueType;
+
+bool IsSecretSettingName(const QString &name)
+{
+    return name.compare(QLatin1String("TranslateGoogleKey"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("TranslateBingAppId"), Qt::CaseInsensitive) == 0;
+}
+
+TRegistryManager::TRegistryManager(Platform::Registry::Hive &hive, const QString &path,
+                                   bool loadSettings)
+    : m_hive(hive), m_basePath(path)
+{
+    OpenStore(loadSettings);
+}
+
+void TRegistryManager::OpenStore(bool loadSettings)
+{
+    LogLine(m_basePath);
+    if (!openKey(true))
+        return;
+    m_subKeys = m_hive.subKeys(Root::LocalMachine, m_basePath);
+    if (loadSettings)
+        LoadSettings();
+}
+
+void TRegistryManager::LoadSettings()
+{
+    FontName = Update(QStringLiteral("Font"), FontName);
+    WinXPos = UpdateInteger(QStringLiteral("WinXPos"), WinXPos);
+    WinYPos = UpdateInteger(QStringLiteral("WinYPos"), WinYPos);
+    WinWidth = UpdateInteger(QStringLiteral("WinWidth"), WinWidth);
+    WinHeight = UpdateInteger(QStringLiteral("WinHeight"), WinHeight);
+    NotesWindowOff = Updateboolean(QStringLiteral("NotesWindow off"), NotesWindowOff);
+    OverViewWindowOff = Updateboolean(QStringLiteral("OverViewWindow off"), OverViewWindowOff);
+    VideoControlsWindowOff =
+        Updateboolean(QStringLiteral("VideoControlsWindow off"), VideoControlsWindowOff);
+    ManuscriptWindowOff = Updateboolean(QStringLiteral("ManuscriptWindow off"), ManuscriptWindowOff);
+    LowerPreviewWindowOff =
+        Updateboolean(QStringLiteral("LowerPreviewWindow off"), LowerPreviewWindowOff);
+    UpperPreviewWindowOff =
+        Updateboolean(QStringLiteral("UpperPreviewWindow off"), UpperPreviewWindowOff);
+    TimeBarWindowOff = Updateboolean(QStringLiteral("TimeBarWindow off"), TimeBarWindowOff);
+    TimeCardAddress = Update(QStringLiteral("TimeCardAddress"), TimeCardAddress);
+    ListboxLeftIndent = UpdateInteger(QStringLiteral("ListboxLeftIndent"), ListboxLeftIndent);
+    ListboxRightIndent = UpdateInteger(QStringLiteral("ListboxRightIndent"), ListboxRightIndent);
+    MylistboxWidth = UpdateInteger(QStringLiteral("MylistboxWidth"), MylistboxWidth);
+    FormatMode = UpdateInteger(QStringLiteral("FormatMode"), FormatMode);
+    for (int i = 0;; ++i) {
+        const QString file = Read(QStringLiteral("LastFilesOpen") + QString::number(i));
+        if (file.isEmpty())
+            break;
+        RecentFiles.append(file);
+    }
+}
+
+bool TRegistryManager::openKey(bool create)
+{
+    if (create)
+        return m_hive.createKey(Root::LocalMachine, m_basePath);
+    return m_hive.keyExists(Root::LocalMachine, m_basePath);
+}
+
+std::optional<Value> TRegistryManager::readTyped(const QString &name, Want want)
+{
+    auto value = m_hive.value(Root::LocalMachine, m_basePath, name);
+    if (!value)
+        return std::nullopt;
+    const bool fits = want == Want::Text ? value->isText() : value->type == ValueType::DWord;
+    if (!fits) {
+        LogLine(QStringLiteral("TRegistryManager: setting \"") + name
+                + QStringLiteral("\" has another type than expected and reads as missing"));
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString TRegistryManager::Read(const QString &name)
+{
+    if (!openKey(true))
+        return {};
+    const auto value = readTyped(name, Want::Text);
+    return value ? value->text : QString();
+}
+
+int32_t TRegistryManager::ReadInt(const QString &name)
+{
+    if (!openKey(false))
+        return -1;
+    const auto value = readTyped(name, Want::Integer);
+    return value ? static_cast<int32_t>(static_cast<uint32_t>(value->number)) : -1;
+}
+
+bool TRegistryManager::ReadBoolean(const QString &name)
+{
+    if (!openKey(true))
+        return false;
+    const auto value = readTyped(name, Want::Integer);
+    return value && static_cast<uint32_t>(value->number) != 0;
+}
+
+QString TRegistryManager::Update(const QString &name, const QString &defaultValue)
+{
+    if (openKey(true)) {
+        if (const auto value = readTyped(name, Want::Text))
+            return value->text;
+        Write(name, defaultValue);
+    }
+    return defaultValue;
+}
+
+int32_t TRegistryManager::UpdateInteger(const QString &name, int32_t defaultValue)
+{
+    if (openKey(true)) {
+        if (const auto value = readTyped(name, Want::Integer))
+            return static_cast<int32_t>(static_cast<uint32_t>(value->number));
+        WriteInteger(name, defaultValue);
+    }
+    return defaultValue;
+}
+
+bool TRegistryManager::Updateboolean(const QString &name, bool defaultValue)
+{
+    if (openKey(true)) {
+        if (const auto value = readTyped(name, Want::Integer))
+            return static_cast<uint32_t>(value->number) != 0;
+        Writeboolean(name, defaultValue);
+    }
+    return defaultValue;
+}
+
+void TRegistryManager::store(const QString &name, const Value &value)
+{
+    if (!m_hive.setValue(Root::LocalMachine, m_basePath, name, value))
+        LogLine(QStringLiteral("TRegistryManager: setting \"") + name
+                + QStringLiteral("\" not stored: ") + m_hive.lastError());
+}
+
+void TRegistryManager::Write(const QString &name, const QString &value)
+{
+    store(name, Value::string(value));
+}
+
+void TRegistryManager::WriteInteger(const QString &name, int32_t value)
+{
+    store(name, Value::dword(static_cast<uint32_t>(value)));
+}
+
+void TRegistryManager::Writeboolean(const QString &name, bool value)
+{
+    store(name, Value::dword(value ? 1 : 0));
+}
+
+bool TRegistryManager::KeyExists(const QString &subKey)
+{
+    return m_hive.keyExists(Root::LocalMachine, m_basePath + QLatin1Char('\\') + subKey);
+}
+
+bool TRegistryManager::DeleteRegKey(const QString &subKey)
+{
+    if (!openKey(true))
+        return false;
+    return m_hive.deleteKey(Root::LocalMachine, m_basePath + QLatin1Char('\\') + subKey);
+}
+
+void TRegistryManager::CreateRegKey(const QString &, const QString &) {}
+
+} // namespace Mq::Core

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <core/settings/registrytree.h>
+
+#include <core/timecode.h>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::Core;
+using namespace Mq::Platform::Registry;
+
+namespace {
+
+const QString VirtualStore = QStringLiteral("\\VirtualStore\\MACHINE\\SOFTWARE\\marrowquill");
+
+} // namespace
+
+TEST(CopyRegistryTree, CopiesNestedKeysBelowTheDestination)
+{
+    auto hive = Hive::inMemory();
+    hive->setValue(Root::ClassesRoot, VirtualStore, "Font", Value::string("Courier"));
+    hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars\\Notes", "Top", Value::dword(5));
+    hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars", "State", Value::binary("\x01\x02"));
+    hive->setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Font", Value::string("Arial"));
+    hive->setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Keep", Value::dword(1));
+
+    ASSERT_TRUE(CopyRegistryTree(*hive, Root::ClassesRoot, VirtualStore, Root::LocalMachine,
+                                 "\\software\\marrowquill"));
+    EXPECT_EQ(hive->value(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Font"),
+              Value::string("Courier"));
+    EXPECT_EQ(hive->value(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Keep"), Value::dword(1));
+    EXPECT_EQ(hive->value(Root::LocalMachine, "SOFTWARE\\Marrowquill\\Toolbars\\Notes", "Top"),
+              Value::dword(5));
+    EXPECT_EQ(hive->value(Root::LocalMachine, "SOFTWARE\\Marrowquill\\Toolbars", "State"),
+              Value::binary("\x01\x02"));
+    // Nothing is deleted at the source.
+    EXPECT_TRUE(hive->keyExists(Root::ClassesRoot, VirtualStore + "\\Toolbars\\Notes"));
+}
+
+TEST(CopyRegistryTree, AMissingSourceChangesNothing)
+{
+    auto hive = Hive::inMemory();
+    EXPECT_TRUE(CopyRegistryTree(*hive, Root::ClassesRoot, VirtualStore, Root::LocalMachine,
+                                 "\\software\\marrowquill"));
+    EXPECT_FALSE(hive->keyExists(Root::LocalMachine, "software"));
+}
+
+TEST(CopyRegistryTree, ValueTextsThatLookLikeKeysStayValues)
+{
+    auto hive = Hive::inMemory();
+    const QString evil = "x\r\n\r\n[\\SOFTWARE\\Other]\r\nInjected=str=yes";
+    hive->setValue(Root::ClassesRoot, VirtualStore, "A", Value::string(evil));
+    hive->setValue(Root::ClassesRoot, VirtualStore, "B=str=c", Value::string("d"));
+    ASSERT_TRUE(CopyRegistryTree(*hive, Root::ClassesRoot, VirtualStore, Root::LocalMachine,
+                                 "\\software\\marrowquill"));
+    EXPECT_EQ(hive->subKeys(Root::LocalMachine, ""), QStringList{"software"});
+    EXPECT_EQ(hive->value(Root::LocalMachine, "software\\marrowquill", "A"), Value::string(evil));
+    EXPECT_EQ(hive->value(Root::LocalMachine, "software\\marrowquill", "B=str=c"),
+              Value::string("d"));
+    EXPECT_EQ(hive->values(Root::LocalMachine, "software\\marrowquill").size(), 2);
+}
+
+TEST(CopyRegistryTree, ADestinationInsideTheSourceIsCopiedOnce)
+{
+    auto hive = Hive::inMemory();
+    hive->setValue(Root::LocalMachine, "A\\B", "V", Value::dword(1));
+    ASSERT_TRUE(CopyRegistryTree(*hive, Root::LocalMachine, "A", Root::LocalMachine, "A\\Copy"));
+    EXPECT_EQ(hive->value(Root::LocalMachine, "A\\Copy\\B", "V"), Value::dword(1));
+    EXPECT_FALSE(hive->keyExists(Root::LocalMachine, "A\\Copy\\Copy"));
+}
+
+TEST(RegistryText, ExportsTheLineFormAndImportsItBack)
+{
+    auto hive = Hive::inMemory();
+    hive->setValue(Root::LocalMachine, "S\\M", "Font", Value::string("Arial"));
+    hive->setValue(Root::LocalMachine, "S\\M", "Path", Value::expandString("%HOME%"));
+    hive->setValue(Root::LocalMachine, "S\\M", "X", Value::dword(0xFFFFFFFF));
+    hive->setValue(Root::LocalMachine, "S\\M", "Blob", Value::binary("b"));
+    hive->setValue(Root::LocalMachine, "S\\M", "Broken", Value::string("a\r\nb"));
+    hive->setValue(Root::LocalMachine, "S\\M\\Toolbars\\Notes", "Top", Value::dword(3));
+    QStringList lines;
+    ExportRegistryKey(*hive, Root::LocalMachine, "S", "M", true, lines);
+    const QStringList expected{"[S\\M]", "Font=str=Arial", "Path=expstr=%HOME%", "X=int=-1", "",
+                               "[S\\M\\Toolbars]", "",
+                               "[S\\M\\Toolbars\\Notes]", "Top=int=3", ""};
+    EXPECT_EQ(lines, expected);
+
+    auto other = Hive::inMemory();
+    ImportRegistryKeys(*other, Root::CurrentUser, lines);
+    EXPECT_EQ(other->value(Root::CurrentUser, "s\\m", "x"), Value::dword(0xFFFFFFFF));
+    EXPECT_EQ(other->value(Root::CurrentUser, "s\\m", "Path"), Value::expandString("%HOME%"));
+    EXPECT_EQ(other->value(Root::CurrentUser, "s\\m\\toolbars\\notes", "Top"), Value::dword(3));
+}
+
+TEST(RegistryText, ImportReportsBadNumbersAndKeysThatCannotBeMade)
+{
+    auto hive = Hive::inMemory();
+    EXPECT_THROW(ImportRegistryKeys(*hive, Root::LocalMachine, {"[K]", "N=int=ten"}),
+                 EConvertError);
+    const QString deep = "[" + QString("k\\").repeated(300) + "]";
+    try {
+        ImportRegistryKeys(*hive, Root::LocalMachine, {deep});
+        FAIL() << "no exception";
+    } catch (const ERegistryException &e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).startsWith("UnableToCreateKey: k\\k\\"));
+    }
+}
