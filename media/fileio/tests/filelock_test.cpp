@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/fileio/atomicwrite.h>
+#include <media/fileio/filelock.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Mq::Media;
+
+namespace {
+
+// Time moves only when the code under test sleeps.
+class StepClock final : public IRetryClock
+{
+public:
+    int64_t NowMs() override { return m_now; }
+    void SleepMs(int ms) override
+    {
+        m_now += ms;
+        ++sleeps;
+    }
+    int sleeps = 0;
+
+private:
+    int64_t m_now = 0;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Holds a lock the way a second program would: its own open file description.
+class ForeignLock
+{
+public:
+    ForeignLock(const QString &path, int op)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        ::flock(m_fd, op | LOCK_NB);
+    }
+    ~ForeignLock() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST(FileLock, TimesOutAfterTheGivenTimeWhileAnotherHolderLocks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.txt");
+    writeFile(path, "x");
+    ForeignLock other(path, LOCK_EX);
+
+    for (auto [mode, timeout] : {std::pair{FileLock::Mode::Read, 1000},
+                                 std::pair{FileLock::Mode::Write, 5000}}) {
+        StepClock clock;
+        FileLock lock;
+        EXPECT_EQ(lock.Acquire(path, mode, {timeout, 10, &clock}), FileLock::Status::Busy);
+        EXPECT_EQ(clock.sleeps, timeout / 10);
+        EXPECT_EQ(clock.NowMs(), timeout);
+    }
+}
+
+TEST(FileLock, ReadersShareWritersDoNot)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.txt");
+    writeFile(path, "abc");
+    ForeignLock reader(path, LOCK_SH);
+    StepClock clock;
+
+    FileLock read;
+    ASSERT_EQ(read.Acquire(path, FileLock::Mode::Read, {1000, 10, &clock}), FileLock::Status::Ok);
+    QByteArray bytes;
+    ASSERT_TRUE(read.ReadAll(bytes));
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_EQ(clock.sleeps, 0);
+
+    FileLock write;
+    EXPECT_EQ(write.Acquire(path, FileLock::Mode::Write, {50, 10, &clock}),
+              FileLock::Status::Busy);
+    EXPECT_EQ(write.Acquire(dir.filePath("none.txt"), FileLock::Mode::Write, {50, 10, &clock}),
+              FileLock::Status::Missing);
+}
+
+TEST(AtomicWrite, ReplacesKeepingModeAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.peak");
+    writeFile(path, "old");
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+
+    ASSERT_EQ(WriteFileAtomically(path, "new contents"), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "new contents");
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(AtomicWrite, RefusesToReplaceAFolderAndReportsMissingFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("clip.peak"));
+    EXPECT_EQ(WriteFileAtomically(dir.filePath("clip.peak"), "x"), EISDIR);
+    EXPECT_EQ(WriteFileAtomically(dir.filePath("missing/clip.peak"), "x"), ENOENT);
+    EXPECT_TRUE(IsAccessError(EACCES));
+    EXPECT_TRUE(IsAccessError(EROFS));
+    EXPECT_FALSE(IsAccessError(ENOSPC));
+}

@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/fileio/atomicwrite.h>
+#include <media/timecode/editlist.h>
+#include <media/timecode/sidefile.h>
+#include <media/timecode/timecodesynclist.h>
+
+#include <core/timecode.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace Mq::Media;
+
+namespace {
+
+class FrameRateScope
+{
+public:
+    explicit FrameRateScope(double rate) : m_old(Mq::Core::GetFrameRate())
+    {
+        Mq::Core::SetFrameRate(rate);
+    }
+    ~FrameRateScope() { Mq::Core::SetFrameRate(m_old); }
+
+private:
+    double m_old;
+};
+
+class StepClock final : public IRetryClock
+{
+public:
+    int64_t NowMs() override { return now; }
+    void SleepMs(int ms) override { now += ms; }
+    int64_t now = 0;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class ForeignLock
+{
+public:
+    ForeignLock(const QString &path, int op)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        ::flock(m_fd, op | LOCK_NB);
+    }
+    ~ForeignLock() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+struct Parsed
+{
+    bool ok = false;
+    std::vector<TimeCodeSync> entries;
+    double fps = -1;
+    QStringList warnings;
+    int badLine = 0;
+};
+
+Parsed parse(const QByteArray &text)
+{
+    Parsed p;
+    p.ok = ParseSideFile(text, p.entries, p.fps, p.warnings, p.badLine);
+    return p;
+}
+
+} // namespace
+
+TEST(SideFile, WritesTheFixedLayoutAndReadsItBack)
+{
+    FrameRateScope rate(25);
+    TTimeCodeSyncList list;
+    list.Generate(0, 30, 0, 400000, 0);
+    TimeCodeSync e = list.Entry(25);
+    e.flag = TimeCodeSync::Examined;
+    e.difference = 372;
+    e.captureClock = 1000;
+    list.SetEntry(25, e);
+    TimeCodeSync unset = list.Entry(29);
+    unset.timeCode = -1;
+    unset.flag = TimeCodeSync::SceneChange;
+    list.SetEntry(29, unset);
+
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("talk.avi");
+    SideFileReport report;
+    ASSERT_TRUE(list.SaveToFile(clip, report)) << report.message.toStdString();
+    const QByteArray bytes = readFile(dir.filePath("talk.txt"));
+    EXPECT_TRUE(bytes.startsWith("$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\n00:00:01:00, 10000000, 1000, 1, 372\r\n"));
+    EXPECT_TRUE(bytes.endsWith("\r\n__:__:__:__, 11600000, 0, 2, 0\r\nErrors in timecode: 0\r\n"));
+
+    Mq::Core::SetFrameRate(30);
+    TTimeCodeSyncList loaded;
+    double fps = 0;
+    ASSERT_TRUE(loaded.LoadFromFile(dir.filePath("talk.mpg"), fps, report)); // any extension
+    EXPECT_EQ(fps, 25.0);
+    EXPECT_EQ(Mq::Core::GetFrameRate(), 25.0);
+    auto expected = list.Entries();
+    for (TimeCodeSync &x : expected) {
+        x.difference = 0; // not read back
+        x.frameIndex = 0; // not stored
+    }
+    EXPECT_EQ(loaded.Entries(), expected);
+}
+
+TEST(SideFile, ParsesPartialLinesRatesAndLineEnds)
+{
+    FrameRateScope rate(25);
+    const Parsed p = parse("$FPS 29.970\n"
+                           "00:00:01:00, 10000000\n"
+                           "00:00:02:00, 20000000, 7\r\n"
+                           "00:00:03:00, 30000000, 8, 2\n"
+                           "00:00:04:00,40000000,9,65537,123\n"
+                           "Errors in timecode: 0\n");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.fps, 29.97);
+    EXPECT_EQ(Mq::Core::GetFrameRate(), 29.97);
+    ASSERT_EQ(p.entries.size(), 4u);
+    EXPECT_EQ(p.entries[0].timeCode, 1000);
+    EXPECT_EQ(p.entries[0].mediaTime, 0); // a field counts only with its closing comma
+    EXPECT_EQ(p.entries[1].mediaTime, 20000000);
+    EXPECT_EQ(p.entries[1].captureClock, 0);
+    EXPECT_EQ(p.entries[2].captureClock, 8);
+    EXPECT_EQ(p.entries[2].flag, 2);
+    EXPECT_EQ(p.entries[3].flag, 1); // cut to 16 bits
+    EXPECT_EQ(p.entries[3].difference, 0u);
+}
+
+TEST(SideFile, IgnoresRatesThatAreNotSaneAndStopsAtFieldsThatAreNotNumbers)
+{
+    FrameRateScope rate(25);
+    for (const char *line : {"$FPS 0", "$FPS abc", "$FPS -25", "$FPS nan", "$FPS inf",
+                             "$FPS 1000", "$FPS "}) {
+        const Parsed p = parse(QByteArray(line) + "\r\n00:00:01:00, 0, 0, 1, 0\r\n");
+        EXPECT_TRUE(p.ok) << line;
+        EXPECT_EQ(p.fps, -1) << line;
+        EXPECT_EQ(p.warnings.size(), 1) << line;
+        EXPECT_EQ(Mq::Core::GetFrameRate(), 25.0) << line;
+        EXPECT_EQ(p.entries.size(), 1u);
+    }
+    const Parsed bad = parse("$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\n00:00:00:01, x1, 0, 0\r\n");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.badLine, 3);
+    EXPECT_FALSE(parse("00:00:00:01, 5, 0, zz\r\n").ok);
+}
+
+TEST(SideFile, FailedLoadClearsTheListAndNeverWritesBackOverTheFile)
+{
+    FrameRateScope rate(25);
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.avi");
+    const QByteArray damaged = "$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\n00:00:00:01, ?, 0\r\n";
+    writeFile(dir.filePath("clip.txt"), damaged);
+
+    TTimeCodeSyncList list;
+    list.Generate(0, 5, 0, 400000, 0);
+    double fps = 0;
+    SideFileReport report;
+    EXPECT_FALSE(list.LoadFromFile(clip, fps, report));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(report.message.contains("line 3")) << report.message.toStdString();
+
+    // A scan that adds entries afterwards must not replace what the subtitler may still repair.
+    list.Add({});
+    EXPECT_FALSE(list.SaveToFile(clip, report));
+    EXPECT_EQ(readFile(dir.filePath("clip.txt")), damaged);
+    // Another clip saves as usual; new time codes from the subtitler replace the damaged file.
+    EXPECT_TRUE(list.SaveToFile(dir.filePath("other.avi"), report));
+    list.Generate(0, 5, 0, 400000, 0);
+    EXPECT_TRUE(list.SaveToFile(clip, report));
+    EXPECT_TRUE(readFile(dir.filePath("clip.txt")).endsWith("Errors in timecode: 0\r\n"));
+
+    TTimeCodeSyncList missing;
+    EXPECT_FALSE(missing.LoadFromFile(dir.filePath("none.avi"), fps, report));
+}
+
+TEST(SideFile, RefusesToReplaceATextFileThatIsNotASideFile)
+{
+    FrameRateScope rate(25);
+    QTemporaryDir dir;
+    const QByteArray subtitles = "00:00:01:00 00:00:02:00\r\nHello\r\n";
+    writeFile(dir.filePath("clip.txt"), subtitles);
+    TTimeCodeSyncList list;
+    list.Generate(0, 5, 0, 400000, 0);
+    SideFileReport report;
+    EXPECT_FALSE(list.SaveToFile(dir.filePath("clip.avi"), report));
+    EXPECT_TRUE(report.message.contains("is not a timecode file"));
+    EXPECT_EQ(readFile(dir.filePath("clip.txt")), subtitles);
+
+    TTimeCodeSyncList empty;
+    EXPECT_FALSE(empty.SaveToFile(dir.filePath("new.avi"), report));
+    EXPECT_FALSE(QFile::exists(dir.filePath("new.txt")));
+}
+
+TEST(SideFile, GivesUpOnLockedFilesAfterOneAndFiveSeconds)
+{
+    FrameRateScope rate(25);
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.avi");
+    const QString name = dir.filePath("clip.txt");
+    const QByteArray good = "$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\nErrors in timecode: 0\r\n";
+    writeFile(name, good);
+    StepClock clock;
+    TTimeCodeSyncList list;
+    list.SetRetryClock(&clock);
+    SideFileReport report;
+    double fps = 0;
+    {
+        ForeignLock writer(name, LOCK_EX);
+        EXPECT_FALSE(list.LoadFromFile(clip, fps, report));
+        EXPECT_EQ(report.message, "Timecode file " + name +
+                                      " is locked by another program, cannot load video "
+                                      "timecodes.");
+        EXPECT_EQ(clock.now, 1000);
+    }
+    ASSERT_TRUE(list.LoadFromFile(clip, fps, report));
+    list.Generate(0, 3, 0, 400000, 0);
+    {
+        ForeignLock reader(name, LOCK_SH);
+        clock.now = 0;
+        EXPECT_FALSE(list.SaveToFile(clip, report));
+        EXPECT_EQ(report.message, "Timecode file " + name +
+                                      " is locked by another program, video timecodes will not "
+                                      "be saved.");
+        EXPECT_EQ(clock.now, 5000);
+        EXPECT_EQ(readFile(name), good);
+    }
+}
+
+TEST(SideFile, ReportsWriteFailuresWithTheSystemText)
+{
+    FrameRateScope rate(25);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("clip.txt"));
+    TTimeCodeSyncList list;
+    list.Generate(0, 3, 0, 400000, 0);
+    SideFileReport report;
+    EXPECT_FALSE(list.SaveToFile(dir.filePath("clip.avi"), report));
+    EXPECT_TRUE(report.message.startsWith(
+        "There was an error writing timecodes to the videoclip folder, message was: "));
+
+    for (int err : {EACCES, EPERM, EROFS})
+        EXPECT_TRUE(SideFileWriteFailureMessage(err).startsWith(
+            "Error program needs write access to the videoclip folder, timecodes will not be "
+            "saved to disk.\nAlternately try storing videoclips in a folder created in the \""));
+    EXPECT_TRUE(SideFileWriteFailureMessage(ENOSPC).endsWith(ErrnoText(ENOSPC)));
+}
+
+TEST(EditList, GeneratesTheListFromTheStartTimeCode)
+{
+    FrameRateScope rate(25);
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mp4");
+    writeFile(dir.filePath("clip.edlv"), "<x><tc><start>10:00:00:00</start>"
+                                         "<stop>10:01:00:00</stop></tc></x>");
+    TTimeCodeSyncList list;
+    ASSERT_TRUE(list.LoadInfoFile(clip, 4, 0, 400000));
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Entry(0).timeCode, 36000000);
+    EXPECT_EQ(list.Entry(3).timeCode, 36000120);
+
+    EXPECT_FALSE(list.LoadInfoFile(dir.filePath("none.mp4"), 4, 0, 400000));
+    writeFile(dir.filePath("nostart.edlv"), "<x><tc><stop>1</stop><stop>2</stop></tc></x>");
+    EXPECT_FALSE(list.LoadInfoFile(dir.filePath("nostart.mp4"), 4, 0, 400000));
+    EXPECT_EQ(list.Count(), 4); // untouched
+}
+
+TEST(EditList, TakesValuesOnlyUnderTcAtDepthThreeAndRefusesDtds)
+{
+    struct Case
+    {
+        const char *xml;
+        bool ok;
+        const char *start;
+        const char *stop;
+    } cases[] = {
+        {"<a><tc><start>S</start><stop>E</stop><start>S2</start></tc></a>", true, "S", "E"},
+        {"<tc><start>S</start><stop>E</stop></tc>", true, "old", "old"}, // too shallow
+        {"<a><b><tc><start>S</start></tc></b></a>", true, "old", "old"}, // one value only
+        {"<a><tc><start>S</start><start>T</start></tc></a>", true, "S", ""},
+        {"<a><tc><start>S</start>", false, "old", "old"},
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a><tc><start>&e;</start><stop>1</stop></tc></a>", false,
+         "old", "old"},
+    };
+    for (const Case &c : cases) {
+        QString start = "old", stop = "old";
+        EXPECT_EQ(ReadEditList(c.xml, start, stop), c.ok) << c.xml;
+        EXPECT_EQ(start, c.start) << c.xml;
+        EXPECT_EQ(stop, c.stop) << c.xml;
+    }
+}

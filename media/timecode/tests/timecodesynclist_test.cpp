@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/timecode/timecodesynclist.h>
+
+#include <core/timecode.h>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::Media;
+using Mq::Core::MilisecToString;
+
+namespace {
+
+class FrameRateScope
+{
+public:
+    explicit FrameRateScope(double rate) : m_old(Mq::Core::GetFrameRate())
+    {
+        Mq::Core::SetFrameRate(rate);
+    }
+    ~FrameRateScope() { Mq::Core::SetFrameRate(m_old); }
+
+private:
+    double m_old;
+};
+
+// The time code that follows the entry showing `text`.
+QString after(const TTimeCodeSyncList &list, const QString &text)
+{
+    const auto entries = list.Entries();
+    for (size_t i = 0; i + 1 < entries.size(); ++i)
+        if (MilisecToString(entries[i].timeCode) == text)
+            return MilisecToString(entries[i + 1].timeCode);
+    return QStringLiteral("<not found>");
+}
+
+TimeCodeSync entryAt(int64_t mediaTime, int32_t timeCode = -1)
+{
+    TimeCodeSync e;
+    e.mediaTime = mediaTime;
+    e.timeCode = timeCode;
+    return e;
+}
+
+constexpr int64_t Frame25 = 400000;
+
+} // namespace
+
+TEST(TimeCodeSyncListGenerate, NumbersPlainFramesAtTwentyFive)
+{
+    FrameRateScope rate(25);
+    TTimeCodeSyncList list;
+    list.Generate(0, 30, 0, Frame25, TTimeCodeSyncList::Plain);
+    ASSERT_EQ(list.Count(), 30);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(list.Entry(i).timeCode, i * 40);
+        EXPECT_EQ(list.Entry(i).mediaTime, i * Frame25);
+        EXPECT_EQ(list.Entry(i).frameIndex, i);
+    }
+    EXPECT_EQ(MilisecToString(list.Entry(29).timeCode), "00:00:01:04");
+    EXPECT_EQ(list.GetAverageFrameDuration(), Frame25);
+
+    TTimeCodeSyncList fractional;
+    fractional.Generate(0, 30, 0, Frame25, TTimeCodeSyncList::FractionalRate);
+    EXPECT_EQ(fractional.Entries(), list.Entries()); // no fraction to correct at 25
+
+    list.Generate(0, 3, -1, Frame25, TTimeCodeSyncList::Plain);
+    EXPECT_EQ(list.Entry(0).mediaTime, 0);
+    EXPECT_EQ(list.Entry(2).mediaTime, 2 * Frame25);
+}
+
+TEST(TimeCodeSyncListGenerate, SkipsDropFrameLabelsAtTwentyNineNinetySeven)
+{
+    FrameRateScope rate(29.97);
+    TTimeCodeSyncList list;
+    list.Generate(0, 10 * 60 * 30 + 10, 0, 333667, TTimeCodeSyncList::DropFrame);
+    EXPECT_EQ(after(list, "00:00:00:29"), "00:00:01:00");
+    EXPECT_EQ(after(list, "00:00:59:29"), "00:01:00:02");
+    EXPECT_EQ(after(list, "00:08:59:29"), "00:09:00:02");
+    EXPECT_EQ(after(list, "00:09:59:29"), "00:10:00:00");
+}
+
+TEST(TimeCodeSyncListGenerate, CorrectsFractionalRatesOnceTheAccumulatorReachesOne)
+{
+    FrameRateScope rate(23.976);
+    TTimeCodeSyncList list;
+    list.Generate(0, 24 * 90, 0, 417083, TTimeCodeSyncList::FractionalRate);
+    EXPECT_EQ(after(list, "00:00:01:22"), "00:00:01:23");
+    EXPECT_EQ(after(list, "00:00:01:23"), "00:00:02:00");
+    EXPECT_EQ(after(list, "00:00:40:23"), "00:00:41:00");
+    EXPECT_EQ(after(list, "00:00:41:23"), "00:00:42:01");
+    EXPECT_EQ(after(list, "00:00:42:23"), "00:00:43:00"); // the accumulator started again
+    EXPECT_EQ(after(list, "00:01:23:23"), "00:01:24:01");
+}
+
+TEST(TimeCodeSyncListGenerate, DoesNotWrapHoursAndStartsUnsetStartsAtZero)
+{
+    FrameRateScope rate(25);
+    TTimeCodeSyncList list;
+    list.Generate(Mq::Core::StringToMilisec("23:59:59:24"), 2, 0, Frame25, 0);
+    EXPECT_EQ(list.Entry(1).timeCode, 24 * 3600000);
+    list.Generate(-1, 2, 0, Frame25, 0);
+    EXPECT_EQ(list.Entry(0).timeCode, 0);
+    EXPECT_EQ(list.Entry(1).timeCode, 40);
+}
+
+TEST(TimeCodeSyncListSearch, AverageFrameDurationOfShortListsIsUnknown)
+{
+    TTimeCodeSyncList list;
+    EXPECT_EQ(list.GetAverageFrameDuration(), -1);
+    list.Add(entryAt(0));
+    EXPECT_EQ(list.GetAverageFrameDuration(), -1);
+    int32_t index = -7;
+    EXPECT_FALSE(list.FindFrameInRange(0, 0, 5, index));
+    EXPECT_EQ(list.FindFrameByTimeCached(0), 0);
+    list.Add(entryAt(1000));
+    list.Add(entryAt(2001));
+    EXPECT_EQ(list.GetAverageFrameDuration(), 1000); // 2001 / 2 rounds to even
+    list.Clear();
+    EXPECT_EQ(list.GetAverageFrameDuration(), 1000); // kept after clearing
+}
+
+TEST(TimeCodeSyncListSearch, FindsFramesByMediaTimeWithTheHalfFrameRule)
+{
+    FrameRateScope rate(25);
+    TTimeCodeSyncList list;
+    list.Generate(0, 10, 0, Frame25, 0);
+    const int64_t half = Frame25 / 2;
+    const int64_t last = 9 * Frame25;
+    struct Case
+    {
+        int32_t lo;
+        int64_t mediaTime;
+        int32_t expected; // -1: no match
+    } cases[] = {
+        {0, 3 * Frame25, 3},
+        {0, 3 * Frame25 + half, 3}, // exactly half a frame after stays
+        {0, 3 * Frame25 + half + 1, 4},
+        {0, 3 * Frame25 - half - 1, 2},
+        {2, 3 * Frame25 - half, 3}, // met from above: exactly half a frame before stays
+        {2, 3 * Frame25 - half - 1, 2},
+        {0, last - half - 1, 8},
+        {0, last, 9}, // the clip's last frame has a time code
+        {0, last + half, 9},
+        {0, last + half + 1, -1},
+        {0, -5, -1},
+    };
+    for (const Case &c : cases) {
+        int32_t index = -1;
+        const bool found = list.FindFrameInRange(c.lo, 9, c.mediaTime, index);
+        EXPECT_EQ(found ? index : -1, c.expected) << c.mediaTime;
+    }
+    TTimeCodeSyncList empty;
+    int32_t index = 0;
+    EXPECT_FALSE(empty.FindFrameInRange(0, 10, 0, index));
+}
+
+TEST(TimeCodeSyncListSearch, CachedSearchStartsNearTheLastHitAndFallsBack)
+{
+    FrameRateScope rate(25);
+    TTimeCodeSyncList list;
+    list.Generate(0, 200, 0, Frame25, 0);
+    EXPECT_EQ(list.FindFrameByTimeCached(150 * Frame25), 150); // estimated from the average
+    EXPECT_EQ(list.LastHit(), 150);
+    EXPECT_EQ(list.FindFrameByTimeCached(-1), -1);
+    EXPECT_EQ(list.LastHit(), 150);
+    EXPECT_EQ(list.FindFrameByTimeCached(5 * Frame25), 5); // outside the window: whole list
+    EXPECT_EQ(list.FindFrameByTimeCached(199 * Frame25), 199);
+    EXPECT_EQ(list.FindFrameByTimeCached(1000 * Frame25), -1);
+    EXPECT_EQ(list.LastHit(), -1);
+}
+
+TEST(TimeCodeSyncListSearch, FindsByTimecodeIncludingGapsUnsetTailAndLastFrame)
+{
+    FrameRateScope rate(25);
+    TTimeCodeSyncList list;
+    // Frames 0, 1, 2, 10, 20 and a recording tail without time codes.
+    for (int frame : {0, 1, 2, 10, 20})
+        list.Add(entryAt(0, frame * 40));
+    list.Add(entryAt(0, -1));
+    list.Add(entryAt(0, -1));
+    struct Case
+    {
+        int32_t ms;
+        int32_t expected;
+    } cases[] = {{0, 0}, {40, 1}, {80, 2}, {400, 3}, {800, 4}, {600, 3} /* gap */, {-1, -1},
+                 {-40, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(list.FindByTimecode(c.ms), c.expected) << c.ms;
+
+    TTimeCodeSyncList clip;
+    clip.Generate(Mq::Core::StringToMilisec("10:00:00:00"), 50, 0, Frame25, 0);
+    EXPECT_EQ(clip.FindByTimecode(clip.Entry(49).timeCode), 49);
+    EXPECT_EQ(clip.FindByTimecode(clip.Entry(17).timeCode), 17);
+}
+
+TEST(TimeCodeSyncListShift, MovesOnlySetTimeCodesInsideTheRange)
+{
+    FrameRateScope rate(25);
+    TTimeCodeSyncList list;
+    list.Generate(0, 10, 0, Frame25, 0);
+    TimeCodeSync unset = list.Entry(9);
+    unset.timeCode = -1;
+    list.SetEntry(9, unset);
+
+    list.ShiftTimecodes(5, -1, 4 * 40); // a "from" of -1 must not reach the unset entry
+    EXPECT_EQ(list.Entry(0).timeCode, 5 * 40);
+    EXPECT_EQ(list.Entry(4).timeCode, 9 * 40);
+    EXPECT_EQ(list.Entry(5).timeCode, 5 * 40);
+    EXPECT_EQ(list.Entry(9).timeCode, -1);
+}
+
+TEST(TimeCodeSyncListScenes, FindsNearestMarkBackwardFirstWithinTheList)
+{
+    TTimeCodeSyncList list;
+    for (int i = 0; i < 20; ++i)
+        list.Add(entryAt(i));
+    auto mark = [&](int i) {
+        TimeCodeSync e = list.Entry(i);
+        e.flag = TimeCodeSync::SceneChange;
+        list.SetEntry(i, e);
+    };
+    mark(19);
+    EXPECT_EQ(list.FindSceneChangeNear(18, 10), 18); // the window reaches past the end
+    EXPECT_EQ(list.FindSceneChangeNear(15, 4), 19);
+    mark(5);
+    mark(9);
+    EXPECT_EQ(list.FindSceneChangeNear(7, 3), 5); // backward before forward
+    mark(6);
+    EXPECT_EQ(list.FindSceneChangeNear(7, 3), 6); // nearest first
+    EXPECT_EQ(list.FindSceneChangeNear(12, 1), 12);
+    EXPECT_EQ(list.FindSceneChangeNear(-3, 5), -3);
+    EXPECT_EQ(list.FindSceneChangeNear(20, 5), 20);
+}
+
+TEST(TimeCodeSyncListScenes, MarksCutsFromStoredDifferences)
+{
+    auto run = [](double multiplier) {
+        TTimeCodeSyncList list;
+        for (int i = 0; i < 40; ++i) {
+            TimeCodeSync e = entryAt(i);
+            e.difference = 10;
+            e.flag = i == 1 ? TimeCodeSync::SceneChange : TimeCodeSync::NotExamined;
+            list.Add(e);
+        }
+        for (int i : {3, 12, 16, 30}) {
+            TimeCodeSync e = list.Entry(i);
+            e.difference = 1000;
+            list.SetEntry(i, e);
+        }
+        list.DetectSceneChanges(multiplier);
+        std::vector<int> marks;
+        for (int i = 0; i < list.Count(); ++i) {
+            EXPECT_NE(list.Entry(i).flag, TimeCodeSync::NotExamined);
+            if (list.Entry(i).flag == TimeCodeSync::SceneChange)
+                marks.push_back(i);
+        }
+        return marks;
+    };
+    // 3 is among the first seven, 16 is too close to 12 and moves the last candidate on.
+    EXPECT_EQ(run(4.0), (std::vector<int>{12, 30}));
+    // Average 109 × 10 puts the clip limit above every difference.
+    EXPECT_EQ(run(10.0), (std::vector<int>{}));
+
+    TTimeCodeSyncList empty;
+    empty.DetectSceneChanges(4.0);
+    EXPECT_EQ(empty.Count(), 0);
+}
