@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <platform/codepage/codepage.h>
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+using namespace Mq::Platform::CodePage;
+
+namespace {
+
+// What glibc's own converter makes of one byte; none when it refuses the byte.
+std::optional<char16_t> glibcDecode(const char *charset, uint8_t byte)
+{
+    iconv_t cd = iconv_open("UTF-16LE", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[8] = {};
+    char *inPtr = in;
+    char *outPtr = reinterpret_cast<char *>(out);
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || sizeof out - outLeft != 2)
+        return std::nullopt;
+    return static_cast<char16_t>(out[0] | (out[1] << 8));
+}
+
+} // namespace
+
+TEST(CodePage, EveryByteOfTheDefaultPagesMatchesGlibcAndRoundTrips)
+{
+    for (const auto &[number, charset] : {std::pair{850, "CP850"}, std::pair{1252, "CP1252"}}) {
+        const CodePage *page = codePage(number);
+        ASSERT_NE(page, nullptr);
+        for (int b = 0; b < 256; ++b) {
+            SCOPED_TRACE(testing::Message() << number << " byte " << b);
+            const char16_t ch = page->toUnicode(static_cast<uint8_t>(b));
+            // Bytes glibc leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D in 1252) become the C1
+            // control of the same value, as the original platform did.
+            EXPECT_EQ(ch, glibcDecode(charset, static_cast<uint8_t>(b)).value_or(char16_t(b)));
+            EXPECT_EQ(page->fromUnicode(ch), std::optional<uint8_t>(b));
+        }
+    }
+}
+
+TEST(CodePage, EveryPageDecodesAndEncodesEachOfItsBytes)
+{
+    for (int number : availableCodePages()) {
+        const CodePage *page = codePage(number);
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = static_cast<char>(b);
+        const QString text = page->toUnicode(all);
+        ASSERT_EQ(text.size(), 256);
+        for (int b = 0; b < 256; ++b) {
+            if (text[b].unicode() == 0xFFFD)
+                continue; // a hole in the page: nothing can give this byte back
+            EXPECT_EQ(page->fromUnicode(text[b].unicode()), std::optional<uint8_t>(b))
+                << number << " byte " << b;
+        }
+    }
+    EXPECT_EQ(availableCodePages().size(), 26);
+}
+
+TEST(CodePage, CharactersOutsideThePageBecomeTheDefaultCharacter)
+{
+    const CodePage &oem = *codePage(850);
+    bool lossless = true;
+    EXPECT_EQ(oem.fromUnicode(QString::fromUtf8("Zoë €5 Ω 😀"), &lossless),
+              QByteArray("Zo\x89 ?5 ? ?"));
+    EXPECT_FALSE(lossless);
+    EXPECT_EQ(oem.fromUnicode(QString(QChar(0xD800)) + "x"), QByteArray("?x"));
+    EXPECT_TRUE(oem.canEncode(QString::fromUtf8("Æble på dansk")));
+    EXPECT_EQ(codePage(1252)->fromUnicode(QString::fromUtf8("€“x”")), QByteArray("\x80\x93x\x94"));
+    EXPECT_EQ(codePage(1251)->toUnicode(QByteArray("\xcf\xf0\xe8")), QString::fromUtf8("При"));
+}
+
+TEST(CodePage, SystemPagesDefaultToAnsi1252AndOem850)
+{
+    EXPECT_EQ(systemAnsi().number(), 1252);
+    EXPECT_EQ(systemOem().number(), 850);
+    EXPECT_EQ(codePage(932), nullptr); // double-byte pages are not tables
+    EXPECT_FALSE(setSystemOem(932));
+    EXPECT_EQ(systemOem().number(), 850);
+    EXPECT_TRUE(setSystemOem(437));
+    EXPECT_EQ(systemOem().number(), 437);
+    EXPECT_TRUE(setSystemOem(850));
+    EXPECT_EQ(codePage(850)->charmapName(), "IBM850");
+}
