@@ -2,6 +2,7 @@
 // One subtitle record and the document's array of them. Plain values: copied whole on get and put.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +40,14 @@ struct MQText
     bool operator==(const MQText &) const = default;
 };
 
-using MQTexts = std::vector<MQText>;
+} // namespace Mq::Core
+
+// Every member is relocatable: inserting into a long document moves memory, not records.
+Q_DECLARE_TYPEINFO(Mq::Core::MQText, Q_RELOCATABLE_TYPE);
+
+namespace Mq::Core {
+
+using MQTexts = QList<MQText>;
 
 // 12 empty rows justified left, both cues unset, no note, no tags, normal text.
 MQText InitMQText();

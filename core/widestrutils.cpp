@@ -36,7 +36,13 @@ QString FormatByteSize(int64_t size)
 
 int CountOccurrences(const QString &sub, const QString &s)
 {
-    return sub.isEmpty() ? 0 : int(s.count(sub, Qt::CaseSensitive));
+    if (sub.isEmpty())
+        return 0;
+    // Non-overlapping: the search goes on after each occurrence (QString::count overlaps).
+    int count = 0;
+    for (qsizetype at = s.indexOf(sub); at >= 0; at = s.indexOf(sub, at + sub.size()))
+        ++count;
+    return count;
 }
 
 int CountOccurrencesBefore(const QString &sub, const QString &s, int index)
