@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formatoperation.h"
+
+#include <algorithm>
+
+namespace Mq::Formats {
+
+void FormatOperation::warn(const QString &text)
+{
+    if (!m_warnings.contains(text))
+        m_warnings.append(text);
+}
+
+void FormatOperation::progress(int percent) const
+{
+    if (m_progress)
+        m_progress(std::clamp(percent, 0, 100));
+}
+
+void FormatOperation::progressOf(qsizetype done, qsizetype total) const
+{
+    progress(total > 0 ? int(done * 100 / total) : 0);
+}
+
+bool FormatOperation::askYesNo(const QString &question, bool defaultAnswer) const
+{
+    return m_prompter ? m_prompter->askYesNo(question, defaultAnswer) : defaultAnswer;
+}
+
+void FormatOperation::inform(const QString &message) const
+{
+    if (m_prompter)
+        m_prompter->inform(message);
+}
+
+} // namespace Mq::Formats

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What one read or write of a subtitle file carries besides the document: the warnings it collects
+// (each text at most once, shown by the caller afterwards), its progress callback and the service
+// that answers its questions. Readers and writers never show anything themselves.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Mq::Formats {
+
+// Answers the questions a format asks (frame rate, overwrite, ...). The program passes one backed
+// by the prompts service; tests pass a scripted one. Owned by the caller.
+class FormatPrompter
+{
+public:
+    virtual ~FormatPrompter() = default;
+    // A yes/no question; returns the answer.
+    virtual bool askYesNo(const QString &question, bool defaultAnswer) = 0;
+    // A warning the user must see before the operation goes on.
+    virtual void inform(const QString &message) = 0;
+};
+
+class FormatOperation final
+{
+public:
+    using ProgressCallback = std::function<void(int percent)>;
+
+    FormatOperation() = default;
+    FormatOperation(ProgressCallback progress, FormatPrompter *prompter)
+        : m_progress(std::move(progress)), m_prompter(prompter)
+    {}
+
+    // Adds the text unless this operation already has it.
+    void warn(const QString &text);
+    const QStringList &warnings() const { return m_warnings; }
+
+    // Percentage after each subtitle or block; once with 0 at the end.
+    void progress(int percent) const;
+    void progressOf(qsizetype done, qsizetype total) const;
+
+    // Without a prompter the default answer stands and information is dropped.
+    bool askYesNo(const QString &question, bool defaultAnswer) const;
+    void inform(const QString &message) const;
+
+private:
+    QStringList m_warnings;
+    ProgressCallback m_progress;
+    FormatPrompter *m_prompter = nullptr;
+};
+
+} // namespace Mq::Formats
