@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Test clips made with the ffmpeg command-line tool: every frame carries its own number in a band
+// of ten black or white blocks across the top (bit b of the number is block b, lowest first).
+// Clips are made once per test run into a temporary folder.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace Mq::Media::Fixture {
+
+struct ClipSpec
+{
+    const char *name;     // file name in the fixture folder, e.g. "h264.mp4"
+    const char *rate;     // ffmpeg frame rate, e.g. "25" or "30000/1001"
+    const char *encode;   // ffmpeg codec options
+    bool audio = true;
+    int seconds = 10;
+    int width = 320;
+    int height = 240;
+};
+
+// The containers the engine must play exactly.
+const ClipSpec &clipSpec(const char *name);
+// Path of the named clip, made on first use; empty (and a failed test) when ffmpeg fails.
+QString clipPath(const char *name);
+// A file in the fixture folder with the given bytes.
+QString writeFile(const char *name, const QByteArray &bytes);
+
+// The number in the band of a packed picture (bytesPerPixel 3 or 4, blue-green-red order), read
+// at the block centres at any scale; -1 when a block is neither dark nor light.
+int readFrameNumber(const uint8_t *pixels, int stride, int bytesPerPixel, int width, int height);
+
+} // namespace Mq::Media::Fixture

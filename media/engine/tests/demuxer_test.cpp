@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/engine/demuxer.h>
+#include <media/engine/gopcache.h>
+#include <media/engine/keyframeindex.h>
+#include <media/engine/pipeline.h>
+
+#include "clipfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTcpServer>
+
+#include <atomic>
+
+namespace Mq::Media {
+namespace {
+
+TEST(FrameDuration, ComesFromTheFirstUsableRate)
+{
+    struct Case
+    {
+        AVRational average, real, codec;
+        int64_t defaultDuration, expected;
+    };
+    const Case cases[] = {
+        {{25, 1}, {50, 1}, {0, 0}, 0, 400000},
+        {{30000, 1001}, {0, 0}, {0, 0}, 0, 333667},
+        {{0, 0}, {25, 1}, {0, 0}, 0, 400000},
+        {{0, 0}, {0, 1}, {24, 1}, 0, 416667},
+        {{90000, 1}, {0, 0}, {0, 0}, 400000, 400000}, // implausible rates are skipped
+        {{0, 0}, {0, 0}, {0, 0}, 400000, 400000},     // no rate at all: the default
+        {{0, 0}, {0, 0}, {0, 0}, 0, 0},               // and with a frame rate of 0, zero
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(frameDurationFromRates(c.average, c.real, c.codec, c.defaultDuration),
+                  c.expected);
+}
+
+TEST(KeyFrameIndex, FindsTheLastKeyFrameAtOrBeforeATime)
+{
+    KeyFrameIndex index;
+    index.add(100, 0);
+    index.add(200, 5000);
+    index.add(300, 9000);
+    index.finish();
+    EXPECT_EQ(index.findAtOrBefore(99), nullptr);
+    EXPECT_EQ(index.findAtOrBefore(100)->pos, 0);
+    EXPECT_EQ(index.findAtOrBefore(299)->pos, 5000);
+    EXPECT_EQ(index.findAtOrBefore(100000)->pos, 9000);
+    EXPECT_FALSE(index.hasBrokenTimestamps());
+    index.add(250, 12000); // goes backwards
+    EXPECT_TRUE(index.hasBrokenTimestamps());
+}
+
+TEST(GopCache, KeepsOrderAndDropsTheOldestOverItsBound)
+{
+    std::vector<AvFramePtr> frames;
+    size_t frameBytes = 0;
+    for (int i = 0; i < 5; ++i) {
+        AvFramePtr f = makeFrame();
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = 320;
+        f->height = 240;
+        ASSERT_GE(av_frame_get_buffer(f.get(), 0), 0);
+        frameBytes = 0;
+        for (const AVBufferRef *b : f->buf)
+            frameBytes += b ? b->size : 0;
+        frames.push_back(std::move(f));
+    }
+    GopCache cache(frameBytes * 3 + frameBytes / 2);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(cache.push(std::move(frames[size_t(i)]), i, i * 400000));
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.front().index, 2);
+    EXPECT_EQ(cache.find(1), nullptr);
+    EXPECT_EQ(cache.find(3)->mediaTime, 1200000);
+    EXPECT_EQ(cache.findAtOrAfter(0)->index, 2);
+    EXPECT_FALSE(cache.push(makeFrame(), 4, 0)); // not after the last: refused
+}
+
+struct OpenCase
+{
+    const char *clip;
+    int64_t frameDuration;
+    int64_t frameCount;
+    const char *fourCC;
+    bool audio;
+    const char *timeCode;
+};
+
+class OpenClip : public testing::TestWithParam<OpenCase>
+{
+};
+
+TEST_P(OpenClip, LearnsDurationCountSizeCodeAndSound)
+{
+    const OpenCase &c = GetParam();
+    const QString path = Fixture::clipPath(c.clip);
+    ASSERT_FALSE(path.isEmpty());
+    Pipeline pipeline;
+    QString error;
+    ASSERT_TRUE(pipeline.open(path, 400000, &error)) << error.toStdString();
+    const ClipInfo &info = pipeline.info();
+    EXPECT_EQ(info.frameDuration, c.frameDuration);
+    EXPECT_EQ(info.frameCount, c.frameCount);
+    EXPECT_EQ(info.clipEnd, c.frameCount * c.frameDuration);
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 240);
+    EXPECT_EQ(info.fourCC.toStdString(), c.fourCC);
+    EXPECT_EQ(info.hasAudio, c.audio);
+    EXPECT_EQ(info.timeCode.toStdString(), c.timeCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, OpenClip,
+    testing::Values(OpenCase{"h264.mp4", 400000, 250, "avc1", true, ""},
+                    OpenCase{"h264.mkv", 333667, 300, "h264", true, ""},
+                    OpenCase{"mjpeg.avi", 400000, 250, "MJPG", true, ""},
+                    OpenCase{"wmv2.wmv", 400000, 250, "WMV2", true, ""},
+                    OpenCase{"mpeg4.mov", 400000, 250, "mp4v", true, "10:00:00:00"},
+                    OpenCase{"mpeg2.ts", 400000, 250, "mpeg2video", true, ""},
+                    OpenCase{"silent.mp4", 400000, 100, "avc1", false, ""}),
+    [](const testing::TestParamInfo<OpenCase> &info) {
+        return QString::fromLatin1(info.param.clip).replace(QLatin1Char('.'), QLatin1Char('_'))
+            .toStdString();
+    });
+
+TEST(OpenClip, RefusesWhatIsNotAPlayableClip)
+{
+    QFile source(Fixture::clipPath("h264.mp4"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray head = source.read(3000);
+    QByteArray garbage(20000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919) >> 3);
+    const QString cases[] = {
+        Fixture::writeFile("truncated.mp4", head),
+        Fixture::writeFile("garbage.avi", garbage),
+        Fixture::writeFile("empty.mkv", QByteArray()),
+        QStringLiteral("/nonexistent/clip.mp4"),
+    };
+    for (const QString &path : cases) {
+        Pipeline pipeline;
+        QString error;
+        EXPECT_FALSE(pipeline.open(path, 400000, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(OpenClip, ARenamedPlaylistOpensNothingElse)
+{
+    // A playlist that names a local clip and a loopback address; neither may be touched.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString other = Fixture::clipPath("silent.mp4");
+    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nfile://" +
+                                other.toUtf8() + "\n#EXTINF:10.0,\nhttp://127.0.0.1:" +
+                                QByteArray::number(server.serverPort()) +
+                                "/x.ts\n#EXT-X-ENDLIST\n";
+    const QString evil = Fixture::writeFile("evil.mp4", playlist);
+    Pipeline pipeline;
+    QString error;
+    EXPECT_FALSE(pipeline.open(evil, 400000, &error));
+    EXPECT_FALSE(server.waitForNewConnection(200));
+}
+
+} // namespace
+} // namespace Mq::Media

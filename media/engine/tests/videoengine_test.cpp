@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/engine/frameobserver.h>
+#include <media/engine/timecodesource.h>
+#include <media/engine/trackbar.h>
+#include <media/engine/videoengine.h>
+
+#include "clipfixtures.h"
+#include "readingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace Mq::Media {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<AudioSink> nullAudio(int rate, bool *fellBack)
+{
+    if (fellBack)
+        *fellBack = false;
+    return std::make_unique<NullAudioSink>(AudioFormat{rate});
+}
+
+struct Rig
+{
+    Fixture::ReadingSink sink;
+    VideoEngine engine;
+    QStringList messages;
+
+    explicit Rig(const char *clip)
+    {
+        Fixture::ensureApplication();
+        engine.SetPreferences(&sink, nullptr);
+        engine.setAudioSinkFactory(nullAudio);
+        engine.setMessageFunction([this](const QString &m) { messages << m; });
+        engine.SetClipFile(Fixture::clipPath(clip));
+    }
+    // The frame on screen, as the engine reports it and as the picture shows it.
+    void expectOnScreen(int frame)
+    {
+        EXPECT_EQ(engine.GetCurrentFrame(), frame);
+        EXPECT_EQ(sink.shown(), frame);
+    }
+};
+
+class Transport : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(Transport, SeekToFrameLandsExactlyOnSixtyRandomFrames)
+{
+    Rig rig(GetParam());
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer()) << rig.messages.join(' ').toStdString();
+    const int count = rig.engine.GetFrameCount();
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> pick(0, count - 1);
+    int wrong = 0;
+    for (int i = 0; i < 60; ++i) {
+        const int n = i == 0 ? count - 1 : i == 1 ? 0 : pick(random);
+        rig.engine.SeekToFrame(n);
+        EXPECT_EQ(rig.engine.GetState(), StateStopped);
+        if (rig.sink.shown() != n || rig.engine.GetCurrentFrame() != n) {
+            ++wrong;
+            ADD_FAILURE() << "asked " << n << ", showing " << rig.sink.shown() << ", reported "
+                          << rig.engine.GetCurrentFrame();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(Transport, StepsForwardAndBackOneFrameAtATime)
+{
+    Rig rig(GetParam());
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    rig.engine.SeekToFrame(95);
+    rig.expectOnScreen(95);
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_TRUE(rig.engine.StepForward(true, 1));
+        rig.expectOnScreen(95 + i);
+    }
+    // Back across at least one key frame (every format here has one at frame 100 or before).
+    for (int i = 1; i <= 15; ++i) {
+        rig.engine.StepBackward(true, 1);
+        rig.expectOnScreen(105 - i);
+        EXPECT_EQ(rig.engine.GetState(), StateStopped);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, Transport,
+                         testing::Values("h264.mp4", "h264.mkv", "mjpeg.avi", "wmv2.wmv",
+                                         "mpeg4.mov", "mpeg2.ts"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return QString::fromLatin1(info.param)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
+TEST(VideoEngine, RefusesStepsAndSeeksOutsideTheClip)
+{
+    Rig rig("h264.mp4");
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    const int last = rig.engine.GetFrameCount() - 1;
+    rig.engine.SeekToFrame(last);
+    rig.expectOnScreen(last);
+    EXPECT_FALSE(rig.engine.StepForward(true, 1));
+    EXPECT_EQ(rig.engine.GetState(), StateStopped); // unchanged
+    rig.engine.SeekToFrame(-1);
+    rig.engine.SeekToFrame(last + 1);
+    rig.engine.SeekTo(-400000);
+    rig.expectOnScreen(last);
+    rig.engine.StepBackward(true, 2);
+    rig.expectOnScreen(last - 2);
+    EXPECT_TRUE(rig.engine.StepForward(true, 1));
+    rig.expectOnScreen(last - 1);
+    rig.engine.SeekToFrame(1);
+    rig.engine.StepBackward(true, 5); // before the start means the start
+    rig.expectOnScreen(0);
+}
+
+TEST(VideoEngine, ShuttleStopsExactlyAtBothEndsAndRaisesTheStopFlag)
+{
+    Rig rig("h264.mp4");
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    const int last = rig.engine.GetFrameCount() - 1;
+    rig.engine.SeekToFrame(last - 3);
+    EngineStopFlag() = false;
+    rig.engine.ShuttleJump(8);
+    EXPECT_TRUE(EngineStopFlag());
+    rig.expectOnScreen(last);
+    EXPECT_EQ(rig.engine.GetState(), StateStopped);
+
+    rig.engine.SeekToFrame(5);
+    EngineStopFlag() = false;
+    rig.engine.ShuttleJump(-8);
+    EXPECT_TRUE(EngineStopFlag());
+    rig.expectOnScreen(0);
+
+    EngineStopFlag() = false;
+    rig.engine.SeekToFrame(100);
+    rig.engine.ShuttleJump(8);
+    EXPECT_FALSE(EngineStopFlag());
+    EXPECT_EQ(rig.engine.GetState(), StateReady);
+    rig.engine.Stop();
+    EXPECT_GE(rig.engine.GetCurrentFrame(), 108);
+}
+
+TEST(VideoEngine, PlaysInRealTimeAndStopsOnAStableFrame)
+{
+    Rig rig("h264.mkv");
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    rig.engine.SeekToFrame(10);
+    rig.engine.Play();
+    EXPECT_EQ(rig.engine.GetState(), StateReady);
+    std::this_thread::sleep_for(300ms);
+    QElapsedTimer timer;
+    timer.start();
+    const int64_t from = rig.engine.GetCurrentPosition();
+    std::this_thread::sleep_for(2000ms);
+    const int64_t to = rig.engine.GetCurrentPosition();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double rate = double(to - from) / 1e7 / seconds;
+    EXPECT_NEAR(rate, 1.0, 0.05);
+
+    rig.engine.Stop();
+    EXPECT_EQ(rig.engine.GetState(), StateStopped);
+    const int stopped = rig.engine.GetCurrentFrame();
+    std::this_thread::sleep_for(200ms);
+    rig.expectOnScreen(stopped);
+
+    // Seeks during play pause on the frame; play resumes from there.
+    rig.engine.Play();
+    std::this_thread::sleep_for(100ms);
+    rig.engine.SeekToFrame(200);
+    EXPECT_EQ(rig.engine.GetState(), StateStopped);
+    std::this_thread::sleep_for(100ms);
+    rig.expectOnScreen(200);
+    rig.engine.StepBackward(false, 3);
+    EXPECT_EQ(rig.engine.GetState(), StateReady);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(rig.engine.GetCurrentFrame(), 197);
+    rig.engine.TearDownGraph();
+    EXPECT_EQ(rig.engine.GetState(), StateNoGraph);
+    EXPECT_EQ(rig.sink.shown(), -2); // the picture is cleared
+}
+
+TEST(VideoEngine, ReportsTheEndOfTheClipOnceAsAQueuedEvent)
+{
+    Rig rig("silent.mp4");
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    QList<int> events;
+    QObject::connect(&rig.engine, &VideoEngine::engineEvent,
+                     [&](int code, qint64, qint64) { events << code; });
+    const int last = rig.engine.GetFrameCount() - 1;
+    rig.engine.SeekToFrame(last - 5);
+    rig.engine.Play();
+    QElapsedTimer timer;
+    timer.start();
+    while (events.isEmpty() && timer.elapsed() < 3000) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(events, QList<int>{EventComplete});
+    rig.expectOnScreen(last);
+}
+
+class Numbering final : public FrameObserver
+{
+public:
+    void onVideoFrame(const VideoFrameView &view) override
+    {
+        const int read = Fixture::readFrameNumber(view.bgr24, view.stride, 3, view.width, view.height);
+        if (read != int(view.index) || view.index != last + 1)
+            ++mismatches;
+        last = view.index;
+        ++seen;
+    }
+    std::atomic<int> seen{0};
+    std::atomic<int> mismatches{0};
+    std::atomic<int64_t> last{-1};
+};
+
+TEST(VideoEngine, ObserverSeesEveryFrameWithItsPixelsInOrder)
+{
+    Rig rig("h264.mp4");
+    Numbering observer;
+    rig.engine.setFrameObserver(&observer);
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    rig.engine.SeekToFrame(0);
+    rig.engine.Play();
+    std::this_thread::sleep_for(1200ms);
+    rig.engine.Stop();
+    EXPECT_GT(observer.seen.load(), 20);
+    EXPECT_EQ(observer.mismatches.load(), 0);
+}
+
+TEST(VideoEngine, SetUpRulesAndMessages)
+{
+    Fixture::ensureApplication();
+    Fixture::ReadingSink sink;
+    VideoEngine engine;
+    engine.SetPreferences(&sink, nullptr);
+    engine.setAudioSinkFactory(nullAudio);
+    QStringList messages;
+    engine.setMessageFunction([&](const QString &m) { messages << m; });
+
+    EXPECT_FALSE(engine.InitializeFilePlayer());
+    EXPECT_EQ(messages.value(0), QStringLiteral("No video clip selected!\n\rPlease select a video "
+                                                "clip on the Play button."));
+    engine.SetClipFile(QStringLiteral("/nonexistent.mp4"));
+    EXPECT_FALSE(engine.InitializeFilePlayer());
+    EXPECT_EQ(messages.value(1), QStringLiteral("Please select a video clip on the Play button."));
+    engine.SetClipFile(Fixture::writeFile("broken.avi", QByteArray(5000, 'x')));
+    EXPECT_FALSE(engine.InitializeFilePlayer());
+    EXPECT_TRUE(messages.value(2).startsWith(
+        QStringLiteral("There was an error playing video clip, file may be unusable or codec "
+                       "might be missing, please convert into another format.\rError message is: ")));
+    EXPECT_EQ(engine.GetState(), StateNoGraph);
+    EXPECT_FALSE(engine.isGraphReady());
+
+    // Renderer choice sets the buffer switch; a clip without sound has no audio renderer.
+    engine.setVideoResizing(0);
+    engine.SetClipFile(Fixture::clipPath("silent.mp4"));
+    ASSERT_TRUE(engine.InitializeFilePlayer());
+    EXPECT_EQ(sink.m_mode.load(), RenderMode::Fast);
+    EXPECT_TRUE(engine.InitializeFilePlayer()); // complete already: at once
+    EXPECT_FALSE(engine.SetAudioRenderer(true));
+    EXPECT_TRUE(engine.SetVideoRenderer(true));
+    EXPECT_EQ(sink.m_mode.load(), RenderMode::Software);
+    engine.SeekToFrame(3);
+    EXPECT_EQ(sink.shown(), 3);
+    EXPECT_FALSE(engine.InitializeFilePlayer()); // stopped on a frame: nothing happens
+    EXPECT_EQ(engine.GetCurrentTimeCode(), -1);  // no time codes loaded
+}
+
+TEST(VideoEngine, SoundDeviceMissingIsAWarningNotAFailure)
+{
+    Rig rig("h264.mp4");
+    rig.engine.setAudioSinkFactory([](int rate, bool *fellBack) {
+        *fellBack = true;
+        return std::make_unique<NullAudioSink>(AudioFormat{rate});
+    });
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    EXPECT_EQ(rig.engine.warnings().size(), 1);
+    EXPECT_TRUE(rig.engine.SetAudioRenderer(true));
+    EXPECT_TRUE(rig.engine.SetAudioRenderer(false));
+    rig.engine.Play();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(rig.engine.GetCurrentFrame(), 3);
+}
+
+class FakeTimeCodes final : public TimeCodeSource
+{
+public:
+    int32_t count() const override { return 250; }
+    int32_t findFrameByTime(int64_t mt) const override { return int32_t(mt / 400000); }
+    int32_t findByTimecode(int32_t ms) const override { return ms % 40 ? -1 : ms / 40; }
+    int32_t timeCodeOf(int32_t index) const override { return index * 40; }
+    int64_t mediaTimeOf(int32_t index) const override { return index * int64_t(400000); }
+};
+
+class FakeTrackBar final : public TrackBar
+{
+public:
+    void setRange(int, int maximum) override { max = maximum; }
+    int position() const override { return pos; }
+    void setPosition(int p) override { pos = p; }
+    int max = -1;
+    int pos = 0;
+};
+
+TEST(VideoEngine, TimeCodesTrackBarAndLock)
+{
+    Fixture::ensureApplication();
+    Fixture::ReadingSink sink;
+    FakeTrackBar bar;
+    FakeTimeCodes codes;
+    VideoEngine engine;
+    engine.SetPreferences(&sink, &bar);
+    engine.setAudioSinkFactory(nullAudio);
+    engine.setTimeCodeSource(&codes);
+    engine.SetClipFile(Fixture::clipPath("h264.mp4"));
+    ASSERT_TRUE(engine.InitializeFilePlayer());
+    EXPECT_EQ(bar.max, 249);
+
+    engine.SeekToTimeCode(40 * 120);
+    EXPECT_EQ(sink.shown(), 120);
+    engine.SeekToTimeCode(-1);
+    engine.SeekToTimeCode(40 * 249); // the last entry is never used
+    EXPECT_EQ(sink.shown(), 120);
+    engine.SeekToFrame(249);
+    EXPECT_EQ(engine.GetCurrentTimeCode(), 249 * 40); // the last frame has its time code
+
+    engine.UpdateTrackBar();
+    EXPECT_EQ(bar.pos, 249);
+    engine.TrackBarChange(17);
+    EXPECT_EQ(sink.shown(), 17);
+    EXPECT_EQ(engine.GetState(), StateStopped);
+
+    // The lock is the teardown's: another thread cannot take it meanwhile.
+    engine.Lock();
+    std::atomic<bool> got{true};
+    std::thread([&] { got = engine.TryLock(); }).join();
+    EXPECT_FALSE(got);
+    engine.Unlock();
+    std::thread([&] {
+        got = engine.TryLock();
+        if (got)
+            engine.Unlock();
+    }).join();
+    EXPECT_TRUE(got);
+}
+
+} // namespace
+} // namespace Mq::Media

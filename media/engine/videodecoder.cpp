@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "videodecoder.h"
+
+namespace Mq::Media {
+
+bool VideoDecoder::open(const AVStream &stream, QString *error)
+{
+    m_ctx.reset();
+    const AVCodec *codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (!codec) {
+        if (error)
+            *error = QStringLiteral("no decoder for %1")
+                         .arg(QString::fromLatin1(avcodec_get_name(stream.codecpar->codec_id)));
+        return false;
+    }
+    AvCodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), stream.codecpar) < 0) {
+        if (error)
+            *error = QStringLiteral("decoder set-up failed");
+        return false;
+    }
+    ctx->pkt_timebase = stream.time_base;
+    ctx->thread_count = 0;
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
+        if (error)
+            *error = QStringLiteral("decoder %1 could not be opened")
+                         .arg(QString::fromLatin1(codec->name));
+        return false;
+    }
+    m_ctx = std::move(ctx);
+    return true;
+}
+
+int VideoDecoder::send(const AVPacket *packet)
+{
+    return m_ctx ? avcodec_send_packet(m_ctx.get(), packet) : AVERROR_EOF;
+}
+
+int VideoDecoder::receive(AVFrame *frame)
+{
+    return m_ctx ? avcodec_receive_frame(m_ctx.get(), frame) : AVERROR_EOF;
+}
+
+void VideoDecoder::flush()
+{
+    if (m_ctx)
+        avcodec_flush_buffers(m_ctx.get());
+}
+
+int64_t VideoDecoder::timestampOf(const AVFrame &frame)
+{
+    return frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp
+                                                         : frame.pts;
+}
+
+} // namespace Mq::Media

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Decodes the clip's video stream. One thread at a time (the pipeline thread).
+#pragma once
+
+#include "avptr.h"
+
+#include <QString>
+
+namespace Mq::Media {
+
+class VideoDecoder final
+{
+public:
+    bool open(const AVStream &stream, QString *error);
+    bool isOpen() const { return m_ctx != nullptr; }
+    // Hands a packet to the decoder (null drains it at the end of the stream). 0, AVERROR(EAGAIN)
+    // when frames must be received first, AVERROR_EOF after draining, or an error.
+    int send(const AVPacket *packet);
+    // The next frame in presentation order: 0, AVERROR(EAGAIN) or AVERROR_EOF.
+    int receive(AVFrame *frame);
+    // Forgets everything in flight (after a seek).
+    void flush();
+    // The frame's time stamp in the stream time base, or AV_NOPTS_VALUE.
+    static int64_t timestampOf(const AVFrame &frame);
+
+private:
+    AvCodecContextPtr m_ctx;
+};
+
+} // namespace Mq::Media

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The video engine behind the video handler: opens a clip, plays it with sound, seeks and steps
+// exactly, and shows frames through a FrameSink. It keeps the transport's operation names and
+// state codes so the handler can be written against them unchanged.
+//
+// Threads: every operation is called on the main thread. Decoding runs on the pipeline thread;
+// seeks and steps wait for it (bounded, no event loop is spun, so nothing re-enters). Engine
+// events reach the owner as queued engineEvent signals. The stop flag is process-wide and
+// atomic; the graph lock is a recursive lock with a try form.
+#pragma once
+
+#include "audiosink.h"
+#include "clipinfo.h"
+#include "framesink.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace Mq::Media {
+
+class FrameObserver;
+class Pipeline;
+class TimeCodeSource;
+class TrackBar;
+
+// State codes.
+enum EngineState : int32_t {
+    StateNoGraph = -1,
+    StateReady = 0, // playback graph ready or playing
+    StateRecording = 1,
+    StateSteppingForward = 2,
+    StateSteppingBack = 3,
+    StatePreview = 4,
+    StateStopped = 5, // paused on a frame
+    StateScanning = 6,
+};
+
+// Engine event codes for engineEvent.
+enum EngineEventCode : int {
+    EventComplete = 1,
+    EventUserAbort = 2,
+    EventFullScreenLost = 18,
+    EventDeviceLost = 31,
+};
+
+// The process-wide stop flag that long loops poll.
+std::atomic<bool> &EngineStopFlag();
+
+class VideoEngine final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using AudioSinkFactory =
+        std::function<std::unique_ptr<AudioSink>(int preferredRate, bool *fellBackToNull)>;
+    using MessageFunction = std::function<void(const QString &text)>;
+
+    explicit VideoEngine(QObject *parent = nullptr);
+    ~VideoEngine() override;
+
+    // --- Set-up -------------------------------------------------------------------------------
+    // The video area and track bar are not owned and must outlive the engine (or be replaced).
+    void SetPreferences(FrameSink *videoArea, TrackBar *trackBar);
+    // Messages for the subtitler (the handler shows them); unset, they are only logged.
+    void setMessageFunction(MessageFunction f) { m_message = std::move(f); }
+    // Where sound goes; the default uses the system's output, else the null output.
+    void setAudioSinkFactory(AudioSinkFactory f) { m_audioFactory = std::move(f); }
+    void setFrameObserver(FrameObserver *observer);
+    void setTimeCodeSource(TimeCodeSource *source) { m_timeCodes = source; }
+    // The folder for "GraphBuilderLog.txt"; empty switches the graph log off.
+    void setGraphLogFolder(const QString &folder);
+    // "Video resizing": 0 fast, 1 software. Takes effect at the next InitializeFilePlayer.
+    void setVideoResizing(int mode) { m_videoResizing = mode == 0 ? 0 : 1; }
+    int videoResizing() const { return m_videoResizing; }
+    // "PreferFFDShowCodecs" is kept for the settings' sake; there is only one decoder here.
+    void setPreferFFDShow(bool prefer) { m_preferFFDShow = prefer; }
+    // L used when the clip's streams give no rate; SetPreferences sets it from the frame rate.
+    void setDefaultFrameDuration(int64_t duration) { m_defaultDuration = duration; }
+
+    void SetClipFile(const QString &name) { m_clipFile = name; }
+    QString clipFile() const { return m_clipFile; }
+    // Reads the clip's format (frame duration, size, code) without building the pipeline.
+    bool GetFileInfo(const QString &fileName);
+    bool InitializeFilePlayer();
+    bool SetVideoRenderer(bool software);
+    bool SetAudioRenderer(bool null);
+    void InstallFFDShowDecoders();
+    void TearDownGraph();
+    void SetVolume(int volume);
+    void SetBalance(int balance);
+    void SetVideoQuality(int percent);
+
+    int32_t GetFrameCount() const;
+    int64_t frameDuration() const { return m_frameDuration; }
+    double framesPerSecond() const;
+    double videoQuality() const { return m_videoQuality; }
+    ClipInfo clipInfo() const { return m_info; }
+    bool isGraphReady() const { return m_graphReady; }
+    QStringList warnings() const;
+
+    // --- Transport ----------------------------------------------------------------------------
+    int32_t GetState() const { return m_state.load(); }
+    // 0 stopped (no pipeline), 1 paused, 2 running. Answers at once.
+    bool GetGraphState(int32_t &state) const;
+    bool RunGraph();
+    bool PauseGraph();
+    bool StopGraph();
+    void Play();
+    void Stop();
+    void SeekTo(int64_t position);
+    void SeekToFrame(int32_t index);
+    void SeekToTimeCode(int32_t ms);
+    int64_t GetCurrentPosition() const;
+    int32_t GetCurrentFrame() const;
+    int32_t GetCurrentTimeCode() const;
+    bool StepForward(bool pauseAfter, int64_t frames);
+    void StepBackward(bool pauseAfter, int64_t frames);
+    void ShuttleJump(double speed);
+    void UpdateTrackBar();
+    // The user moved the track bar (never called for the program's own moves).
+    void TrackBarChange(int position);
+    void ResizeVideoWindow();
+
+    void Lock() { m_lock.lock(); }
+    bool TryLock() { return m_lock.try_lock(); }
+    void Unlock() { m_lock.unlock(); }
+
+    // How long a seek or step waits for the pipeline thread.
+    static constexpr int SeekTimeoutMs = 10000;
+
+signals:
+    void engineEvent(int code, qint64 param1, qint64 param2);
+
+private:
+    void message(const QString &text);
+    void seekFrame(int64_t index);
+    int64_t lastFrameStart() const;
+
+    std::atomic<int32_t> m_state{StateNoGraph};
+    std::recursive_mutex m_lock;
+    std::unique_ptr<Pipeline> m_pipeline;
+    FrameSink *m_videoArea = nullptr;
+    TrackBar *m_trackBar = nullptr;
+    FrameObserver *m_observer = nullptr;
+    TimeCodeSource *m_timeCodes = nullptr;
+    AudioSinkFactory m_audioFactory;
+    MessageFunction m_message;
+    ClipInfo m_info;
+    QString m_clipFile;
+    mutable QStringList m_warnings; // pipeline warnings are folded in when read
+    int64_t m_defaultDuration = 400000;
+    int64_t m_frameDuration = 400000;
+    int m_videoResizing = 1;
+    int m_volume = 100;
+    int m_balance = 0;
+    double m_videoQuality = 0.8;
+    bool m_graphReady = false;
+    bool m_preferFFDShow = false;
+};
+
+} // namespace Mq::Media
