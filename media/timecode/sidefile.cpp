@@ -21,15 +21,6 @@ bool toInt64(const QByteArray &field, int64_t &value)
 
 } // namespace
 
-QString ReplaceExtension(const QString &clipName, const QString &ext)
-{
-    const qsizetype slash = clipName.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = clipName.lastIndexOf(QLatin1Char('.'));
-    if (dot > slash)
-        return clipName.left(dot) + ext;
-    return clipName + ext;
-}
-
 QByteArray FormatSideFile(const std::vector<TimeCodeSync> &entries, double fps)
 {
     QByteArray out;

@@ -5,6 +5,7 @@
 // so the layout is fixed byte for byte. Pure functions, any thread.
 #pragma once
 
+#include <media/fileio/clipfilename.h>
 #include <media/timecode/timecodesync.h>
 
 #include <QByteArray>
@@ -19,9 +20,6 @@ namespace Mq::Media {
 // rate would break every time conversion of the program.
 inline constexpr double MinSideFileRate = 1.0;
 inline constexpr double MaxSideFileRate = 300.0;
-
-// The clip's path with its extension replaced (or added when it has none); ext includes the dot.
-QString ReplaceExtension(const QString &clipName, const QString &ext);
 
 QByteArray FormatSideFile(const std::vector<TimeCodeSync> &entries, double fps);
 
