@@ -106,12 +106,18 @@ bool TconHTMLHelp::HandleHelpRequest(uint16_t request, int32_t data)
 {
     switch (request) {
     case HelpContext:
-    case HelpContextPopup: return ShowHelp(DisplayContextTopic, data);
-    case HelpQuit: return ShowHelp(CloseAllWindows, 0);
-    case HelpIndex: return ShowHelp(DisplayTableOfContents, 0);
-    case HelpFinder: return ShowHelp(DisplayTopic, data);
-    case HelpKey: return ShowHelp(DisplayIndex, data);
-    default: return ShowHelp(DisplayTopic, 0);
+    case HelpContextPopup:
+        return ShowHelp(DisplayContextTopic, data);
+    case HelpQuit:
+        return ShowHelp(CloseAllWindows, 0);
+    case HelpIndex:
+        return ShowHelp(DisplayTableOfContents, 0);
+    case HelpFinder:
+        return ShowHelp(DisplayTopic, data);
+    case HelpKey:
+        return ShowHelp(DisplayIndex, data);
+    default:
+        return ShowHelp(DisplayTopic, 0);
     }
 }
 

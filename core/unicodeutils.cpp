@@ -133,8 +133,8 @@ QString WideCompose(const QString &s)
 
 QString WideDeCompose(const QString &s, bool compatible)
 {
-    QString r = s.normalized(compatible ? QString::NormalizationForm_KD
-                                        : QString::NormalizationForm_D);
+    QString r =
+        s.normalized(compatible ? QString::NormalizationForm_KD : QString::NormalizationForm_D);
     for (qsizetype i = 1; i < r.size(); ++i) {
         if (IsCombiningMark(r[i]) || r[i] == QLatin1Char('~')) {
             const QChar mark = r[i];
@@ -195,8 +195,8 @@ QString FloatToStrInvariant(double value)
         exponent.remove(0, 1);
         while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
             exponent.remove(0, 1);
-        text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString())
-               + exponent;
+        text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) +
+               exponent;
     }
     return text;
 }
@@ -289,8 +289,8 @@ QByteArray UrlEncodeUtf8(const QString &s, bool plusForSpace)
     out.reserve(utf8.size() * 3);
     for (const char c : utf8) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
-            || QByteArrayView("!$'()*-._@").contains(c)) {
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+            QByteArrayView("!$'()*-._@").contains(c)) {
             out.append(c);
         } else if (b == ' ' && plusForSpace) {
             out.append('+');
@@ -325,8 +325,8 @@ QString UrlDecodeUtf8(const QString &s)
         flush();
         if (c == QLatin1Char('+')) {
             out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('\\') && i + 1 < s.size() && s[i + 1] == QLatin1Char('u')
-                   && hexAt(s, i + 2, 4) >= 0) {
+        } else if (c == QLatin1Char('\\') && i + 1 < s.size() && s[i + 1] == QLatin1Char('u') &&
+                   hexAt(s, i + 2, 4) >= 0) {
             out += QChar(static_cast<char16_t>(hexAt(s, i + 2, 4)));
             i += 5;
         } else {
@@ -360,14 +360,14 @@ QString HtmlDecode(const QString &s)
             const qsizetype firstDigit = j;
             uint32_t code = 0;
             for (; j < s.size(); ++j) {
-                const int d = hex ? hexValue(s[j]) : (s[j].isDigit() && s[j].unicode() < 128
-                                                          ? s[j].unicode() - '0'
-                                                          : -1);
+                const int d =
+                    hex ? hexValue(s[j])
+                        : (s[j].isDigit() && s[j].unicode() < 128 ? s[j].unicode() - '0' : -1);
                 if (d < 0)
                     break;
                 // Saturate: any longer number is out of range anyway.
-                code = std::min<uint32_t>(code * (hex ? 16 : 10) + static_cast<uint32_t>(d),
-                                          0x110000);
+                code =
+                    std::min<uint32_t>(code * (hex ? 16 : 10) + static_cast<uint32_t>(d), 0x110000);
             }
             if (j == firstDigit || j >= s.size() || s[j] != QLatin1Char(';'))
                 throw invalid(i);

@@ -11,8 +11,8 @@ using Platform::Registry::ValueType;
 
 bool IsSecretSettingName(const QString &name)
 {
-    return name.compare(QLatin1String("TranslateGoogleKey"), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String("TranslateBingAppId"), Qt::CaseInsensitive) == 0;
+    return name.compare(QLatin1String("TranslateGoogleKey"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("TranslateBingAppId"), Qt::CaseInsensitive) == 0;
 }
 
 TRegistryManager::TRegistryManager(Platform::Registry::Hive &hive, const QString &path,
@@ -43,7 +43,8 @@ void TRegistryManager::LoadSettings()
     OverViewWindowOff = Updateboolean(QStringLiteral("OverViewWindow off"), OverViewWindowOff);
     VideoControlsWindowOff =
         Updateboolean(QStringLiteral("VideoControlsWindow off"), VideoControlsWindowOff);
-    ManuscriptWindowOff = Updateboolean(QStringLiteral("ManuscriptWindow off"), ManuscriptWindowOff);
+    ManuscriptWindowOff =
+        Updateboolean(QStringLiteral("ManuscriptWindow off"), ManuscriptWindowOff);
     LowerPreviewWindowOff =
         Updateboolean(QStringLiteral("LowerPreviewWindow off"), LowerPreviewWindowOff);
     UpperPreviewWindowOff =
@@ -76,8 +77,8 @@ std::optional<Value> TRegistryManager::readTyped(const QString &name, Want want)
         return std::nullopt;
     const bool fits = want == Want::Text ? value->isText() : value->type == ValueType::DWord;
     if (!fits) {
-        LogLine(QStringLiteral("TRegistryManager: setting \"") + name
-                + QStringLiteral("\" has another type than expected and reads as missing"));
+        LogLine(QStringLiteral("TRegistryManager: setting \"") + name +
+                QStringLiteral("\" has another type than expected and reads as missing"));
         return std::nullopt;
     }
     return value;
@@ -140,8 +141,8 @@ bool TRegistryManager::Updateboolean(const QString &name, bool defaultValue)
 void TRegistryManager::store(const QString &name, const Value &value)
 {
     if (!m_hive.setValue(Root::LocalMachine, m_basePath, name, value))
-        LogLine(QStringLiteral("TRegistryManager: setting \"") + name
-                + QStringLiteral("\" not stored: ") + m_hive.lastError());
+        LogLine(QStringLiteral("TRegistryManager: setting \"") + name +
+                QStringLiteral("\" not stored: ") + m_hive.lastError());
 }
 
 void TRegistryManager::Write(const QString &name, const QString &value)

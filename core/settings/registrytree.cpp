@@ -29,14 +29,14 @@ void exportKey(const Hive &hive, Root root, const QString &keyPath, bool recurse
         case ValueType::String:
         case ValueType::ExpandString:
             if (!hasLineBreak(v.value.text))
-                lines.append(v.name
-                             + (v.value.type == ValueType::String ? QStringLiteral("=str=")
-                                                                  : QStringLiteral("=expstr="))
-                             + v.value.text);
+                lines.append(v.name +
+                             (v.value.type == ValueType::String ? QStringLiteral("=str=")
+                                                                : QStringLiteral("=expstr=")) +
+                             v.value.text);
             break;
         case ValueType::DWord:
-            lines.append(v.name + QStringLiteral("=int=")
-                         + QString::number(static_cast<int32_t>(v.value.number)));
+            lines.append(v.name + QStringLiteral("=int=") +
+                         QString::number(static_cast<int32_t>(v.value.number)));
             break;
         case ValueType::QWord:
         case ValueType::Binary:
@@ -61,8 +61,8 @@ void collect(const Hive &hive, Root root, const QString &path, const QString &re
 {
     keys.append({relative, hive.values(root, path)});
     for (const QString &child : hive.subKeys(root, path))
-        collect(hive, root, path + QLatin1Char('\\') + child,
-                relative + QLatin1Char('\\') + child, keys);
+        collect(hive, root, path + QLatin1Char('\\') + child, relative + QLatin1Char('\\') + child,
+                keys);
 }
 
 } // namespace

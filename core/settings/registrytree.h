@@ -3,9 +3,10 @@
 // program's settings move, and the line-based text form of a key tree.
 //
 // Text form: "[" key path "]", then one line per value, name "=str=" text, name "=expstr=" text or
-// name "=int=" decimal number (other types are left out), then an empty line; sub-keys follow at any
-// depth with Recurse. A value that cannot be written as one such line (a name holding "=", CR or LF,
-// a text holding CR or LF) is left out, so reading the lines back never makes other keys or values.
+// name "=int=" decimal number (other types are left out), then an empty line; sub-keys follow at
+// any depth with Recurse. A value that cannot be written as one such line (a name holding "=", CR
+// or LF, a text holding CR or LF) is left out, so reading the lines back never makes other keys or
+// values.
 //
 // Thread: whoever owns the hive. The hive is not owned.
 #pragma once

@@ -131,8 +131,8 @@ TEST(TMessageCenter, RefusesCallsAfterShutdown)
             try {
                 GetMessageCenter();
             } catch (const std::logic_error &e) {
-                std::exit(std::string(e.what())
-                                  == "Shutting down, do not call GetMessageCenter during shutdown."
+                std::exit(std::string(e.what()) ==
+                                  "Shutting down, do not call GetMessageCenter during shutdown."
                               ? 0
                               : 2);
             }
@@ -163,8 +163,12 @@ TEST(TconHTMLHelp, MapsHelpRequestsToViewerCommands)
         int32_t data;
         std::pair<int, int> call;
     } cases[] = {
-        {HelpContext, 42, {15, 42}}, {HelpContextPopup, 7, {15, 7}}, {HelpQuit, 9, {18, 0}},
-        {HelpIndex, 9, {1, 0}},      {HelpFinder, 5, {0, 5}},        {HelpKey, 6, {2, 6}},
+        {HelpContext, 42, {15, 42}},
+        {HelpContextPopup, 7, {15, 7}},
+        {HelpQuit, 9, {18, 0}},
+        {HelpIndex, 9, {1, 0}},
+        {HelpFinder, 5, {0, 5}},
+        {HelpKey, 6, {2, 6}},
         {99, 9, {0, 0}},
     };
     for (const auto &c : cases) {

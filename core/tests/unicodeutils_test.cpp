@@ -25,8 +25,8 @@ TEST(SplitIntoList, KeepsALeadingEmptyPieceButNoTrailingOne)
         const char *text;
         QStringList pieces;
     } cases[] = {
-        {"a|b|c", {"a", "b", "c"}}, {"a|b|", {"a", "b"}}, {"|a", {"", "a"}},
-        {"", {}},                   {"a||b", {"a", "", "b"}},
+        {"a|b|c", {"a", "b", "c"}}, {"a|b|", {"a", "b"}}, {"|a", {"", "a"}}, {"", {}},
+        {"a||b", {"a", "", "b"}},
     };
     for (const auto &c : cases) {
         QStringList list{"old"};
@@ -56,8 +56,14 @@ TEST(UnicodeUtils, DecomposePutsMarksFirstAndComposeUndoesIt)
         const char *composed;
         const char *decomposed;
     } cases[] = {
-        {"ê", "^e"}, {"à", "`a"}, {"ñ", "~n"}, {"ȯ", "\xef\xa3\xb8o"}, {"ā", "\xc2\xaf" "a"},
-        {"Façade ĝî", "Fa\xcc\xa7" "cade ^g^i"},
+        {"ê", "^e"},
+        {"à", "`a"},
+        {"ñ", "~n"},
+        {"ȯ", "\xef\xa3\xb8o"},
+        {"ā", "\xc2\xaf"
+              "a"},
+        {"Façade ĝî", "Fa\xcc\xa7"
+                      "cade ^g^i"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(WideDeCompose(u(c.composed), false), u(c.decomposed)) << c.composed;
@@ -98,8 +104,13 @@ TEST(UnicodeUtils, InvariantNumbers)
     {
         double value;
         const char *general;
-    } general[] = {{0.1 + 0.2, "0.3"}, {25, "25"}, {29.97, "29.97"}, {1e20, "1E20"},
-                   {1.5e-7, "1.5E-7"}, {-0.0001, "-0.0001"}, {123456789012345.0, "123456789012345"}};
+    } general[] = {{0.1 + 0.2, "0.3"},
+                   {25, "25"},
+                   {29.97, "29.97"},
+                   {1e20, "1E20"},
+                   {1.5e-7, "1.5E-7"},
+                   {-0.0001, "-0.0001"},
+                   {123456789012345.0, "123456789012345"}};
     for (const auto &c : general)
         EXPECT_EQ(FloatToStrInvariant(c.value), c.general) << c.general;
 
@@ -108,10 +119,11 @@ TEST(UnicodeUtils, InvariantNumbers)
         double value;
         int digits;
         const char *fixed;
-    } fixed[] = {{29.97002997, 3, "29.970"}, {23.976, 3, "23.976"}, {25, 3, "25.000"},
-                 {0.1 + 0.2, 20, "0.300000000000000000"}, {0.125, 2, "0.13"},
-                 {9.9996, 3, "10.000"}, {-0.0004, 3, "0.000"}, {-2.5, 0, "-3"},
-                 {0.000123, 5, "0.00012"}, {1e16, 2, "1E16"}};
+    } fixed[] = {{29.97002997, 3, "29.970"}, {23.976, 3, "23.976"},
+                 {25, 3, "25.000"},          {0.1 + 0.2, 20, "0.300000000000000000"},
+                 {0.125, 2, "0.13"},         {9.9996, 3, "10.000"},
+                 {-0.0004, 3, "0.000"},      {-2.5, 0, "-3"},
+                 {0.000123, 5, "0.00012"},   {1e16, 2, "1E16"}};
     for (const auto &c : fixed)
         EXPECT_EQ(FloatToStrFInvariant(c.value, c.digits), c.fixed) << c.fixed;
     QLocale::setDefault(QLocale::c());
@@ -123,8 +135,16 @@ TEST(UnicodeUtils, HexToInt)
     {
         const char *text;
         int64_t value;
-    } cases[] = {{"240", 0x240}, {"240h", 0x240}, {"ff", 255}, {"$240", 0}, {"", 0}, {"h", 0},
-                 {"2HH", 0}, {"FFFFFFFFFFFFFFFF", -1}, {"10000000000000000", 0}, {"0010", 16}};
+    } cases[] = {{"240", 0x240},
+                 {"240h", 0x240},
+                 {"ff", 255},
+                 {"$240", 0},
+                 {"", 0},
+                 {"h", 0},
+                 {"2HH", 0},
+                 {"FFFFFFFFFFFFFFFF", -1},
+                 {"10000000000000000", 0},
+                 {"0010", 16}};
     for (const auto &c : cases)
         EXPECT_EQ(HexToInt(c.text), c.value) << c.text;
 }
@@ -146,9 +166,9 @@ TEST(UrlCoding, EncodesAndDecodesUtf8)
         {"%zz", "%zz"},
         {"\\u12", "\\u12"},
         {"\\", "\\"},
-        {"%C3", "\xef\xbf\xbd"},          // cut UTF-8 sequence
-        {"%FFok", "\xef\xbf\xbdok"},      // byte that is never UTF-8
-        {"\\ud800x", "\xef\xbf\xbdx"},    // unpaired surrogate
+        {"%C3", "\xef\xbf\xbd"},       // cut UTF-8 sequence
+        {"%FFok", "\xef\xbf\xbdok"},   // byte that is never UTF-8
+        {"\\ud800x", "\xef\xbf\xbdx"}, // unpaired surrogate
         {"\\ud83d\\ude00", "😀"},
         {"%E2%82%AC%20", "€ "},
     };
@@ -163,9 +183,14 @@ TEST(HtmlDecode, DecodesEntitiesAndNumbers)
         const char *encoded;
         const char *decoded;
     } cases[] = {
-        {"&lt;i&gt; &amp; &#65;", "<i> & A"}, {"&quot;x&quot;", "\"x\""}, {"&#x41;&#X3b1;", "Aα"},
-        {"&#128512;", "😀"}, {"&#99999999999999999999;", "\xef\xbf\xbd"},
-        {"&#55357;", "\xef\xbf\xbd"}, {"&#0;", "\xef\xbf\xbd"}, {"plain", "plain"},
+        {"&lt;i&gt; &amp; &#65;", "<i> & A"},
+        {"&quot;x&quot;", "\"x\""},
+        {"&#x41;&#X3b1;", "Aα"},
+        {"&#128512;", "😀"},
+        {"&#99999999999999999999;", "\xef\xbf\xbd"},
+        {"&#55357;", "\xef\xbf\xbd"},
+        {"&#0;", "\xef\xbf\xbd"},
+        {"plain", "plain"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlDecode(u(c.encoded)), u(c.decoded)) << c.encoded;

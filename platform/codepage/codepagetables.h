@@ -6,9 +6,9 @@ namespace Mq::Platform::CodePage::Internal {
 
 struct TableEntry
 {
-    int number;             // Windows code page number
-    const char *charmap;    // glibc charmap the table was made from
-    const char16_t *table;  // 256 entries
+    int number;            // Windows code page number
+    const char *charmap;   // glibc charmap the table was made from
+    const char16_t *table; // 256 entries
 };
 
 extern const TableEntry Tables[];

@@ -18,8 +18,8 @@ namespace {
 int openLockFile(const QString &path)
 {
     // O_NOFOLLOW: a planted link must not make us create or lock another file.
-    return ::open(QFile::encodeName(path).constData(),
-                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                  0600);
 }
 
 } // namespace

@@ -36,14 +36,16 @@ struct FileStamp
 
     bool operator==(const FileStamp &o) const
     {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
-               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
 FileStamp stampOf(const QString &file)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return {};
     return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
@@ -67,10 +69,13 @@ bool Value::operator==(const Value &o) const
         return false;
     switch (type) {
     case ValueType::String:
-    case ValueType::ExpandString: return text == o.text;
+    case ValueType::ExpandString:
+        return text == o.text;
     case ValueType::DWord:
-    case ValueType::QWord: return number == o.number;
-    case ValueType::Binary: return bytes == o.bytes;
+    case ValueType::QWord:
+        return number == o.number;
+    case ValueType::Binary:
+        return bytes == o.bytes;
     }
     return false;
 }
@@ -78,9 +83,12 @@ bool Value::operator==(const Value &o) const
 QString rootName(Root root)
 {
     switch (root) {
-    case Root::LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case Root::CurrentUser: return QStringLiteral("HKEY_CURRENT_USER");
-    case Root::ClassesRoot: return QStringLiteral("HKEY_CLASSES_ROOT");
+    case Root::LocalMachine:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case Root::CurrentUser:
+        return QStringLiteral("HKEY_CURRENT_USER");
+    case Root::ClassesRoot:
+        return QStringLiteral("HKEY_CLASSES_ROOT");
     }
     return {};
 }
@@ -130,8 +138,7 @@ struct Hive::Private
     }
 
     // Read-modify-write of one root under its lock file; change returns false to write nothing.
-    template<typename Change>
-    bool modify(Root root, Change change)
+    template <typename Change> bool modify(Root root, Change change)
     {
         error.clear();
         if (folder.isEmpty()) {
@@ -166,15 +173,16 @@ struct Hive::Private
             return false;
         }
         QSaveFile out(file(root));
-        const bool written = out.open(QIODevice::WriteOnly)
-                             && out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-                             && out.write(Internal::serialise(*s.tree, rootName(root))) >= 0
-                             && out.commit();
+        const bool written = out.open(QIODevice::WriteOnly) &&
+                             out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                             out.write(Internal::serialise(*s.tree, rootName(root))) >= 0 &&
+                             out.commit();
         if (!written) {
-            // The next read re-reads the file, so the tree never shows a change that was not stored.
+            // The next read re-reads the file, so the tree never shows a change that was not
+            // stored.
             s.known = false;
-            error = QStringLiteral("Cannot write ") + file(root) + QStringLiteral(": ")
-                    + out.errorString();
+            error = QStringLiteral("Cannot write ") + file(root) + QStringLiteral(": ") +
+                    out.errorString();
             return false;
         }
         // Still under the lock: nobody can have replaced the file since the commit.
@@ -203,8 +211,8 @@ QString Hive::defaultFolder()
     const QString overridden = qEnvironmentVariable("MARROWQUILL_REGISTRY_DIR");
     if (!overridden.isEmpty())
         return overridden;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Marrowquill/registry");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Marrowquill/registry");
 }
 
 QString Hive::fileFor(Root root) const

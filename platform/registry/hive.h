@@ -32,9 +32,9 @@ enum class ValueType { String, ExpandString, DWord, QWord, Binary };
 struct Value
 {
     ValueType type = ValueType::String;
-    QString text;      // String, ExpandString
+    QString text;        // String, ExpandString
     uint64_t number = 0; // DWord (low 32 bits), QWord
-    QByteArray bytes;  // Binary
+    QByteArray bytes;    // Binary
 
     static Value string(const QString &s) { return {ValueType::String, s, 0, {}}; }
     static Value expandString(const QString &s) { return {ValueType::ExpandString, s, 0, {}}; }

@@ -19,11 +19,16 @@ bool sameName(const QString &a, const QString &b)
 QString typeTag(ValueType type)
 {
     switch (type) {
-    case ValueType::String: return QStringLiteral("sz");
-    case ValueType::ExpandString: return QStringLiteral("expand_sz");
-    case ValueType::DWord: return QStringLiteral("dword");
-    case ValueType::QWord: return QStringLiteral("qword");
-    case ValueType::Binary: return QStringLiteral("binary");
+    case ValueType::String:
+        return QStringLiteral("sz");
+    case ValueType::ExpandString:
+        return QStringLiteral("expand_sz");
+    case ValueType::DWord:
+        return QStringLiteral("dword");
+    case ValueType::QWord:
+        return QStringLiteral("qword");
+    case ValueType::Binary:
+        return QStringLiteral("binary");
     }
     return {};
 }

@@ -19,7 +19,8 @@ TEST(CopyRegistryTree, CopiesNestedKeysBelowTheDestination)
     auto hive = Hive::inMemory();
     hive->setValue(Root::ClassesRoot, VirtualStore, "Font", Value::string("Courier"));
     hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars\\Notes", "Top", Value::dword(5));
-    hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars", "State", Value::binary("\x01\x02"));
+    hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars", "State",
+                   Value::binary("\x01\x02"));
     hive->setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Font", Value::string("Arial"));
     hive->setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Keep", Value::dword(1));
 
@@ -79,9 +80,16 @@ TEST(RegistryText, ExportsTheLineFormAndImportsItBack)
     hive->setValue(Root::LocalMachine, "S\\M\\Toolbars\\Notes", "Top", Value::dword(3));
     QStringList lines;
     ExportRegistryKey(*hive, Root::LocalMachine, "S", "M", true, lines);
-    const QStringList expected{"[S\\M]", "Font=str=Arial", "Path=expstr=%HOME%", "X=int=-1", "",
-                               "[S\\M\\Toolbars]", "",
-                               "[S\\M\\Toolbars\\Notes]", "Top=int=3", ""};
+    const QStringList expected{"[S\\M]",
+                               "Font=str=Arial",
+                               "Path=expstr=%HOME%",
+                               "X=int=-1",
+                               "",
+                               "[S\\M\\Toolbars]",
+                               "",
+                               "[S\\M\\Toolbars\\Notes]",
+                               "Top=int=3",
+                               ""};
     EXPECT_EQ(lines, expected);
 
     auto other = Hive::inMemory();

@@ -7,14 +7,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data),
-                                           static_cast<qsizetype>(size));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QString decoded = Mq::Core::UrlDecodeUtf8(text);
     // Never longer than the input, and no surrogate without its other half.
     if (decoded.size() > text.size())
         __builtin_trap();
     for (qsizetype i = 0; i < decoded.size(); ++i) {
-        if (decoded[i].isHighSurrogate() && i + 1 < decoded.size() && decoded[i + 1].isLowSurrogate())
+        if (decoded[i].isHighSurrogate() && i + 1 < decoded.size() &&
+            decoded[i + 1].isLowSurrogate())
             ++i;
         else if (decoded[i].isSurrogate())
             __builtin_trap();

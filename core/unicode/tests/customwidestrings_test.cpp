@@ -30,10 +30,15 @@ TEST(TCustomWideStrings, SavesEachFormatByteForByte)
         bool withBOM;
         QByteArray bytes;
     } cases[] = {
-        {TCustomWideStrings::Utf16LE, true, QByteArray("\xFF\xFE" "a\0\xE9\0\r\0\n\0", 10)},
+        {TCustomWideStrings::Utf16LE, true,
+         QByteArray("\xFF\xFE"
+                    "a\0\xE9\0\r\0\n\0",
+                    10)},
         {TCustomWideStrings::Utf16LE, false, QByteArray("a\0\xE9\0\r\0\n\0", 8)},
         {TCustomWideStrings::Utf16BE, true, QByteArray("\xFE\xFF\0a\0\xE9\0\r\0\n", 10)},
-        {TCustomWideStrings::Utf8, true, QByteArray("\xEF\xBB\xBF" "a\xC3\xA9\r\n")},
+        {TCustomWideStrings::Utf8, true,
+         QByteArray("\xEF\xBB\xBF"
+                    "a\xC3\xA9\r\n")},
         {TCustomWideStrings::Utf8, false, QByteArray("a\xC3\xA9\r\n")},
         {TCustomWideStrings::EightBit, true, QByteArray("a\xE9\r\n")},
     };

@@ -35,8 +35,8 @@ TEST(InstanceLock, ReleasedWhenTheLastEditorEnds)
     }
     EXPECT_FALSE(editorIsRunning(path));
     // Private to the user; others cannot hold it to block the setup program.
-    EXPECT_FALSE(QFile::permissions(path)
-                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_FALSE(QFile::permissions(path) &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
 TEST(InstanceLock, ALinkInPlaceOfTheLockFileIsNotFollowed)

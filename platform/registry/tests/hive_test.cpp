@@ -21,7 +21,9 @@ protected:
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 0777;
 }
@@ -33,7 +35,8 @@ TEST(Hive, KeysAndValuesIgnoreCaseButKeepTheirFirstSpelling)
     auto hive = Hive::inMemory();
     ASSERT_TRUE(hive->setValue(Root::LocalMachine, "SOFTWARE\\marrowquill", "TimeCardAddress",
                                Value::string("$300")));
-    for (const char *path : {"\\SOFTWARE\\Marrowquill", "software\\MARROWQUILL\\", "Software\\\\marrowQuill"}) {
+    for (const char *path :
+         {"\\SOFTWARE\\Marrowquill", "software\\MARROWQUILL\\", "Software\\\\marrowQuill"}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(hive->keyExists(Root::LocalMachine, path));
         EXPECT_EQ(hive->value(Root::LocalMachine, path, "timecardaddress"), Value::string("$300"));

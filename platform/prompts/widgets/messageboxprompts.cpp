@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "messageboxprompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace Mq::Platform::Prompts {
+
+namespace {
+
+constexpr std::pair<Button, QMessageBox::StandardButton> ButtonMap[] = {
+    {Button::Ok, QMessageBox::Ok},           {Button::Cancel, QMessageBox::Cancel},
+    {Button::Abort, QMessageBox::Abort},     {Button::Retry, QMessageBox::Retry},
+    {Button::Ignore, QMessageBox::Ignore},   {Button::Yes, QMessageBox::Yes},
+    {Button::No, QMessageBox::No},           {Button::YesToAll, QMessageBox::YesToAll},
+    {Button::NoToAll, QMessageBox::NoToAll},
+};
+
+QMessageBox::Icon iconFor(Kind kind)
+{
+    switch (kind) {
+    case Kind::Information:
+        return QMessageBox::Information;
+    case Kind::Warning:
+        return QMessageBox::Warning;
+    case Kind::Error:
+        return QMessageBox::Critical;
+    case Kind::Confirmation:
+        return QMessageBox::Question;
+    case Kind::Custom:
+        return QMessageBox::NoIcon;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+Button MessageBoxPrompts::ask(const Prompt &prompt)
+{
+    QMessageBox box(m_parent);
+    box.setIcon(iconFor(prompt.kind));
+    box.setWindowTitle(prompt.title.isEmpty() ? QApplication::applicationName() : prompt.title);
+    box.setText(prompt.text);
+    const Buttons buttons = prompt.buttons ? prompt.buttons : Buttons(Button::Ok);
+    QMessageBox::StandardButtons standard;
+    for (const auto &[ours, qt] : ButtonMap)
+        if (buttons.testFlag(ours))
+            standard |= qt;
+    box.setStandardButtons(standard);
+    const Button preferred =
+        prompt.defaultButton != Button::None ? prompt.defaultButton : firstButton(buttons);
+    for (const auto &[ours, qt] : ButtonMap)
+        if (ours == preferred && buttons.testFlag(ours))
+            box.setDefaultButton(qt);
+    const int result = box.exec();
+    for (const auto &[ours, qt] : ButtonMap)
+        if (result == qt)
+            return ours;
+    // Closed without a button: Cancel when offered, else the only sensible answer.
+    return buttons.testFlag(Button::Cancel) ? Button::Cancel : firstButton(buttons);
+}
+
+} // namespace Mq::Platform::Prompts

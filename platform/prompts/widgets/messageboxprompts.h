@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Prompts service shown as QMessageBox dialogs, modal over the given parent window.
+// The parent is not owned and may be null. Thread: GUI thread only.
+#pragma once
+
+#include <platform/prompts/prompts.h>
+
+#include <QPointer>
+#include <QWidget>
+
+namespace Mq::Platform::Prompts {
+
+class MessageBoxPrompts final : public Prompts
+{
+public:
+    explicit MessageBoxPrompts(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+    Button ask(const Prompt &prompt) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace Mq::Platform::Prompts

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <platform/prompts/widgets/messageboxprompts.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::Platform::Prompts;
+
+namespace {
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "messageboxprompts_test";
+    static char *argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    return application;
+}
+
+// Presses the box's button once it is shown, remembering what the box looked like.
+void pressWhenShown(QMessageBox::StandardButton which, QString &text, QString &defaultText,
+                    QMessageBox::Icon &icon)
+{
+    QTimer::singleShot(0, [=, &text, &defaultText, &icon] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        icon = box->icon();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        box->button(which)->click();
+    });
+}
+
+} // namespace
+
+TEST(MessageBoxPrompts, ShowsTheTextAndReturnsThePressedButton)
+{
+    app();
+    MessageBoxPrompts prompts;
+    QString text, defaultText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    pressWhenShown(QMessageBox::No, text, defaultText, icon);
+    EXPECT_EQ(prompts.message(Kind::Warning, "Close Marrowquill before running setup.",
+                              Button::Yes | Button::No | Button::Cancel, Button::Cancel),
+              Button::No);
+    EXPECT_EQ(text, "Close Marrowquill before running setup.");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_FALSE(defaultText.isEmpty());
+
+    pressWhenShown(QMessageBox::Yes, text, defaultText, icon);
+    EXPECT_TRUE(prompts.confirm("Do you want to save: a.pac"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+}
