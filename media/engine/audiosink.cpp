@@ -1,28 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audiosink.h"
 
+#include "clock.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace Mq::Media {
-
-namespace {
-
-int64_t steadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 AudioSink::AudioSink(AudioFormat format) : m_format(format) {}
 
 AudioSink::~AudioSink() = default;
 
-void AudioSink::resetBuffer(int64_t start)
+void AudioSink::resetBuffer(int64_t start, const PlaybackClock *clock)
 {
     std::lock_guard lock(m_mutex);
     // Four seconds of sound: more than any interleaving of the containers we play needs.
@@ -31,6 +21,8 @@ void AudioSink::resetBuffer(int64_t start)
     m_read = m_fill = 0;
     m_start = start;
     m_queuedFrames = 0;
+    m_consumedFrames = 0;
+    m_clock = clock;
 }
 
 bool AudioSink::write(int64_t mt, const int16_t *samples, int frames)
@@ -68,43 +60,47 @@ bool AudioSink::write(int64_t mt, const int16_t *samples, int frames)
     return true;
 }
 
-void AudioSink::consume(int16_t *out, int frames)
+void AudioSink::consume(int16_t *out, int frames, int64_t heldFrames)
 {
     std::lock_guard lock(m_mutex);
+    const int64_t rate = m_format.sampleRate;
     const size_t capacity = m_ring.size() / 2;
     int i = 0;
+    if (m_clock && m_clock->isRunning()) {
+        // What the listener hears when these frames come out, against what the buffer holds.
+        const int64_t due = (m_clock->now() - m_start) * rate / 10000000 + heldFrames;
+        const int64_t ahead = m_consumedFrames - due;
+        const int64_t slack = rate / 25; // 40 ms
+        if (ahead < -slack) {
+            const int64_t skip = -ahead;
+            const int64_t dropped = std::min<int64_t>(skip, int64_t(m_fill));
+            m_read = capacity ? (m_read + size_t(dropped)) % capacity : 0;
+            m_fill -= size_t(dropped);
+            m_consumedFrames += skip;
+            m_queuedFrames = std::max(m_queuedFrames, m_consumedFrames);
+        } else if (ahead > slack) {
+            i = int(std::min<int64_t>(ahead, frames));
+            std::memset(out, 0, size_t(i) * 2 * sizeof(int16_t));
+        }
+    }
     for (; i < frames && m_fill > 0; ++i) {
         out[i * 2] = m_ring[m_read * 2];
         out[i * 2 + 1] = m_ring[m_read * 2 + 1];
         m_read = (m_read + 1) % capacity;
         --m_fill;
+        ++m_consumedFrames;
     }
     if (i < frames) {
         std::memset(out + i * 2, 0, size_t(frames - i) * 2 * sizeof(int16_t));
-        m_queuedFrames += frames - i;
+        m_consumedFrames += frames - i;
+        m_queuedFrames = std::max(m_queuedFrames, m_consumedFrames);
     }
 }
 
-NullAudioSink::NullAudioSink(AudioFormat format) : AudioSink(format) {}
-
-bool NullAudioSink::start(int64_t start)
+bool NullAudioSink::start(int64_t start, const PlaybackClock *clock)
 {
-    resetBuffer(start);
-    std::lock_guard lock(m_mutex);
-    m_startedAt = steadyNs();
+    resetBuffer(start, clock);
     return true;
-}
-
-void NullAudioSink::stop()
-{
-    std::lock_guard lock(m_mutex);
-    m_startedAt = -1;
-}
-
-int64_t NullAudioSink::playedTime() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_startedAt < 0 ? 0 : (steadyNs() - m_startedAt) / 100;
 }
 
 } // namespace Mq::Media

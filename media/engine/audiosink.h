@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where decoded sound goes while a clip plays, and the clock that paces the pictures.
-// The pipeline thread calls start/stop/write; any thread may read playedTime.
+// Where decoded sound goes while a clip plays. The pipeline thread calls start/stop/write; a device
+// output reads the buffer on its own thread and keeps the sound on the playback clock.
 // Samples are interleaved signed 16-bit stereo at format().sampleRate.
 #pragma once
 
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace Mq::Media {
+
+class PlaybackClock;
 
 struct AudioFormat
 {
@@ -28,13 +30,12 @@ public:
     // True for a real output device; false for the null output.
     virtual bool isDevice() const = 0;
 
-    // Starts from an empty buffer; media time `start` is what plays first. False when the output
-    // cannot run (the caller then plays on the system clock).
-    virtual bool start(int64_t start) = 0;
+    // Starts from an empty buffer; media time `start` is what plays first, and the sound then
+    // follows `clock` (may be null: no correction), which must outlive the run. False when the
+    // output cannot run (the clip then plays without sound).
+    virtual bool start(int64_t start, const PlaybackClock *clock) = 0;
     // Stops at once and drops what is buffered.
     virtual void stop() = 0;
-    // Time played since start(), 100-ns units, what the listener has heard (not what is queued).
-    virtual int64_t playedTime() const = 0;
 
     // Queues frames that begin at media time mt. A gap to what is already queued is filled with
     // silence, an overlap is cut, so the sound stays on the clock. False, with nothing queued, when
@@ -42,10 +43,11 @@ public:
     bool write(int64_t mt, const int16_t *samples, int frames);
 
 protected:
-    // For device outputs: takes up to `frames` frames into out, padding with silence when the
-    // buffer runs dry (the silence counts as played time, which keeps the clock running).
-    void consume(int16_t *out, int frames);
-    void resetBuffer(int64_t start);
+    // For device outputs: fills out with `frames` frames. heldFrames is what the device holds
+    // still unplayed; samples due before the clock are dropped, and silence covers samples not yet
+    // due or not yet decoded, so what is heard stays within a frame or two of the picture.
+    void consume(int16_t *out, int frames, int64_t heldFrames);
+    void resetBuffer(int64_t start, const PlaybackClock *clock);
     // Null outputs keep no samples.
     virtual bool keepsSamples() const { return true; }
 
@@ -56,25 +58,22 @@ private:
     size_t m_read = 0;           // frames
     size_t m_fill = 0;           // frames
     int64_t m_start = 0;
-    int64_t m_queuedFrames = 0; // frames accepted since start, padding included
+    int64_t m_queuedFrames = 0;   // frames accepted since start, padding included
+    int64_t m_consumedFrames = 0; // frames taken or skipped: the buffer's head is start + this
+    const PlaybackClock *m_clock = nullptr;
 };
 
 // No device: nothing is heard, time runs on the system clock.
 class NullAudioSink final : public AudioSink
 {
 public:
-    explicit NullAudioSink(AudioFormat format);
+    explicit NullAudioSink(AudioFormat format) : AudioSink(format) {}
     bool isDevice() const override { return false; }
-    bool start(int64_t start) override;
-    void stop() override;
-    int64_t playedTime() const override;
+    bool start(int64_t start, const PlaybackClock *) override;
+    void stop() override {}
 
 protected:
     bool keepsSamples() const override { return false; }
-
-private:
-    int64_t m_startedAt = -1; // steady clock, ns; -1 when stopped
-    mutable std::mutex m_mutex;
 };
 
 // The system's default output through QAudioSink when a device exists and a Qt application object

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clock.h"
 
-#include "audiosink.h"
-
-#include <algorithm>
 #include <chrono>
 
 namespace Mq::Media {
@@ -20,22 +17,25 @@ int64_t steadyTicks()
 
 } // namespace
 
-void PlaybackClock::start(int64_t start, const AudioSink *audio)
+void PlaybackClock::start(int64_t start)
 {
+    m_running = false;
     m_start = start;
     m_startedAt = steadyTicks();
-    m_audio = audio;
     m_running = true;
+}
+
+void PlaybackClock::stop()
+{
+    if (m_running.exchange(false))
+        m_start = m_start + (steadyTicks() - m_startedAt);
 }
 
 int64_t PlaybackClock::now() const
 {
     if (!m_running)
         return m_start;
-    const int64_t steady = steadyTicks() - m_startedAt;
-    if (!m_audio)
-        return m_start + steady;
-    return m_start + std::max(m_audio->playedTime(), steady - MaxAudioLag);
+    return m_start + (steadyTicks() - m_startedAt);
 }
 
 } // namespace Mq::Media

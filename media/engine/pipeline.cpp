@@ -283,14 +283,9 @@ void Pipeline::startSound()
     const GopCache::Entry *e = m_cache.find(m_onScreen.load());
     const int64_t start = e ? e->mediaTime : std::max<int64_t>(m_onScreen.load(), 0) * m_L;
     m_audioDecoder.flush();
-    const AudioSink *clockSource = nullptr;
-    if (m_audio) {
-        if (m_audio->start(start))
-            clockSource = m_audio.get();
-        else
-            warn(NoSoundWarning);
-    }
-    m_clock.start(start, clockSource);
+    m_clock.start(start);
+    if (m_audio && !m_audio->start(start, &m_clock))
+        warn(NoSoundWarning);
 }
 
 void Pipeline::stopSound()

@@ -37,11 +37,10 @@ QtAudioSink::~QtAudioSink()
     stop();
 }
 
-bool QtAudioSink::start(int64_t start)
+bool QtAudioSink::start(int64_t start, const PlaybackClock *clock)
 {
     stop();
-    resetBuffer(start);
-    m_playedFrames = 0;
+    resetBuffer(start, clock);
     // 0 starting, 1 running, -1 failed
     auto status = std::make_shared<std::atomic<int>>(0);
     m_thread.reset(QThread::create([this, status] { run(status.get()); }));
@@ -65,20 +64,14 @@ void QtAudioSink::run(std::atomic<int> *status)
         return;
     }
     status->store(1);
-    int64_t handedOver = 0; // frames
     std::vector<int16_t> block;
     auto feed = [&] {
         const qsizetype free = sink.bytesFree() / 4;
-        if (free > 0) {
-            block.resize(size_t(free) * 2);
-            consume(block.data(), int(free));
-            const qint64 written = io->write(reinterpret_cast<const char *>(block.data()),
-                                             free * 4);
-            if (written > 0)
-                handedOver += written / 4;
-        }
-        const int64_t held = (sink.bufferSize() - sink.bytesFree()) / 4;
-        m_playedFrames.store(std::max<int64_t>(0, handedOver - held));
+        if (free <= 0)
+            return;
+        block.resize(size_t(free) * 2);
+        consume(block.data(), int(free), (sink.bufferSize() - sink.bytesFree()) / 4);
+        io->write(reinterpret_cast<const char *>(block.data()), free * 4);
     };
     QTimer timer;
     timer.setInterval(5);
@@ -97,11 +90,6 @@ void QtAudioSink::stop()
     m_thread->quit();
     m_thread->wait();
     m_thread.reset();
-}
-
-int64_t QtAudioSink::playedTime() const
-{
-    return m_playedFrames.load() * 10000000 / format().sampleRate;
 }
 
 std::unique_ptr<AudioSink> createDefaultAudioSink(int preferredRate, bool *fellBackToNull)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sound through QAudioSink. The device lives on a thread of its own that feeds it every few
-// milliseconds from the buffer the pipeline writes into; the time played is read back from the
-// device (bytes handed over minus what it still holds), so the pictures follow the sound.
+// milliseconds from the buffer the pipeline writes into, keeping the sound on the playback clock.
 #pragma once
 
 #include "audiosink.h"
@@ -22,16 +21,14 @@ public:
     ~QtAudioSink() override;
 
     bool isDevice() const override { return true; }
-    bool start(int64_t start) override;
+    bool start(int64_t start, const PlaybackClock *clock) override;
     void stop() override;
-    int64_t playedTime() const override;
 
 private:
     void run(std::atomic<int> *status);
 
     QAudioDevice m_device;
     std::unique_ptr<QThread> m_thread;
-    std::atomic<int64_t> m_playedFrames{0};
 };
 
 } // namespace Mq::Media

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <media/engine/audiogain.h>
 #include <media/engine/audiosink.h>
+#include <media/engine/clock.h>
 
 #include <gtest/gtest.h>
 
@@ -45,17 +46,16 @@ class BufferProbe final : public AudioSink
 public:
     BufferProbe() : AudioSink(AudioFormat{1000}) {}
     bool isDevice() const override { return true; }
-    bool start(int64_t start) override
+    bool start(int64_t start, const PlaybackClock *clock) override
     {
-        resetBuffer(start);
+        resetBuffer(start, clock);
         return true;
     }
     void stop() override {}
-    int64_t playedTime() const override { return 0; }
-    std::vector<int16_t> take(int frames)
+    std::vector<int16_t> take(int frames, int64_t held = 0)
     {
         std::vector<int16_t> out(size_t(frames) * 2);
-        consume(out.data(), frames);
+        consume(out.data(), frames, held);
         return out;
     }
 };
@@ -63,7 +63,7 @@ public:
 TEST(AudioSink, PadsGapsCutsOverlapsAndCountsUnderrunsAsPlayed)
 {
     BufferProbe sink; // 1000 frames a second: one frame is 10000 ticks
-    sink.start(0);
+    sink.start(0, nullptr);
     const std::vector<int16_t> ones(20, 1);
     // Starts 50 ms late: 50 frames of silence come first.
     ASSERT_TRUE(sink.write(500000, ones.data(), 10));
@@ -80,6 +80,33 @@ TEST(AudioSink, PadsGapsCutsOverlapsAndCountsUnderrunsAsPlayed)
     EXPECT_EQ(out[9 * 2], 2);
     out = sink.take(1);
     EXPECT_EQ(out[0], 0);
+}
+
+TEST(AudioSink, FollowsThePlaybackClock)
+{
+    BufferProbe sink;
+    PlaybackClock clock;
+    clock.start(0);
+    clock.stop(); // held still at about 0
+    const int64_t at = clock.now();
+    clock.start(at + 2000000); // the picture is 200 ms in
+    sink.start(at, &clock);
+    std::vector<int16_t> samples(600);
+    for (size_t i = 0; i < samples.size(); i += 2)
+        samples[i] = samples[i + 1] = int16_t(i / 2);
+    ASSERT_TRUE(sink.write(at, samples.data(), 300));
+    // 200 ms behind: the first 200 frames are dropped (within the 40 ms slack).
+    std::vector<int16_t> out = sink.take(10);
+    EXPECT_NEAR(out[0], 200, 45);
+    // Sound from 500 ms while the picture is at 200 ms waits, as silence.
+    sink.start(at + 5000000, &clock);
+    ASSERT_TRUE(sink.write(at + 5000000, samples.data(), 300));
+    out = sink.take(10);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[18], 0);
+    // A device that still holds 300 ms hears these frames at 500 ms: they are due now.
+    out = sink.take(10, 300);
+    EXPECT_NEAR(out[2], 0, 45);
 }
 
 } // namespace

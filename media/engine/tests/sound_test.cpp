@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Playback through the real sound path: QAudioSink on a PulseAudio null sink. The test starts its
+// own sound server in a private runtime folder (and stops it again), so it needs no desktop.
+#include <media/engine/videoengine.h>
+
+#include "clipfixtures.h"
+#include "readingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <thread>
+
+namespace Mq::Media {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PulseServer
+{
+public:
+    bool start()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+            !m_dir.isValid())
+            return false;
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+        qputenv("PULSE_RUNTIME_PATH", (m_dir.path() + QStringLiteral("/pulse")).toUtf8());
+        qunsetenv("PULSE_SERVER");
+        const int rc = QProcess::execute(
+            QStringLiteral("pulseaudio"),
+            {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+             QStringLiteral("--load=module-null-sink sink_name=nullsink"),
+             QStringLiteral("--load=module-native-protocol-unix")});
+        QFile pidFile(m_dir.path() + QStringLiteral("/pulse/pid"));
+        for (int i = 0; i < 100 && !pidFile.exists(); ++i)
+            std::this_thread::sleep_for(20ms);
+        if (rc != 0 || !pidFile.open(QIODevice::ReadOnly))
+            return false;
+        m_pid = pidFile.readAll().trimmed().toLongLong();
+        return m_pid > 0;
+    }
+    ~PulseServer()
+    {
+        if (m_pid > 0)
+            ::kill(pid_t(m_pid), SIGTERM);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    qint64 m_pid = 0;
+};
+
+TEST(SoundOutput, PlaysOnAPulseNullSinkAtTheClipRate)
+{
+    static PulseServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no PulseAudio server could be started";
+    Fixture::ensureApplication();
+    ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull());
+
+    Fixture::ReadingSink sink;
+    VideoEngine engine;
+    engine.SetPreferences(&sink, nullptr);
+    engine.SetClipFile(Fixture::clipPath("h264.mkv"));
+    ASSERT_TRUE(engine.InitializeFilePlayer());
+    EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(' ').toStdString();
+    engine.SetVolume(50);
+    engine.SetBalance(-20);
+    engine.SeekToFrame(5);
+    engine.Play();
+    std::this_thread::sleep_for(500ms);
+    QElapsedTimer timer;
+    timer.start();
+    const int64_t from = engine.GetCurrentPosition();
+    std::this_thread::sleep_for(2500ms);
+    const int64_t to = engine.GetCurrentPosition();
+    const double rate = double(to - from) / 1e7 / (timer.nsecsElapsed() / 1e9);
+    EXPECT_NEAR(rate, 1.0, 0.05);
+    EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(' ').toStdString();
+
+    engine.Stop();
+    EXPECT_EQ(engine.GetState(), StateStopped);
+    const int stopped = engine.GetCurrentFrame();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(engine.GetCurrentFrame(), stopped);
+    EXPECT_EQ(sink.shown(), stopped);
+
+    // The null renderer swaps in while playing and the clock keeps running.
+    engine.Play();
+    EXPECT_TRUE(engine.SetAudioRenderer(true));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(engine.GetCurrentFrame(), stopped + 3);
+    EXPECT_TRUE(engine.SetAudioRenderer(false));
+    engine.TearDownGraph();
+    EXPECT_EQ(engine.GetState(), StateNoGraph);
+}
+
+} // namespace
+} // namespace Mq::Media
