@@ -22,8 +22,6 @@ const QString NotesRemoved =
     QStringLiteral("Notes was found and removed because text format does not support it.");
 const QString TagsRemoved = QStringLiteral(
     "Formatting such as colors cannot be saved in text format, so they were removed.");
-const QString AnsiLoss = QStringLiteral(
-    "Some characters cannot be saved in the ANSI code page and were replaced by '?'.");
 const QString LinesDropped =
     QStringLiteral("A subtitle had more than 12 lines; the lines beyond the 12th were dropped.");
 
@@ -82,7 +80,7 @@ bool SaveTextFile(const QString &fileName, bool withCues, const Core::TMemManage
     bool lossless = true;
     const QByteArray bytes = EncodeText(text, TextEncoding::Ansi, false, &lossless);
     if (!lossless)
-        op.warn(AnsiLoss);
+        op.warn(AnsiLossWarning);
     const bool written = WriteFileAtomically(fileName, bytes);
     op.progress(0);
     return written;

@@ -13,6 +13,9 @@ namespace Mq::Formats::Text {
 
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
+inline const QString AnsiLossWarning = QStringLiteral(
+    "Some characters cannot be saved in the ANSI code page and were replaced by '?'.");
+
 // Files larger than this are refused by the text readers.
 constexpr qint64 MaxTextFileSize = 64 * 1024 * 1024;
 
