@@ -1,0 +1,1023 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Expressions: designators, operators with static typing, conversions and calls.
+#include "compiler.h"
+
+#include "codepage.h"
+
+namespace Mq::Platform::Script::Internal {
+
+namespace {
+constexpr int kMaxNesting = 200;
+
+struct DepthGuard
+{
+    int &depth;
+    DepthGuard(int &d, const Compiler *) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
+bool fitsAnsi(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x100 && wideCharToAnsi(c.unicode()) == '?')
+            return false;
+    return true;
+}
+
+const Type *integerResult(const Type *a, const Type *b)
+{
+    const BuiltinTypes &bt = builtins();
+    if (a->bits == 64 || b->bits == 64)
+        return bt.int64T;
+    const bool ca = a->bits == 32 && !a->isSigned, cb = b->bits == 32 && !b->isSigned;
+    if (ca || cb)
+        return (ca || !a->isSigned) && (cb || !b->isSigned) ? bt.cardinalT : bt.int64T;
+    return bt.integerT;
+}
+} // namespace
+
+ExprPtr Compiler::constant(const Type *t, const Value &v, int row, int col)
+{
+    auto c = std::make_unique<ConstExpr>();
+    c->type = t;
+    c->v = v;
+    c->row = row;
+    c->col = col;
+    return c;
+}
+
+ExprPtr Compiler::fold(ExprPtr e)
+{
+    if (e->isConst())
+        return e;
+    static const Limits limits;
+    Exec ex;
+    ex.limits = &limits;
+    try {
+        Value v = e->eval(ex);
+        if (e->type->kind == Kind::String)
+            v.w = ansiToWide(v.s); // string constants carry both spellings
+        return constant(e->type, v, e->row, e->col);
+    } catch (const Fault &f) {
+        errorAt(e->row, e->col, f.text);
+    }
+}
+
+ExprPtr Compiler::conv(ExprPtr e, Conv op, const Type *to)
+{
+    const bool wasConst = e->isConst();
+    auto c = std::make_unique<ConvExpr>();
+    c->row = e->row;
+    c->col = e->col;
+    c->src = std::move(e);
+    c->op = op;
+    c->type = to;
+    if (wasConst && op != Conv::ToVariant && op != Conv::FromVariant)
+        return fold(std::move(c));
+    return c;
+}
+
+ExprPtr Compiler::coerce(ExprPtr e, const Type *to, bool allowExplicit)
+{
+    const Type *from = e->type;
+    const int row = e->row, col = e->col;
+    auto mismatch = [&]() -> ExprPtr {
+        errorAt(row, col, QStringLiteral("Type mismatch: %1 expected but %2 found")
+                              .arg(typeName(to), typeName(from)));
+    };
+    if (from == to)
+        return e;
+    if (from->kind == Kind::Void)
+        errorAt(row, col, QStringLiteral("Expression has no value"));
+    switch (to->kind) {
+    case Kind::Integer:
+        if (from->kind == Kind::Integer)
+            return from->bits == to->bits && from->isSigned == to->isSigned
+                       ? std::move(e)
+                       : conv(std::move(e), Conv::Wrap, to);
+        if (allowExplicit && isOrdinal(from))
+            return conv(std::move(e), Conv::Wrap, to);
+        break;
+    case Kind::Real:
+        if (from->kind == Kind::Integer)
+            return conv(std::move(e), Conv::IntToReal, to);
+        if (from->kind == Kind::Currency)
+            return conv(std::move(e), to->bits == 32 ? Conv::CurrToReal : Conv::CurrToReal, to);
+        if (from->kind == Kind::Real) {
+            if (to->bits == 32 && from->bits != 32)
+                return conv(std::move(e), Conv::ToSingle, to);
+            if (e->isConst()) {
+                auto *c = static_cast<ConstExpr *>(e.get());
+                c->type = to;
+            }
+            return e;
+        }
+        break;
+    case Kind::Currency:
+        if (from->kind == Kind::Integer)
+            return conv(std::move(e), Conv::IntToCurr, to);
+        if (from->kind == Kind::Real)
+            return conv(std::move(e), Conv::RealToCurr, to);
+        break;
+    case Kind::Char:
+        if (from->kind == Kind::WideChar)
+            return conv(std::move(e), Conv::WCharToChar, to);
+        if (isStringType(from) && e->isConst()) {
+            const QString s = static_cast<ConstExpr *>(e.get())->v.w;
+            if (s.size() == 1) {
+                Value v;
+                v.i = wideCharToAnsi(s[0].unicode());
+                return constant(to, v, row, col);
+            }
+        }
+        if (allowExplicit && isOrdinal(from))
+            return conv(std::move(e), Conv::Wrap, to);
+        break;
+    case Kind::WideChar:
+        if (from->kind == Kind::Char)
+            return conv(std::move(e), Conv::CharToWChar, to);
+        if (isStringType(from) && e->isConst()) {
+            const QString s = static_cast<ConstExpr *>(e.get())->v.w;
+            if (s.size() == 1) {
+                Value v;
+                v.i = s[0].unicode();
+                return constant(to, v, row, col);
+            }
+        }
+        if (allowExplicit && isOrdinal(from))
+            return conv(std::move(e), Conv::Wrap, to);
+        break;
+    case Kind::String:
+        if (from->kind == Kind::String)
+            return e;
+        if (from->kind == Kind::Char)
+            return conv(std::move(e), Conv::CharToStr, to);
+        if (from->kind == Kind::WideChar)
+            return conv(std::move(e), Conv::WCharToStr, to);
+        if (from->kind == Kind::WideString)
+            return conv(std::move(e), Conv::WStrToStr, to);
+        break;
+    case Kind::WideString:
+        if (from->kind == Kind::WideString)
+            return e;
+        if (from->kind == Kind::String && e->isConst()) {
+            Value v = static_cast<ConstExpr *>(e.get())->v;
+            if (v.w.isEmpty())
+                v.w = ansiToWide(v.s);
+            return constant(to, v, row, col); // literals keep their full text in `w`
+        }
+        if (from->kind == Kind::Char)
+            return conv(std::move(e), Conv::CharToWStr, to);
+        if (from->kind == Kind::WideChar)
+            return conv(std::move(e), Conv::WCharToWStr, to);
+        if (from->kind == Kind::String)
+            return conv(std::move(e), Conv::StrToWStr, to);
+        break;
+    case Kind::Boolean:
+        if (from->kind == Kind::Boolean)
+            return from->bits == to->bits ? std::move(e) : conv(std::move(e), Conv::ToBool, to);
+        if (allowExplicit && isOrdinal(from))
+            return conv(std::move(e), Conv::ToBool, to);
+        break;
+    case Kind::Enum:
+        if (sameType(from, to))
+            return e;
+        if (allowExplicit && isOrdinal(from))
+            return conv(std::move(e), Conv::Wrap, to);
+        break;
+    case Kind::Class:
+        if (from->kind == Kind::Nil)
+            return e;
+        if (from->kind == Kind::Class && from->cls->inherits(to->cls)) {
+            e->type = to;
+            return e;
+        }
+        break;
+    case Kind::Proc:
+        if (from->kind == Kind::Nil || (from->kind == Kind::Proc && signaturesMatch(from->sig, to->sig)))
+            return e;
+        break;
+    case Kind::DynArray:
+        if (from->kind == Kind::Nil || (from->kind == Kind::DynArray && sameType(from->elem, to->elem)))
+            return e;
+        break;
+    case Kind::Set:
+        if (from->kind == Kind::Set) {
+            if (!from->elem || !to->elem || sameType(from->elem, to->elem)
+                || (isOrdinal(from->elem) && isOrdinal(to->elem)
+                    && isCharType(from->elem) == isCharType(to->elem)))
+                return e;
+        }
+        break;
+    case Kind::Variant:
+        if (from->kind == Kind::Variant)
+            return e;
+        if (isOrdinal(from) || isRealType(from) || isStringType(from) || from->kind == Kind::Class
+            || from->kind == Kind::Nil)
+            return conv(std::move(e), Conv::ToVariant, to);
+        break;
+    default:
+        if (sameType(from, to))
+            return e;
+        break;
+    }
+    if (from->kind == Kind::Variant
+        && (isOrdinal(to) || isRealType(to) || isStringType(to) || to->kind == Kind::Class))
+        return conv(std::move(e), Conv::FromVariant, to);
+    if (sameType(from, to))
+        return e;
+    return mismatch();
+}
+
+ExprPtr Compiler::castTo(const Type *t, ExprPtr e)
+{
+    if (t->kind == Kind::Class && e->type->kind == Kind::Class) {
+        auto c = std::make_unique<ClassOpExpr>();
+        c->row = e->row;
+        c->col = e->col;
+        c->obj = std::move(e);
+        c->cls = t->cls;
+        c->op = ClassOp::Cast;
+        c->type = t;
+        return c;
+    }
+    if (isRealType(t) && isOrdinal(e->type) && e->type->kind != Kind::Integer)
+        errorAt(e->row, e->col, QStringLiteral("Invalid type cast"));
+    return coerce(std::move(e), t, true);
+}
+
+// ---- operators
+
+ExprPtr Compiler::binary(Op op, ExprPtr a, ExprPtr b, int row, int col)
+{
+    const BuiltinTypes &bt = builtins();
+    const Type *ta = a->type, *tb = b->type;
+    auto fail = [&]() -> ExprPtr {
+        errorAt(row, col, QStringLiteral("Type mismatch: operator not applicable to %1 and %2")
+                              .arg(typeName(ta), typeName(tb)));
+    };
+    if (ta->kind == Kind::Void || tb->kind == Kind::Void)
+        errorAt(row, col, QStringLiteral("Expression has no value"));
+    if (ta->kind == Kind::Variant && tb->kind != Kind::Variant)
+        a = coerce(std::move(a), tb), ta = tb;
+    else if (tb->kind == Kind::Variant && ta->kind != Kind::Variant)
+        b = coerce(std::move(b), ta), tb = ta;
+    const bool compare = op >= Op::Eq;
+    const Type *operand = nullptr;
+    const Type *result = nullptr;
+
+    if (isTextType(ta) && isTextType(tb) && (op == Op::Add || compare)) {
+        if (compare && isCharType(ta) && isCharType(tb)) {
+            operand = ta->kind == tb->kind ? ta : bt.wideCharT;
+        } else {
+            const bool wide = ta->kind == Kind::WideString || tb->kind == Kind::WideString
+                              || ta->kind == Kind::WideChar || tb->kind == Kind::WideChar;
+            operand = wide ? bt.wideStringT : bt.stringT;
+        }
+        result = compare ? bt.booleanT : operand;
+    } else if ((isIntegerType(ta) || isRealType(ta)) && (isIntegerType(tb) || isRealType(tb))) {
+        const bool real = op == Op::Div || isRealType(ta) || isRealType(tb);
+        if (real) {
+            if (op == Op::IntDiv || op == Op::Mod || op == Op::And || op == Op::Or || op == Op::Xor
+                || op == Op::Shl || op == Op::Shr)
+                return fail();
+            const bool currency = (ta->kind == Kind::Currency || tb->kind == Kind::Currency)
+                                  && ta->kind != Kind::Real && tb->kind != Kind::Real
+                                  && op != Op::Div && op != Op::Mul;
+            operand = bt.extendedT;
+            if (ta->kind == Kind::Real && tb->kind == Kind::Real && ta->bits == 32 && tb->bits == 32)
+                operand = bt.singleT;
+            result = compare ? bt.booleanT : (currency ? bt.currencyT : operand);
+        } else {
+            operand = integerResult(ta, tb);
+            result = compare ? bt.booleanT : operand;
+        }
+    } else if (ta->kind == Kind::Boolean && tb->kind == Kind::Boolean) {
+        if (!(compare || op == Op::And || op == Op::Or || op == Op::Xor))
+            return fail();
+        operand = bt.booleanT;
+        result = bt.booleanT;
+    } else if (isOrdinal(ta) && sameType(ta, tb) && compare) {
+        operand = ta;
+        result = bt.booleanT;
+    } else if (ta->kind == Kind::Set && tb->kind == Kind::Set) {
+        if (!(op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Eq || op == Op::Ne
+              || op == Op::Le || op == Op::Ge))
+            return fail();
+        operand = ta->elem ? ta : tb;
+        result = compare ? bt.booleanT : operand;
+        b = coerce(std::move(b), operand);
+        a = coerce(std::move(a), operand);
+        return makeBinary(op, std::move(a), std::move(b), operand, result);
+    } else if ((op == Op::Eq || op == Op::Ne)
+               && (ta->kind == Kind::Class || ta->kind == Kind::Nil || ta->kind == Kind::Proc
+                   || ta->kind == Kind::DynArray)
+               && (tb->kind == Kind::Class || tb->kind == Kind::Nil || tb->kind == Kind::Proc
+                   || tb->kind == Kind::DynArray)) {
+        return makeBinary(op, std::move(a), std::move(b), ta, bt.booleanT);
+    } else {
+        return fail();
+    }
+    if (operand->kind != Kind::Real || operand->bits != 80) {
+        a = coerce(std::move(a), operand);
+        b = coerce(std::move(b), operand);
+    } else {
+        // Reals and currency are read through evalReal, which scales currency itself.
+        if (a->type->kind == Kind::Integer || a->type->kind == Kind::Currency)
+            a = coerce(std::move(a), bt.doubleT);
+        if (b->type->kind == Kind::Integer || b->type->kind == Kind::Currency)
+            b = coerce(std::move(b), bt.doubleT);
+        if (!compare && result->kind != Kind::Currency)
+            result = bt.doubleT;
+    }
+    const bool bothConst = a->isConst() && b->isConst();
+    ExprPtr e = makeBinary(op, std::move(a), std::move(b), operand, result);
+    if (!e)
+        return fail();
+    e->row = row;
+    e->col = col;
+    return bothConst ? fold(std::move(e)) : std::move(e);
+}
+
+ExprPtr Compiler::parseExpr()
+{
+    if (m_depth > kMaxNesting)
+        error(QStringLiteral("Expression nested too deeply"));
+    DepthGuard guard(m_depth, this);
+    ExprPtr a = parseSimple();
+    const Token at = tok();
+    Op op;
+    switch (at.kind) {
+    case Tok::Equal: op = Op::Eq; break;
+    case Tok::NotEqual: op = Op::Ne; break;
+    case Tok::Less: op = Op::Lt; break;
+    case Tok::LessEq: op = Op::Le; break;
+    case Tok::Greater: op = Op::Gt; break;
+    case Tok::GreaterEq: op = Op::Ge; break;
+    case Tok::Ident:
+        if (at.is("in")) {
+            next();
+            ExprPtr set = parseSimple();
+            if (set->type->kind != Kind::Set || !isOrdinal(a->type))
+                errorAt(at.row, at.col, QStringLiteral("Type mismatch: 'in' needs an ordinal and a set"));
+            auto e = std::make_unique<InSetExpr>();
+            e->row = at.row;
+            e->col = at.col;
+            e->type = builtins().booleanT;
+            e->elem = std::move(a);
+            e->set = std::move(set);
+            return e;
+        }
+        if (at.is("is")) {
+            next();
+            const Type *t = parseTypeName();
+            if (t->kind != Kind::Class || a->type->kind != Kind::Class)
+                errorAt(at.row, at.col, QStringLiteral("Type mismatch: 'is' needs a class"));
+            auto e = std::make_unique<ClassOpExpr>();
+            e->row = at.row;
+            e->col = at.col;
+            e->type = builtins().booleanT;
+            e->obj = std::move(a);
+            e->cls = t->cls;
+            e->op = ClassOp::Is;
+            return e;
+        }
+        return a;
+    default:
+        return a;
+    }
+    next();
+    ExprPtr b = parseSimple();
+    return binary(op, std::move(a), std::move(b), at.row, at.col);
+}
+
+ExprPtr Compiler::parseSimple()
+{
+    ExprPtr a = parseTerm();
+    for (;;) {
+        const Token at = tok();
+        Op op;
+        if (at.kind == Tok::Plus) op = Op::Add;
+        else if (at.kind == Tok::Minus) op = Op::Sub;
+        else if (at.is("or")) op = Op::Or;
+        else if (at.is("xor")) op = Op::Xor;
+        else return a;
+        next();
+        ExprPtr b = parseTerm();
+        a = binary(op, std::move(a), std::move(b), at.row, at.col);
+    }
+}
+
+ExprPtr Compiler::parseTerm()
+{
+    ExprPtr a = parseFactor();
+    for (;;) {
+        const Token at = tok();
+        Op op;
+        if (at.kind == Tok::Star) op = Op::Mul;
+        else if (at.kind == Tok::Slash) op = Op::Div;
+        else if (at.is("div")) op = Op::IntDiv;
+        else if (at.is("mod")) op = Op::Mod;
+        else if (at.is("and")) op = Op::And;
+        else if (at.is("shl")) op = Op::Shl;
+        else if (at.is("shr")) op = Op::Shr;
+        else if (at.is("as")) {
+            next();
+            const Type *t = parseTypeName();
+            if (t->kind != Kind::Class || a->type->kind != Kind::Class)
+                errorAt(at.row, at.col, QStringLiteral("Type mismatch: 'as' needs a class"));
+            auto e = std::make_unique<ClassOpExpr>();
+            e->row = at.row;
+            e->col = at.col;
+            e->type = t;
+            e->obj = std::move(a);
+            e->cls = t->cls;
+            e->op = ClassOp::As;
+            a = std::move(e);
+            continue;
+        } else return a;
+        next();
+        ExprPtr b = parseFactor();
+        a = binary(op, std::move(a), std::move(b), at.row, at.col);
+    }
+}
+
+ExprPtr Compiler::parseFactor()
+{
+    if (m_depth > kMaxNesting)
+        error(QStringLiteral("Expression nested too deeply"));
+    DepthGuard guard(m_depth, this);
+    const BuiltinTypes &bt = builtins();
+    const Token at = tok();
+    Value v;
+    switch (at.kind) {
+    case Tok::Integer:
+        next();
+        v.i = at.ival;
+        return constant(at.ival >= INT32_MIN && at.ival <= INT32_MAX ? bt.integerT : bt.int64T, v,
+                        at.row, at.col);
+    case Tok::Real:
+        next();
+        v.r = at.rval;
+        return constant(bt.doubleT, v, at.row, at.col);
+    case Tok::String:
+        next();
+        if (at.text.size() == 1) {
+            const char16_t c = at.text[0].unicode();
+            const bool ansi = fitsAnsi(at.text);
+            v.i = ansi ? wideCharToAnsi(c) : c;
+            v.w = at.text;
+            v.s = wideToAnsi(at.text);
+            return constant(ansi ? bt.charT : bt.wideCharT, v, at.row, at.col);
+        }
+        v.w = at.text;
+        v.s = wideToAnsi(at.text);
+        return constant(fitsAnsi(at.text) ? bt.stringT : bt.wideStringT, v, at.row, at.col);
+    case Tok::LParen: {
+        next();
+        ExprPtr e = parseExpr();
+        expect(Tok::RParen, "')'");
+        Item item;
+        item.kind = Item::Value;
+        item.expr = std::move(e);
+        applySelectors(item);
+        return toExpr(std::move(item));
+    }
+    case Tok::Minus: case Tok::Plus: {
+        next();
+        ExprPtr e = parseFactor();
+        if (!isIntegerType(e->type) && !isRealType(e->type))
+            errorAt(at.row, at.col, QStringLiteral("Type mismatch: number expected"));
+        if (at.kind == Tok::Plus)
+            return e;
+        const Type *t = e->type->kind == Kind::Integer
+                            ? integerResult(e->type, bt.integerT)
+                            : e->type;
+        if (t != e->type)
+            e = coerce(std::move(e), t);
+        const bool c = e->isConst();
+        ExprPtr u = makeUnary(false, std::move(e), t);
+        u->row = at.row;
+        u->col = at.col;
+        return c ? fold(std::move(u)) : std::move(u);
+    }
+    case Tok::At: {
+        next();
+        const Token n = tok();
+        expectIdent();
+        const Symbol *s = lookup(n.lower);
+        if (!s || s->kind != Symbol::ScriptRoutine)
+            errorAt(n.row, n.col, QStringLiteral("Script routine expected after '@'"));
+        auto p = std::make_unique<ProcValueExpr>();
+        p->routine = s->routine->index;
+        p->type = procTypeOf(*s->routine);
+        p->row = at.row;
+        p->col = at.col;
+        return p;
+    }
+    case Tok::LBracket: {
+        next();
+        auto set = std::make_unique<SetCtorExpr>();
+        set->row = at.row;
+        set->col = at.col;
+        const Type *elem = nullptr;
+        bool allConst = true;
+        if (tok().kind != Tok::RBracket) {
+            do {
+                ExprPtr first = parseExpr();
+                if (!isOrdinal(first->type))
+                    errorAt(first->row, first->col, QStringLiteral("Ordinal expression expected"));
+                if (!elem)
+                    elem = first->type;
+                first = coerce(std::move(first), elem);
+                ExprPtr last;
+                if (accept(Tok::DotDot))
+                    last = coerce(parseExpr(), elem);
+                allConst = allConst && first->isConst() && (!last || last->isConst());
+                set->ranges.emplace_back(std::move(first), std::move(last));
+            } while (accept(Tok::Comma));
+        }
+        expect(Tok::RBracket, "']'");
+        Type *t = m_arena.make(Kind::Set);
+        t->elem = elem;
+        set->type = t;
+        return allConst ? fold(std::move(set)) : std::move(set);
+    }
+    case Tok::Ident:
+        if (at.is("not")) {
+            next();
+            ExprPtr e = parseFactor();
+            if (e->type->kind != Kind::Boolean && !isIntegerType(e->type))
+                errorAt(at.row, at.col, QStringLiteral("Type mismatch: Boolean or integer expected"));
+            const bool c = e->isConst();
+            const Type *t = e->type;
+            ExprPtr u = makeUnary(true, std::move(e), t);
+            u->row = at.row;
+            u->col = at.col;
+            return c ? fold(std::move(u)) : std::move(u);
+        }
+        if (at.is("nil")) {
+            next();
+            return constant(bt.nilT, v, at.row, at.col);
+        }
+        if (isReservedWord(at.lower))
+            break;
+        return toExpr(parseDesignator());
+    case Tok::Error:
+        error(at.text);
+    default:
+        break;
+    }
+    if (at.kind == Tok::End)
+        error(QStringLiteral("Unexpected end of file"));
+    error(QStringLiteral("Expression expected but %1 found")
+              .arg(at.kind == Tok::Ident ? QLatin1Char('\'') + at.text + QLatin1Char('\'')
+                                         : QStringLiteral("symbol")));
+}
+
+// An expression for a place that expects `expected`: a bare routine name becomes a procedure
+// value when a procedural type is expected.
+ExprPtr Compiler::parseExprFor(const Type *expected)
+{
+    if (expected && expected->kind == Kind::Proc && tok().kind == Tok::Ident) {
+        const Tok after = peekTok().kind;
+        const Symbol *s = lookup(tok().lower);
+        if (s && s->kind == Symbol::ScriptRoutine && after != Tok::LParen && after != Tok::Dot) {
+            const Token at = tok();
+            next();
+            auto p = std::make_unique<ProcValueExpr>();
+            p->routine = s->routine->index;
+            p->type = procTypeOf(*s->routine);
+            p->row = at.row;
+            p->col = at.col;
+            return p;
+        }
+    }
+    return parseExpr();
+}
+
+// ---- designators
+
+ExprPtr Compiler::variableExpr(const Symbol &s)
+{
+    if (s.global) {
+        auto g = std::make_unique<GlobalVar>();
+        g->slot = s.slot;
+        g->type = s.type;
+        return g;
+    }
+    if (s.byRef) {
+        auto r = std::make_unique<LocalRef>();
+        r->slot = s.slot;
+        r->type = s.type;
+        return r;
+    }
+    auto l = std::make_unique<LocalVar>();
+    l->slot = s.slot;
+    l->type = s.type;
+    return l;
+}
+
+ExprPtr Compiler::withSlotExpr(int slot, bool byRef, const Type *type)
+{
+    Symbol s;
+    s.slot = slot;
+    s.byRef = byRef;
+    s.type = type;
+    return variableExpr(s);
+}
+
+Compiler::Item Compiler::identifierItem(const Token &t)
+{
+    Item item;
+    item.row = t.row;
+    item.col = t.col;
+    item.name = t.text;
+    for (auto w = m_with.rbegin(); w != m_with.rend(); ++w) {
+        bool member = false;
+        if (w->type->kind == Kind::Record) {
+            for (const Field &f : w->type->fields)
+                member = member || f.name.compare(t.text, Qt::CaseInsensitive) == 0;
+        } else if (w->type->kind == Kind::Class) {
+            member = w->type->cls->findProperty(t.lower) || w->type->cls->findMethod(t.lower)
+                     || t.lower == QLatin1String("free");
+        }
+        if (member)
+            return memberItem(withSlotExpr(w->slot, w->byRef, w->type), t);
+    }
+    const Symbol *s = lookup(t.lower);
+    if (!s)
+        errorAt(t.row, t.col, QStringLiteral("Unknown identifier '%1'").arg(t.text));
+    switch (s->kind) {
+    case Symbol::Var:
+        item.kind = Item::Value;
+        item.expr = variableExpr(*s);
+        break;
+    case Symbol::Const:
+        item.kind = Item::Value;
+        item.expr = constant(s->type, s->value, t.row, t.col);
+        break;
+    case Symbol::TypeName:
+        item.kind = Item::TypeRef;
+        item.type = s->type;
+        break;
+    case Symbol::ScriptRoutine:
+        item.kind = Item::Routine;
+        item.routine = s->routine;
+        break;
+    case Symbol::HostRoutine:
+        item.kind = Item::HostFunc;
+        item.host = s->slot;
+        break;
+    case Symbol::HostVariable: {
+        auto h = std::make_unique<HostVar>();
+        h->slot = s->slot;
+        h->type = s->type;
+        item.kind = Item::Value;
+        item.expr = std::move(h);
+        break;
+    }
+    case Symbol::Builtin:
+        item.kind = Item::Intrinsic;
+        item.intrinsic = s->intrinsic;
+        break;
+    }
+    if (item.expr) {
+        item.expr->row = t.row;
+        item.expr->col = t.col;
+    }
+    return item;
+}
+
+Compiler::Item Compiler::memberItem(ExprPtr subject, const Token &t)
+{
+    Item item;
+    item.row = t.row;
+    item.col = t.col;
+    item.name = t.text;
+    const Type *st = subject->type;
+    if (st->kind == Kind::Record) {
+        for (size_t i = 0; i < st->fields.size(); ++i) {
+            if (st->fields[i].name.compare(t.text, Qt::CaseInsensitive) == 0) {
+                auto f = std::make_unique<FieldExpr>();
+                f->row = t.row;
+                f->col = t.col;
+                f->type = st->fields[i].type;
+                f->index = int(i);
+                f->rec = std::move(subject);
+                item.kind = Item::Value;
+                item.expr = std::move(f);
+                return item;
+            }
+        }
+    } else if (st->kind == Kind::Class) {
+        if (const Property *p = st->cls->findProperty(t.lower)) {
+            item.kind = Item::Property;
+            item.property = p;
+            item.expr = std::move(subject);
+            return item;
+        }
+        if (const Method *m = st->cls->findMethod(t.lower); m && !m->constructor) {
+            item.kind = Item::Method;
+            item.method = m;
+            item.expr = std::move(subject);
+            return item;
+        }
+        if (t.lower == QLatin1String("free")) {
+            item.kind = Item::Intrinsic;
+            item.intrinsic = Intrinsic::Free;
+            item.expr = std::move(subject);
+            return item;
+        }
+    } else {
+        errorAt(t.row, t.col, QStringLiteral("Record or class type required before '.%1'").arg(t.text));
+    }
+    errorAt(t.row, t.col, QStringLiteral("Unknown identifier '%1'").arg(t.text));
+}
+
+Compiler::Item Compiler::parseDesignator()
+{
+    const Token t = tok();
+    next();
+    Item item = identifierItem(t);
+    applySelectors(item);
+    return item;
+}
+
+void Compiler::applySelectors(Item &item)
+{
+    for (;;) {
+        const Token at = tok();
+        if (at.kind == Tok::Dot) {
+            next();
+            const Token m = tok();
+            if (m.kind != Tok::Ident)
+                error(QStringLiteral("Identifier expected after '.'"));
+            next();
+            if (item.kind == Item::TypeRef) {
+                if (item.type->kind != Kind::Class)
+                    errorAt(m.row, m.col, QStringLiteral("Unknown identifier '%1'").arg(m.text));
+                const Method *ctor = item.type->cls->findMethod(m.lower);
+                if (m.lower != QLatin1String("create") && !(ctor && ctor->constructor))
+                    errorAt(m.row, m.col, QStringLiteral("Unknown identifier '%1'").arg(m.text));
+                Item c;
+                c.kind = Item::Method;
+                c.method = ctor && ctor->constructor ? ctor : nullptr;
+                c.createClass = item.type->cls;
+                c.name = m.text;
+                c.row = m.row;
+                c.col = m.col;
+                item = std::move(c);
+                continue;
+            }
+            item = memberItem(toExpr(std::move(item)), m);
+            continue;
+        }
+        if (at.kind == Tok::LBracket) {
+            next();
+            if (item.kind == Item::Property && !item.property->indexTypes.empty()
+                && item.indexes.empty()) {
+                for (size_t i = 0; i < item.property->indexTypes.size(); ++i) {
+                    if (i)
+                        expect(Tok::Comma, "','");
+                    item.indexes.push_back(coerce(parseExpr(), item.property->indexTypes[i]));
+                }
+                expect(Tok::RBracket, "']'");
+                continue;
+            }
+            ExprPtr base = toExpr(std::move(item));
+            if (base->type->kind == Kind::Class && !base->type->cls->defaultProperty.isEmpty()) {
+                Item p;
+                p.kind = Item::Property;
+                p.property = base->type->cls->findProperty(base->type->cls->defaultProperty);
+                p.expr = std::move(base);
+                p.row = at.row;
+                p.col = at.col;
+                for (size_t i = 0; i < p.property->indexTypes.size(); ++i) {
+                    if (i)
+                        expect(Tok::Comma, "','");
+                    p.indexes.push_back(coerce(parseExpr(), p.property->indexTypes[i]));
+                }
+                expect(Tok::RBracket, "']'");
+                item = std::move(p);
+                continue;
+            }
+            do {
+                const Type *bt = base->type;
+                ExprPtr index = parseExpr();
+                if (isStringType(bt)) {
+                    auto c = std::make_unique<CharAtExpr>();
+                    c->wide = bt->kind == Kind::WideString;
+                    c->type = c->wide ? builtins().wideCharT : builtins().charT;
+                    c->index = coerce(std::move(index), builtins().int64T);
+                    c->str = std::move(base);
+                    c->row = at.row;
+                    c->col = at.col;
+                    base = std::move(c);
+                } else if (bt->kind == Kind::StaticArray || bt->kind == Kind::DynArray
+                           || bt->kind == Kind::OpenArray) {
+                    auto e = std::make_unique<IndexExpr>();
+                    e->type = bt->elem;
+                    if (bt->kind == Kind::StaticArray) {
+                        e->low = bt->low;
+                        index = coerce(std::move(index), bt->index ? bt->index : index->type);
+                    }
+                    if (!isOrdinal(index->type))
+                        errorAt(index->row, index->col, QStringLiteral("Ordinal index expected"));
+                    e->index = std::move(index);
+                    e->base = std::move(base);
+                    e->row = at.row;
+                    e->col = at.col;
+                    base = std::move(e);
+                } else {
+                    errorAt(at.row, at.col, QStringLiteral("Array type required"));
+                }
+            } while (accept(Tok::Comma));
+            expect(Tok::RBracket, "']'");
+            item = Item();
+            item.kind = Item::Value;
+            item.expr = std::move(base);
+            continue;
+        }
+        if (at.kind == Tok::LParen) {
+            if (item.kind == Item::TypeRef) {
+                next();
+                ExprPtr e = parseExpr();
+                expect(Tok::RParen, "')'");
+                ExprPtr c = castTo(item.type, std::move(e));
+                item = Item();
+                item.kind = Item::Value;
+                item.expr = std::move(c);
+                continue;
+            }
+            if (item.kind == Item::Value && item.expr->type->kind == Kind::Proc) {
+                const Type *pt = item.expr->type;
+                auto call = std::make_unique<CallProcValueExpr>();
+                call->args = parseArgs(pt->sig, QStringLiteral("procedure"));
+                call->proc = std::move(item.expr);
+                call->type = pt->sig.result ? pt->sig.result : builtins().voidT;
+                call->row = at.row;
+                call->col = at.col;
+                item.expr = std::move(call);
+                continue;
+            }
+            if (item.kind == Item::Value || item.kind == Item::Property)
+                error(QStringLiteral("Routine expected before '('"));
+            ExprPtr call = callItem(item);
+            item = Item();
+            item.kind = Item::Value;
+            item.expr = std::move(call);
+            continue;
+        }
+        return;
+    }
+}
+
+std::vector<ExprPtr> Compiler::parseArgs(const Signature &sig, const QString &name)
+{
+    std::vector<ExprPtr> args;
+    const Token start = tok();
+    if (accept(Tok::LParen) && !accept(Tok::RParen)) {
+        do {
+            if (args.size() >= sig.params.size())
+                error(QStringLiteral("Too many actual parameters for '%1'").arg(name));
+            const Param &p = sig.params[args.size()];
+            if (p.type->kind == Kind::ArrayOfConst) {
+                const Token at = tok();
+                expect(Tok::LBracket, "'['");
+                auto list = std::make_unique<ArrayOfConstExpr>();
+                list->type = p.type;
+                list->row = at.row;
+                list->col = at.col;
+                if (!accept(Tok::RBracket)) {
+                    do {
+                        list->items.push_back(coerce(parseExpr(), builtins().variantT));
+                    } while (accept(Tok::Comma));
+                    expect(Tok::RBracket, "']'");
+                }
+                args.push_back(std::move(list));
+                continue;
+            }
+            ExprPtr e = parseExprFor(p.type);
+            if (p.byRef() || p.type->kind == Kind::OpenArray) {
+                if (p.type->kind == Kind::OpenArray) {
+                    const Type *t = e->type;
+                    if (!((t->kind == Kind::DynArray || t->kind == Kind::StaticArray
+                           || t->kind == Kind::OpenArray)
+                          && sameType(t->elem, p.type->elem)))
+                        errorAt(e->row, e->col, QStringLiteral("Type mismatch: %1 expected but %2 found")
+                                                    .arg(typeName(p.type), typeName(t)));
+                    if (p.byRef() && !e->isLValue())
+                        errorAt(e->row, e->col, QStringLiteral("Variable required"));
+                } else {
+                    if (!e->isLValue())
+                        errorAt(e->row, e->col, QStringLiteral("Variable required"));
+                    if (!sameType(e->type, p.type))
+                        errorAt(e->row, e->col,
+                                QStringLiteral("Types of actual and formal var parameters must be "
+                                               "identical: %1 expected but %2 found")
+                                    .arg(typeName(p.type), typeName(e->type)));
+                }
+                args.push_back(std::move(e));
+            } else {
+                args.push_back(coerce(std::move(e), p.type));
+            }
+        } while (accept(Tok::Comma));
+        expect(Tok::RParen, "')'");
+    }
+    if (args.size() < sig.params.size())
+        errorAt(start.row, start.col, QStringLiteral("Not enough actual parameters for '%1'").arg(name));
+    return args;
+}
+
+ExprPtr Compiler::callItem(Item &item)
+{
+    const BuiltinTypes &bt = builtins();
+    switch (item.kind) {
+    case Item::Routine: {
+        auto call = std::make_unique<CallScriptExpr>();
+        call->routine = item.routine;
+        call->args = parseArgs(item.routine->sig, item.routine->name);
+        call->type = item.routine->sig.result ? item.routine->sig.result : bt.voidT;
+        call->row = item.row;
+        call->col = item.col;
+        return call;
+    }
+    case Item::HostFunc: {
+        const HostRoutine &h = m_registry.functionList[size_t(item.host)];
+        auto call = std::make_unique<CallHostExpr>();
+        call->fn = &h.fn;
+        call->sig = &h.sig;
+        call->name = h.name;
+        call->args = parseArgs(h.sig, h.name);
+        call->type = h.sig.result ? h.sig.result : bt.voidT;
+        call->row = item.row;
+        call->col = item.col;
+        return call;
+    }
+    case Item::Method: {
+        if (!item.method) { // TObject.Create
+            if (tok().kind == Tok::LParen) {
+                next();
+                expect(Tok::RParen, "')'");
+            }
+            auto c = std::make_unique<DefaultCreateExpr>();
+            c->cls = item.createClass;
+            c->type = item.createClass->type;
+            c->row = item.row;
+            c->col = item.col;
+            return c;
+        }
+        auto call = std::make_unique<CallHostExpr>();
+        call->fn = &item.method->fn;
+        call->sig = &item.method->sig;
+        call->name = item.method->name;
+        call->args = parseArgs(item.method->sig, item.method->name);
+        call->self = std::move(item.expr);
+        call->createClass = item.createClass;
+        call->type = item.createClass ? item.createClass->type
+                                      : (item.method->sig.result ? item.method->sig.result : bt.voidT);
+        call->row = item.row;
+        call->col = item.col;
+        return call;
+    }
+    case Item::Intrinsic:
+        return compileIntrinsic(item);
+    default:
+        errorAt(item.row, item.col, QStringLiteral("Routine expected"));
+    }
+}
+
+ExprPtr Compiler::toExpr(Item item)
+{
+    switch (item.kind) {
+    case Item::Value:
+        return std::move(item.expr);
+    case Item::Routine: case Item::HostFunc: case Item::Method: case Item::Intrinsic:
+        return callItem(item);
+    case Item::Property: {
+        const Property *p = item.property;
+        if (!p->getter)
+            errorAt(item.row, item.col, QStringLiteral("Property '%1' is write-only").arg(p->name));
+        if (item.indexes.size() != p->indexTypes.size())
+            errorAt(item.row, item.col, QStringLiteral("Property '%1' needs an index").arg(p->name));
+        auto call = std::make_unique<CallHostExpr>();
+        call->fn = &p->getter;
+        call->name = p->name;
+        call->self = std::move(item.expr);
+        call->args = std::move(item.indexes);
+        call->argTypes = p->indexTypes;
+        call->type = p->type;
+        call->row = item.row;
+        call->col = item.col;
+        return call;
+    }
+    case Item::TypeRef:
+        errorAt(item.row, item.col, QStringLiteral("Expression expected but type '%1' found")
+                                        .arg(typeName(item.type)));
+    default:
+        errorAt(item.row, item.col, QStringLiteral("Expression expected"));
+    }
+}
+
+} // namespace Mq::Platform::Script::Internal

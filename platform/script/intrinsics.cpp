@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Run-time side of the generic System routines.
+#include "nodes.h"
+
+#include "codepage.h"
+#include "format.h"
+
+#include <cmath>
+
+namespace Mq::Platform::Script::Internal {
+
+namespace {
+
+QString trimmed(const QString &s, bool left, bool right)
+{
+    qsizetype b = 0, e = s.size();
+    if (left)
+        while (b < e && s[b].unicode() <= ' ')
+            ++b;
+    if (right)
+        while (e > b && s[e - 1].unicode() <= ' ')
+            --e;
+    return s.mid(b, e - b);
+}
+
+QByteArray trimmed(const QByteArray &s, bool left, bool right)
+{
+    qsizetype b = 0, e = s.size();
+    if (left)
+        while (b < e && uint8_t(s[b]) <= ' ')
+            ++b;
+    if (right)
+        while (e > b && uint8_t(s[e - 1]) <= ' ')
+            --e;
+    return s.mid(b, e - b);
+}
+
+// Pascal Copy: a start before 1 counts from 1, a start past the end gives ''.
+std::pair<qsizetype, qsizetype> copyRange(int64_t start, int64_t count, qsizetype length)
+{
+    if (start < 1)
+        start = 1;
+    if (count <= 0 || start > length)
+        return {0, 0};
+    count = std::min<int64_t>(count, length - start + 1);
+    return {qsizetype(start - 1), qsizetype(count)};
+}
+
+QString errorKindText(int kind, const QString &param)
+{
+    switch (kind) {
+    case ErNoError: return {};
+    case ErOutOfRange: return QStringLiteral("Out of range");
+    case ErDivideByZero: return QStringLiteral("Division by zero");
+    case ErTypeMismatch: return QStringLiteral("Type mismatch");
+    case ErOutOfMemory: return QStringLiteral("Out of memory");
+    case ErNullPointerException: return QStringLiteral("Access to a nil object");
+    case ErOutOfStackRange: return QStringLiteral("Out of stack range");
+    case ErCouldNotCallProc: return QStringLiteral("Could not call procedure");
+    case ErException: return param.isEmpty() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + param;
+    default: return param;
+    }
+}
+
+} // namespace
+
+int64_t IntrinsicExpr::evalInt(Exec &ex) const
+{
+    switch (id) {
+    case Intrinsic::Length: {
+        if (args[0]->isLValue()) {
+            const Value *v = args[0]->ref(ex, nullptr);
+            switch (args[0]->type->kind) {
+            case Kind::String: return v->s.size();
+            case Kind::WideString: return v->w.size();
+            default: return v->p ? int64_t(static_cast<Aggregate *>(v->p.get())->items.size()) : 0;
+            }
+        }
+        break;
+    }
+    case Intrinsic::Ord: case Intrinsic::Odd:
+        return id == Intrinsic::Odd ? (args[0]->evalInt(ex) & 1) : args[0]->evalInt(ex);
+    default:
+        break;
+    }
+    return eval(ex).i;
+}
+
+Value IntrinsicExpr::eval(Exec &ex) const
+{
+    Value r;
+    auto kind = [&](size_t i) { return args[i]->type->kind; };
+    switch (id) {
+    case Intrinsic::Length: {
+        const Value v = args[0]->eval(ex);
+        if (kind(0) == Kind::String)
+            r.i = v.s.size();
+        else if (kind(0) == Kind::WideString)
+            r.i = v.w.size();
+        else
+            r.i = v.p ? int64_t(static_cast<Aggregate *>(v.p.get())->items.size()) : 0;
+        return r;
+    }
+    case Intrinsic::High: {
+        const Value v = args[0]->eval(ex);
+        if (kind(0) == Kind::String)
+            r.i = v.s.size();
+        else if (kind(0) == Kind::WideString)
+            r.i = v.w.size();
+        else
+            r.i = (v.p ? int64_t(static_cast<Aggregate *>(v.p.get())->items.size()) : 0) - 1;
+        return r;
+    }
+    case Intrinsic::SetLength: {
+        const int64_t n = args[1]->evalInt(ex);
+        const bool isString = kind(0) != Kind::DynArray;
+        ex.checkLength(n, isString);
+        std::shared_ptr<Box> keep;
+        Value *t = args[0]->ref(ex, &keep);
+        if (kind(0) == Kind::String) {
+            const qsizetype old = t->s.size();
+            t->s.resize(qsizetype(n));
+            for (qsizetype i = old; i < n; ++i)
+                t->s[i] = '\0';
+        } else if (kind(0) == Kind::WideString) {
+            const qsizetype old = t->w.size();
+            t->w.resize(qsizetype(n));
+            for (qsizetype i = old; i < n; ++i)
+                t->w[i] = QChar(0);
+        } else {
+            // A fresh array: references into the old one stay valid (they keep it alive).
+            auto a = std::make_shared<Aggregate>();
+            a->items.resize(size_t(n));
+            const auto *old = static_cast<const Aggregate *>(t->p.get());
+            const size_t keepCount = old ? std::min(old->items.size(), size_t(n)) : 0;
+            for (size_t i = 0; i < keepCount; ++i)
+                a->items[i] = old->items[i];
+            for (size_t i = keepCount; i < size_t(n); ++i)
+                initValue(args[0]->type->elem, a->items[i]);
+            t->p = n ? std::move(a) : nullptr;
+        }
+        return r;
+    }
+    case Intrinsic::Copy: {
+        const Value v = args[0]->eval(ex);
+        const int64_t start = args[1]->evalInt(ex);
+        const int64_t count = args.size() > 2 ? args[2]->evalInt(ex) : INT64_MAX;
+        if (kind(0) == Kind::WideString) {
+            const auto [b, n] = copyRange(start, count, v.w.size());
+            r.w = v.w.mid(b, n);
+        } else {
+            const auto [b, n] = copyRange(start, count, v.s.size());
+            r.s = v.s.mid(b, n);
+        }
+        return r;
+    }
+    case Intrinsic::Pos: {
+        const Value sub = args[0]->eval(ex);
+        const Value s = args[1]->eval(ex);
+        if (kind(0) == Kind::WideString)
+            r.i = sub.w.isEmpty() ? 0 : s.w.indexOf(sub.w) + 1;
+        else
+            r.i = sub.s.isEmpty() ? 0 : s.s.indexOf(sub.s) + 1;
+        return r;
+    }
+    case Intrinsic::Delete: {
+        const int64_t start = args[1]->evalInt(ex);
+        const int64_t count = args[2]->evalInt(ex);
+        std::shared_ptr<Box> keep;
+        Value *t = args[0]->ref(ex, &keep);
+        const qsizetype len = kind(0) == Kind::WideString ? t->w.size() : t->s.size();
+        if (start < 1 || start > len || count <= 0)
+            return r;
+        const qsizetype n = qsizetype(std::min<int64_t>(count, len - start + 1));
+        if (kind(0) == Kind::WideString)
+            t->w.remove(qsizetype(start - 1), n);
+        else
+            t->s.remove(qsizetype(start - 1), n);
+        return r;
+    }
+    case Intrinsic::Insert: {
+        const Value src = args[0]->eval(ex);
+        int64_t at = args[2]->evalInt(ex);
+        std::shared_ptr<Box> keep;
+        Value *t = args[1]->ref(ex, &keep);
+        const bool wide = kind(1) == Kind::WideString;
+        const qsizetype len = wide ? t->w.size() : t->s.size();
+        ex.checkLength(int64_t(len) + (wide ? src.w.size() : src.s.size()), true);
+        at = std::clamp<int64_t>(at, 1, len + 1);
+        if (wide)
+            t->w.insert(qsizetype(at - 1), src.w);
+        else
+            t->s.insert(qsizetype(at - 1), src.s);
+        return r;
+    }
+    case Intrinsic::Inc: case Intrinsic::Dec: {
+        const int64_t n = args.size() > 1 ? args[1]->evalInt(ex) : 1;
+        std::shared_ptr<Box> keep;
+        Value *t = args[0]->ref(ex, &keep);
+        const uint64_t v = id == Intrinsic::Inc ? uint64_t(t->i) + uint64_t(n)
+                                                : uint64_t(t->i) - uint64_t(n);
+        t->i = wrapInteger(args[0]->type, int64_t(v));
+        return r;
+    }
+    case Intrinsic::Ord: case Intrinsic::Odd:
+        r.i = evalInt(ex);
+        return r;
+    case Intrinsic::Chr:
+        r.i = uint8_t(args[0]->evalInt(ex));
+        return r;
+    case Intrinsic::Succ: case Intrinsic::Pred:
+        r.i = wrapInteger(type, args[0]->evalInt(ex) + (id == Intrinsic::Succ ? 1 : -1));
+        return r;
+    case Intrinsic::Assigned: {
+        const Value v = args[0]->eval(ex);
+        const auto *o = dynamic_cast<const ObjectBox *>(v.p.get());
+        r.i = v.p && !(o && o->freed);
+        return r;
+    }
+    case Intrinsic::Free: {
+        const Value v = args[0]->eval(ex);
+        auto *o = static_cast<ObjectBox *>(v.p.get());
+        if (!o)
+            return r;
+        if (o->freed)
+            ex.fail(QStringLiteral("Access to a freed object"), ErNullPointerException);
+        if (!o->scriptOwned)
+            ex.fail(QStringLiteral("Object of class %1 belongs to the host and cannot be freed")
+                        .arg(o->cls ? o->cls->name : QString()),
+                    ErCustomError);
+        o->freed = true;
+        o->object.reset();
+        return r;
+    }
+    case Intrinsic::Format: {
+        const Value fmt = args[0]->eval(ex);
+        const Value list = args[1]->eval(ex);
+        r.w = formatText(ex, fmt.w, static_cast<const Aggregate *>(list.p.get()));
+        return r;
+    }
+    case Intrinsic::Trim: case Intrinsic::TrimLeft: case Intrinsic::TrimRight: {
+        const bool left = id != Intrinsic::TrimRight, right = id != Intrinsic::TrimLeft;
+        const Value v = args[0]->eval(ex);
+        if (kind(0) == Kind::WideString)
+            r.w = trimmed(v.w, left, right);
+        else
+            r.s = trimmed(v.s, left, right);
+        return r;
+    }
+    case Intrinsic::UpperCase: case Intrinsic::LowerCase: {
+        const bool up = id == Intrinsic::UpperCase;
+        const Value v = args[0]->eval(ex);
+        if (kind(0) == Kind::WideString)
+            r.w = up ? v.w.toUpper() : v.w.toLower();
+        else
+            r.s = wideToAnsi(up ? ansiToWide(v.s).toUpper() : ansiToWide(v.s).toLower());
+        return r;
+    }
+    case Intrinsic::StringOfChar: {
+        const int64_t c = args[0]->evalInt(ex);
+        const int64_t n = std::max<int64_t>(0, args[1]->evalInt(ex));
+        ex.checkLength(n, true);
+        if (kind(0) == Kind::Char)
+            r.s = QByteArray(qsizetype(n), char(c));
+        else
+            r.w = QString(qsizetype(n), QChar(char16_t(c)));
+        return r;
+    }
+    case Intrinsic::Abs: case Intrinsic::Sqr:
+        if (kind(0) == Kind::Real) {
+            const double x = args[0]->evalReal(ex);
+            r.r = id == Intrinsic::Abs ? std::fabs(x) : x * x;
+        } else {
+            const int64_t x = args[0]->evalInt(ex);
+            r.i = id == Intrinsic::Abs ? (x < 0 ? int64_t(0 - uint64_t(x)) : x)
+                                       : int64_t(uint64_t(x) * uint64_t(x));
+        }
+        return r;
+    case Intrinsic::ExceptionParam:
+        r.w = ex.handling ? ex.handling->param : QString();
+        return r;
+    case Intrinsic::GetExceptionMessage:
+        r.w = ex.handling ? ex.handling->text : QString();
+        return r;
+    case Intrinsic::ExceptionType:
+        r.i = ex.handling ? ex.handling->kind : ErNoError;
+        return r;
+    case Intrinsic::ExceptionToString:
+        r.w = errorKindText(int(args[0]->evalInt(ex)), args[1]->eval(ex).w);
+        return r;
+    case Intrinsic::RaiseException: {
+        const int64_t k = args[0]->evalInt(ex);
+        const QString text = args[1]->eval(ex).w;
+        ex.fail(k == ErException || k == ErCustomError ? text : errorKindText(int(k), text),
+                k >= ErNoError && k <= ErCustomError ? int(k) : ErCustomError, text);
+    }
+    case Intrinsic::Include: case Intrinsic::Exclude: {
+        const int64_t e = args[1]->evalInt(ex);
+        std::shared_ptr<Box> keep;
+        Value *t = args[0]->ref(ex, &keep);
+        if (e < 0 || e > 255 || t->s.size() != 32)
+            return r;
+        const uint8_t bit = uint8_t(1 << (e & 7));
+        uint8_t byte = uint8_t(t->s[qsizetype(e >> 3)]);
+        byte = id == Intrinsic::Include ? (byte | bit) : (byte & ~bit);
+        t->s[qsizetype(e >> 3)] = char(byte);
+        return r;
+    }
+    default:
+        ex.fail(QStringLiteral("Routine not available"), ErCouldNotCallProc);
+    }
+}
+
+} // namespace Mq::Platform::Script::Internal

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The node kinds the compiler builds. Every node is typed and resolved at compile time; the run
+// time does no name look-ups. Nodes own their children.
+#pragma once
+
+#include "registry.h"
+
+namespace Mq::Platform::Script::Internal {
+
+Aggregate *aggregateOf(Exec &ex, const Value &v);
+const ObjectBox *liveObject(Exec &ex, const Value &v); // fails on nil and freed objects
+
+struct ConstExpr final : Expr
+{
+    Value v;
+    Value eval(Exec &) const override { return v; }
+    int64_t evalInt(Exec &) const override { return v.i; }
+    double evalReal(Exec &) const override { return v.r; }
+    bool isConst() const override { return true; }
+};
+
+struct LocalVar final : Expr
+{
+    int slot = 0;
+    Value eval(Exec &ex) const override { return ex.locals[slot]; }
+    int64_t evalInt(Exec &ex) const override { return ex.locals[slot].i; }
+    double evalReal(Exec &ex) const override { return ex.locals[slot].r; }
+    Value *ref(Exec &ex, std::shared_ptr<Box> *) const override { return &ex.locals[slot]; }
+    bool isLValue() const override { return true; }
+};
+
+// A by-reference parameter: the frame slot holds a RefBox.
+struct LocalRef final : Expr
+{
+    int slot = 0;
+    bool writable = true;
+    const RefBox *box(Exec &ex) const { return static_cast<const RefBox *>(ex.locals[slot].p.get()); }
+    Value eval(Exec &ex) const override { return *box(ex)->target; }
+    int64_t evalInt(Exec &ex) const override { return box(ex)->target->i; }
+    double evalReal(Exec &ex) const override { return box(ex)->target->r; }
+    Value *ref(Exec &ex, std::shared_ptr<Box> *keep) const override
+    {
+        const RefBox *b = box(ex);
+        if (keep)
+            *keep = b->keep;
+        return b->target;
+    }
+    bool isLValue() const override { return writable; }
+};
+
+struct GlobalVar final : Expr
+{
+    int slot = 0;
+    Value eval(Exec &ex) const override { return ex.globals[slot]; }
+    int64_t evalInt(Exec &ex) const override { return ex.globals[slot].i; }
+    double evalReal(Exec &ex) const override { return ex.globals[slot].r; }
+    Value *ref(Exec &ex, std::shared_ptr<Box> *) const override { return &ex.globals[slot]; }
+    bool isLValue() const override { return true; }
+};
+
+struct HostVar final : Expr
+{
+    int slot = 0;
+    Value eval(Exec &ex) const override;
+};
+
+struct FieldExpr final : Expr
+{
+    ExprPtr rec;
+    int index = 0;
+    Value eval(Exec &ex) const override;
+    Value *ref(Exec &ex, std::shared_ptr<Box> *keep) const override;
+    bool isLValue() const override { return rec->isLValue(); }
+};
+
+// Element of a static or dynamic array (or open-array parameter).
+struct IndexExpr final : Expr
+{
+    ExprPtr base, index;
+    int64_t low = 0;
+    Value *element(Exec &ex, std::shared_ptr<Box> *keep) const;
+    Value eval(Exec &ex) const override;
+    int64_t evalInt(Exec &ex) const override;
+    Value *ref(Exec &ex, std::shared_ptr<Box> *keep) const override { return element(ex, keep); }
+    bool isLValue() const override { return true; }
+};
+
+// S[i] read, for both string kinds; 1-based, checked.
+struct CharAtExpr final : Expr
+{
+    ExprPtr str, index;
+    bool wide = false;
+    Value eval(Exec &ex) const override { Value v; v.i = evalInt(ex); return v; }
+    int64_t evalInt(Exec &ex) const override;
+};
+
+enum class Conv {
+    IntToReal, Wrap, CharToStr, WCharToWStr, CharToWStr, WCharToStr, StrToWStr, WStrToStr,
+    CharToWChar, WCharToChar, CurrToReal, RealToCurr, IntToCurr, ToSingle, ToVariant, FromVariant,
+    ToBool
+};
+
+struct ConvExpr final : Expr
+{
+    ExprPtr src;
+    Conv op = Conv::Wrap;
+    Value eval(Exec &ex) const override;
+    int64_t evalInt(Exec &ex) const override;
+    double evalReal(Exec &ex) const override;
+};
+
+// Converts a value between scalar types at run time (variants, host values); fails on mismatch.
+Value convertValue(Exec *ex, const Value &v, const Type *from, const Type *to);
+
+enum class Op { Add, Sub, Mul, Div, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Le, Gt, Ge };
+
+struct BinaryExpr : Expr
+{
+    Op op = Op::Add;
+    ExprPtr a, b;
+};
+
+// Creates the node for an integer, real, Boolean, string, set or reference operation whose
+// operands already have the operation's operand type. `operand` is that type.
+ExprPtr makeBinary(Op op, ExprPtr a, ExprPtr b, const Type *operand, const Type *result);
+ExprPtr makeUnary(bool isNot, ExprPtr a, const Type *result);
+
+struct InSetExpr final : Expr
+{
+    ExprPtr elem, set;
+    Value eval(Exec &ex) const override { Value v; v.i = evalInt(ex); return v; }
+    int64_t evalInt(Exec &ex) const override;
+};
+
+struct SetCtorExpr final : Expr
+{
+    std::vector<std::pair<ExprPtr, ExprPtr>> ranges; // second null for a single element
+    Value eval(Exec &ex) const override;
+};
+
+struct CallScriptExpr final : Expr
+{
+    const Routine *routine = nullptr;
+    std::vector<ExprPtr> args;
+    Value eval(Exec &ex) const override;
+    int64_t evalInt(Exec &ex) const override { return eval(ex).i; }
+};
+
+// Calls a procedural value: a script routine bound to its instance.
+struct CallProcValueExpr final : Expr
+{
+    ExprPtr proc;
+    std::vector<ExprPtr> args;
+    Value eval(Exec &ex) const override;
+};
+
+// Host functions, methods, constructors and property accessors.
+struct CallHostExpr final : Expr
+{
+    const HostFunction *fn = nullptr;
+    const Signature *sig = nullptr;
+    ExprPtr self;                       // methods and properties
+    const ClassInfo *createClass = nullptr; // constructors
+    std::vector<ExprPtr> args;
+    std::vector<const Type *> argTypes; // property indexes and values (no signature)
+    QString name;
+    Value eval(Exec &ex) const override;
+};
+
+// TObject.Create when the class declares no constructor: the class factory.
+struct DefaultCreateExpr final : Expr
+{
+    const ClassInfo *cls = nullptr;
+    Value eval(Exec &ex) const override;
+};
+
+struct ProcValueExpr final : Expr
+{
+    int routine = 0;
+    Value eval(Exec &ex) const override;
+};
+
+enum class ClassOp { Cast, Is, As };
+struct ClassOpExpr final : Expr
+{
+    ExprPtr obj;
+    const ClassInfo *cls = nullptr;
+    ClassOp op = ClassOp::Cast;
+    Value eval(Exec &ex) const override;
+};
+
+// The elements of `array of const`: each boxed with its static type.
+struct ArrayOfConstExpr final : Expr
+{
+    std::vector<ExprPtr> items;
+    Value eval(Exec &ex) const override;
+};
+
+enum class Intrinsic {
+    Length, SetLength, High, Low, Copy, Pos, Delete, Insert, Inc, Dec, Ord, Chr, Succ, Pred,
+    Assigned, Free, Format, Trim, TrimLeft, TrimRight, UpperCase, LowerCase, StringOfChar,
+    Abs, Sqr, ExceptionParam, ExceptionType, ExceptionToString, GetExceptionMessage,
+    RaiseException, Exclude, Include, WideCharToChar, SizeOf, Str, Odd, Swap
+};
+
+struct IntrinsicExpr final : Expr
+{
+    Intrinsic id = Intrinsic::Length;
+    std::vector<ExprPtr> args;
+    Value eval(Exec &ex) const override;
+    int64_t evalInt(Exec &ex) const override;
+};
+
+// ---- statements
+
+struct BlockStmt final : Stmt
+{
+    std::vector<StmtPtr> body;
+    Flow exec(Exec &ex) const override;
+};
+
+struct AssignStmt final : Stmt
+{
+    ExprPtr target, value;
+    bool cloneValue = false;
+    Flow exec(Exec &ex) const override;
+};
+
+struct AssignIntStmt final : Stmt // integer and ordinal targets: no Value copies
+{
+    ExprPtr target, value;
+    Flow exec(Exec &ex) const override;
+};
+
+struct AppendStmt final : Stmt // S := S + X: appends in place
+{
+    ExprPtr target, value;
+    bool wide = false;
+    Flow exec(Exec &ex) const override;
+};
+
+struct SetCharStmt final : Stmt // S[i] := c
+{
+    ExprPtr str, index, value;
+    bool wide = false;
+    Flow exec(Exec &ex) const override;
+};
+
+struct ExprStmt final : Stmt
+{
+    ExprPtr expr;
+    Flow exec(Exec &ex) const override;
+};
+
+struct IfStmt final : Stmt
+{
+    ExprPtr cond;
+    StmtPtr then, otherwise;
+    Flow exec(Exec &ex) const override;
+};
+
+struct WhileStmt final : Stmt
+{
+    ExprPtr cond;
+    StmtPtr body;
+    Flow exec(Exec &ex) const override;
+};
+
+struct RepeatStmt final : Stmt
+{
+    ExprPtr cond;
+    StmtPtr body;
+    Flow exec(Exec &ex) const override;
+};
+
+struct ForStmt final : Stmt
+{
+    ExprPtr var, from, to;
+    const Type *varType = nullptr;
+    bool down = false;
+    StmtPtr body;
+    Flow exec(Exec &ex) const override;
+};
+
+struct CaseStmt final : Stmt
+{
+    struct Branch
+    {
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        QStringList strings;
+        StmtPtr body;
+    };
+    ExprPtr selector;
+    bool isString = false;
+    std::vector<Branch> branches;
+    StmtPtr otherwise;
+    Flow exec(Exec &ex) const override;
+};
+
+struct TryExceptStmt final : Stmt
+{
+    StmtPtr body, handler;
+    Flow exec(Exec &ex) const override;
+};
+
+struct TryFinallyStmt final : Stmt
+{
+    StmtPtr body, finally;
+    Flow exec(Exec &ex) const override;
+};
+
+struct RaiseStmt final : Stmt
+{
+    ExprPtr message; // null: re-raise the fault being handled
+    Flow exec(Exec &ex) const override;
+};
+
+struct FlowStmt final : Stmt
+{
+    Flow flow = Flow::Break;
+    Flow exec(Exec &ex) const override;
+};
+
+// with R do ...: the subject is evaluated once into a hidden slot.
+struct WithStmt final : Stmt
+{
+    ExprPtr subject;
+    ExprPtr slot;
+    StmtPtr body;
+    Flow exec(Exec &ex) const override;
+};
+
+struct EmptyStmt final : Stmt
+{
+    Flow exec(Exec &) const override { return Flow::Normal; }
+};
+
+} // namespace Mq::Platform::Script::Internal

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ScriptEngine: compiling, storing, loading and running programs.
+#include "scriptengine.h"
+
+#include "codepage.h"
+#include "compiler.h"
+#include "engine_p.h"
+#include "storedprogram.h"
+
+namespace Mq::Platform::Script {
+
+using namespace Internal;
+
+namespace {
+constexpr int kCacheSize = 16;
+}
+
+ScriptEngine::ScriptEngine() : d(std::make_unique<Engine>())
+{
+    d->q = this;
+    d->registry = std::make_shared<Registry>();
+    ClassInfo *object = d->registry->arena.makeClass(QStringLiteral("TObject"));
+    d->registry->types.insert(QStringLiteral("tobject"), object->type);
+    registerSystemLibrary(*this, *d->registry);
+    registerDateTimeLibrary(*this);
+}
+
+ScriptEngine::~ScriptEngine() = default;
+
+const QList<CompilerMessage> &ScriptEngine::messages() const
+{
+    return d->messages;
+}
+
+CompilerMessage ScriptEngine::firstError() const
+{
+    for (const CompilerMessage &m : d->messages)
+        if (m.kind == CompilerMessage::Kind::Error)
+            return m;
+    return {};
+}
+
+static CompilerMessage errorMessage(int row, int col, const QString &text)
+{
+    CompilerMessage m;
+    m.kind = CompilerMessage::Kind::Error;
+    m.row = row;
+    m.column = col;
+    m.text = text;
+    return m;
+}
+
+bool ScriptEngine::compile(const QString &source)
+{
+    d->messages.clear();
+    if (d->active) {
+        d->messages.append(errorMessage(0, 0, QStringLiteral("Cannot compile while a script runs")));
+        return false;
+    }
+    auto prog = std::make_shared<Program>();
+    prog->registry = d->registry;
+    prog->source = source;
+    Compiler compiler(*d->registry, prog->arena);
+    CompileError err;
+    if (!compiler.compileProgram(source, *prog, &err)) {
+        d->messages.append(errorMessage(err.row, err.col, err.text));
+        d->program.reset();
+        d->instance.reset();
+        d->stored.clear();
+        return false;
+    }
+    return d->install(std::move(prog), encodeStoredProgram(source));
+}
+
+bool ScriptEngine::compile(const QByteArray &sourceBytes)
+{
+    return compile(decodeSource(sourceBytes));
+}
+
+QByteArray ScriptEngine::program() const
+{
+    return d->stored;
+}
+
+bool ScriptEngine::hasProgram() const
+{
+    return d->program != nullptr;
+}
+
+bool ScriptEngine::loadProgram(const QByteArray &bytes)
+{
+    d->messages.clear();
+    if (d->active) {
+        d->messages.append(errorMessage(0, 0, QStringLiteral("Cannot load a program while a script runs")));
+        return false;
+    }
+    QString source, reason;
+    QByteArray hash;
+    if (!decodeStoredProgram(bytes, &source, &hash, &reason)) {
+        d->messages.append(errorMessage(0, 0, reason));
+        d->program.reset();
+        d->instance.reset();
+        d->stored.clear();
+        return false;
+    }
+    if (auto it = d->cache.constFind(hash); it != d->cache.cend())
+        return d->install(*it, bytes);
+    if (!compile(source))
+        return false;
+    if (d->cache.size() >= kCacheSize)
+        d->cache.clear();
+    d->cache.insert(hash, d->program);
+    return true;
+}
+
+bool ScriptEngine::runMain()
+{
+    if (!d->instance) {
+        d->lastError = RuntimeErrorRecord();
+        d->lastError.text = QStringLiteral("No program loaded");
+        return false;
+    }
+    return d->runRoutine(d->instance, 0, {}, nullptr);
+}
+
+bool ScriptEngine::callFunction(const QString &name, const QVariantList &args, QVariant *result)
+{
+    if (result)
+        *result = QVariant();
+    if (!d->instance) {
+        d->lastError = RuntimeErrorRecord();
+        d->lastError.text = QStringLiteral("No program loaded");
+        return false;
+    }
+    const auto it = d->instance->program->routineByName.constFind(name.toLower());
+    if (it == d->instance->program->routineByName.cend()) {
+        d->lastError = RuntimeErrorRecord();
+        d->lastError.text = QStringLiteral("Unknown procedure '%1'").arg(name);
+        d->lastError.parameter = name;
+        return false;
+    }
+    return d->runRoutine(d->instance, *it, args, result);
+}
+
+RuntimeErrorRecord ScriptEngine::lastError() const
+{
+    return d->lastError;
+}
+
+QString ScriptEngine::lastErrorText() const
+{
+    return d->lastError.text;
+}
+
+void ScriptEngine::setStepLimit(qint64 steps)
+{
+    d->limits.stepLimit = std::max<qint64>(0, steps);
+}
+
+void ScriptEngine::setInterruptHook(std::function<bool()> hook)
+{
+    d->interrupt = std::move(hook);
+}
+
+void ScriptEngine::setMemoryLimits(qint64 maxStringLength, qint64 maxArrayLength)
+{
+    d->limits.maxStringLength = std::max<qint64>(0, maxStringLength);
+    d->limits.maxArrayLength = std::max<qint64>(0, maxArrayLength);
+}
+
+} // namespace Mq::Platform::Script

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The executable form of a compiled program: a tree of typed nodes whose variables are resolved
+// to frame and global slots, run by one Exec per call from the host. Not thread-safe; a program
+// instance belongs to the thread that runs it (the host's main thread).
+#pragma once
+
+#include "types.h"
+
+#include <QtCore/QHash>
+
+#include <optional>
+
+namespace Mq::Platform::Script {
+class ScriptEngine;
+}
+
+namespace Mq::Platform::Script::Internal {
+
+// Error kinds, numbered as scripts see them through `ExceptionType` and `RaiseException`.
+enum ErrorKind {
+    ErNoError, ErCannotImport, ErInvalidType, ErInternalError, ErInvalidHeader, ErInvalidOpcode,
+    ErInvalidOpcodeParameter, ErNoMainProc, ErOutOfGlobalVarsRange, ErOutOfProcRange, ErOutOfRange,
+    ErOutOfStackRange, ErTypeMismatch, ErUnexpectedEof, ErVersionError, ErDivideByZero,
+    ErMathError, ErCouldNotCallProc, ErOutOfRecordRange, ErOutOfMemory, ErException,
+    ErNullPointerException, ErNullVariantError, ErInterfaceNotSupported, ErCustomError
+};
+QStringList errorKindNames();
+
+struct Fault
+{
+    QString text;
+    QString param;
+    int kind = ErException;
+    bool uncatchable = false; // step limit and interrupts: try/except must not swallow them
+    int routine = 0, row = 0, col = 0, offset = 0;
+};
+
+struct Stmt;
+struct Instance;
+struct Registry;
+
+struct Limits
+{
+    int64_t stepLimit = 0; // 0: no limit
+    int maxDepth = 200;
+    int64_t maxStringLength = 256 * 1024 * 1024;
+    int64_t maxArrayLength = 16 * 1024 * 1024;
+};
+
+struct Exec
+{
+    Value *locals = nullptr;
+    Value *globals = nullptr;
+    Instance *instance = nullptr;
+    Registry *registry = nullptr;
+    ScriptEngine *engine = nullptr;
+    const Limits *limits = nullptr;
+    const std::function<bool()> *interrupt = nullptr;
+    int64_t steps = 0;
+    int depth = 0;
+    int routine = 0;
+    const Stmt *current = nullptr;
+    const Fault *handling = nullptr; // the fault an except block is handling
+
+    [[noreturn]] void fail(const QString &text, int kind = ErException, const QString &param = {});
+    [[noreturn]] void stop(const QString &text);
+    void tick(const Stmt *s);
+    void checkLength(int64_t length, bool string);
+};
+
+struct Expr
+{
+    const Type *type = nullptr;
+    int row = 0, col = 0;
+    virtual ~Expr() = default;
+    virtual Value eval(Exec &ex) const = 0;
+    virtual int64_t evalInt(Exec &ex) const { return eval(ex).i; }
+    virtual double evalReal(Exec &ex) const { return eval(ex).r; }
+    // L-values: the addressed slot and, when it lies inside an aggregate, that aggregate.
+    virtual Value *ref(Exec &, std::shared_ptr<Box> *) const { return nullptr; }
+    virtual bool isLValue() const { return false; }
+    virtual bool isConst() const { return false; }
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+enum class Flow { Normal, Break, Continue, Exit };
+
+struct Stmt
+{
+    int row = 0, col = 0, offset = 0;
+    virtual ~Stmt() = default;
+    virtual Flow exec(Exec &ex) const = 0;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+
+struct Routine
+{
+    QString name;
+    int index = 0;
+    Signature sig;
+    int frameSize = 0;
+    int resultSlot = -1;
+    std::vector<const Type *> slotTypes; // every frame slot, parameters first
+    StmtPtr body;
+    bool defined = false;
+    int row = 0, col = 0;
+};
+
+struct Program
+{
+    TypeArena arena;
+    std::shared_ptr<Registry> registry; // keeps host types alive
+    std::vector<std::unique_ptr<Routine>> routines; // index 0 is the main body
+    std::vector<const Type *> globalTypes;
+    std::vector<std::pair<int, Value>> globalInits;
+    QHash<QString, int> routineByName; // lower-case names
+    QString source;
+};
+
+struct Instance : std::enable_shared_from_this<Instance>
+{
+    std::shared_ptr<const Program> program;
+    std::vector<Value> globals;
+    int running = 0;
+};
+
+// Runs a routine with already evaluated arguments (by-reference slots hold RefBoxes).
+Value callRoutine(Exec &ex, const Routine &r, std::vector<Value> &frame);
+void initFrame(const Routine &r, std::vector<Value> &frame);
+
+} // namespace Mq::Platform::Script::Internal

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The script engine as the host sees it: register host declarations (as Pascal declaration text),
+// compile a source text or load a stored program, run the main body, call script routines by name
+// and read the last run-time error. One engine holds one program at a time.
+//
+// Threads: an engine and everything it hands out belong to the thread that created it.
+// Re-entry: host functions may call back into the engine (Callable::call, callFunction) while a
+// script runs; compile() and loadProgram() are refused while a script runs.
+#pragma once
+
+#include "value.h"
+
+#include <QtCore/QList>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <stdexcept>
+
+namespace Mq::Platform::Script {
+
+class ScriptEngine;
+class CallContext;
+using HostFunction = std::function<void(CallContext &)>;
+
+namespace Internal {
+struct Registry;
+struct Program;
+struct Instance;
+struct Exec;
+struct Type;
+struct Engine;
+} // namespace Internal
+
+struct CompilerMessage
+{
+    enum class Kind { Error, Warning, Hint };
+    Kind kind = Kind::Error;
+    int row = 0, column = 0;
+    QString text;
+    // "[Error] (12:7): Unknown identifier 'Text'"
+    QString toString() const;
+};
+
+struct RuntimeErrorRecord
+{
+    QString text;      // e.g. "Out of range"
+    int routine = 0;   // 0: the main body, then script routines in declaration order
+    int offset = 0;    // character offset of the failing statement in the source
+    int row = 0, column = 0;
+    QString parameter; // the exception message or the offending value
+    bool isSet() const { return !text.isEmpty(); }
+};
+
+// Thrown by host functions to raise a script exception that scripts can catch with try/except.
+class ScriptException : public std::runtime_error
+{
+public:
+    explicit ScriptException(const QString &message);
+    QString message() const;
+};
+
+enum class Ownership {
+    Script, // the script may Free it (constructors, objects handed over)
+    Host    // Free from a script is a run-time error; the host keeps it alive
+};
+
+// A script routine stored by the host (assigned to a procedure-typed property). It stays bound to
+// the program instance it came from; calling it after that program was replaced fails cleanly.
+class Callable
+{
+public:
+    bool isNull() const;
+    bool operator==(const Callable &other) const;
+    // Runs the routine; false on a run-time error (see ScriptEngine::lastError).
+    bool call(const QVariantList &args = {}, QVariant *result = nullptr) const;
+
+private:
+    friend class CallContext;
+    friend struct Internal::Engine;
+    std::shared_ptr<Internal::Box> m_proc;
+    ScriptEngine *m_engine = nullptr;
+};
+
+// What a host function sees of one call: its arguments (self first for methods is separate),
+// var parameters it may write, and the result. Index and value arguments of property accessors
+// come as arguments too: a getter gets the indexes, a setter the indexes then the value.
+class CallContext
+{
+public:
+    int count() const;
+    qint64 toInt(int i) const;
+    double toReal(int i) const;
+    bool toBool(int i) const;
+    QString toString(int i) const;      // any string or char argument
+    QByteArray toBytes(int i) const;    // byte strings; arrays of Byte/Char as raw bytes
+    QVariant toVariant(int i) const;    // scalars, strings; arrays as QVariantList
+    std::shared_ptr<HostObject> object(int i) const; // nil gives null
+    template<class T> T *objectAs(int i) const { return dynamic_cast<T *>(object(i).get()); }
+    Callable callable(int i) const;
+    std::shared_ptr<HostObject> self() const;
+    template<class T> T *selfAs() const { return dynamic_cast<T *>(self().get()); }
+
+    // Writes a var or out parameter; the value is converted to the parameter's type.
+    void set(int i, const QVariant &value);
+    void setObject(int i, std::shared_ptr<HostObject> object, Ownership ownership);
+    void setResult(const QVariant &value);
+    void setResultCallable(const Callable &callable);
+    void setResultObject(std::shared_ptr<HostObject> object, Ownership ownership,
+                         const QString &className = {});
+
+    ScriptEngine &engine() const;
+
+private:
+    friend struct Internal::Engine;
+    CallContext() = default;
+    Internal::Value *slot(int i) const;
+    const Internal::Type *typeOf(int i) const;
+    Internal::Exec *m_exec = nullptr;
+    std::vector<Internal::Value *> m_args;
+    std::vector<const Internal::Type *> m_types;
+    Internal::Value *m_result = nullptr;
+    const Internal::Type *m_resultType = nullptr;
+    const Internal::Value *m_self = nullptr;
+};
+
+enum class PropertyAccess { ReadWrite, ReadOnly, WriteOnly };
+
+class ScriptEngine
+{
+public:
+    ScriptEngine();
+    ~ScriptEngine();
+    ScriptEngine(const ScriptEngine &) = delete;
+    ScriptEngine &operator=(const ScriptEngine &) = delete;
+
+    // --- Registration. Each returns false when the declaration names an unknown type, does not
+    // parse, or clashes with a different declaration of the same name; the member is then absent.
+    // Repeating an identical declaration is accepted.
+    bool addType(const QString &name, const QString &declaration); // "(a, b)", "array of byte", ...
+    bool addConstant(const QString &name, const QString &typeName, const QVariant &value);
+    bool addFunction(const QString &declaration, HostFunction fn); // "function F(x: Integer): Boolean"
+    // A class: `factory` makes instances for the inherited parameterless `Create`; `isInstance`
+    // lets checked casts and `is` recognise objects the host handed out under an ancestor type.
+    bool addClass(const QString &name, const QString &parent = QStringLiteral("TObject"),
+                  std::function<std::shared_ptr<HostObject>()> factory = {},
+                  std::function<bool(const HostObject &)> isInstance = {});
+    // Methods and constructors: "Function GetStyleURL( ) : WideString", "Constructor Create( )".
+    // A constructor's function must call setResultObject.
+    bool addMethod(const QString &className, const QString &declaration, HostFunction fn);
+    // `typeText`: "WideString", or "WideString integer" for a property indexed by an integer.
+    bool addProperty(const QString &className, const QString &name, const QString &typeText,
+                     PropertyAccess access, HostFunction getter, HostFunction setter);
+    bool setDefaultProperty(const QString &className, const QString &name);
+    bool addVariable(const QString &name, const QString &typeName);
+    // Run-time bindings of registered variables; they apply to every later run.
+    bool setVariable(const QString &name, std::shared_ptr<HostObject> object,
+                     Ownership ownership = Ownership::Host);
+    bool setVariable(const QString &name, const QVariant &value);
+
+    // --- Programs.
+    bool compile(const QString &source);
+    bool compile(const QByteArray &sourceBytes); // UTF-8 (with or without BOM) or Windows-1252
+    const QList<CompilerMessage> &messages() const;
+    // The first error, or a message with row 0 when compiling succeeded.
+    CompilerMessage firstError() const;
+    // The stored program: a self-checking byte string that loadProgram() accepts later.
+    QByteArray program() const;
+    // Replaces the current program. Damaged or foreign bytes are refused (false, messages set).
+    bool loadProgram(const QByteArray &bytes);
+    bool hasProgram() const;
+
+    // --- Running. Each returns false on a run-time error; see lastError().
+    bool runMain();
+    // Calls a script function or procedure by name (case-insensitive).
+    bool callFunction(const QString &name, const QVariantList &args = {},
+                      QVariant *result = nullptr);
+    RuntimeErrorRecord lastError() const;
+    QString lastErrorText() const;
+
+    // --- Safety. A script stops with a run-time error after `steps` statements (0: no limit),
+    // or when the hook, polled every few thousand statements, returns true.
+    void setStepLimit(qint64 steps);
+    void setInterruptHook(std::function<bool()> hook);
+    void setMemoryLimits(qint64 maxStringLength, qint64 maxArrayLength);
+
+private:
+    friend class Callable;
+    friend class CallContext;
+    friend struct Internal::Engine;
+    std::unique_ptr<Internal::Engine> d;
+};
+
+} // namespace Mq::Platform::Script

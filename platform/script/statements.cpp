@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Statement nodes, routine calls and the run-time checks every statement passes through.
+#include "nodes.h"
+
+namespace Mq::Platform::Script::Internal {
+
+QStringList errorKindNames()
+{
+    return {QStringLiteral("ErNoError"), QStringLiteral("ErCannotImport"),
+            QStringLiteral("ErInvalidType"), QStringLiteral("ErInternalError"),
+            QStringLiteral("ErInvalidHeader"), QStringLiteral("ErInvalidOpcode"),
+            QStringLiteral("ErInvalidOpcodeParameter"), QStringLiteral("ErNoMainProc"),
+            QStringLiteral("ErOutOfGlobalVarsRange"), QStringLiteral("ErOutOfProcRange"),
+            QStringLiteral("ErOutOfRange"), QStringLiteral("ErOutOfStackRange"),
+            QStringLiteral("ErTypeMismatch"), QStringLiteral("ErUnexpectedEof"),
+            QStringLiteral("ErVersionError"), QStringLiteral("ErDivideByZero"),
+            QStringLiteral("ErMathError"), QStringLiteral("ErCouldNotCallProc"),
+            QStringLiteral("ErOutofRecordRange"), QStringLiteral("ErOutOfMemory"),
+            QStringLiteral("ErException"), QStringLiteral("ErNullPointerException"),
+            QStringLiteral("ErNullVariantError"), QStringLiteral("ErInterfaceNotSupported"),
+            QStringLiteral("ErCustomError")};
+}
+
+void Exec::fail(const QString &text, int kind, const QString &param)
+{
+    Fault f;
+    f.text = text;
+    f.param = param.isEmpty() ? text : param;
+    f.kind = kind;
+    f.routine = routine;
+    if (current) {
+        f.row = current->row;
+        f.col = current->col;
+        f.offset = current->offset;
+    }
+    throw f;
+}
+
+void Exec::stop(const QString &text)
+{
+    try {
+        fail(text, ErCustomError);
+    } catch (Fault &f) {
+        f.uncatchable = true;
+        throw;
+    }
+}
+
+void Exec::tick(const Stmt *s)
+{
+    current = s;
+    ++steps;
+    if (limits->stepLimit && steps > limits->stepLimit)
+        stop(QStringLiteral("Script stopped: step limit reached"));
+    if ((steps & 4095) == 0 && interrupt && *interrupt && (*interrupt)())
+        stop(QStringLiteral("Script interrupted"));
+}
+
+void Exec::checkLength(int64_t length, bool string)
+{
+    if (length < 0 || length > (string ? limits->maxStringLength : limits->maxArrayLength))
+        fail(QStringLiteral("Out of memory"), ErOutOfMemory, QString::number(length));
+}
+
+void initFrame(const Routine &r, std::vector<Value> &frame)
+{
+    for (size_t i = r.sig.params.size(); i < r.slotTypes.size(); ++i)
+        if (r.slotTypes[i])
+            initValue(r.slotTypes[i], frame[i]);
+}
+
+Value callRoutine(Exec &ex, const Routine &r, std::vector<Value> &frame)
+{
+    if (ex.depth >= ex.limits->maxDepth)
+        ex.fail(QStringLiteral("Out of stack range"), ErOutOfStackRange);
+    initFrame(r, frame);
+    struct Restore
+    {
+        Exec &ex;
+        Value *locals;
+        int routine;
+        const Stmt *current;
+        ~Restore()
+        {
+            ex.locals = locals;
+            ex.routine = routine;
+            ex.current = current;
+            --ex.depth;
+        }
+    } restore{ex, ex.locals, ex.routine, ex.current};
+    ++ex.depth;
+    ex.locals = frame.data();
+    ex.routine = r.index;
+    if (!r.body)
+        ex.fail(QStringLiteral("Routine %1 has no body").arg(r.name), ErCouldNotCallProc);
+    r.body->exec(ex);
+    if (r.resultSlot >= 0)
+        return std::move(frame[size_t(r.resultSlot)]);
+    return Value();
+}
+
+Flow BlockStmt::exec(Exec &ex) const
+{
+    for (const StmtPtr &s : body) {
+        ex.tick(s.get());
+        const Flow f = s->exec(ex);
+        if (f != Flow::Normal)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+Flow AssignStmt::exec(Exec &ex) const
+{
+    Value v = value->eval(ex);
+    if (cloneValue)
+        cloneIfValue(v);
+    std::shared_ptr<Box> keep;
+    *target->ref(ex, &keep) = std::move(v);
+    return Flow::Normal;
+}
+
+Flow AssignIntStmt::exec(Exec &ex) const
+{
+    const int64_t v = value->evalInt(ex);
+    std::shared_ptr<Box> keep;
+    target->ref(ex, &keep)->i = v;
+    return Flow::Normal;
+}
+
+Flow AppendStmt::exec(Exec &ex) const
+{
+    const Value v = value->eval(ex);
+    std::shared_ptr<Box> keep;
+    Value *t = target->ref(ex, &keep);
+    if (wide) {
+        ex.checkLength(int64_t(t->w.size()) + v.w.size(), true);
+        t->w += v.w;
+    } else {
+        ex.checkLength(int64_t(t->s.size()) + v.s.size(), true);
+        t->s += v.s;
+    }
+    return Flow::Normal;
+}
+
+Flow SetCharStmt::exec(Exec &ex) const
+{
+    const int64_t c = value->evalInt(ex);
+    const int64_t i = index->evalInt(ex);
+    std::shared_ptr<Box> keep;
+    Value *t = str->ref(ex, &keep);
+    const qsizetype n = wide ? t->w.size() : t->s.size();
+    if (i < 1 || i > n)
+        ex.fail(QStringLiteral("Out of string range"), ErOutOfRange, QString::number(i));
+    if (wide)
+        t->w[qsizetype(i - 1)] = QChar(char16_t(c));
+    else
+        t->s[qsizetype(i - 1)] = char(c);
+    return Flow::Normal;
+}
+
+Flow ExprStmt::exec(Exec &ex) const
+{
+    expr->eval(ex);
+    return Flow::Normal;
+}
+
+Flow IfStmt::exec(Exec &ex) const
+{
+    if (cond->evalInt(ex))
+        return then ? then->exec(ex) : Flow::Normal;
+    return otherwise ? otherwise->exec(ex) : Flow::Normal;
+}
+
+Flow WhileStmt::exec(Exec &ex) const
+{
+    while (cond->evalInt(ex)) {
+        ex.tick(this);
+        const Flow f = body->exec(ex);
+        if (f == Flow::Break)
+            break;
+        if (f == Flow::Exit)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+Flow RepeatStmt::exec(Exec &ex) const
+{
+    do {
+        ex.tick(this);
+        const Flow f = body->exec(ex);
+        if (f == Flow::Break)
+            break;
+        if (f == Flow::Exit)
+            return f;
+    } while (!cond->evalInt(ex));
+    return Flow::Normal;
+}
+
+Flow ForStmt::exec(Exec &ex) const
+{
+    const int64_t first = from->evalInt(ex);
+    const int64_t last = to->evalInt(ex);
+    if (down ? first < last : first > last)
+        return Flow::Normal;
+    for (int64_t i = first;; down ? --i : ++i) {
+        std::shared_ptr<Box> keep;
+        var->ref(ex, &keep)->i = wrapInteger(varType, i);
+        ex.tick(this);
+        const Flow f = body->exec(ex);
+        if (f == Flow::Break)
+            break;
+        if (f == Flow::Exit)
+            return f;
+        if (i == last)
+            break;
+    }
+    return Flow::Normal;
+}
+
+Flow CaseStmt::exec(Exec &ex) const
+{
+    if (isString) {
+        const Value v = selector->eval(ex);
+        for (const Branch &b : branches)
+            if (b.strings.contains(v.w))
+                return b.body ? b.body->exec(ex) : Flow::Normal;
+    } else {
+        const int64_t v = selector->evalInt(ex);
+        for (const Branch &b : branches)
+            for (const auto &[lo, hi] : b.ranges)
+                if (v >= lo && v <= hi)
+                    return b.body ? b.body->exec(ex) : Flow::Normal;
+    }
+    return otherwise ? otherwise->exec(ex) : Flow::Normal;
+}
+
+Flow TryExceptStmt::exec(Exec &ex) const
+{
+    Value *locals = ex.locals;
+    const int routine = ex.routine, depth = ex.depth;
+    try {
+        return body->exec(ex);
+    } catch (Fault &f) {
+        if (f.uncatchable)
+            throw;
+        ex.locals = locals;
+        ex.routine = routine;
+        ex.depth = depth;
+        const Fault *outer = ex.handling;
+        ex.handling = &f;
+        struct Restore
+        {
+            Exec &ex;
+            const Fault *outer;
+            ~Restore() { ex.handling = outer; }
+        } restore{ex, outer};
+        return handler ? handler->exec(ex) : Flow::Normal;
+    }
+}
+
+Flow TryFinallyStmt::exec(Exec &ex) const
+{
+    Flow f;
+    try {
+        f = body->exec(ex);
+    } catch (Fault &) {
+        finally->exec(ex);
+        throw;
+    }
+    const Flow g = finally->exec(ex);
+    return g != Flow::Normal ? g : f;
+}
+
+Flow RaiseStmt::exec(Exec &ex) const
+{
+    if (message) {
+        const QString text = message->eval(ex).w;
+        ex.fail(text, ErException, text);
+    }
+    if (!ex.handling)
+        ex.fail(QStringLiteral("Re-raise outside an exception handler"), ErException);
+    throw Fault(*ex.handling);
+}
+
+Flow FlowStmt::exec(Exec &) const
+{
+    return flow;
+}
+
+Flow WithStmt::exec(Exec &ex) const
+{
+    Value *slotValue = slot->ref(ex, nullptr);
+    if (subject->isLValue() && subject->type->kind == Kind::Record) {
+        auto ref = std::make_shared<RefBox>();
+        ref->target = subject->ref(ex, &ref->keep);
+        slotValue->p = std::move(ref);
+    } else {
+        *slotValue = subject->eval(ex);
+    }
+    return body->exec(ex);
+}
+
+} // namespace Mq::Platform::Script::Internal
