@@ -148,45 +148,54 @@ void BuildPeaks(TWAVFile &wav, AudioGraphState &graph)
     if (count == 0 || (bytesPerSample != 1 && bytesPerSample != 2))
         return; // other sample sizes give a flat graph
 
-    const uint64_t blockBytes = blockSamples * static_cast<uint64_t>(bytesPerSample);
-    const uint64_t blocksPerChunk = std::max<uint64_t>(1, (1u << 20) / blockBytes);
-    std::vector<char> buffer(blocksPerChunk * blockBytes);
-    std::vector<int32_t> blockMax(count), blockMin(count);
-    int32_t allMax = 0, allMin = 0;
-
-    for (uint64_t first = 0; first < count; first += blocksPerChunk) {
-        const uint64_t blocks = std::min(blocksPerChunk, count - first);
-        const int64_t wanted = static_cast<int64_t>(blocks * blockBytes);
-        const int64_t got = wav.Read(buffer.data(), wanted);
-        // A short last block is padded with silence.
-        if (bytesPerSample == 1)
-            std::fill(buffer.begin() + std::max<int64_t>(got, 0), buffer.begin() + wanted, '\x80');
-        else
-            std::fill(buffer.begin() + std::max<int64_t>(got, 0), buffer.begin() + wanted, '\0');
-        for (uint64_t b = 0; b < blocks; ++b) {
-            int32_t hi = -32768, lo = 32767;
+    // Samples stream through a fixed buffer, so a header asking for huge blocks costs no memory.
+    std::vector<char> buffer(size_t{1} << 20);
+    std::vector<int32_t> blockMax(count, -32768), blockMin(count, 32767);
+    uint64_t block = 0, leftInBlock = blockSamples;
+    for (;;) {
+        const int64_t got = wav.Read(buffer.data(), static_cast<int64_t>(buffer.size()));
+        const uint64_t samples = static_cast<uint64_t>(std::max<int64_t>(got, 0)) / bytesPerSample;
+        if (samples == 0)
+            break;
+        for (uint64_t i = 0; i < samples && block < count;) {
+            const uint64_t n = std::min(samples - i, leftInBlock);
+            int32_t hi = blockMax[block], lo = blockMin[block];
             if (bytesPerSample == 2) {
-                const char *p = buffer.data() + b * blockBytes;
-                for (uint64_t i = 0; i < blockSamples; ++i) {
+                const char *p = buffer.data() + 2 * i;
+                for (uint64_t k = 0; k < n; ++k) {
                     int16_t v;
-                    std::memcpy(&v, p + 2 * i, 2); // WAV and x86 are both little-endian
+                    std::memcpy(&v, p + 2 * k, 2); // WAV and x86 are both little-endian
                     hi = std::max<int32_t>(hi, v);
                     lo = std::min<int32_t>(lo, v);
                 }
             } else {
-                const uchar *p = reinterpret_cast<const uchar *>(buffer.data()) + b * blockBytes;
-                for (uint64_t i = 0; i < blockSamples; ++i) {
-                    hi = std::max<int32_t>(hi, p[i]);
-                    lo = std::min<int32_t>(lo, p[i]);
+                const uchar *p = reinterpret_cast<const uchar *>(buffer.data()) + i;
+                for (uint64_t k = 0; k < n; ++k) {
+                    hi = std::max(hi, p[k] * 256 - 32768);
+                    lo = std::min(lo, p[k] * 256 - 32768);
                 }
-                hi = hi * 256 - 32768;
-                lo = lo * 256 - 32768;
             }
-            blockMax[first + b] = hi;
-            blockMin[first + b] = lo;
-            allMax = std::max(allMax, hi);
-            allMin = std::min(allMin, lo);
+            blockMax[block] = hi;
+            blockMin[block] = lo;
+            i += n;
+            leftInBlock -= n;
+            if (leftInBlock == 0) {
+                ++block;
+                leftInBlock = blockSamples;
+            }
         }
+    }
+    // A short last block is padded with silence.
+    if (block < count && leftInBlock != blockSamples) {
+        blockMax[block] = std::max(blockMax[block], 0);
+        blockMin[block] = std::min(blockMin[block], 0);
+    }
+    int32_t allMax = 0, allMin = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (blockMax[i] < blockMin[i])
+            blockMax[i] = blockMin[i] = 0; // no samples read for this block (a short file)
+        allMax = std::max(allMax, blockMax[i]);
+        allMin = std::min(allMin, blockMin[i]);
     }
 
     const int32_t loudest = std::max(std::abs(allMin), std::abs(allMax));

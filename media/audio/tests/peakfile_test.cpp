@@ -3,6 +3,7 @@
 
 #include <media/audio/peakfile.h>
 #include <media/audio/wavfile.h>
+#include <media/fileio/tests/fixtures.h>
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,6 @@ using namespace Mq::Media::Testing;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // One second of 44.1 kHz stereo: a ramp whose loudest sample is -16000.
 QByteArray oneSecondStereo()
 {
@@ -47,21 +35,13 @@ QByteArray oneSecondStereo()
     return makeWav({}, samples16(s));
 }
 
-class StepClock final : public IRetryClock
-{
-public:
-    int64_t NowMs() override { return now; }
-    void SleepMs(int ms) override { now += ms; }
-    int64_t now = 0;
-};
-
 } // namespace
 
 TEST(PeakFile, BuildsWritesAndReloadsTheExampleClip)
 {
     QTemporaryDir dir;
     const QString wavName = dir.filePath("clip.wav");
-    writeFile(wavName, oneSecondStereo());
+    WriteTestFile(wavName, oneSecondStereo());
 
     AudioGraphState built;
     PeakFileReport report;
@@ -71,7 +51,7 @@ TEST(PeakFile, BuildsWritesAndReloadsTheExampleClip)
     EXPECT_EQ(built.durationMs, 1000);
     EXPECT_EQ(built.durationCopy, 1000);
 
-    const QByteArray bytes = readFile(dir.filePath("clip.peak"));
+    const QByteArray bytes = ReadTestFile(dir.filePath("clip.peak"));
     ASSERT_EQ(bytes.size(), 432);
     QByteArray header("PeakFile");
     for (uint32_t v : {256u, 1000u, 44100u})
@@ -127,11 +107,11 @@ TEST(PeakFile, RebuildsPeakFilesThatAreNotExactlyOurs)
     QTemporaryDir dir;
     const QString wavName = dir.filePath("clip.wav");
     const QString peakName = dir.filePath("clip.peak");
-    writeFile(wavName, oneSecondStereo());
+    WriteTestFile(wavName, oneSecondStereo());
     AudioGraphState reference;
     PeakFileReport report;
     ASSERT_TRUE(LoadOrCreatePeakFile(reference, wavName, report));
-    const QByteArray good = readFile(peakName);
+    const QByteArray good = ReadTestFile(peakName);
 
     QByteArray wrongCount = good;
     wrongCount[28] = '\x40'; // N no longer matches the size
@@ -143,18 +123,18 @@ TEST(PeakFile, RebuildsPeakFilesThatAreNotExactlyOurs)
     badVersion[9] = '\x02';
     for (const QByteArray &damaged : {good.left(32), wrongCount, huge, badMagic, badVersion,
                                       good.left(431), QByteArray()}) {
-        writeFile(peakName, damaged);
+        WriteTestFile(peakName, damaged);
         AudioGraphState graph;
         ASSERT_TRUE(LoadOrCreatePeakFile(graph, wavName, report));
         EXPECT_EQ(graph.peaks, reference.peaks);
-        EXPECT_EQ(readFile(peakName), good);
+        EXPECT_EQ(ReadTestFile(peakName), good);
     }
 
     // A file that is ours is taken as it stands.
     QByteArray edited = good;
     edited[32] = '\x01';
     edited[33] = '\0';
-    writeFile(peakName, edited);
+    WriteTestFile(peakName, edited);
     AudioGraphState graph;
     ASSERT_TRUE(LoadOrCreatePeakFile(graph, wavName, report));
     EXPECT_EQ(graph.peaks[0].max, 1);
@@ -175,7 +155,7 @@ TEST(PeakFile, ReportsMissingWavsLockedFilesAndWriteFailures)
     EXPECT_TRUE(graph.peaks.empty());
     EXPECT_TRUE(report.message.isEmpty());
 
-    writeFile(wavName, oneSecondStereo());
+    WriteTestFile(wavName, oneSecondStereo());
     ASSERT_TRUE(QDir(dir.path()).mkdir("clip.peak"));
     EXPECT_FALSE(LoadOrCreatePeakFile(graph, wavName, report));
     EXPECT_TRUE(report.message.startsWith("There was an error writing audio graph information to "
@@ -185,8 +165,8 @@ TEST(PeakFile, ReportsMissingWavsLockedFilesAndWriteFailures)
         "not be saved to disk.\nAlternately try storing videoclips in a folder created in the"));
 
     const QString other = dir.filePath("other.wav");
-    writeFile(other, oneSecondStereo());
-    writeFile(dir.filePath("other.peak"), "x");
+    WriteTestFile(other, oneSecondStereo());
+    WriteTestFile(dir.filePath("other.peak"), "x");
     const int fd = ::open(QFile::encodeName(dir.filePath("other.peak")).constData(), O_RDONLY);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     StepClock clock;
@@ -214,22 +194,19 @@ TEST(PeakFile, ForgetsCachedMarksWhenThePositionMoves)
 
 TEST(PeakFile, BuildsPeaksOfAWavWrittenByFfmpeg)
 {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg CLI not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath("clip.wav");
-    QProcess p;
-    p.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
-                     "-ar", "48000", "-ac", "2", "-c:a", "pcm_s16le", path});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0);
+    const QString run = RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-ar",
+                                   "48000", "-ac", "2", "-c:a", "pcm_s16le", path});
+    if (run.isEmpty())
+        GTEST_SKIP() << "ffmpeg CLI not installed";
+    ASSERT_EQ(run, "ok");
     AudioGraphState graph;
     PeakFileReport report;
     ASSERT_TRUE(LoadOrCreatePeakFile(graph, path, report));
     EXPECT_EQ(graph.peakCount, 200);
     EXPECT_EQ(graph.samplesPerPeak, 480);
-    EXPECT_EQ(readFile(dir.filePath("clip.peak")).size(), 32 + 4 * 200);
+    EXPECT_EQ(ReadTestFile(dir.filePath("clip.peak")).size(), 32 + 4 * 200);
     EXPECT_GT(graph.peaks[100].max, 32000); // a steady sine nearly fills every 10 ms block
     EXPECT_LT(graph.peaks[100].min, -32000);
 }

@@ -2,6 +2,7 @@
 #include "wavwriter.h"
 
 #include <media/audio/wavfile.h>
+#include <media/fileio/tests/fixtures.h>
 
 #include <gtest/gtest.h>
 
@@ -103,19 +104,14 @@ TEST(WavFile, RefusesHeadersThatWouldDivideByZeroAndCutsOverlongData)
 
 TEST(WavFile, LoadsAWavWrittenByFfmpeg)
 {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg CLI not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath("clip.wav");
-    QProcess p;
-    p.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-                     "-ar", "48000", "-ac", "2", "-c:a", "pcm_s16le", path});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(f.readAll().contains("LIST")); // the chunk older readers tripped over
+    const QString run = RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ar",
+                                   "48000", "-ac", "2", "-c:a", "pcm_s16le", path});
+    if (run.isEmpty())
+        GTEST_SKIP() << "ffmpeg CLI not installed";
+    ASSERT_EQ(run, "ok");
+    ASSERT_TRUE(ReadTestFile(path).contains("LIST")); // the chunk older readers tripped over
 
     TWAVFile wav;
     ASSERT_TRUE(wav.Open(path));

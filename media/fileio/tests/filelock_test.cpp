@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <media/fileio/atomicwrite.h>
 #include <media/fileio/filelock.h>
+#include <media/fileio/tests/fixtures.h>
 
 #include <gtest/gtest.h>
 
@@ -16,53 +17,13 @@
 
 using namespace Mq::Media;
 
-namespace {
-
-// Time moves only when the code under test sleeps.
-class StepClock final : public IRetryClock
-{
-public:
-    int64_t NowMs() override { return m_now; }
-    void SleepMs(int ms) override
-    {
-        m_now += ms;
-        ++sleeps;
-    }
-    int sleeps = 0;
-
-private:
-    int64_t m_now = 0;
-};
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Holds a lock the way a second program would: its own open file description.
-class ForeignLock
-{
-public:
-    ForeignLock(const QString &path, int op)
-    {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        ::flock(m_fd, op | LOCK_NB);
-    }
-    ~ForeignLock() { ::close(m_fd); }
-
-private:
-    int m_fd;
-};
-
-} // namespace
+using namespace Mq::Media::Testing;
 
 TEST(FileLock, TimesOutAfterTheGivenTimeWhileAnotherHolderLocks)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("clip.txt");
-    writeFile(path, "x");
+    WriteTestFile(path, "x");
     ForeignLock other(path, LOCK_EX);
 
     for (auto [mode, timeout] : {std::pair{FileLock::Mode::Read, 1000},
@@ -71,7 +32,7 @@ TEST(FileLock, TimesOutAfterTheGivenTimeWhileAnotherHolderLocks)
         FileLock lock;
         EXPECT_EQ(lock.Acquire(path, mode, {timeout, 10, &clock}), FileLock::Status::Busy);
         EXPECT_EQ(clock.sleeps, timeout / 10);
-        EXPECT_EQ(clock.NowMs(), timeout);
+        EXPECT_EQ(clock.now, timeout);
     }
 }
 
@@ -79,7 +40,7 @@ TEST(FileLock, ReadersShareWritersDoNot)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("clip.txt");
-    writeFile(path, "abc");
+    WriteTestFile(path, "abc");
     ForeignLock reader(path, LOCK_SH);
     StepClock clock;
 
@@ -101,7 +62,7 @@ TEST(AtomicWrite, ReplacesKeepingModeAndLeavesNoTemporaryFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("clip.peak");
-    writeFile(path, "old");
+    WriteTestFile(path, "old");
     ::chmod(QFile::encodeName(path).constData(), 0640);
 
     ASSERT_EQ(WriteFileAtomically(path, "new contents"), 0);

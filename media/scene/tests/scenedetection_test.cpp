@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/fileio/tests/fixtures.h>
 #include <media/scene/scenedetection.h>
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
 
 using namespace Mq::Media;
+using Mq::Media::Testing::RunFfmpeg;
 
 namespace {
 
@@ -165,9 +165,6 @@ TEST(SceneDetection, SkipsFramesThatDoNotFitTheFormat)
 
 TEST(SceneDetection, FindsTheCutsOfAClipDecodedByFfmpeg)
 {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg CLI not installed";
     QTemporaryDir dir;
     const QString clip = dir.filePath("scenes.avi");
     // 0-49 moving test picture, 50-99 colour bars, 100-124 black, 125-174 fade in from black,
@@ -179,17 +176,13 @@ TEST(SceneDetection, FindsTheCutsOfAClipDecodedByFfmpeg)
         "rgbtestsrc=s=320x240:r=25:d=1[e];[a][b][c][d][e]concat=n=5:v=1:a=0");
     for (const QStringList &codec : {QStringList{"-c:v", "mpeg4", "-q:v", "3"},
                                      QStringList{"-c:v", "ffv1"}}) {
-        QProcess encode;
-        encode.start(ffmpeg, QStringList{"-y", "-v", "error", "-f", "lavfi", "-i", graph} + codec +
-                                 QStringList{clip});
-        ASSERT_TRUE(encode.waitForFinished(60000));
-        ASSERT_EQ(encode.exitCode(), 0) << encode.readAllStandardError().toStdString();
-
-        QProcess decode;
-        decode.start(ffmpeg, {"-v", "error", "-i", clip, "-f", "rawvideo", "-pix_fmt", "bgr24",
-                              "-"});
-        ASSERT_TRUE(decode.waitForFinished(60000));
-        const QByteArray raw = decode.readAllStandardOutput();
+        const QString run =
+            RunFfmpeg(QStringList{"-y", "-f", "lavfi", "-i", graph} + codec + QStringList{clip});
+        if (run.isEmpty())
+            GTEST_SKIP() << "ffmpeg CLI not installed";
+        ASSERT_EQ(run, "ok");
+        QByteArray raw;
+        ASSERT_EQ(RunFfmpeg({"-i", clip, "-f", "rawvideo", "-pix_fmt", "bgr24", "-"}, &raw), "ok");
         const qsizetype frameSize = 320 * 240 * 3;
         ASSERT_EQ(raw.size(), 200 * frameSize);
 

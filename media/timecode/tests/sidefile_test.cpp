@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <media/fileio/atomicwrite.h>
+#include <media/fileio/tests/fixtures.h>
 #include <media/timecode/editlist.h>
 #include <media/timecode/sidefile.h>
+#include <media/timecode/tests/frameratescope.h>
 #include <media/timecode/timecodesynclist.h>
 
 #include <core/timecode.h>
@@ -19,56 +21,9 @@
 #include <unistd.h>
 
 using namespace Mq::Media;
+using namespace Mq::Media::Testing;
 
 namespace {
-
-class FrameRateScope
-{
-public:
-    explicit FrameRateScope(double rate) : m_old(Mq::Core::GetFrameRate())
-    {
-        Mq::Core::SetFrameRate(rate);
-    }
-    ~FrameRateScope() { Mq::Core::SetFrameRate(m_old); }
-
-private:
-    double m_old;
-};
-
-class StepClock final : public IRetryClock
-{
-public:
-    int64_t NowMs() override { return now; }
-    void SleepMs(int ms) override { now += ms; }
-    int64_t now = 0;
-};
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-class ForeignLock
-{
-public:
-    ForeignLock(const QString &path, int op)
-    {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        ::flock(m_fd, op | LOCK_NB);
-    }
-    ~ForeignLock() { ::close(m_fd); }
-
-private:
-    int m_fd;
-};
 
 struct Parsed
 {
@@ -107,7 +62,7 @@ TEST(SideFile, WritesTheFixedLayoutAndReadsItBack)
     const QString clip = dir.filePath("talk.avi");
     SideFileReport report;
     ASSERT_TRUE(list.SaveToFile(clip, report)) << report.message.toStdString();
-    const QByteArray bytes = readFile(dir.filePath("talk.txt"));
+    const QByteArray bytes = ReadTestFile(dir.filePath("talk.txt"));
     EXPECT_TRUE(bytes.startsWith("$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\n"));
     EXPECT_TRUE(bytes.contains("\r\n00:00:01:00, 10000000, 1000, 1, 372\r\n"));
     EXPECT_TRUE(bytes.endsWith("\r\n__:__:__:__, 11600000, 0, 2, 0\r\nErrors in timecode: 0\r\n"));
@@ -173,7 +128,7 @@ TEST(SideFile, FailedLoadClearsTheListAndNeverWritesBackOverTheFile)
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip.avi");
     const QByteArray damaged = "$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\n00:00:00:01, ?, 0\r\n";
-    writeFile(dir.filePath("clip.txt"), damaged);
+    WriteTestFile(dir.filePath("clip.txt"), damaged);
 
     TTimeCodeSyncList list;
     list.Generate(0, 5, 0, 400000, 0);
@@ -186,12 +141,12 @@ TEST(SideFile, FailedLoadClearsTheListAndNeverWritesBackOverTheFile)
     // A scan that adds entries afterwards must not replace what the subtitler may still repair.
     list.Add({});
     EXPECT_FALSE(list.SaveToFile(clip, report));
-    EXPECT_EQ(readFile(dir.filePath("clip.txt")), damaged);
+    EXPECT_EQ(ReadTestFile(dir.filePath("clip.txt")), damaged);
     // Another clip saves as usual; new time codes from the subtitler replace the damaged file.
     EXPECT_TRUE(list.SaveToFile(dir.filePath("other.avi"), report));
     list.Generate(0, 5, 0, 400000, 0);
     EXPECT_TRUE(list.SaveToFile(clip, report));
-    EXPECT_TRUE(readFile(dir.filePath("clip.txt")).endsWith("Errors in timecode: 0\r\n"));
+    EXPECT_TRUE(ReadTestFile(dir.filePath("clip.txt")).endsWith("Errors in timecode: 0\r\n"));
 
     TTimeCodeSyncList missing;
     EXPECT_FALSE(missing.LoadFromFile(dir.filePath("none.avi"), fps, report));
@@ -202,13 +157,13 @@ TEST(SideFile, RefusesToReplaceATextFileThatIsNotASideFile)
     FrameRateScope rate(25);
     QTemporaryDir dir;
     const QByteArray subtitles = "00:00:01:00 00:00:02:00\r\nHello\r\n";
-    writeFile(dir.filePath("clip.txt"), subtitles);
+    WriteTestFile(dir.filePath("clip.txt"), subtitles);
     TTimeCodeSyncList list;
     list.Generate(0, 5, 0, 400000, 0);
     SideFileReport report;
     EXPECT_FALSE(list.SaveToFile(dir.filePath("clip.avi"), report));
     EXPECT_TRUE(report.message.contains("is not a timecode file"));
-    EXPECT_EQ(readFile(dir.filePath("clip.txt")), subtitles);
+    EXPECT_EQ(ReadTestFile(dir.filePath("clip.txt")), subtitles);
 
     TTimeCodeSyncList empty;
     EXPECT_FALSE(empty.SaveToFile(dir.filePath("new.avi"), report));
@@ -222,7 +177,7 @@ TEST(SideFile, GivesUpOnLockedFilesAfterOneAndFiveSeconds)
     const QString clip = dir.filePath("clip.avi");
     const QString name = dir.filePath("clip.txt");
     const QByteArray good = "$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\nErrors in timecode: 0\r\n";
-    writeFile(name, good);
+    WriteTestFile(name, good);
     StepClock clock;
     TTimeCodeSyncList list;
     list.SetRetryClock(&clock);
@@ -246,7 +201,7 @@ TEST(SideFile, GivesUpOnLockedFilesAfterOneAndFiveSeconds)
                                       " is locked by another program, video timecodes will not "
                                       "be saved.");
         EXPECT_EQ(clock.now, 5000);
-        EXPECT_EQ(readFile(name), good);
+        EXPECT_EQ(ReadTestFile(name), good);
     }
 }
 
@@ -274,7 +229,7 @@ TEST(EditList, GeneratesTheListFromTheStartTimeCode)
     FrameRateScope rate(25);
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip.mp4");
-    writeFile(dir.filePath("clip.edlv"), "<x><tc><start>10:00:00:00</start>"
+    WriteTestFile(dir.filePath("clip.edlv"), "<x><tc><start>10:00:00:00</start>"
                                          "<stop>10:01:00:00</stop></tc></x>");
     TTimeCodeSyncList list;
     ASSERT_TRUE(list.LoadInfoFile(clip, 4, 0, 400000));
@@ -283,7 +238,7 @@ TEST(EditList, GeneratesTheListFromTheStartTimeCode)
     EXPECT_EQ(list.Entry(3).timeCode, 36000120);
 
     EXPECT_FALSE(list.LoadInfoFile(dir.filePath("none.mp4"), 4, 0, 400000));
-    writeFile(dir.filePath("nostart.edlv"), "<x><tc><stop>1</stop><stop>2</stop></tc></x>");
+    WriteTestFile(dir.filePath("nostart.edlv"), "<x><tc><stop>1</stop><stop>2</stop></tc></x>");
     EXPECT_FALSE(list.LoadInfoFile(dir.filePath("nostart.mp4"), 4, 0, 400000));
     EXPECT_EQ(list.Count(), 4); // untouched
 }

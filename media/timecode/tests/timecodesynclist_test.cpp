@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/timecode/tests/frameratescope.h>
 #include <media/timecode/timecodesynclist.h>
 
 #include <core/timecode.h>
@@ -6,22 +7,10 @@
 #include <gtest/gtest.h>
 
 using namespace Mq::Media;
+using Mq::Media::Testing::FrameRateScope;
 using Mq::Core::MilisecToString;
 
 namespace {
-
-class FrameRateScope
-{
-public:
-    explicit FrameRateScope(double rate) : m_old(Mq::Core::GetFrameRate())
-    {
-        Mq::Core::SetFrameRate(rate);
-    }
-    ~FrameRateScope() { Mq::Core::SetFrameRate(m_old); }
-
-private:
-    double m_old;
-};
 
 // The time code that follows the entry showing `text`.
 QString after(const TTimeCodeSyncList &list, const QString &text)

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sets the process-wide frame rate for one test and puts the old one back.
+#pragma once
+
+#include <core/timecode.h>
+
+namespace Mq::Media::Testing {
+
+class FrameRateScope
+{
+public:
+    explicit FrameRateScope(double rate) : m_old(Core::GetFrameRate()) { Core::SetFrameRate(rate); }
+    ~FrameRateScope() { Core::SetFrameRate(m_old); }
+
+private:
+    double m_old;
+};
+
+} // namespace Mq::Media::Testing
