@@ -188,10 +188,9 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, bool allowExplicit)
     case Kind::Class:
         if (from->kind == Kind::Nil)
             return e;
-        if (from->kind == Kind::Class && from->cls->inherits(to->cls)) {
-            e->type = to;
+        // Up-casts need no node; the expression keeps its own (more derived) static type.
+        if (from->kind == Kind::Class && from->cls->inherits(to->cls))
             return e;
-        }
         break;
     case Kind::Proc:
         if (from->kind == Kind::Nil || (from->kind == Kind::Proc && signaturesMatch(from->sig, to->sig)))

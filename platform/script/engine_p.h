@@ -26,6 +26,7 @@ struct Engine
                     QVariant *result);
     void recordFault(const Fault &f);
     bool declare(const QString &key, const QString &text, bool *repeat);
+    static QString normalize(const QString &declaration);
 
     static Value invokeHost(Exec &ex, const CallHostExpr &call);
     static Value fromVariant(const QVariant &v, const Type *t);

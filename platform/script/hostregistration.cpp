@@ -56,7 +56,7 @@ bool ScriptEngine::addType(const QString &name, const QString &declaration)
     if (t->name.isEmpty())
         const_cast<Type *>(t)->name = name; // made by this parse in the registry's arena
     r.types.insert(lower, t);
-    r.declarations.insert(key, declaration.simplified());
+    r.declarations.insert(key, Engine::normalize(declaration));
     return true;
 }
 
@@ -75,7 +75,7 @@ bool ScriptEngine::addConstant(const QString &name, const QString &typeName, con
     if (!t || nameTaken(r, lower))
         return false;
     r.constants.insert(lower, Constant{t, Engine::fromVariant(value, t)});
-    r.declarations.insert(key, text.simplified());
+    r.declarations.insert(key, Engine::normalize(text));
     return true;
 }
 
@@ -99,7 +99,7 @@ bool ScriptEngine::addFunction(const QString &declaration, HostFunction fn)
         return false;
     r.functionList.push_back({name, std::move(sig), std::move(fn)});
     r.functions.insert(lower, int(r.functionList.size() - 1));
-    r.declarations.insert(key, declaration.simplified());
+    r.declarations.insert(key, Engine::normalize(declaration));
     return true;
 }
 
@@ -123,7 +123,7 @@ bool ScriptEngine::addClass(const QString &name, const QString &parent,
     cls->factory = std::move(factory);
     cls->isInstance = std::move(isInstance);
     r.types.insert(lower, cls->type);
-    r.declarations.insert(key, parent.simplified());
+    r.declarations.insert(key, Engine::normalize(parent));
     return true;
 }
 
@@ -148,7 +148,7 @@ bool ScriptEngine::addMethod(const QString &className, const QString &declaratio
         return false;
     m->fn = std::move(fn);
     cls->methods.insert(lower, std::move(m));
-    r.declarations.insert(key, declaration.simplified());
+    r.declarations.insert(key, Engine::normalize(declaration));
     return true;
 }
 
@@ -195,7 +195,7 @@ bool ScriptEngine::addProperty(const QString &className, const QString &name,
     if (cls->properties.contains(lower) || cls->methods.contains(lower))
         return false;
     cls->properties.insert(lower, std::move(p));
-    r.declarations.insert(key, text);
+    r.declarations.insert(key, Engine::normalize(text));
     return true;
 }
 
@@ -228,7 +228,7 @@ bool ScriptEngine::addVariable(const QString &name, const QString &typeName)
     r.variableValues.emplace_back();
     initValue(t, r.variableValues.back());
     r.variables.insert(lower, int(r.variableList.size() - 1));
-    r.declarations.insert(key, typeName.simplified());
+    r.declarations.insert(key, Engine::normalize(typeName));
     return true;
 }
 

@@ -78,12 +78,16 @@ private:
                 while (!atEnd() && peek() != '\n')
                     advance();
             } else if (c == '{') {
+                m_commentRow = m_row;
+                m_commentCol = m_col;
                 while (!atEnd() && peek() != '}')
                     advance();
                 if (atEnd())
                     return false;
                 advance();
             } else if (c == '(' && peek(1) == '*') {
+                m_commentRow = m_row;
+                m_commentCol = m_col;
                 advance();
                 advance();
                 while (!atEnd() && !(peek() == '*' && peek(1) == ')'))
@@ -102,14 +106,13 @@ private:
     Token next()
     {
         Token t;
-        const int row = m_row, col = m_col;
         const bool closed = skip();
         t.row = m_row;
         t.col = m_col;
         t.offset = int(m_pos);
         if (!closed) {
-            t.row = row;
-            t.col = col;
+            t.row = m_commentRow;
+            t.col = m_commentCol;
             return error(t, QStringLiteral("Unterminated comment"));
         }
         if (atEnd())
@@ -278,6 +281,7 @@ private:
     const QString &m_src;
     qsizetype m_pos = 0;
     int m_row = 1, m_col = 1;
+    int m_commentRow = 1, m_commentCol = 1;
 };
 
 } // namespace

@@ -663,10 +663,9 @@ Value CallHostExpr::eval(Exec &ex) const
 
 Value DefaultCreateExpr::eval(Exec &ex) const
 {
+    // Only a class's own factory makes its objects: an ancestor's would give the wrong kind.
     const ClassInfo *c = cls;
-    while (c && !c->factory)
-        c = c->parent;
-    if (!c)
+    if (!c->factory)
         ex.fail(QStringLiteral("Class %1 cannot be created").arg(cls->name), ErCouldNotCallProc);
     std::shared_ptr<HostObject> obj;
     try {

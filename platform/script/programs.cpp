@@ -20,6 +20,7 @@ ScriptEngine::ScriptEngine() : d(std::make_unique<Engine>())
     d->q = this;
     d->registry = std::make_shared<Registry>();
     ClassInfo *object = d->registry->arena.makeClass(QStringLiteral("TObject"));
+    object->factory = [] { return std::make_shared<HostObject>(); };
     d->registry->types.insert(QStringLiteral("tobject"), object->type);
     registerSystemLibrary(*this, *d->registry);
     registerDateTimeLibrary(*this);

@@ -3,6 +3,7 @@
 
 #include "codepage.h"
 #include "compiler.h"
+#include "lexer.h"
 #include "engine_p.h"
 #include "storedprogram.h"
 
@@ -391,6 +392,11 @@ Value Engine::fromVariant(const QVariant &v, const Type *t)
         }
         return out;
     }
+    case Kind::Class: {
+        // Objects the host passes in stay the host's.
+        const auto object = v.value<std::shared_ptr<HostObject>>();
+        return objectValue(object, t->cls, Ownership::Host);
+    }
     case Kind::Variant: {
         const BuiltinTypes &bt = builtins();
         const Type *inner = nullptr;
@@ -569,12 +575,31 @@ bool Engine::install(std::shared_ptr<const Program> prog, const QByteArray &stor
     return true;
 }
 
+QString Engine::normalize(const QString &text)
+{
+    // Token by token, so that spacing, case and a closing ';' do not make two declarations differ.
+    QStringList parts;
+    for (const Token &t : tokenize(text)) {
+        if (t.kind == Tok::End || t.kind == Tok::Error)
+            break;
+        switch (t.kind) {
+        case Tok::Ident: parts.append(t.lower); break;
+        case Tok::String: parts.append(QLatin1Char('\'') + t.text + QLatin1Char('\'')); break;
+        case Tok::Integer: parts.append(QString::number(t.ival)); break;
+        case Tok::Real: parts.append(QString::number(t.rval)); break;
+        default: parts.append(QLatin1Char('#') + QString::number(int(t.kind))); break;
+        }
+    }
+    if (!parts.isEmpty() && parts.last() == QLatin1Char('#') + QString::number(int(Tok::Semicolon)))
+        parts.removeLast();
+    return parts.join(QLatin1Char(' '));
+}
+
 bool Engine::declare(const QString &key, const QString &text, bool *repeat)
 {
-    const QString normalized = text.simplified();
     if (auto it = registry->declarations.constFind(key); it != registry->declarations.cend()) {
         *repeat = true;
-        return it->compare(normalized, Qt::CaseInsensitive) == 0;
+        return *it == normalize(text);
     }
     *repeat = false;
     return true;

@@ -144,6 +144,16 @@ public:
     bool addClass(const QString &name, const QString &parent = QStringLiteral("TObject"),
                   std::function<std::shared_ptr<HostObject>()> factory = {},
                   std::function<bool(const HostObject &)> isInstance = {});
+    // The same for a class whose objects are the C++ type T (or derived from it): `is` and checked
+    // casts then recognise them whatever type they were handed out under.
+    template<class T>
+    bool addClassFor(const QString &name, const QString &parent = QStringLiteral("TObject"),
+                     std::function<std::shared_ptr<HostObject>()> factory = {})
+    {
+        return addClass(name, parent, std::move(factory), [](const HostObject &o) {
+            return dynamic_cast<const T *>(&o) != nullptr;
+        });
+    }
     // Methods and constructors: "Function GetStyleURL( ) : WideString", "Constructor Create( )".
     // A constructor's function must call setResultObject.
     bool addMethod(const QString &className, const QString &declaration, HostFunction fn);
@@ -191,3 +201,6 @@ private:
 };
 
 } // namespace Mq::Platform::Script
+
+// Objects travel in QVariant arguments of Callable::call and callFunction as this type.
+Q_DECLARE_METATYPE(std::shared_ptr<Mq::Platform::Script::HostObject>)

@@ -35,7 +35,8 @@ struct Harness
         if (!engine.compile(source))
             return QStringLiteral("compile: ") + engine.firstError().toString();
         if (!engine.runMain())
-            return output.join(QLatin1Char('|')) + QStringLiteral("run: ") + engine.lastErrorText();
+            return (output + QStringList{QStringLiteral("run: ") + engine.lastErrorText()})
+                .join(QLatin1Char('|'));
         return output.join(QLatin1Char('|'));
     }
 };

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Compiler messages with their positions, and run-time error records.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace Mq::Platform::Script;
+using Mq::Platform::Script::Testing::Harness;
+
+namespace {
+
+struct CompileCase
+{
+    const char *source;
+    int row, column;
+    const char *text;
+};
+
+class CompileErrors : public testing::TestWithParam<CompileCase>
+{
+};
+
+TEST_P(CompileErrors, StopAtTheFirstErrorWithItsPosition)
+{
+    const CompileCase &c = GetParam();
+    Harness h;
+    EXPECT_FALSE(h.engine.compile(QString::fromUtf8(c.source)));
+    const CompilerMessage m = h.engine.firstError();
+    EXPECT_EQ(m.kind, CompilerMessage::Kind::Error);
+    EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+    EXPECT_EQ(m.row, c.row);
+    EXPECT_EQ(m.column, c.column);
+    EXPECT_EQ(h.engine.messages().size(), 1);
+    EXPECT_FALSE(h.engine.hasProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, CompileErrors,
+    testing::Values(
+        CompileCase{"begin\n  Foo := 1;\nend.", 2, 3, "Unknown identifier 'Foo'"},
+        CompileCase{"var i: Integer;\nbegin i := 'xy'; end.", 2, 12,
+                    "Type mismatch: Integer expected but string found"},
+        CompileCase{"var s: string;\nbegin\n  s := 1 + 'a';\nend.", 3, 10,
+                    "Type mismatch: operator not applicable to Integer and Char"},
+        CompileCase{"begin\n  Print('a');\n", 3, 1, "'end' expected but end of file found"},
+        CompileCase{"begin\n  if True then begin Print('a');\nend.", 3, 4,
+                    "';' expected but symbol found"},
+        CompileCase{"begin Print; end.", 1, 12, "Not enough actual parameters for 'Print'"},
+        CompileCase{"begin Print('a', 'b'); end.", 1, 18, "Too many actual parameters for 'Print'"},
+        CompileCase{"procedure P(var i: Integer); begin end;\nbegin P(1 + 2); end.", 2, 11,
+                    "Variable required"},
+        CompileCase{"procedure P(var i: Integer); begin end;\nvar b: Byte;\nbegin P(b); end.", 3, 9,
+                    "Types of actual and formal var parameters must be identical: Integer expected but Byte found"},
+        CompileCase{"type TR = record A: Integer; end; var r: TR;\nbegin r.Text := 1; end.", 2, 9,
+                    "Unknown identifier 'Text'"},
+        CompileCase{"uses Windows;\nbegin end.", 1, 6, "Unknown unit 'Windows'"},
+        CompileCase{"begin\n  Print('open);\nend.", 2, 9, "Unterminated string"},
+        CompileCase{"var a: Integer; a: string;\nbegin end.", 1, 17, "Duplicate identifier 'a'"},
+        CompileCase{"begin Break; end.", 1, 7, "'Break' outside a loop"},
+        CompileCase{"function F: Integer; forward;\nbegin end.", 1, 10,
+                    "Unsatisfied forward declaration 'F'"},
+        CompileCase{"var x: TUnknown;\nbegin end.", 1, 8, "Unknown type 'TUnknown'"},
+        CompileCase{"begin { never closed\nend.", 1, 7, "Unterminated comment"},
+        CompileCase{"var i: Integer;\nbegin i := 10 div 0; end.", 2, 15, "Division by zero"}));
+
+TEST(CompilerMessages, FormatWithKindAndPosition)
+{
+    CompilerMessage m;
+    m.row = 12;
+    m.column = 7;
+    m.text = QStringLiteral("Unknown identifier 'Text'");
+    EXPECT_EQ(m.toString(), QStringLiteral("[Error] (12:7): Unknown identifier 'Text'"));
+}
+
+TEST(CompilerMessages, SourceBytesAreReadAsUtf8OrWindows1252)
+{
+    Harness h;
+    const QByteArray body = "begin Print('\xE9'); Print('caf\xC3\xA9'); end.";
+    ASSERT_TRUE(h.engine.compile(QByteArray("begin Print('caf\xC3\xA9'); end.")));
+    h.engine.runMain();
+    ASSERT_TRUE(h.engine.compile(QByteArray("\xEF\xBB\xBF") + "begin Print('\xE2\x82\xAC'); end."));
+    h.engine.runMain();
+    ASSERT_TRUE(h.engine.compile(QByteArray("begin Print('caf\xE9 \x80'); end.")));
+    h.engine.runMain();
+    EXPECT_EQ(h.output, (QStringList{QStringLiteral("café"), QStringLiteral("€"),
+                                     QStringLiteral("café €")}));
+    (void)body;
+}
+
+struct RunCase
+{
+    const char *source;
+    const char *text;
+    int row, column, routine;
+};
+
+class RunErrors : public testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(RunErrors, StopTheRunAndFillTheRecord)
+{
+    const RunCase &c = GetParam();
+    Harness h;
+    h.engine.setStepLimit(100000);
+    ASSERT_TRUE(h.engine.compile(QString::fromUtf8(c.source))) << h.engine.firstError().toString().toStdString();
+    EXPECT_FALSE(h.engine.runMain());
+    const RuntimeErrorRecord r = h.engine.lastError();
+    EXPECT_EQ(r.text, QString::fromUtf8(c.text));
+    EXPECT_EQ(r.row, c.row);
+    EXPECT_EQ(r.column, c.column);
+    EXPECT_EQ(r.routine, c.routine);
+    EXPECT_GT(r.offset, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RunErrors,
+    testing::Values(
+        RunCase{"var a: array of Integer;\nbegin SetLength(a, 2);\n  a[2] := 1; end.", "Out of range", 3, 3, 0},
+        RunCase{"var s: string;\nbegin s := 'ab';\n  s[3] := 'c'; end.", "Out of string range", 3, 3, 0},
+        RunCase{"var s: WideString; c: WideChar;\nbegin\n  c := s[1]; end.", "Out of string range", 3, 3, 0},
+        RunCase{"var a: array[1..2] of Integer; i: Integer;\nbegin i := 0;\n  a[i] := 1; end.", "Out of range", 3, 3, 0},
+        RunCase{"procedure P;\nvar i: Integer;\nbegin i := 0;\n  i := 5 mod i; end;\nbegin P; end.",
+                "Division by zero", 4, 3, 1},
+        RunCase{"procedure R(n: Integer); begin R(n + 1); end;\nbegin R(0); end.", "Out of stack range", 1, 32, 1},
+        RunCase{"begin\n  while True do ; end.", "Script stopped: step limit reached", 2, 3, 0},
+        RunCase{"begin\n  RaiseException(erCustomError, 'stop here'); end.", "stop here", 2, 3, 0},
+        RunCase{"var v: Variant; i: Integer;\nbegin\n  i := v; end.", "Variant is not assigned", 3, 3, 0},
+        RunCase{"var i: Integer;\nbegin\n  i := StrToInt('x1'); end.", "'x1' is not a valid integer value", 3, 3, 0},
+        RunCase{"var s: string;\nbegin\n  SetLength(s, -1); end.", "Out of memory", 3, 3, 0}));
+
+TEST(RunErrors, StepLimitCannotBeCaughtByTheScript)
+{
+    Harness h;
+    h.engine.setStepLimit(1000);
+    ASSERT_TRUE(h.engine.compile(QStringLiteral(
+        "begin repeat try while True do ; except Print('swallowed'); end; until False; end.")));
+    EXPECT_FALSE(h.engine.runMain());
+    EXPECT_TRUE(h.output.isEmpty());
+    EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Script stopped: step limit reached"));
+}
+
+TEST(RunErrors, InterruptHookStopsARunawayScript)
+{
+    Harness h;
+    h.engine.setStepLimit(0);
+    int polls = 0;
+    h.engine.setInterruptHook([&polls] { return ++polls == 3; });
+    ASSERT_TRUE(h.engine.compile(QStringLiteral("begin while True do ; end.")));
+    EXPECT_FALSE(h.engine.runMain());
+    EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Script interrupted"));
+    EXPECT_EQ(polls, 3);
+}
+
+TEST(RunErrors, MemoryLimitsStopRunawayGrowth)
+{
+    Harness h;
+    h.engine.setMemoryLimits(1000, 100);
+    ASSERT_TRUE(h.engine.compile(QStringLiteral(
+        "var s: string; a: array of Integer;\n"
+        "procedure Grow; begin s := ''; while True do s := s + 'xxxxxxxxxx'; end;\n"
+        "begin try Grow; except Print(GetExceptionMessage); end; SetLength(a, 101); end.")));
+    EXPECT_FALSE(h.engine.runMain());
+    EXPECT_EQ(h.output, QStringList{QStringLiteral("Out of memory")});
+    EXPECT_EQ(h.engine.lastError().row, 3);
+}
+
+TEST(CallByName, IgnoresCaseAndConvertsArgumentsAndResult)
+{
+    Harness h;
+    ASSERT_TRUE(h.engine.compile(QStringLiteral(
+        "var Calls: Integer;\n"
+        "function InitPlugin: Boolean; begin Inc(Calls); Result := Calls = 2; end;\n"
+        "function Process(const FileName: WideString): Boolean;\n"
+        "begin Print(FileName); Result := Length(FileName) > 3; end;\n"
+        "function Twice(n: Integer): Integer; begin Result := n * 2; end;\n"
+        "begin Calls := 1; end.")));
+    ASSERT_TRUE(h.engine.runMain());
+    QVariant result;
+    EXPECT_TRUE(h.engine.callFunction(QStringLiteral("initplugin"), {}, &result));
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_TRUE(h.engine.callFunction(QStringLiteral("PROCESS"), {QStringLiteral("a.srt")}, &result));
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_TRUE(h.engine.callFunction(QStringLiteral("Twice"), {21}, &result));
+    EXPECT_EQ(result.toInt(), 42);
+    EXPECT_EQ(h.output, QStringList{QStringLiteral("a.srt")});
+
+    EXPECT_FALSE(h.engine.callFunction(QStringLiteral("Missing"), {}, &result));
+    EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Unknown procedure 'Missing'"));
+    EXPECT_FALSE(result.isValid());
+    EXPECT_FALSE(h.engine.callFunction(QStringLiteral("Twice"), {}, &result));
+    EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Wrong number of parameters for 'Twice'"));
+}
+
+} // namespace
