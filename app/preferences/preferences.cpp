@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "preferences.h"
 
+#include "languages.h"
+
 #include <core/timecode.h>
 
 #include <QLocale>
@@ -63,6 +65,7 @@ Preferences::Preferences(const QString &documentsFolder)
     , STLElementDelimiterCombo(QLatin1String(STLElementDelimiterItems[0]))
     , m_documentsFolder(documentsFolder)
 {
+    LanguageSetComboBox = UserDefaultLanguage().localizedName;
     AutoSaveDirectory = DefaultAutoSaveDirectory();
     SubtitleDirectory = DefaultSubtitleDirectory();
     VideoCacheDirectory = DefaultVideoDirectory();
