@@ -75,7 +75,8 @@ void TPreferencesForm::buildPages()
     m_pageSelector = new QListWidget(this);
     m_pageSelector->setObjectName(QStringLiteral("lbPageSelector"));
     m_pageSelector->addItems(PageTitles());
-    m_pageSelector->setFixedWidth(170);
+    m_pageSelector->setFixedWidth(m_pageSelector->sizeHintForColumn(0) + 12);
+    m_pageSelector->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_topPanel = new QLabel(this);
     m_topPanel->setObjectName(QStringLiteral("TopPanel"));
     m_topPanel->setStyleSheet(QStringLiteral(

@@ -60,9 +60,12 @@ public:
         label->setBuddy(control);
         layout->addWidget(label);
         control->setParent(row);
-        layout->addWidget(control, 1);
+        const bool narrow = control->maximumWidth() < QWIDGETSIZE_MAX;
+        layout->addWidget(control, narrow ? 0 : 1);
         if (!unit.isEmpty())
             layout->addWidget(new QLabel(unit, row));
+        if (narrow)
+            layout->addStretch(1);
         add(row);
         return row;
     }
