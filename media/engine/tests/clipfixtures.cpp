@@ -27,10 +27,14 @@ const ClipSpec Specs[] = {
     {"long1080.mp4", "25", "-c:v libx264 -preset ultrafast -g 250 -bf 2", false, 20, 1920, 1080},
 };
 
-QTemporaryDir &folder()
+// MQ_ENGINE_FIXTURES_DIR keeps the clips between runs (sanitizer runs cannot start ffmpeg).
+QString folderPath()
 {
     static QTemporaryDir dir;
-    return dir;
+    const QString kept = qEnvironmentVariable("MQ_ENGINE_FIXTURES_DIR");
+    if (!kept.isEmpty() && QDir().mkpath(kept))
+        return kept;
+    return dir.path();
 }
 
 std::mutex g_mutex;
@@ -67,7 +71,7 @@ const ClipSpec &clipSpec(const char *name)
 QString clipPath(const char *name)
 {
     std::lock_guard lock(g_mutex);
-    const QString path = QDir(folder().path()).filePath(QString::fromLatin1(name));
+    const QString path = QDir(folderPath()).filePath(QString::fromLatin1(name));
     if (QFile::exists(path))
         return path;
     const ClipSpec &s = clipSpec(name);
@@ -98,7 +102,7 @@ QString clipPath(const char *name)
 QString writeFile(const char *name, const QByteArray &bytes)
 {
     std::lock_guard lock(g_mutex);
-    const QString path = QDir(folder().path()).filePath(QString::fromLatin1(name));
+    const QString path = QDir(folderPath()).filePath(QString::fromLatin1(name));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         ADD_FAILURE() << "cannot write " << path.toStdString();

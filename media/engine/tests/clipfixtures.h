@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Test clips made with the ffmpeg command-line tool: every frame carries its own number in a band
 // of ten black or white blocks across the top (bit b of the number is block b, lowest first).
-// Clips are made once per test run into a temporary folder.
+// Clips are made once per test run into a temporary folder (or into MQ_ENGINE_FIXTURES_DIR, where
+// they are kept).
 #pragma once
 
 #include <QString>

@@ -27,8 +27,11 @@ using namespace std::chrono_literals;
 class PulseServer
 {
 public:
+    // A server named by PULSE_SERVER (a CI job's) is used as it is.
     bool start()
     {
+        if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            return true;
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
             !m_dir.isValid())
             return false;

@@ -15,13 +15,14 @@
 namespace Mq::Media {
 namespace {
 
-QApplication &app()
+// Made once and never destroyed: Qt's own globals may be gone by the time statics are destroyed.
+void app()
 {
     static int argc = 1;
     static char name[] = "media_widgets_test";
     static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
 }
 
 // Black picture with a white 8x8 block at the top left and a white 4-pixel stripe in the middle.
