@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "languages.h"
 
-#include <QLocale>
+#include <algorithm>
 
 namespace Mq::App {
 
-// Until the shared locale table is in place, the list holds the user's own language only.
-QList<LanguageChoice> SupportedLanguages() { return {UserDefaultLanguage()}; }
-
-LanguageChoice UserDefaultLanguage()
+namespace {
+LanguageChoice choiceFor(const Platform::Locale::LocaleInfo &info)
 {
-    const QLocale system = QLocale::system();
-    LanguageChoice choice;
-    choice.localizedName = QLocale::languageToString(system.language()) + QStringLiteral(" (")
-                           + QLocale::territoryToString(system.territory()) + QLatin1Char(')');
-    return choice;
+    return {info.lcid, info.displayName(), info.abbreviation(), &info};
 }
+} // namespace
+
+QList<LanguageChoice> SupportedLanguages()
+{
+    QList<LanguageChoice> languages;
+    for (const Platform::Locale::LocaleInfo &info : Platform::Locale::locales())
+        languages.append(choiceFor(info));
+    std::stable_sort(languages.begin(), languages.end(),
+                     [](const LanguageChoice &a, const LanguageChoice &b) {
+                         return a.localizedName.localeAwareCompare(b.localizedName) < 0;
+                     });
+    return languages;
+}
+
+LanguageChoice UserDefaultLanguage() { return choiceFor(Platform::Locale::systemLocale()); }
 
 LanguageChoice GetSelectedLocale(const QList<LanguageChoice> &languages,
                                  const QString &selectedName)

@@ -4,6 +4,8 @@
 // list; thread: any.
 #pragma once
 
+#include <platform/locale/localetable.h>
+
 #include <QList>
 #include <QString>
 
@@ -16,11 +18,12 @@ struct LanguageChoice
     uint32_t lcid = 0;
     QString localizedName; // the name the language list shows and the setting stores
     QString abbreviation;  // three letters, e.g. "ENU"
+    const Platform::Locale::LocaleInfo *info = nullptr; // the shared table's entry
 };
 
-// Every supported language, sorted by localized name.
+// Every locale of the shared locale table, sorted by localized name.
 QList<LanguageChoice> SupportedLanguages();
-// The user's default language (from the system locale).
+// The user's default language (the system locale, else English (United States)).
 LanguageChoice UserDefaultLanguage();
 
 // The language whose localized name is exactly selectedName; else the user's default.

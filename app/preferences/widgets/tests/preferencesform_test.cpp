@@ -266,3 +266,22 @@ TEST_F(PreferencesFormTest, SpellPagesWorkOnTheEngine)
     EXPECT_TRUE(engine.words.isEmpty());
     form.reject();
 }
+
+TEST_F(PreferencesFormTest, ChoosingALanguageEmptiesTheScantitlingFonts)
+{
+    put("ScantitlingFont1", Value::string("Arial"));
+    form.show();
+    EXPECT_EQ(form.GetSelectedLocale().lcid, UserDefaultLanguage().lcid);
+    EXPECT_EQ(child<QComboBox>("cbScantitlingFont1")->currentText(), "Arial");
+    auto *language = child<QComboBox>("LanguageSetComboBox");
+    const int danish = language->findText("Danish (Denmark)");
+    ASSERT_GE(danish, 0);
+    language->setCurrentIndex(danish);
+    emit language->activated(danish);
+    EXPECT_EQ(form.GetSelectedLocale().abbreviation, "DAN");
+    EXPECT_EQ(form.GetLocaleByAbbreviation("NOR").abbreviation, "NOR");
+    EXPECT_TRUE(child<QComboBox>("cbScantitlingFont1")->currentText().isEmpty());
+    form.reject();
+    EXPECT_EQ(stored("LocalizedLangName")->text, "Danish (Denmark)");
+    EXPECT_EQ(stored("ScantitlingFont1")->text, "");
+}
