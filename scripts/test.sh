@@ -6,4 +6,5 @@ bash scripts/bootstrap.sh
 export QT_QPA_PLATFORM=offscreen
 cmake --preset ci >/dev/null
 cmake --build --preset ci
+mkdir -p build/test-home
 ctest --preset ci -j"$(nproc)"
