@@ -1,0 +1,402 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <formats/usf/tagtext.h>
+#include <formats/usf/usfreader.h>
+#include <formats/usf/usfwriter.h>
+
+#include <core/memmanager.h>
+#include <core/taggedtext.h>
+#include <core/timecode.h>
+#include <formats/testsupport/documentfixtures.h>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Mq;
+using namespace Mq::Formats;
+using namespace Mq::Formats::Usf;
+using Core::MQText;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString dataPath(const char *name)
+{
+    return QStringLiteral(MQ_SOURCE_DIR "/formats/usf/tests/data/") + QLatin1String(name);
+}
+
+// A fixed clock for the date the writer stamps.
+class FixedClock
+{
+public:
+    FixedClock() : m_saved(Core::MetaData::Clock())
+    {
+        Core::MetaData::Clock() = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)); };
+    }
+    ~FixedClock() { Core::MetaData::Clock() = m_saved; }
+
+private:
+    std::function<QDateTime()> m_saved;
+};
+
+MQText subtitle(int32_t in, int32_t out)
+{
+    MQText t = Core::InitMQText();
+    t.InCue = in;
+    t.OutCue = out;
+    return t;
+}
+
+struct ReadResult
+{
+    std::unique_ptr<Core::TMemManager> doc = std::make_unique<Core::TMemManager>();
+    Core::MetaData meta;
+    FormatOperation op;
+    bool ok = false;
+};
+
+ReadResult read(const QByteArray &xml, FormatPrompter *prompter = nullptr)
+{
+    ReadResult r;
+    r.doc->Clear();
+    r.op = FormatOperation({}, prompter);
+    r.ok = ReadUSF(xml, *r.doc, r.meta, r.op);
+    return r;
+}
+
+QByteArray usf(const QByteArray &subtitles, const QByteArray &metadata = {})
+{
+    return "<?xml version=\"1.0\"?><USFSubtitles version=\"1.0\"><metadata>" + metadata +
+           "</metadata><subtitles>" + subtitles + "</subtitles></USFSubtitles>";
+}
+
+QByteArray subtitleXml(const MQText &t)
+{
+    Core::TMemManager doc;
+    doc.Clear();
+    doc.Add(t);
+    FormatOperation op;
+    const QByteArray all = BuildUSFDocument(doc, QStringLiteral("x.usf"), {}, op);
+    const qsizetype from = all.indexOf("<subtitle "), to = all.indexOf("</subtitle>");
+    return all.mid(from, to - from + 11);
+}
+
+} // namespace
+
+TEST(Usf, WritesTheDocumentByteForByte)
+{
+    FixedClock clock;
+    Core::TMemManager doc;
+    doc.Clear();
+    MQText a = subtitle(1000, 2500);
+    a.Lines[10] = QStringLiteral("Line & \"quote\"");
+    a.Lines[11] = QStringLiteral("<word>");
+    a.Alignment[10] = a.Alignment[11] = Core::subCenter;
+    a.Notes = QStringLiteral("a <note>\r\nsecond");
+    doc.Add(a);
+    MQText b = subtitle(3000, -1);
+    b.Tags << QStringLiteral("font color=\"#FF0000\" back-color=\"#000000\"");
+    b.Lines[11] = Core::TagMarker(0) + QStringLiteral("red");
+    b.Alignment[11] = Core::subRight;
+    b.TextType = Core::MQTextType::Teletext;
+    doc.Add(b);
+    Core::MetaData &m = doc.GetMetaData();
+    m.TranslatorName = QStringLiteral("T & N");
+    m.RevisionNumber = 3;
+    m.StartTimeCode = 36000000;
+    m.Comment = QStringLiteral("<c>");
+    UsfWriteSettings settings;
+    settings.LocaleLanguageName = QStringLiteral("English");
+    settings.LocaleLanguageCode = QStringLiteral("ENU");
+    FormatOperation op;
+    Core::MetaData written;
+    const QByteArray bytes =
+        BuildUSFDocument(doc, QStringLiteral("/some/folder/golden.usf"), settings, op, &written);
+    EXPECT_EQ(written.Title, QStringLiteral("golden.usf"));
+    EXPECT_TRUE(doc.GetMetaData().Title.isEmpty()); // the writer leaves the document alone
+    const QByteArray golden = readFile(dataPath("golden.usf"));
+    if (bytes != golden) {
+        QFile out(QStringLiteral("/tmp/golden.actual.usf"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    }
+    EXPECT_EQ(bytes, golden) << "actual output in /tmp/golden.actual.usf";
+}
+
+TEST(Usf, WriterMarkupEdgeCases)
+{
+    MQText centred = subtitle(1000, 2000);
+    centred.Lines[10] = QStringLiteral("line eleven");
+    centred.Lines[11] = QStringLiteral("<word>");
+    centred.Alignment[10] = centred.Alignment[11] = Core::subCenter;
+    MQText split = subtitle(1000, 2000);
+    split.Lines[10] = QStringLiteral("left");
+    split.Lines[11] = QStringLiteral("right");
+    split.Alignment[10] = Core::subLeft;
+    split.Alignment[11] = Core::subRight;
+    MQText nested = subtitle(1000, 2000);
+    nested.Tags << QStringLiteral("font color=\"#00FF00\"")
+                << QStringLiteral("font color=\"#0000FF\"");
+    nested.Lines[11] = QStringLiteral("<a") + Core::TagMarker(0) + QStringLiteral("b>c") +
+                       Core::TagMarker(1) + QStringLiteral("d>");
+    MQText hostile = subtitle(1000, 2000);
+    hostile.Tags << QStringLiteral("font color='a\"<&b'") << QStringLiteral("bad name=\"x\"")
+                 << QStringLiteral("1x");
+    hostile.Lines[11] =
+        Core::TagMarker(0) + QStringLiteral("x") + Core::TagMarker(2) + QStringLiteral("y\u0001z");
+    const struct
+    {
+        const char *name;
+        MQText text;
+        QByteArray markup;
+    } cases[] = {
+        {"two centred lines with an italic word", centred,
+         "<text alignment=\"BottomCenter\">line eleven<br></br><i>word</i><br></br></text>"},
+        {"alignment change starts a new text element", split,
+         "<text alignment=\"BottomLeft\">left<br></br></text>\n      "
+         "<text alignment=\"BottomRight\">right<br></br></text>"},
+        {"italic end closes what opened inside it; stray end ignored", nested,
+         "<i>a<font color=\"#00FF00\">b</font></i>c<font color=\"#0000FF\">d<br></br></font>"},
+        {"attribute values escaped, bad tag and control character dropped", hostile,
+         "<font color=\"a&quot;&lt;&amp;b\">xyz<br></br></font>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray xml = subtitleXml(c.text);
+        EXPECT_TRUE(xml.contains(c.markup)) << xml.constData();
+        // What is written always reads back.
+        ReadResult r = read(usf(xml));
+        EXPECT_TRUE(r.ok);
+        ASSERT_EQ(r.doc->Count(), 1);
+    }
+}
+
+TEST(Usf, ReaderEdgeCases)
+{
+    ReadResult r = read(usf(
+        "<subtitle start=\"00:00:00.000\" stop=\"00:00:01.000\"><text alignment=\"BottomLeft\">a"
+        "<br></br>dropped</text></subtitle>"
+        "<subtitle start=\"00:00:00.000\" stop=\"0:00:02.5\"><text>b<br/></text></subtitle>"
+        "<subtitle start=\"xx:00\" stop=\"00:00:03.000\"><text>c<br/></text></subtitle>",
+        "<additional><programstarttime>nonsense</programstarttime>"
+        "<revisionnumber>12a</revisionnumber></additional>"
+        "<statistics><SubtitleCount>0</SubtitleCount></statistics>"));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.doc->Count(), 3);
+    EXPECT_EQ(r.doc->Get(0).InCue, 0);  // zero on the first subtitle
+    EXPECT_EQ(r.doc->Get(1).InCue, -1); // zero later means unset
+    EXPECT_EQ(r.doc->Get(1).OutCue, 2500);
+    EXPECT_EQ(r.doc->Get(0).Lines[11], QStringLiteral("a")); // no br after "dropped"
+    EXPECT_TRUE(r.doc->Get(0).Lines[10].isEmpty());
+    EXPECT_EQ(r.doc->Get(2).InCue, -1);
+    EXPECT_EQ(r.meta.StartTimeCode, -1);
+    EXPECT_EQ(r.meta.RevisionNumber, 1);
+    EXPECT_EQ(r.meta.SubtitleCount, 0);
+    EXPECT_EQ(r.op.warnings().size(), 3);
+}
+
+TEST(Usf, ThirteenthLinePushesOutTheFirstAndAlignmentIsPerRead)
+{
+    QByteArray lines;
+    for (int i = 1; i <= 13; ++i)
+        lines += QByteArray::number(i) + "<br/>";
+    ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\">"
+                            "<text alignment=\"BottomRight\">" +
+                            lines + "</text></subtitle>"));
+    ASSERT_EQ(r.doc->Count(), 1);
+    EXPECT_EQ(r.doc->Get(0).Lines[0], QStringLiteral("2"));
+    EXPECT_EQ(r.doc->Get(0).Lines[11], QStringLiteral("13"));
+    ReadResult next = read(usf("<subtitle><text>x<br/></text></subtitle>"));
+    EXPECT_EQ(next.doc->Get(0).Alignment[11], Core::subLeft);
+}
+
+TEST(Usf, RoundTripsGeneratedDocuments)
+{
+    TestSupport::RandomDocumentOptions o;
+    o.count = 60;
+    o.seed = 11;
+    o.italics = o.tags = o.notes = o.closedType = o.unicode = true;
+    auto doc = TestSupport::MakeRandomDocument(o);
+    Core::MetaData &m = doc->GetMetaData();
+    m.Title = QStringLiteral("Title <&> \"q\"");
+    m.OriginalTitle = QStringLiteral("Orig");
+    m.Episode = QStringLiteral("E1");
+    m.OriginalEpisode = QStringLiteral("OE1");
+    m.EditorName = QStringLiteral("Ed");
+    m.EditorContactDetails = QStringLiteral("ed@example.org");
+    m.TranslatorName = QStringLiteral("Tr");
+    m.TranslatorContactDetails = QStringLiteral("tr@example.org");
+    m.PublisherName = QStringLiteral("Pub");
+    m.Language = QStringLiteral("Danish");
+    m.LanguageCode = QStringLiteral("DAN");
+    m.Comment = QStringLiteral("line one\r\n  indented two");
+    m.StartTimeCode = 3600000;
+    m.RevisionNumber = 42;
+    m.ReferenceCode = QStringLiteral("R-1");
+    m.VideoPath = QStringLiteral("/videos/a b.mp4");
+    m.Profile = QStringLiteral("p");
+    m.Date = QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5));
+    FixedClock clock;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rt.usf"));
+    FormatOperation op;
+    ASSERT_TRUE(WriteUSFFile(path, *doc, {}, op));
+    Core::TMemManager back;
+    back.Clear();
+    Core::MetaData meta;
+    FormatOperation readOp;
+    ASSERT_TRUE(ReadUSFFile(path, back, meta, readOp));
+    EXPECT_TRUE(readOp.warnings().isEmpty()) << readOp.warnings().join(u'\n').toStdString();
+    ASSERT_EQ(back.Count(), doc->Count());
+    for (int i = 0; i < doc->Count(); ++i) {
+        MQText expected = doc->Get(i);
+        for (size_t row = 0; row + 1 < size_t(Core::MaxLines); ++row)
+            if (expected.Lines[row].isEmpty() && back.Get(i).Lines[row].isEmpty())
+                expected.Alignment[row] = back.Get(i).Alignment[row];
+        EXPECT_EQ(back.Get(i), expected) << i;
+    }
+    Core::MetaData expectedMeta = m;
+    expectedMeta.SubtitleCount = doc->Count();
+    expectedMeta.Date = QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15));
+    expectedMeta.FileName.clear();
+    EXPECT_EQ(meta, expectedMeta);
+}
+
+TEST(Usf, ReadsAnOldIndentedBackup)
+{
+    ReadResult r = read(readFile(dataPath("indented.usf")));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.meta.Title, QStringLiteral("Old backup"));
+    EXPECT_EQ(r.meta.TranslatorName, QStringLiteral("Ann"));
+    EXPECT_EQ(r.meta.SubtitleCount, 2);
+    EXPECT_EQ(r.meta.StartTimeCode, 36000000);
+    EXPECT_EQ(r.meta.Date, QDateTime(QDate(2009, 11, 20), QTime(10, 15, 0)));
+    ASSERT_EQ(r.doc->Count(), 2);
+    const MQText a = r.doc->Get(0);
+    EXPECT_EQ(a.InCue, 10000);
+    EXPECT_EQ(a.OutCue, 12480);
+    EXPECT_EQ(a.Lines[10], QStringLiteral("First line"));
+    EXPECT_EQ(a.Lines[11], QStringLiteral("<second> line"));
+    EXPECT_EQ(a.Alignment[11], Core::subCenter);
+    EXPECT_EQ(a.Notes, QStringLiteral("check this\r\nwith the client"));
+    const MQText b = r.doc->Get(1);
+    EXPECT_EQ(b.Lines[11], Core::TagMarker(0) + QStringLiteral("Red"));
+    EXPECT_EQ(b.Tags, QStringList{QStringLiteral("font color=\"#FF0000\" back-color=\"#000000\"")});
+    EXPECT_TRUE(b.Notes.isEmpty());
+    EXPECT_EQ(b.TextType, Core::MQTextType::Teletext);
+
+    // The header read stops at the end of the metadata: what follows is never looked at.
+    QByteArray headerOnly = readFile(dataPath("indented.usf"));
+    headerOnly.truncate(headerOnly.indexOf("<styles>"));
+    headerOnly += "<subtitles><subtitle start=\"garbage\"><<<";
+    QBuffer buffer(&headerOnly);
+    buffer.open(QIODevice::ReadOnly);
+    Core::MetaData header;
+    FormatOperation op;
+    EXPECT_TRUE(ReadUSFHeader(buffer, header, op));
+    EXPECT_EQ(header.Title, QStringLiteral("Old backup"));
+    EXPECT_EQ(header.SubtitleCount, 2);
+    EXPECT_TRUE(op.warnings().isEmpty());
+}
+
+TEST(Usf, HostileAndBrokenXmlIsRejectedCleanly)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+    } cases[] = {
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE USFSubtitles [<!ENTITY e SYSTEM "
+         "\"file:///etc/passwd\">]><USFSubtitles><metadata><title>&e;</title></metadata>"
+         "</USFSubtitles>"},
+        {"external parameter entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE USFSubtitles [<!ENTITY % p SYSTEM "
+         "\"http://127.0.0.1:9/x.dtd\"> %p;]><USFSubtitles/>"},
+        {"billion laughs",
+         "<?xml version=\"1.0\"?><!DOCTYPE USFSubtitles [<!ENTITY a \"aaaaaaaaaa\">"
+         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
+         "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+         "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e "
+         "\"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+         "]><USFSubtitles><metadata><title>&e;&e;&e;</title></metadata></USFSubtitles>"},
+        {"undeclared entity with an outside DTD",
+         "<?xml version=\"1.0\"?><!DOCTYPE USFSubtitles SYSTEM \"http://127.0.0.1:9/usf.dtd\">"
+         "<USFSubtitles><metadata><title>&x;</title></metadata></USFSubtitles>"},
+        {"truncated file", usf({}, "<title>A long title</title>").left(80)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScriptedPrompter prompter;
+        ReadResult r = read(c.xml, &prompter);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages[0].startsWith(
+            QStringLiteral("There was an error parsing xml file the reason was: ")));
+        QByteArray bytes = c.xml;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Core::MetaData header;
+        FormatOperation op;
+        EXPECT_FALSE(ReadUSFHeader(buffer, header, op));
+    }
+    // Small internal entities are still expanded.
+    ReadResult ok = read("<?xml version=\"1.0\"?><!DOCTYPE USFSubtitles [<!ENTITY t \"Film\">]>"
+                         "<USFSubtitles><metadata><title>&t;</title></metadata></USFSubtitles>");
+    EXPECT_TRUE(ok.ok);
+    EXPECT_EQ(ok.meta.Title, QStringLiteral("Film"));
+}
+
+TEST(Usf, FontElementsBeyondTheTagLimitAreCappedAndDeduplicated)
+{
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text +=
+            "<font color=\"#" + QByteArray::number(i % 260).rightJustified(6, '0') + "\">x</font>";
+    ReadResult r = read(usf("<subtitle><text>" + text + "<br/></text></subtitle>"));
+    ASSERT_EQ(r.doc->Count(), 1);
+    const MQText t = r.doc->Get(0);
+    EXPECT_EQ(t.Tags.size(), Core::MaxTags);
+    EXPECT_EQ(t.Lines[11].size(), 600 - 4); // the repeated colours reuse their tags
+    for (QChar c : t.Lines[11])
+        EXPECT_TRUE(c == u'x' || Core::IsStoredTagMarker(c));
+    EXPECT_EQ(r.op.warnings().size(), 1);
+}
+
+TEST(Usf, ClockTimes)
+{
+    const struct
+    {
+        const char *text;
+        int32_t ms; // -2: refused
+    } cases[] = {{"00:00:01.000", 1000}, {"1:02:03.4", 3723400}, {"10:00:00,25", 36000250},
+                 {"00:00:05", 5000},     {"00:00:05.", -2},      {"aa:00:00.000", -2},
+                 {"00:00", -2},          {"0:0:0.0000", -2},     {"999:00:00.000", -2},
+                 {"-1:00:00.000", -2}};
+    for (const auto &c : cases) {
+        int32_t ms = -2;
+        const bool ok = ParseClockTime(QString::fromLatin1(c.text), ms);
+        EXPECT_EQ(ok ? ms : -2, c.ms) << c.text;
+    }
+}
+
+TEST(Usf, TagTexts)
+{
+    const auto parsed = ParseTagText(QStringLiteral("font color=\"#FF0000\" face='a\"b'"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->name, QStringLiteral("font"));
+    ASSERT_EQ(parsed->attributes.size(), 2);
+    EXPECT_EQ(parsed->attributes[1].second, QStringLiteral("a\"b"));
+    for (const char *bad :
+         {"", "1font", "font color", "font color=\"x", "font a=\"1\" a=\"2\"", "font <x=\"1\""})
+        EXPECT_FALSE(ParseTagText(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(AttributeText(QStringLiteral("a"), QStringLiteral("x\"y")),
+              QStringLiteral("a='x\"y'"));
+}

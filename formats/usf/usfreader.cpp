@@ -1,0 +1,477 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "usfreader.h"
+
+#include "safexml.h"
+#include "tagtext.h"
+
+#include <core/memmanager.h>
+#include <core/taggedtext.h>
+#include <core/timecode.h>
+#include <core/unicodeutils.h>
+#include <formats/common/atomicfile.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <vector>
+
+namespace Mq::Formats::Usf {
+
+using Core::MQText;
+
+namespace {
+
+const QString TooManyTags =
+    QStringLiteral("A subtitle had more than 256 formatting tags; the extra tags were dropped.");
+
+// The elements the reader acts on; every other name is Other.
+enum class El : uint8_t {
+    Other,
+    Subtitle,
+    I,
+    Font,
+    Br,
+    Text,
+    Metadata,
+    Comment,
+    N,
+    B,
+    U,
+    SubtitleCount,
+    Title,
+    TranslatedEpisode,
+    OriginalTitle,
+    OriginalEpisode,
+    Language,
+    Date,
+    Name,
+    ContactDetails,
+    Editor,
+    Translator,
+    Publisher,
+    Author,
+    Additional,
+    ProgramStartTime,
+    RevisionNumber,
+    ReferenceCode,
+    Profile,
+    Video,
+    Path
+};
+
+El elementOf(QStringView name)
+{
+    // Looked up for every element of the file: no allocation, cheapest test first.
+    static const std::pair<QLatin1StringView, El> names[] = {
+        {QLatin1StringView("i"), El::I},
+        {QLatin1StringView("br"), El::Br},
+        {QLatin1StringView("text"), El::Text},
+        {QLatin1StringView("subtitle"), El::Subtitle},
+        {QLatin1StringView("font"), El::Font},
+        {QLatin1StringView("comment"), El::Comment},
+        {QLatin1StringView("metadata"), El::Metadata},
+        {QLatin1StringView("n"), El::N},
+        {QLatin1StringView("b"), El::B},
+        {QLatin1StringView("u"), El::U},
+        {QLatin1StringView("SubtitleCount"), El::SubtitleCount},
+        {QLatin1StringView("title"), El::Title},
+        {QLatin1StringView("translatedepisode"), El::TranslatedEpisode},
+        {QLatin1StringView("originaltitle"), El::OriginalTitle},
+        {QLatin1StringView("originalepisode"), El::OriginalEpisode},
+        {QLatin1StringView("language"), El::Language},
+        {QLatin1StringView("date"), El::Date},
+        {QLatin1StringView("name"), El::Name},
+        {QLatin1StringView("contactdetails"), El::ContactDetails},
+        {QLatin1StringView("editor"), El::Editor},
+        {QLatin1StringView("translator"), El::Translator},
+        {QLatin1StringView("publisher"), El::Publisher},
+        {QLatin1StringView("author"), El::Author},
+        {QLatin1StringView("additional"), El::Additional},
+        {QLatin1StringView("programstarttime"), El::ProgramStartTime},
+        {QLatin1StringView("revisionnumber"), El::RevisionNumber},
+        {QLatin1StringView("referencecode"), El::ReferenceCode},
+        {QLatin1StringView("profile"), El::Profile},
+        {QLatin1StringView("video"), El::Video},
+        {QLatin1StringView("path"), El::Path},
+    };
+    for (const auto &[text, element] : names)
+        if (text.size() == name.size() && text == name)
+            return element;
+    return El::Other;
+}
+
+// Whitespace inside these is text; elsewhere it is layout.
+bool isPreserving(El e)
+{
+    return e == El::N || e == El::I || e == El::B || e == El::U || e == El::Text || e == El::Br ||
+           e == El::Comment;
+}
+
+bool allDigits(QStringView s, qsizetype minLength, qsizetype maxLength)
+{
+    if (s.size() < minLength || s.size() > maxLength)
+        return false;
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString withCrLf(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+class Reader
+{
+public:
+    Reader(QIODevice &input, Core::TMemManager *document, Core::MetaData &meta, FormatOperation &op)
+        : m_xml(&input), m_document(document), m_meta(meta), m_op(op)
+    {
+        PrepareSafeReader(m_xml);
+    }
+    // Reading from memory skips the device's buffering: about a third faster on large files.
+    Reader(const QByteArray &data, Core::TMemManager *document, Core::MetaData &meta,
+           FormatOperation &op)
+        : m_xml(data), m_document(document), m_meta(meta), m_op(op)
+    {
+        PrepareSafeReader(m_xml);
+    }
+
+    // True when the document was read whole (or, header only, up to the end of the metadata).
+    bool run();
+    QString errorMessage() const
+    {
+        return QStringLiteral("There was an error parsing xml file the reason was: ") +
+               m_xml.errorString() + QStringLiteral(", At line: ") +
+               QString::number(m_xml.lineNumber()) + QStringLiteral(", At lineposition: ") +
+               QString::number(m_xml.columnNumber());
+    }
+    bool hasError() const { return m_xml.hasError(); }
+    const MQText &underConstruction() const { return m_current; }
+
+private:
+    void attributes(bool keepText);
+    void startElement(El element);
+    void characters(const QString &text);
+    // False to stop reading (header only, end of the metadata).
+    bool endElement();
+    int32_t cue(QStringView value);
+    void insertLine();
+
+    QXmlStreamReader m_xml;
+    Core::TMemManager *m_document; // null when reading the header only
+    Core::MetaData &m_meta;
+    FormatOperation &m_op;
+    std::vector<El> m_stack;
+    int m_preserving = 0; // open elements that keep whitespace
+    QString m_text;
+    QString m_attributeText;
+    MQText m_current = Core::InitMQText();
+    uint8_t m_alignment = Core::subLeft;
+    bool m_metadataDone = false;
+    int m_read = 0;
+};
+
+bool Reader::run()
+{
+    QString pending;
+    bool hasPending = false;
+    while (!m_xml.atEnd()) {
+        const auto token = m_xml.readNext();
+        if (!CheckSafeToken(m_xml))
+            break;
+        if (token == QXmlStreamReader::Characters) {
+            pending += m_xml.text();
+            hasPending = true;
+            continue;
+        }
+        if (hasPending) {
+            characters(pending);
+            pending.clear();
+            hasPending = false;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            const El element = elementOf(m_xml.qualifiedName());
+            attributes(element == El::Font);
+            startElement(element);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!endElement())
+                return true;
+            if (isPreserving(m_stack.back()))
+                --m_preserving;
+            m_stack.pop_back();
+        }
+    }
+    return !m_xml.hasError() && m_document != nullptr;
+}
+
+int32_t Reader::cue(QStringView value)
+{
+    int32_t ms = -1;
+    if (value == Core::EmptyTimeCode)
+        return -1;
+    if (!ParseClockTime(value, ms)) {
+        m_op.warn(
+            QStringLiteral("The time \"%1\" is not valid; the cue was left unset.").arg(value));
+        return -1;
+    }
+    // Zero marks an unset cue, except on the first subtitle.
+    return ms == 0 && m_read > 0 ? -1 : ms;
+}
+
+void Reader::attributes(bool keepText)
+{
+    m_attributeText.clear();
+    for (const QXmlStreamAttribute &a : m_xml.attributes()) {
+        const QStringView name = a.qualifiedName();
+        const QStringView value = a.value();
+        if (keepText) {
+            if (!m_attributeText.isEmpty())
+                m_attributeText += u' ';
+            m_attributeText += AttributeText(name.toString(), value.toString());
+        }
+        if (!m_metadataDone && name == u"code")
+            m_meta.LanguageCode = value.toString();
+        if (name == u"start") {
+            m_current.InCue = cue(value);
+        } else if (name == u"stop") {
+            m_current.OutCue = cue(value);
+        } else if (name == u"alignment") {
+            if (value == u"BottomLeft")
+                m_alignment = Core::subLeft;
+            else if (value == u"BottomCenter")
+                m_alignment = Core::subCenter;
+            else if (value == u"BottomRight")
+                m_alignment = Core::subRight;
+            else if (value == u"BottomCenteredLeft")
+                m_alignment = Core::subCenteredLeft;
+        } else if (name == u"type") {
+            m_current.TextType =
+                value == u"closed" ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
+        }
+    }
+}
+
+void Reader::startElement(El element)
+{
+    m_stack.push_back(element);
+    if (isPreserving(element))
+        ++m_preserving;
+    if (element == El::I) {
+        m_text += u'<';
+    } else if (element == El::Font) {
+        const QString tag = QStringLiteral("font ") + m_attributeText;
+        qsizetype index = m_current.Tags.size();
+        if (index >= Core::MaxTags) {
+            index = m_current.Tags.indexOf(tag);
+            if (index < 0) {
+                m_op.warn(TooManyTags);
+                return;
+            }
+        } else {
+            m_current.Tags.append(tag);
+        }
+        m_text += Core::TagMarker(int(index));
+    }
+}
+
+void Reader::characters(const QString &text)
+{
+    if (m_preserving == 0 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+        return;
+    if (!m_metadataDone && !m_stack.empty()) {
+        const El current = m_stack.back();
+        const El parent = m_stack.size() >= 2 ? m_stack[m_stack.size() - 2] : El::Other;
+        bool ok = false;
+        if (current == El::SubtitleCount) {
+            const int count = text.trimmed().toInt(&ok);
+            m_meta.SubtitleCount = ok ? count : -1;
+        } else if (current == El::Title) {
+            m_meta.Title = text;
+        } else if (current == El::TranslatedEpisode) {
+            m_meta.Episode = text;
+        } else if (current == El::OriginalTitle) {
+            m_meta.OriginalTitle = text;
+        } else if (current == El::OriginalEpisode) {
+            m_meta.OriginalEpisode = text;
+        } else if (current == El::Language) {
+            m_meta.Language = text;
+        } else if (current == El::Date) {
+            m_meta.Date = Core::ISOStrToDateTime(text.trimmed());
+        } else if (current == El::Comment) {
+            m_meta.Comment = withCrLf(text);
+        } else if (current == El::Name) {
+            if (parent == El::Editor)
+                m_meta.EditorName = text;
+            else if (parent == El::Translator || parent == El::Author)
+                m_meta.TranslatorName = text;
+            else if (parent == El::Publisher)
+                m_meta.PublisherName = text;
+        } else if (current == El::ContactDetails) {
+            if (parent == El::Editor)
+                m_meta.EditorContactDetails = text;
+            else if (parent == El::Translator)
+                m_meta.TranslatorContactDetails = text;
+        } else if (parent == El::Additional) {
+            if (current == El::ProgramStartTime) {
+                int32_t ms = -1;
+                if (ParseClockTime(text.trimmed(), ms))
+                    m_meta.StartTimeCode = ms;
+                else
+                    m_op.warn(QStringLiteral("The program start time \"%1\" is not valid and was "
+                                             "ignored.")
+                                  .arg(text));
+            } else if (current == El::RevisionNumber) {
+                const int revision = text.trimmed().toInt(&ok);
+                if (ok)
+                    m_meta.RevisionNumber = revision;
+                else
+                    m_op.warn(QStringLiteral("The revision number \"%1\" is not a whole number "
+                                             "and was ignored.")
+                                  .arg(text));
+            } else if (current == El::ReferenceCode) {
+                m_meta.ReferenceCode = text;
+            } else if (current == El::Profile) {
+                m_meta.Profile = text;
+            }
+        } else if (current == El::Path && parent == El::Video) {
+            m_meta.VideoPath = text;
+        }
+    }
+    m_text.remove(u'\n');
+    m_text += text;
+}
+
+void Reader::insertLine()
+{
+    // Earlier lines move up; a thirteenth pushes the first out.
+    std::move(m_current.Lines.begin() + 1, m_current.Lines.end(), m_current.Lines.begin());
+    std::move(m_current.Alignment.begin() + 1, m_current.Alignment.end(),
+              m_current.Alignment.begin());
+    m_current.Lines[Core::MaxLines - 1] = m_text.remove(u'\r').remove(u'\n');
+    m_current.Alignment[Core::MaxLines - 1] = m_alignment;
+    m_text.clear();
+}
+
+bool Reader::endElement()
+{
+    const El name = m_stack.back();
+    if (name == El::Subtitle) {
+        if (m_document)
+            m_document->Add(m_current);
+        m_current = Core::InitMQText();
+        ++m_read;
+        if (m_meta.SubtitleCount > 0)
+            m_op.progressOf(m_read, m_meta.SubtitleCount);
+    } else if (name == El::I) {
+        m_text += u'>';
+    } else if (name == El::Br) {
+        insertLine();
+    } else if (name == El::Text) {
+        m_text.clear();
+    } else if (name == El::Metadata) {
+        if (!m_document)
+            return false;
+        m_text.clear();
+        m_metadataDone = true;
+    } else if (name == El::Comment && m_metadataDone) {
+        m_current.Notes = withCrLf(m_text);
+        // The note's text must not run into the next subtitle's first line.
+        m_text.clear();
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseClockTime(QStringView text, int32_t &ms)
+{
+    const QList<QStringView> parts = text.trimmed().split(u':');
+    if (parts.size() != 3)
+        return false;
+    QStringView seconds = parts[2], fraction;
+    const qsizetype dot = std::max(seconds.indexOf(u'.'), seconds.indexOf(u','));
+    if (dot >= 0) {
+        fraction = seconds.mid(dot + 1);
+        seconds = seconds.left(dot);
+        if (!allDigits(fraction, 1, 3))
+            return false;
+    }
+    if (!allDigits(parts[0], 1, 3) || !allDigits(parts[1], 1, 2) || !allDigits(seconds, 1, 2))
+        return false;
+    const int64_t hours = parts[0].toLongLong(), minutes = parts[1].toLongLong(),
+                  secs = seconds.toLongLong();
+    int64_t millis = 0;
+    if (!fraction.isEmpty())
+        millis = fraction.toLongLong() * (fraction.size() == 1   ? 100
+                                          : fraction.size() == 2 ? 10
+                                                                 : 1);
+    const int64_t total = ((hours * 60 + minutes) * 60 + secs) * 1000 + millis;
+    if (total > INT32_MAX)
+        return false;
+    ms = int32_t(total);
+    return true;
+}
+
+namespace {
+
+template <typename Input>
+bool readWhole(Input &input, Core::TMemManager &document, Core::MetaData &meta, FormatOperation &op)
+{
+    meta.Clear();
+    Reader reader(input, &document, meta, op);
+    const bool ok = reader.run();
+    if (reader.hasError()) {
+        document.Add(reader.underConstruction());
+        op.inform(reader.errorMessage());
+    }
+    op.progress(0);
+    return ok;
+}
+
+} // namespace
+
+bool ReadUSF(QIODevice &input, Core::TMemManager &document, Core::MetaData &meta,
+             FormatOperation &op)
+{
+    return readWhole(input, document, meta, op);
+}
+
+bool ReadUSF(QByteArrayView data, Core::TMemManager &document, Core::MetaData &meta,
+             FormatOperation &op)
+{
+    const QByteArray bytes = data.toByteArray();
+    return readWhole(bytes, document, meta, op);
+}
+
+bool ReadUSFFile(const QString &fileName, Core::TMemManager &document, Core::MetaData &meta,
+                 FormatOperation &op)
+{
+    QByteArray bytes;
+    if (!ReadWholeFile(fileName, bytes, MaxUsfFileSize))
+        return false;
+    return readWhole(bytes, document, meta, op);
+}
+
+bool ReadUSFHeader(QIODevice &input, Core::MetaData &meta, FormatOperation &op)
+{
+    meta.Clear();
+    Reader reader(input, nullptr, meta, op);
+    const bool ok = reader.run();
+    if (reader.hasError())
+        op.warn(reader.errorMessage());
+    op.progress(0);
+    return ok;
+}
+
+bool ReadUSFHeaderFile(const QString &fileName, Core::MetaData &meta, FormatOperation &op)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return ReadUSFHeader(file, meta, op);
+}
+
+} // namespace Mq::Formats::Usf

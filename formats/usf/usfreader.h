@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the Universal Subtitle Format (".usf"), whole or its metadata only (the backup list).
+// XML is read safely (safexml.h). Malformed times and numbers give warnings, never exceptions.
+// The document and metadata are borrowed for the call; main thread.
+#pragma once
+
+#include <formats/common/formatoperation.h>
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+class QIODevice;
+
+namespace Mq::Core {
+class TMemManager;
+struct MetaData;
+} // namespace Mq::Core
+
+namespace Mq::Formats::Usf {
+
+// Files larger than this are refused.
+constexpr qint64 MaxUsfFileSize = 256 * 1024 * 1024;
+
+// Appends the subtitles read to document and fills meta (cleared first). On a parse error the
+// operation is told where, the subtitles read so far stay (with the one being read) and the result
+// is false.
+bool ReadUSF(QIODevice &input, Core::TMemManager &document, Core::MetaData &meta,
+             FormatOperation &op);
+bool ReadUSF(QByteArrayView data, Core::TMemManager &document, Core::MetaData &meta,
+             FormatOperation &op);
+bool ReadUSFFile(const QString &fileName, Core::TMemManager &document, Core::MetaData &meta,
+                 FormatOperation &op);
+
+// Reads up to the end of the metadata and stops. True only when the end of the metadata was
+// reached; a parse error becomes a warning (the backup list must not raise message boxes).
+bool ReadUSFHeader(QIODevice &input, Core::MetaData &meta, FormatOperation &op);
+bool ReadUSFHeaderFile(const QString &fileName, Core::MetaData &meta, FormatOperation &op);
+
+// "h:mm:ss.fff" with one or more hour digits, one or two for minutes and seconds and up to three
+// for the fraction ("." or ","). False for anything else.
+bool ParseClockTime(QStringView text, int32_t &ms);
+
+} // namespace Mq::Formats::Usf
