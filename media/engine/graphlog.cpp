@@ -5,10 +5,12 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <core/logging.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -19,7 +21,6 @@ namespace {
 std::mutex g_mutex;
 QFile *g_file = nullptr; // guarded by g_mutex
 QString g_path;          // guarded by g_mutex
-std::atomic<EngineLogFunction> g_logFunction{nullptr};
 
 void ffmpegLogCallback(void *avcl, int level, const char *fmt, va_list args)
 {
@@ -75,15 +76,14 @@ QString GraphLogPath()
     return g_path;
 }
 
-void EngineLog(const QString &line)
+QString LogFolder()
 {
-    if (EngineLogFunction f = g_logFunction.load())
-        f(line);
+    return QFileInfo(Core::LogFilePath()).absolutePath();
 }
 
-void SetEngineLogFunction(EngineLogFunction function)
+void EngineLog(const QString &line)
 {
-    g_logFunction.store(function);
+    Core::LogLine(line);
 }
 
 } // namespace Mq::Media

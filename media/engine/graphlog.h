@@ -16,10 +16,9 @@ void StartGraphLog(const QString &folder);
 void StopGraphLog();
 QString GraphLogPath();
 
+// The folder of the program log ("LogInfo.txt"), where the graph log goes too.
+QString LogFolder();
 // One line for the program log.
 void EngineLog(const QString &line);
-// Where EngineLog lines go; null restores the default (dropped). Set once at start-up.
-using EngineLogFunction = void (*)(const QString &line);
-void SetEngineLogFunction(EngineLogFunction function);
 
 } // namespace Mq::Media

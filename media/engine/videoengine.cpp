@@ -66,6 +66,8 @@ void VideoEngine::SetPreferences(FrameSink *videoArea, TrackBar *trackBar)
     m_defaultDuration = defaultDurationFromRate();
     m_frameDuration = m_defaultDuration;
     m_state = StateNoGraph;
+    if (m_graphLog && GraphLogPath().isEmpty())
+        StartGraphLog(LogFolder());
     EngineLog(QStringLiteral("TDirectShowBase.SetPreferences() - finished"));
 }
 

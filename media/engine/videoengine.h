@@ -72,7 +72,9 @@ public:
     void setAudioSinkFactory(AudioSinkFactory f) { m_audioFactory = std::move(f); }
     void setFrameObserver(FrameObserver *observer);
     void setTimeCodeSource(TimeCodeSource *source) { m_timeCodes = source; }
-    // The folder for "GraphBuilderLog.txt"; empty switches the graph log off.
+    // The graph log switch (on at creation): SetPreferences then starts "GraphBuilderLog.txt" in
+    // the log folder. A folder given here moves it there at once; empty switches it off.
+    void setGraphLog(bool on) { m_graphLog = on; }
     void setGraphLogFolder(const QString &folder);
     // "Video resizing": 0 fast, 1 software. Takes effect at the next InitializeFilePlayer.
     void setVideoResizing(int mode) { m_videoResizing = mode == 0 ? 0 : 1; }
@@ -161,6 +163,7 @@ private:
     double m_videoQuality = 0.8;
     bool m_graphReady = false;
     bool m_preferFFDShow = false;
+    bool m_graphLog = true;
 };
 
 } // namespace Mq::Media

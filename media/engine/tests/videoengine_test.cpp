@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <media/engine/frameobserver.h>
+#include <media/engine/graphlog.h>
 #include <media/engine/timecodesource.h>
 #include <media/engine/trackbar.h>
 #include <media/engine/videoengine.h>
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <random>
@@ -277,6 +281,23 @@ TEST(VideoEngine, SetUpRulesAndMessages)
     EXPECT_EQ(sink.shown(), 3);
     EXPECT_FALSE(engine.InitializeFilePlayer()); // stopped on a frame: nothing happens
     EXPECT_EQ(engine.GetCurrentTimeCode(), -1);  // no time codes loaded
+}
+
+TEST(VideoEngine, WritesFfmpegMessagesToTheGraphLog)
+{
+    QTemporaryDir logs;
+    Rig rig("h264.mp4");
+    rig.engine.setGraphLogFolder(logs.path());
+    QFile source(Fixture::clipPath("h264.mp4"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    rig.engine.SetClipFile(Fixture::writeFile("cut.mp4", source.read(4000)));
+    EXPECT_FALSE(rig.engine.InitializeFilePlayer());
+    QFile log(QDir(logs.path()).filePath(GraphLogFileName));
+    EXPECT_EQ(GraphLogPath(), log.fileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().isEmpty());
+    rig.engine.setGraphLogFolder(QString());
+    EXPECT_TRUE(GraphLogPath().isEmpty());
 }
 
 TEST(VideoEngine, SoundDeviceMissingIsAWarningNotAFailure)
