@@ -12,6 +12,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 

@@ -5,7 +5,8 @@
 // list "<login name>.adu"; it is created on first use.
 //
 // Words pass to hunspell in the dictionary's own encoding; a word that encoding cannot hold is
-// not in that dictionary (the personal list still accepts it).
+// not in that dictionary (the personal list still accepts it). When no dictionary can be loaded
+// at all, every word is accepted and nothing is suggested.
 //
 // Ownership: owns its hunspell instance. Thread: main thread.
 #pragma once
