@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "blockcodec.h"
+
+#include "colourtags.h"
+
+#include <core/taggedtext.h>
+#include <platform/codepage/codepage.h>
+
+#include <algorithm>
+
+namespace Mq::Formats::Broadcast {
+
+using Core::MQText;
+namespace CP = Platform::CodePage;
+
+namespace {
+
+constexpr char16_t EnDash = 0x2013;
+constexpr char16_t NoteMark = 0x1F;
+constexpr int MaxNoteChars = 50;
+
+bool isCodeChar(QChar ch, int from, int to)
+{
+    return ch.unicode() >= from && ch.unicode() <= to;
+}
+
+bool containsCode(const QString &s, int from, int to)
+{
+    return std::any_of(s.begin(), s.end(), [&](QChar ch) { return isCodeChar(ch, from, to); });
+}
+
+QString lineTooLongWarning(int index)
+{
+    return QStringLiteral("Text at index: %1 was too long for a line and was cut to %2 bytes.")
+        .arg(index)
+        .arg(MaxLineBytes);
+}
+
+} // namespace
+
+BlockCodec::BlockCodec(const BroadcastSettings &settings, FormatOperation &operation,
+                       const ConversionTable *table)
+    : m_settings(settings), m_op(operation), m_table(table),
+      m_plainCodec(m_empty, CP::systemAnsi(), CP::systemOem()),
+      m_tableCodec(table ? *table : m_empty, CP::systemAnsi(), CP::systemOem()),
+      m_pu2020(settings.pu2020)
+{}
+
+QByteArray BlockCodec::encodeLine(const MQText &text, int line, int index)
+{
+    QString s = text.Lines[size_t(line)];
+    if (m_pu2020) {
+        s = TagsToCodes(s, text.Tags, PacCodes);
+        s.replace(QChar(EnDash), u'_');
+    } else {
+        if (!text.Tags.isEmpty()) {
+            if (!m_coloursDropped && text.Tags.first().contains(u"font")) {
+                if (m_op.askYesNo(QStringLiteral("Colors will not be saved unless PU2020 is "
+                                                 "specified as output format, switch to that "
+                                                 "format?"),
+                                  false))
+                    throw EPU2020FormatDetected();
+                m_coloursDropped = true;
+            }
+            if (m_coloursDropped && line == Core::MaxLines - 1)
+                m_op.warn(QStringLiteral("Formatting such as colors cannot be saved in pu2000 "
+                                         "format, so they were removed."));
+        }
+        // Markers have no PU2000 byte, whatever the tag holds.
+        s = Core::StripTagMarkers(s);
+        s.replace(u'-', u'_');
+        s.replace(QChar(EnDash), u'-');
+    }
+    QByteArray bytes = (m_pu2020 ? m_tableCodec : m_plainCodec).encode(s, m_lost);
+
+    if (line == Core::MaxLines - 1 && !text.Notes.isEmpty()) {
+        if (m_pu2020) {
+            QString note = text.Notes;
+            note.remove(u'.');
+            if (note.size() > MaxNoteChars) {
+                note.truncate(MaxNoteChars);
+                m_op.warn(QStringLiteral("Note at index: %1 was too large truncated to: %2")
+                              .arg(index)
+                              .arg(note));
+            }
+            // Read back through the same pages as the line, so the note is written likewise.
+            bytes.append(char(NoteMark)).append('C').append(m_tableCodec.encode(note, m_lost));
+        } else {
+            m_op.warn(QStringLiteral("Notes cannot be saved in pu2000 format, so they were "
+                                     "removed."));
+        }
+    }
+    return bytes;
+}
+
+void BlockCodec::encode(const MQText &text, int index, BlockImage &image)
+{
+    image.clear(defaultAlignment());
+    image.number = uint16_t(index);
+    const int push = std::clamp(m_settings.pushItalics, -3, 3);
+    for (int line = 0; line < Core::MaxLines; ++line) {
+        QByteArray bytes = encodeLine(text, line, index);
+        uint8_t &alignment = image.alignment[size_t(line)];
+        uint8_t &attribute = image.attribute[size_t(line)];
+        alignment = AlignmentByte(text.Alignment[size_t(line)], defaultAlignment());
+        attribute = 3;
+        const QString trimmed = text.Lines[size_t(line)].trimmed();
+        if (push != 0 && trimmed.startsWith(u'<')) {
+            if (push < 0) {
+                alignment |= 0x04;
+                attribute = uint8_t(3 + push);
+            } else {
+                bytes.prepend(QByteArray(push, char(0xFF)));
+            }
+        }
+        if (bytes.size() > MaxLineBytes) {
+            bytes.truncate(MaxLineBytes);
+            m_op.warn(lineTooLongWarning(index));
+        }
+        auto &cells = image.grid[size_t(line)];
+        std::copy(bytes.cbegin(), bytes.cend(), cells.begin() + 1);
+        cells[0] = uint8_t(bytes.size());
+    }
+    image.putCues(text.InCue, text.OutCue);
+    if (!m_pu2020 && m_pu2000.run(image, false) > 0)
+        m_op.warn(lineTooLongWarning(index));
+}
+
+QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
+{
+    const auto &cells = image.grid[size_t(line)];
+    QByteArrayView raw(reinterpret_cast<const char *>(cells.data()) + 1, image.lineLength(line));
+    const qsizetype nul = raw.indexOf('\0');
+    if (nul >= 0)
+        raw.truncate(nul);
+    QString s = (m_pu2020 ? m_tableCodec : m_plainCodec).decode(raw);
+
+    if (m_settings.forceHyphen) {
+        s.replace(u'_', u'-');
+    } else if (m_pu2020) {
+        s.replace(u'_', QChar(EnDash));
+    } else {
+        s.replace(u'-', QChar(EnDash));
+        s.replace(u'_', u'-');
+    }
+    // A lone 2 closing an opened italic is the old italic sign, not green.
+    if (s.contains(u'<') && !s.contains(u'>') && s.contains(QChar(2))) {
+        s.replace(QChar(2), u'>');
+        m_coloursDropped = true;
+    }
+    m_pu2000Signs = m_pu2000Signs || containsCode(s, 1, 2);
+    m_colourCodes = m_colourCodes || containsCode(s, 3, 8);
+
+    const qsizetype note = s.indexOf(QChar(NoteMark));
+    if (note >= 0 && note < s.size() - 1) {
+        if (m_pu2020)
+            text.Notes += s.mid(note + 2);
+        else
+            m_op.warn(QStringLiteral("Notes was found and removed because program is running "
+                                     "in pu2000 mode."));
+        s.truncate(note);
+    }
+    return s;
+}
+
+MQText BlockCodec::decode(BlockImage &image, int index)
+{
+    if (!m_pu2020)
+        m_pu2000.run(image, true);
+    MQText text = Core::InitMQText();
+    for (int line = 0; line < Core::MaxLines; ++line) {
+        QString s = decodeLine(image, line, text);
+        if (!m_coloursDropped) {
+            if (!m_pu2020 && containsCode(s, 2, 8)) {
+                if (m_op.askYesNo(QStringLiteral("Color codes found! Should file be loaded as "
+                                                 "PU2020 file."),
+                                  false))
+                    m_pu2020 = true;
+                else
+                    m_coloursDropped = true;
+            }
+            if (m_pu2020 && !m_coloursDropped && !CodesToTags(s, text, PacCodes))
+                m_op.warn(QStringLiteral("Subtitle at index: %1 has more than %2 colour "
+                                         "changes; the colours after them were dropped.")
+                              .arg(index)
+                              .arg(Core::MaxTags));
+        }
+        if (m_coloursDropped)
+            s.erase(std::remove_if(s.begin(), s.end(), [](QChar ch) { return isCodeChar(ch, 2, 8); }),
+                    s.end());
+        text.Lines[size_t(line)] = s;
+        text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
+    }
+    for (int line = 0; line < Core::MaxLines - 1; ++line)
+        if (text.Lines[size_t(line)].isEmpty())
+            text.Alignment[size_t(line)] = text.Alignment[Core::MaxLines - 1];
+    text.InCue = image.inCue();
+    text.OutCue = image.outCue();
+    return text;
+}
+
+void BlockCodec::finishWrite()
+{
+    if (m_lost > 0)
+        m_op.warn(LostCharactersWarning(m_lost));
+}
+
+} // namespace Mq::Formats::Broadcast

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "blockimage.h"
+
+#include <core/timecode.h>
+
+#include <algorithm>
+
+namespace Mq::Formats::Broadcast {
+
+void BlockImage::clear(uint8_t defaultAlignment)
+{
+    for (auto &line : grid)
+        line.fill(' ');
+    alignment.fill(defaultAlignment);
+    attribute.fill(3);
+}
+
+int BlockImage::lineLength(int line) const
+{
+    const auto &cells = grid[size_t(line)];
+    for (int column = MaxLineBytes; column >= 1; --column)
+        if (cells[size_t(column)] != ' ')
+            return column;
+    return 0;
+}
+
+void BlockImage::putCues(int32_t inCue, int32_t outCue)
+{
+    // A negative time other than "not set" has no byte form; write it as not set rather than
+    // let the previous block's bytes stand.
+    cues.fill(255);
+    Core::MilisecToByte(inCue, cues[0], cues[1], cues[2], cues[3]);
+    Core::MilisecToByte(outCue, cues[4], cues[5], cues[6], cues[7]);
+}
+
+int32_t BlockImage::inCue() const
+{
+    return Core::ByteToMilisec(cues[0], cues[1], cues[2], cues[3]);
+}
+
+int32_t BlockImage::outCue() const
+{
+    return Core::ByteToMilisec(cues[4], cues[5], cues[6], cues[7]);
+}
+
+void BlockImage::cueWords(int cue, uint16_t &first, uint16_t &second) const
+{
+    const uint8_t *b = cues.data() + 4 * cue;
+    const bool unset = b[0] == 255 && b[1] == 255 && b[2] == 255 && b[3] == 255;
+    first = unset ? 0xFFFF : uint16_t(b[0] * 100 + b[1]);
+    second = unset ? 0 : uint16_t(b[2] * 100 + b[3]);
+}
+
+void BlockImage::setCueWords(int cue, uint16_t first, uint16_t second)
+{
+    uint8_t *b = cues.data() + 4 * cue;
+    if (first == 0xFFFF) {
+        std::fill(b, b + 4, uint8_t(255));
+        return;
+    }
+    // Hours are a byte in the image, as in every byte form of a time.
+    b[0] = uint8_t(first / 100);
+    b[1] = uint8_t(first % 100);
+    b[2] = uint8_t(second / 100);
+    b[3] = uint8_t(second % 100);
+}
+
+uint8_t AlignmentByte(uint8_t justification, uint8_t defaultByte)
+{
+    switch (justification) {
+    case Core::subLeft:
+        return 0x01;
+    case Core::subCenter:
+        return 0x02;
+    case Core::subRight:
+        return 0x00;
+    case Core::subCenteredLeft:
+        return 0x11;
+    default:
+        return defaultByte;
+    }
+}
+
+uint8_t JustificationOfByte(uint8_t byte)
+{
+    if ((byte & 0x1F) == 0x11)
+        return Core::subCenteredLeft;
+    if (byte & 0x01)
+        return Core::subLeft;
+    if (byte & 0x02)
+        return Core::subCenter;
+    return Core::subRight;
+}
+
+uint8_t DefaultAlignmentByte(int formatMode)
+{
+    return formatMode == 1 ? 0x01 : formatMode == 2 ? 0x02 : 0x00;
+}
+
+} // namespace Mq::Formats::Broadcast

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one-subtitle work area that PAC and RAC blocks go through in both directions: a grid of
+// 12 lines by 200 byte cells (column 0 the length, 1..198 the line's bytes), an alignment and an
+// attribute byte per line and the eight cue bytes. Plain value, reused block after block.
+#pragma once
+
+#include <core/mqtext.h>
+
+#include <array>
+#include <cstdint>
+
+namespace Mq::Formats::Broadcast {
+
+constexpr int GridColumns = 200;
+constexpr int MaxLineBytes = 198;
+
+struct BlockImage
+{
+    std::array<std::array<uint8_t, GridColumns>, Core::MaxLines> grid{}; // [line - 1][column]
+    std::array<uint8_t, Core::MaxLines> alignment{};
+    std::array<uint8_t, Core::MaxLines> attribute{};
+    std::array<uint8_t, 8> cues{}; // in h, m, s, f, out h, m, s, f; 255 x 4 = not set
+    uint16_t number = 0;
+
+    // Spaces everywhere, every alignment byte the default, every attribute byte 3.
+    void clear(uint8_t defaultAlignment);
+    // The last column among 1..198 that is not a space; 0 for an empty line. line is 0..11.
+    int lineLength(int line) const;
+    void putCues(int32_t inCue, int32_t outCue);
+    int32_t inCue() const;
+    int32_t outCue() const;
+    // The two file words of cue 0 (in) or 1 (out): hours x 100 + minutes, seconds x 100 +
+    // frames; 0xFFFF and 0 when not set. Reading 0xFFFF as the first word unsets the cue.
+    void cueWords(int cue, uint16_t &first, uint16_t &second) const;
+    void setCueWords(int cue, uint16_t first, uint16_t second);
+};
+
+// The alignment byte written for a justification, and the justification read back from a byte.
+uint8_t AlignmentByte(uint8_t justification, uint8_t defaultByte);
+uint8_t JustificationOfByte(uint8_t byte);
+// FormatMode 1 -> 0x01, 2 -> 0x02, any other -> 0x00.
+uint8_t DefaultAlignmentByte(int formatMode);
+
+} // namespace Mq::Formats::Broadcast

@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pacformat.h"
+
+#include "blockcodec.h"
+
+#include <formats/common/bytereader.h>
+
+namespace Mq::Formats::Broadcast {
+
+using Core::MQText;
+
+namespace {
+
+constexpr int HeaderSize = 21;
+constexpr uint8_t FirstKind = 0x60;
+constexpr uint8_t LastKind = 0x7A;
+constexpr uint8_t LineMark = 0xFE;
+const QByteArray TrailerText = QByteArrayLiteral("dummy end of file");
+
+enum class Stop { AtEnd, Kind, Trailer };
+
+// Bytes of one block, counted against its length word.
+class CountedReader
+{
+public:
+    CountedReader(ByteReader &reader, int count) : m_reader(reader), m_count(count) {}
+    bool read(uint8_t &b)
+    {
+        if (!m_reader.readU8(b))
+            return false;
+        ++m_count;
+        return true;
+    }
+    int count() const { return m_count; }
+
+private:
+    ByteReader &m_reader;
+    int m_count;
+};
+
+QString endsInsideWarning(int index)
+{
+    return QStringLiteral("The file ends inside the subtitle at index: %1; what was read is kept.")
+        .arg(index);
+}
+
+// Reads the lines of a block with text into image. Returns false at the end of the data.
+bool readLines(CountedReader &in, int length, uint8_t vertical, BlockImage &image)
+{
+    int line = vertical > 11 ? 0 : vertical; // 0-based
+    uint8_t last = 0;
+    do {
+        if (!in.read(last))
+            return false;
+    } while (last != LineMark && last != 0xFF && in.count() <= length);
+
+    while ((in.count() < length || last == LineMark) && line < Core::MaxLines) {
+        uint8_t &alignment = image.alignment[size_t(line)];
+        uint8_t &attribute = image.attribute[size_t(line)];
+        if (!in.read(alignment) || !in.read(attribute))
+            return false;
+        auto &cells = image.grid[size_t(line)];
+        int column = 1;
+        for (;;) {
+            if (!in.read(last))
+                return false;
+            if (last == LineMark || last == 0x00 || in.count() > length)
+                break;
+            if (last == 0xFF) {
+                // A pushed italic: counted in the attribute, takes no column.
+                if (column <= MaxLineBytes)
+                    cells[size_t(column)] = ' ';
+                ++attribute;
+            } else if (column <= MaxLineBytes) {
+                cells[size_t(column++)] = last;
+            }
+        }
+        ++line;
+    }
+    // More line records than lines: the rest of the block up to its terminator goes.
+    while (line >= Core::MaxLines && in.count() <= length)
+        if (!in.read(last))
+            return false;
+    return true;
+}
+
+Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
+                FormatOperation &operation)
+{
+    BlockImage image;
+    while (!reader.atEnd()) {
+        const int index = int(texts.size());
+        image.clear(codec.defaultAlignment());
+        uint8_t kind = 0;
+        if (!reader.readU16LE(image.number) || !reader.readU8(kind)) {
+            operation.warn(endsInsideWarning(index));
+            return Stop::AtEnd;
+        }
+        if (kind < FirstKind || kind > LastKind)
+            return Stop::Kind;
+        uint16_t words[4];
+        uint16_t length = 0;
+        uint8_t vertical = 0;
+        if (!reader.readU16LE(words[0]) || !reader.readU16LE(words[1])
+            || !reader.readU16LE(words[2]) || !reader.readU16LE(words[3])
+            || !reader.readU16LE(length) || !reader.readU8(vertical)) {
+            operation.warn(endsInsideWarning(index));
+            return Stop::AtEnd;
+        }
+        image.setCueWords(0, words[0], words[1]);
+        image.setCueWords(1, words[2], words[3]);
+        if (vertical == 0xFF || vertical == 0x0C) {
+            uint8_t b = 0;
+            bool more = false;
+            while ((more = reader.readU8(b)) && b == 0x80) {
+            }
+            texts.append(codec.decode(image, index));
+            if (!more)
+                return Stop::AtEnd;
+            if (b == 0xFF)
+                return Stop::Trailer;
+        } else {
+            CountedReader in(reader, 1); // the vertical position counts
+            const bool complete = readLines(in, length, vertical, image);
+            if (!complete && in.count() < length)
+                operation.warn(endsInsideWarning(index));
+            texts.append(codec.decode(image, index));
+            if (!complete)
+                return Stop::AtEnd;
+        }
+        operation.progressOf(reader.pos(), reader.size());
+    }
+    return Stop::AtEnd;
+}
+
+bool isTrailerAt(QByteArrayView data, qsizetype pos)
+{
+    return pos < data.size() && uint8_t(data[pos]) == 0xFF && data.endsWith(TrailerText);
+}
+
+void putWord(QByteArray &out, uint16_t value)
+{
+    out.append(char(value & 0xFF)).append(char(value >> 8));
+}
+
+void putCueWords(QByteArray &out, const BlockImage &image, int cue)
+{
+    uint16_t first = 0, second = 0;
+    image.cueWords(cue, first, second);
+    putWord(out, first);
+    putWord(out, second);
+}
+
+} // namespace
+
+bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSettings &settings,
+             FormatOperation &operation, const ConversionTable *table)
+{
+    BlockCodec codec(settings, operation, table);
+    ByteReader reader(data);
+    reader.skip(std::min<qsizetype>(HeaderSize, data.size()));
+    QList<MQText> texts;
+    const Stop stop = readBlocks(reader, texts, codec, operation);
+
+    document.Clear();
+    for (const MQText &text : texts)
+        document.Add(text);
+    if (texts.isEmpty()) {
+        document.SetCount(1);
+        if (!isTrailerAt(data, reader.pos()))
+            operation.warn(QStringLiteral("No subtitle blocks were found in the file."));
+    }
+    document.SetCurrent(0);
+
+    if (stop == Stop::AtEnd && codec.pu2020() && codec.pu2000SignsFound()
+        && !codec.colourCodesFound() && operation.askYesNo(PU2000QuestionText, false)) {
+        BroadcastSettings pu2000 = settings;
+        pu2000.pu2020 = false;
+        ReadPac(data, document, pu2000, operation, table);
+    }
+    operation.progress(0);
+    return true;
+}
+
+QByteArray WritePac(const Core::TMemManager &document, const BroadcastSettings &settings,
+                    FormatOperation &operation, const ConversionTable *table)
+{
+    BlockCodec codec(settings, operation, table);
+    QByteArray out;
+    out.reserve(HeaderSize + 31 + document.Count() * 100);
+    out.append(char(0x01)).append(QByteArray(HeaderSize - 1, '\0'));
+    BlockImage image;
+    const int count = document.Count();
+    for (int i = 0; i < count; ++i) {
+        codec.encode(document.At(i), i, image);
+        putWord(out, uint16_t(i));
+        out.append(char(FirstKind));
+        putCueWords(out, image, 0);
+        putCueWords(out, image, 1);
+
+        int lengths[Core::MaxLines];
+        int first = -1, last = -1, total = 0;
+        for (int line = 0; line < Core::MaxLines; ++line) {
+            lengths[line] = image.lineLength(line);
+            if (lengths[line] > 0) {
+                first = first < 0 ? line : first;
+                last = line;
+                total += lengths[line] + 3;
+            }
+        }
+        uint8_t vertical = 0xFF;
+        if (first >= 0) {
+            vertical = uint8_t(first);
+            for (int line = first + 1; line < Core::MaxLines; ++line)
+                total += lengths[line] == 0 ? 3 : 0;
+        }
+        if (codec.pu2020())
+            total += 3;
+        putWord(out, uint16_t(total + 1));
+        out.append(char(vertical));
+        if (codec.pu2020())
+            out.append("\x80\x80\x80", 3);
+        if (first >= 0) {
+            for (int line = first; line <= last; ++line) {
+                out.append(char(LineMark)).append(char(image.alignment[size_t(line)]));
+                out.append(char(image.attribute[size_t(line)]));
+                out.append(reinterpret_cast<const char *>(image.grid[size_t(line)].data()) + 1,
+                           lengths[line]);
+            }
+            for (int line = last + 1; line < Core::MaxLines; ++line)
+                out.append("\xFE\x01\x03", 3);
+        }
+        if (i < count - 1)
+            out.append('\0');
+        if (count > 1)
+            operation.progress(int(qint64(i) * 100 / (count - 1)));
+    }
+    out.append(char(0xFF)).append(QByteArray(11, '\0'));
+    putWord(out, uint16_t(TrailerText.size()));
+    out.append(TrailerText);
+    codec.finishWrite();
+    operation.progress(0);
+    return out;
+}
+
+} // namespace Mq::Formats::Broadcast
