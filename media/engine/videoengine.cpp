@@ -335,6 +335,16 @@ void VideoEngine::seekFrame(int64_t index)
         m_pipeline->seekToFrame(index, SeekTimeoutMs);
 }
 
+void VideoEngine::finishStep(bool pauseAfter)
+{
+    if (pauseAfter) {
+        m_state = StateStopped;
+    } else {
+        m_pipeline->play();
+        m_state = StateReady;
+    }
+}
+
 void VideoEngine::SeekTo(int64_t position)
 {
     const int32_t state = m_state.load();
@@ -403,12 +413,7 @@ bool VideoEngine::StepForward(bool pauseAfter, int64_t frames)
         return false;
     }
     seekFrame(target / m_frameDuration);
-    if (pauseAfter) {
-        m_state = StateStopped;
-    } else {
-        m_pipeline->play();
-        m_state = StateReady;
-    }
+    finishStep(pauseAfter);
     return true;
 }
 
@@ -422,12 +427,7 @@ void VideoEngine::StepBackward(bool pauseAfter, int64_t frames)
     // Before the first frame means the first frame.
     const int64_t target = std::max<int64_t>(0, GetCurrentPosition() - frames * m_frameDuration);
     seekFrame(target / m_frameDuration);
-    if (pauseAfter) {
-        m_state = StateStopped;
-    } else {
-        m_pipeline->play();
-        m_state = StateReady;
-    }
+    finishStep(pauseAfter);
 }
 
 void VideoEngine::ShuttleJump(double speed)

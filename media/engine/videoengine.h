@@ -141,6 +141,8 @@ signals:
 private:
     void message(const QString &text);
     void seekFrame(int64_t index);
+    // After a step: paused on the frame (state 5), or playing on from it (state 0).
+    void finishStep(bool pauseAfter);
     int64_t lastFrameStart() const;
 
     std::atomic<int32_t> m_state{StateNoGraph};
