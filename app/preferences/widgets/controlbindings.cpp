@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controlbindings.h"
 
+#include <core/widgets/tcedit.h>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +26,12 @@ void ControlBindings::bind(QSpinBox *spin, int32_t Preferences::*field)
 void ControlBindings::bind(QLineEdit *edit, QString Preferences::*field)
 {
     m_bindings.push_back({[=](const Preferences &p) { edit->setText(p.*field); },
+                          [=](Preferences &p) { p.*field = edit->text(); }});
+}
+
+void ControlBindings::bind(Core::Widgets::TTCEdit *edit, QString Preferences::*field)
+{
+    m_bindings.push_back({[=](const Preferences &p) { edit->SetText(p.*field); },
                           [=](Preferences &p) { p.*field = edit->text(); }});
 }
 

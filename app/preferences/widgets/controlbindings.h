@@ -15,6 +15,10 @@ class QListWidget;
 class QSpinBox;
 class QWidget;
 
+namespace Mq::Core::Widgets {
+class TTCEdit;
+}
+
 namespace Mq::App::Widgets {
 
 class ControlBindings final
@@ -23,6 +27,7 @@ public:
     void bind(QAbstractButton *box, bool Preferences::*field);
     void bind(QSpinBox *spin, int32_t Preferences::*field);
     void bind(QLineEdit *edit, QString Preferences::*field);
+    void bind(Core::Widgets::TTCEdit *edit, QString Preferences::*field);
     // A fixed list selects the item with exactly the stored text, or none; an editable combo
     // shows any text.
     void bind(QComboBox *combo, QString Preferences::*field);

@@ -3,6 +3,8 @@
 
 #include "controlbindings.h"
 
+#include <core/widgets/tcedit.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -85,12 +87,13 @@ public:
         m_bindings.bind(edit, field);
         return edit;
     }
-    // Stands in for the time-code edit: the same fixed HH:MM:SS:FF text.
-    QLineEdit *timeCode(const char *name, QString P::*field)
+    // The value stays time-code text, so the limits keep their frames when the rate changes.
+    Core::Widgets::TTCEdit *timeCode(const char *name, QString P::*field)
     {
-        QLineEdit *e = edit(name, field);
-        e->setInputMask(QStringLiteral("99:99:99:99"));
+        auto *e = new Core::Widgets::TTCEdit(m_page);
+        e->setObjectName(QLatin1String(name));
         e->setMaximumWidth(90);
+        m_bindings.bind(e, field);
         return e;
     }
     template<size_t N>

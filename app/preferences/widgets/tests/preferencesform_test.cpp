@@ -2,6 +2,7 @@
 #include <app/preferences/widgets/preferencesform.h>
 
 #include <core/messagecenter.h>
+#include <core/widgets/tcedit.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
 #include <editing/spell/spellengine.h>
@@ -284,4 +285,16 @@ TEST_F(PreferencesFormTest, ChoosingALanguageEmptiesTheScantitlingFonts)
     form.reject();
     EXPECT_EQ(stored("LocalizedLangName")->text, "Danish (Denmark)");
     EXPECT_EQ(stored("ScantitlingFont1")->text, "");
+}
+
+TEST_F(PreferencesFormTest, TimeLimitsAreEditedAsTimeCodeText)
+{
+    put("Minimum interval string", Value::string("00:00:00:05"));
+    form.show();
+    auto *edit = child<Core::Widgets::TTCEdit>("MinimumInterval");
+    EXPECT_EQ(edit->text(), "00:00:00:05");
+    edit->SetMilisecs(1240);
+    form.accept();
+    EXPECT_EQ(stored("Minimum interval string")->text, "00:00:01:06");
+    EXPECT_EQ(prefs.MinimumIntervalMs(), 1240);
 }
