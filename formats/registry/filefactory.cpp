@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filefactory.h"
+
+#include <core/memmanager.h>
+#include <core/utils.h>
+
+#include <exception>
+
+namespace Mq::Formats::Registry {
+
+std::unique_ptr<TExportFile> TExportFile::Create(TPluginType type, const QString &name,
+                                                 const QString &caption, const QString &fileType)
+{
+    auto entry = std::make_unique<TExportFile>();
+    entry->PluginType = type;
+    entry->Name = name;
+    entry->Caption = caption;
+    entry->FileType = fileType;
+    return entry;
+}
+
+void TFileFactory::RegisterBuiltInFormats(const BuiltInRoutines &routines, IPluginHost *pluginHost)
+{
+    m_pluginHost = pluginHost;
+    struct Row
+    {
+        TPluginType type;
+        const char *name, *caption, *fileType;
+        const NativeFileFunction &routine;
+    };
+    const Row rows[] = {
+        {ptImportFile, "PAC file", "Screen PAC subtitling file", "pac", routines.LoadPacFile},
+        {ptImportFile, "RAC file", "Screen RAC subtitling file", "rac", routines.LoadRacFile},
+        {ptImportFile, "890 file", "Scantitling file", "890", routines.LoadScantitlingFile},
+        {ptImportFile, "txt file", "Marrowquill text format file", "txt", routines.LoadTextFile},
+        {ptImportFile, "stl file", "Spruce DVD subtitle format file", "stl",
+         routines.LoadSpruceSTLFile},
+        {ptImportFile, "usf file", "Universal subtitle format file", "usf", routines.LoadUSFFile},
+        {ptExportFile, "PAC file", "Screen PAC subtitling file", "pac", routines.SavePacFile},
+        {ptExportFile, "RAC file", "Screen RAC subtitling file", "rac", routines.SaveRacFile},
+        {ptExportFile, "890 file", "Scantitling file", "890", routines.SaveScantitlingFile},
+        {ptExportFile, "stl file", "Spruce DVD subtitle format file", "stl",
+         routines.SaveSpruceSTLFile},
+        {ptExportFile, "usf file", "Universal subtitle format file", "usf", routines.SaveUSFFile},
+    };
+    for (const Row &row : rows) {
+        if (!row.routine)
+            continue;
+        auto entry = TExportFile::Create(row.type, QString::fromLatin1(row.name),
+                                         QString::fromLatin1(row.caption),
+                                         QString::fromLatin1(row.fileType));
+        (row.type == ptImportFile ? entry->OnLoadFile : entry->OnSaveFile) = row.routine;
+        Add(std::move(entry));
+    }
+}
+
+void TFileFactory::Add(std::unique_ptr<TExportFile> entry)
+{
+    if (entry)
+        m_entries.push_back(std::move(entry));
+}
+
+TExportFile *TFileFactory::Items(int index) const
+{
+    return index >= 0 && index < Count() ? m_entries[size_t(index)].get() : nullptr;
+}
+
+bool TFileFactory::ExtensionMatches(const QString &fileName, const TExportFile &entry)
+{
+    // The extension of the file-name part only: "x.pac/notes.txt" is a text file.
+    const QString extension = Core::GetFileExtension(fileName);
+    return !extension.isEmpty() && extension.compare(entry.FileType, Qt::CaseInsensitive) == 0;
+}
+
+TExportFile *TFileFactory::FindByExtension(const QString &fileName, TPluginType pluginType) const
+{
+    for (const auto &entry : m_entries)
+        if (entry->PluginType == pluginType && ExtensionMatches(fileName, *entry))
+            return entry.get();
+    return nullptr;
+}
+
+bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &native,
+                       const QString &fileName, Core::TMemManager &document, QStringList *warnings)
+{
+    bool ok = false;
+    FormatOperation op({}, m_prompter);
+    try {
+        if (native)
+            ok = native(fileName, document, op);
+        else if (m_pluginHost)
+            ok = m_pluginHost->RunPluginByteCode(entry) &&
+                 m_pluginHost->CallPluginFunction(entry, fileName, document);
+    } catch (const std::exception &e) {
+        // A format must not take the batch converter down with it.
+        op.warn(entry.Caption + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+        ok = false;
+    }
+    if (warnings)
+        *warnings += op.warnings();
+    return ok;
+}
+
+bool TFileFactory::LoadFile(const QString &fileName, Core::TMemManager &document,
+                            QStringList *warnings)
+{
+    for (const auto &entry : m_entries) {
+        if (entry->PluginType != ptImportFile || !ExtensionMatches(fileName, *entry))
+            continue;
+        if (run(*entry, entry->OnLoadFile, fileName, document, warnings)) {
+            document.GetMetaData().FileName = fileName;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TFileFactory::SaveFile(const QString &fileName, const TExportFile *entry,
+                            Core::TMemManager &document, QStringList *warnings)
+{
+    if (!entry || entry->PluginType != ptExportFile)
+        return false;
+    return run(*entry, entry->OnSaveFile, fileName, document, warnings);
+}
+
+} // namespace Mq::Formats::Registry

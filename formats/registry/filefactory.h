@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The format registry: one ordered list of import and export entries. Entries added through Add
+// (the dialogs' own formats, then plug-in formats) stand ahead of the built-in ones, which are
+// appended after the plug-ins have loaded. Finds an entry by the file name's real extension, loads
+// through the first importer that succeeds and saves through an exporter.
+// Owned by the application object (tests make their own). Main thread only; filled at start-up and
+// not changed afterwards. The plug-in host and prompter are not owned and must outlive the factory.
+#pragma once
+
+#include "exportfile.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace Mq::Formats::Registry {
+
+// The built-in readers and writers. A routine left empty leaves its entry out, so formats whose
+// code is not wired in are simply not offered.
+struct BuiltInRoutines
+{
+    NativeFileFunction LoadPacFile, LoadRacFile, LoadScantitlingFile;
+    NativeFileFunction SavePacFile, SaveRacFile, SaveScantitlingFile;
+    NativeFileFunction LoadTextFile, LoadSpruceSTLFile, LoadUSFFile;
+    NativeFileFunction SaveSpruceSTLFile, SaveUSFFile;
+};
+
+class TFileFactory final
+{
+public:
+    explicit TFileFactory(FormatPrompter *prompter = nullptr) : m_prompter(prompter) {}
+    TFileFactory(const TFileFactory &) = delete;
+    TFileFactory &operator=(const TFileFactory &) = delete;
+
+    // Keeps the host and appends the built-in entries in their fixed order: imports PAC, RAC, 890,
+    // txt, stl, usf, then exports PAC, RAC, 890, stl, usf (there is no text export).
+    void RegisterBuiltInFormats(const BuiltInRoutines &routines, IPluginHost *pluginHost);
+    void SetPluginHost(IPluginHost *pluginHost) { m_pluginHost = pluginHost; }
+    // Appends; the registry owns the entry from then on.
+    void Add(std::unique_ptr<TExportFile> entry);
+    int Count() const { return int(m_entries.size()); }
+    TExportFile *Items(int index) const;
+
+    // The first entry of that kind whose extension matches the file name's (case ignored); null
+    // when none does.
+    TExportFile *FindByExtension(const QString &fileName, TPluginType pluginType) const;
+    // Tries every matching importer in list order until one returns true; then the document's
+    // metadata file name becomes fileName. The warnings of every attempt go to *warnings.
+    bool LoadFile(const QString &fileName, Core::TMemManager &document,
+                  QStringList *warnings = nullptr);
+    // Only an export entry can save; anything else returns false and writes nothing.
+    bool SaveFile(const QString &fileName, const TExportFile *entry, Core::TMemManager &document,
+                  QStringList *warnings = nullptr);
+
+    static bool ExtensionMatches(const QString &fileName, const TExportFile &entry);
+
+private:
+    bool run(const TExportFile &entry, const NativeFileFunction &native, const QString &fileName,
+             Core::TMemManager &document, QStringList *warnings);
+
+    std::vector<std::unique_ptr<TExportFile>> m_entries;
+    FormatPrompter *m_prompter = nullptr;
+    IPluginHost *m_pluginHost = nullptr;
+};
+
+} // namespace Mq::Formats::Registry

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <formats/textroutines/textfileroutines.h>
+
+#include <core/memmanager.h>
+#include <formats/testsupport/documentfixtures.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Mq;
+using namespace Mq::Formats;
+using namespace Mq::Formats::TextRoutines;
+
+TEST(TextFileRoutines, UsfSaveStampsDefaultsButBackupsLeaveTheDocumentAlone)
+{
+    QTemporaryDir dir;
+    auto doc = TestSupport::MakeRandomDocument({});
+    TextFormatSettings settings;
+    settings.Usf.LocaleLanguageName = QStringLiteral("English");
+    TFileRoutines routines(doc.get(), settings);
+    ASSERT_TRUE(routines.SaveUSFBackup(dir.filePath(QStringLiteral("MarrowquillBackup0.usf"))));
+    EXPECT_TRUE(doc->GetMetaData().Title.isEmpty());
+    EXPECT_TRUE(doc->GetMetaData().Language.isEmpty());
+    ASSERT_TRUE(routines.SaveUSFFile(dir.filePath(QStringLiteral("film.usf"))));
+    EXPECT_EQ(doc->GetMetaData().Title, QStringLiteral("film.usf"));
+    EXPECT_EQ(doc->GetMetaData().Language, QStringLiteral("English"));
+
+    Core::TMemManager scratch;
+    TFileRoutines reader(&scratch, settings);
+    std::vector<int> progress;
+    reader.SetProgressCallback([&](int p) { progress.push_back(p); });
+    ASSERT_TRUE(reader.ReadAutoSaveHeader(dir.filePath(QStringLiteral("MarrowquillBackup0.usf"))));
+    EXPECT_EQ(scratch.GetMetaData().Title, QStringLiteral("MarrowquillBackup0.usf"));
+    EXPECT_EQ(scratch.GetMetaData().SubtitleCount, doc->Count());
+    EXPECT_EQ(scratch.Count(), 1); // metadata only: one empty subtitle
+    EXPECT_EQ(progress, std::vector<int>{0});
+    ASSERT_TRUE(reader.LoadUSFFile(dir.filePath(QStringLiteral("film.usf"))));
+    EXPECT_EQ(scratch.Count(), doc->Count());
+    EXPECT_EQ(scratch.Get(3), doc->Get(3));
+}
+
+TEST(TextFileRoutines, FailedUsfLoadLeavesOneEmptySubtitleAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.usf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<USFSubtitles><metadata><title>x</title></meta");
+    f.close();
+    Core::TMemManager doc;
+    TestSupport::ScriptedPrompter prompter;
+    TFileRoutines routines(&doc, {}, &prompter);
+    EXPECT_FALSE(routines.LoadUSFFile(path));
+    EXPECT_EQ(doc.Count(), 1);
+    EXPECT_EQ(doc.GetCurrent(), 0);
+    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_FALSE(routines.ReadAutoSaveHeader(path));
+    EXPECT_EQ(prompter.messages.size(), 1); // header reads never raise messages
+    EXPECT_EQ(routines.Warnings().size(), 1);
+}
+
+TEST(TextFileRoutines, SpruceCancelIsNotAFailureAndWarningsStartEmpty)
+{
+    QTemporaryDir dir;
+    Core::TMemManager doc;
+    doc.Clear();
+    Core::MQText t = Core::InitMQText();
+    t.Lines[11] = QStringLiteral("Ωμέγα");
+    t.Notes = QStringLiteral("note");
+    doc.Add(t);
+    TestSupport::ScriptedPrompter prompter;
+    prompter.answers = {true, false};
+    TFileRoutines routines(&doc, {}, &prompter);
+    EXPECT_TRUE(routines.SaveSpruceSTLFile(dir.filePath(QStringLiteral("a.stl"))));
+    EXPECT_FALSE(routines.LastSaveCancelled());
+    EXPECT_EQ(routines.Warnings().size(), 2); // the note and the lost characters
+    EXPECT_FALSE(routines.SaveSpruceSTLFile(dir.filePath(QStringLiteral("b.stl"))));
+    EXPECT_TRUE(routines.LastSaveCancelled());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b.stl"))));
+    EXPECT_TRUE(routines.SaveTextFile(dir.filePath(QStringLiteral("c.txt")), true));
+    EXPECT_FALSE(routines.LastSaveCancelled());
+    EXPECT_EQ(routines.Warnings().size(), 2); // its own two, not the earlier ones again
+}
