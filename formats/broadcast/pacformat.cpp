@@ -133,9 +133,11 @@ Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
     return Stop::AtEnd;
 }
 
-bool isTrailerAt(QByteArrayView data, qsizetype pos)
+bool endsWithTrailer(QByteArrayView data)
 {
-    return pos < data.size() && uint8_t(data[pos]) == 0xFF && data.endsWith(TrailerText);
+    constexpr qsizetype TrailerSize = 31;
+    return data.size() >= HeaderSize + TrailerSize
+           && uint8_t(data[data.size() - TrailerSize]) == 0xFF && data.endsWith(TrailerText);
 }
 
 void putWord(QByteArray &out, uint16_t value)
@@ -167,7 +169,7 @@ bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
         document.Add(text);
     if (texts.isEmpty()) {
         document.SetCount(1);
-        if (!isTrailerAt(data, reader.pos()))
+        if (!endsWithTrailer(data))
             operation.warn(QStringLiteral("No subtitle blocks were found in the file."));
     }
     document.SetCurrent(0);

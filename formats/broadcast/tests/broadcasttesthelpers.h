@@ -14,6 +14,13 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
+
+// Readable failure messages for texts and byte strings.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace Mq::Formats::Broadcast::Test {
 
