@@ -324,7 +324,11 @@ void TTCEdit::typeDigit(QChar digit)
     QString &typed = typedDigits();
     typed = (typed + digit).right(8);
 
+    // Typing into the empty time code (or anything that is no time code) starts from zeros.
     QString digits = isWellFormed(text()) ? text().remove(QLatin1Char(':')) : QString(8, u'0');
+    for (QChar &ch : digits)
+        if (!ch.isDigit())
+            ch = QLatin1Char('0');
     if (caret == 11) {
         digits.replace(8 - typed.size(), typed.size(), typed); // entry from the right
     } else {

@@ -83,6 +83,12 @@ TEST_F(TCEdit, TypingEntersFromTheRight)
     focus(edit);
     type("123456789");
     EXPECT_EQ(edit->text(), "23:45:67:89");
+
+    // A box cleared while it has the focus takes digits as if it showed zeros.
+    edit->Clear();
+    edit->setCursorPosition(10);
+    type("5");
+    EXPECT_EQ(edit->text(), "00:00:00:05");
 }
 
 TEST_F(TCEdit, TypingOvertypesAtTheCaret)
