@@ -154,7 +154,7 @@ void Compiler::parseProgram()
         expectWord("end");
         main->body = std::make_unique<BlockStmt>();
     }
-    main->frameSize = int(main->slotTypes.size());
+    finishFrame(*main);
     main->defined = true;
     expect(Tok::Dot, "'.'");
     for (const auto &r : m_program->routines)
@@ -229,6 +229,17 @@ const Compiler::Symbol *Compiler::lookup(const QString &lower) const
     return nullptr;
 }
 
+void Compiler::finishFrame(Routine &r)
+{
+    r.frameSize = int(r.slotTypes.size());
+    r.initSlots.clear();
+    for (size_t i = r.sig.params.size(); i < r.slotTypes.size(); ++i) {
+        const Type *t = r.slotTypes[i];
+        if (t && (t->kind == Kind::Record || t->kind == Kind::StaticArray || t->kind == Kind::Set))
+            r.initSlots.push_back(int(i));
+    }
+}
+
 int Compiler::addLocal(const Type *type)
 {
     m_routine->slotTypes.push_back(type);
@@ -254,7 +265,6 @@ Value Compiler::constantValue(const Type *expected, const Type **actualType)
     ExprPtr e = expected ? parseExprFor(expected) : parseExpr();
     if (expected)
         e = coerce(std::move(e), expected);
-    e = fold(std::move(e));
     if (!e->isConst())
         errorAt(at.row, at.col, QStringLiteral("Constant expression expected"));
     if (actualType)
@@ -620,7 +630,7 @@ void Compiler::parseRoutine()
         error(QStringLiteral("'begin' expected but %1 found").arg(tokenText(tok())));
     r->defined = true; // before the body, so that it may call itself
     r->body = parseCompound();
-    r->frameSize = int(r->slotTypes.size());
+    finishFrame(*r);
     expect(Tok::Semicolon, "';'");
     m_locals.clear();
     m_with.clear();

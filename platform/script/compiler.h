@@ -94,6 +94,7 @@ private:
     void declare(const QString &name, Symbol sym, int row, int col);
     const Symbol *lookup(const QString &lower) const;
     int addLocal(const Type *type);
+    void finishFrame(Routine &r);
     Value constantValue(const Type *expected, const Type **actualType);
     int64_t ordinalConstant(const Type **type);
     const Type *procTypeOf(const Routine &r);

@@ -20,6 +20,7 @@ struct Engine
     QByteArray stored;
     QHash<QByteArray, std::shared_ptr<const Program>> cache; // stored-program hash -> program
     Exec *active = nullptr;
+    ValueStack stack;
 
     bool install(std::shared_ptr<const Program> prog, const QByteArray &storedBytes);
     bool runRoutine(const std::shared_ptr<Instance> &inst, int index, const QVariantList &args,

@@ -80,6 +80,15 @@ int64_t IntrinsicExpr::evalInt(Exec &ex) const
     }
     case Intrinsic::Ord: case Intrinsic::Odd:
         return id == Intrinsic::Odd ? (args[0]->evalInt(ex) & 1) : args[0]->evalInt(ex);
+    case Intrinsic::Inc: case Intrinsic::Dec: {
+        const int64_t n = args.size() > 1 ? args[1]->evalInt(ex) : 1;
+        std::shared_ptr<Box> keep;
+        Value *t = args[0]->ref(ex, &keep);
+        const uint64_t v = id == Intrinsic::Inc ? uint64_t(t->i) + uint64_t(n)
+                                                : uint64_t(t->i) - uint64_t(n);
+        t->i = wrapInteger(args[0]->type, int64_t(v));
+        return 0;
+    }
     default:
         break;
     }

@@ -604,8 +604,7 @@ Value SetCtorExpr::eval(Exec &ex) const
 
 // ---- calls
 
-static void bindArgs(Exec &ex, const Signature &sig, const std::vector<ExprPtr> &args,
-                     std::vector<Value> &frame)
+static void bindArgs(Exec &ex, const Signature &sig, const std::vector<ExprPtr> &args, Frame &frame)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const Param &p = sig.params[i];
@@ -627,17 +626,44 @@ static void bindArgs(Exec &ex, const Signature &sig, const std::vector<ExprPtr> 
             frame[i].p = std::move(ref);
             continue;
         }
-        frame[i] = args[i]->eval(ex);
-        if (p.mode == ParamMode::Value)
-            cloneIfValue(frame[i]);
+        const Kind k = p.type->kind;
+        if (isOrdinal(p.type) || k == Kind::Currency) {
+            frame[i].i = args[i]->evalInt(ex);
+        } else if (k == Kind::Real) {
+            frame[i].r = args[i]->evalReal(ex);
+        } else {
+            frame[i] = args[i]->eval(ex);
+            if (p.mode == ParamMode::Value && (k == Kind::Record || k == Kind::StaticArray))
+                cloneIfValue(frame[i]);
+        }
     }
+}
+
+void CallScriptExpr::run(Exec &ex, Frame &frame) const
+{
+    bindArgs(ex, routine->sig, args, frame);
+    runRoutineBody(ex, *routine, frame);
 }
 
 Value CallScriptExpr::eval(Exec &ex) const
 {
-    std::vector<Value> frame(size_t(routine->frameSize));
-    bindArgs(ex, routine->sig, args, frame);
-    return callRoutine(ex, *routine, frame);
+    Frame frame(ex, size_t(routine->frameSize));
+    run(ex, frame);
+    return routine->resultSlot >= 0 ? std::move(frame[size_t(routine->resultSlot)]) : Value();
+}
+
+int64_t CallScriptExpr::evalInt(Exec &ex) const
+{
+    Frame frame(ex, size_t(routine->frameSize));
+    run(ex, frame);
+    return routine->resultSlot >= 0 ? frame[size_t(routine->resultSlot)].i : 0;
+}
+
+double CallScriptExpr::evalReal(Exec &ex) const
+{
+    Frame frame(ex, size_t(routine->frameSize));
+    run(ex, frame);
+    return routine->resultSlot >= 0 ? frame[size_t(routine->resultSlot)].r : 0;
 }
 
 Value CallProcValueExpr::eval(Exec &ex) const
@@ -651,7 +677,7 @@ Value CallProcValueExpr::eval(Exec &ex) const
         || size_t(box->routine) >= inst->program->routines.size())
         ex.fail(QStringLiteral("Call of a procedure from an unloaded program"), ErCouldNotCallProc);
     const Routine &r = *inst->program->routines[size_t(box->routine)];
-    std::vector<Value> frame(size_t(r.frameSize));
+    Frame frame(ex, size_t(r.frameSize));
     bindArgs(ex, r.sig, args, frame);
     return callRoutine(ex, r, frame);
 }

@@ -142,8 +142,10 @@ struct CallScriptExpr final : Expr
 {
     const Routine *routine = nullptr;
     std::vector<ExprPtr> args;
+    void run(Exec &ex, Frame &frame) const;
     Value eval(Exec &ex) const override;
-    int64_t evalInt(Exec &ex) const override { return eval(ex).i; }
+    int64_t evalInt(Exec &ex) const override;
+    double evalReal(Exec &ex) const override;
 };
 
 // Calls a procedural value: a script routine bound to its instance.

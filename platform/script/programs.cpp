@@ -18,6 +18,7 @@ constexpr int kCacheSize = 16;
 ScriptEngine::ScriptEngine() : d(std::make_unique<Engine>())
 {
     d->q = this;
+    d->stack.values.resize(8192);
     d->registry = std::make_shared<Registry>();
     ClassInfo *object = d->registry->arena.makeClass(QStringLiteral("TObject"));
     object->factory = [] { return std::make_shared<HostObject>(); };

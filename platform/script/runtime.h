@@ -61,10 +61,18 @@ struct Exec
     int routine = 0;
     const Stmt *current = nullptr;
     const Fault *handling = nullptr; // the fault an except block is handling
+    struct ValueStack *stack = nullptr; // frames live here, so calls do not allocate
 
     [[noreturn]] void fail(const QString &text, int kind = ErException, const QString &param = {});
     [[noreturn]] void stop(const QString &text);
-    void tick(const Stmt *s);
+    void tick(const Stmt *s)
+    {
+        current = s;
+        if (++steps > stepBudget)
+            overBudget();
+    }
+    void overBudget();
+    int64_t stepBudget = INT64_MAX; // next step count at which limits or the hook are checked
     void checkLength(int64_t length, bool string);
 };
 
@@ -101,6 +109,7 @@ struct Routine
     int frameSize = 0;
     int resultSlot = -1;
     std::vector<const Type *> slotTypes; // every frame slot, parameters first
+    std::vector<int> initSlots;          // slots past the parameters that need a fresh aggregate
     StmtPtr body;
     bool defined = false;
     int row = 0, col = 0;
@@ -124,8 +133,34 @@ struct Instance : std::enable_shared_from_this<Instance>
     int running = 0;
 };
 
-// Runs a routine with already evaluated arguments (by-reference slots hold RefBoxes).
-Value callRoutine(Exec &ex, const Routine &r, std::vector<Value> &frame);
-void initFrame(const Routine &r, std::vector<Value> &frame);
+// One stack of values per engine, shared by nested runs. Slots above `top` are always reset.
+struct ValueStack
+{
+    std::vector<Value> values; // sized once; never reallocated, so frame pointers stay valid
+    size_t top = 0;
+};
+
+// A routine's frame: a slice of the value stack, or its own storage when the stack is full.
+class Frame
+{
+public:
+    Frame(Exec &ex, size_t size);
+    ~Frame();
+    Frame(const Frame &) = delete;
+    Frame &operator=(const Frame &) = delete;
+    Value &operator[](size_t i) { return m_data[i]; }
+    Value *data() { return m_data; }
+
+private:
+    ValueStack *m_stack = nullptr;
+    Value *m_data = nullptr;
+    size_t m_size = 0;
+    std::vector<Value> m_heap;
+};
+
+// Runs a routine with already evaluated arguments (by-reference slots hold RefBoxes); the result
+// stays in the frame's result slot.
+void runRoutineBody(Exec &ex, const Routine &r, Frame &frame);
+Value callRoutine(Exec &ex, const Routine &r, Frame &frame);
 
 } // namespace Mq::Platform::Script::Internal

@@ -70,15 +70,15 @@ bool Callable::call(const QVariantList &args, QVariant *result) const
 
 Value *CallContext::slot(int i) const
 {
-    if (i < 0 || size_t(i) >= m_args.size())
+    if (i < 0 || i >= m_args.size())
         throw ScriptException(QStringLiteral("Host function read argument %1 of %2").arg(i).arg(m_args.size()));
-    return m_args[size_t(i)];
+    return m_args[i];
 }
 
 const Type *CallContext::typeOf(int i) const
 {
     slot(i);
-    return m_types[size_t(i)];
+    return m_types[i];
 }
 
 int CallContext::count() const
@@ -252,21 +252,21 @@ Value Engine::invokeHost(Exec &ex, const CallHostExpr &call)
     CallContext ctx;
     ctx.m_exec = &ex;
     const size_t n = call.args.size();
-    std::vector<Value> values(n);
-    std::vector<std::shared_ptr<Box>> keeps(n);
-    ctx.m_args.reserve(n);
-    ctx.m_types.reserve(n);
+    QVarLengthArray<Value, 8> values{};
+    values.resize(qsizetype(n));
+    QVarLengthArray<std::shared_ptr<Box>, 8> keeps{};
+    keeps.resize(qsizetype(n));
     for (size_t i = 0; i < n; ++i) {
         const Type *t = call.sig ? call.sig->params[i].type : call.argTypes[i];
         const bool byRef = call.sig && (call.sig->params[i].byRef() || t->kind == Kind::OpenArray);
         if (byRef && call.args[i]->isLValue()) {
-            Value *p = call.args[i]->ref(ex, &keeps[i]);
+            Value *p = call.args[i]->ref(ex, &keeps[qsizetype(i)]);
             if (call.sig->params[i].mode == ParamMode::Out && t->kind != Kind::OpenArray)
                 initValue(t, *p);
             ctx.m_args.push_back(p);
         } else {
-            values[i] = call.args[i]->eval(ex);
-            ctx.m_args.push_back(&values[i]);
+            values[qsizetype(i)] = call.args[i]->eval(ex);
+            ctx.m_args.push_back(&values[qsizetype(i)]);
         }
         ctx.m_types.push_back(t);
     }
@@ -516,7 +516,9 @@ bool Engine::runRoutine(const std::shared_ptr<Instance> &inst, int index, const 
     }
     auto holder = std::make_shared<Aggregate>();
     holder->items.resize(size_t(args.size()));
-    std::vector<Value> frame(size_t(r.frameSize));
+    ex.stack = &stack;
+    ex.stepBudget = std::min<int64_t>(ex.steps + 4096, limits.stepLimit ? limits.stepLimit : INT64_MAX);
+    Frame frame(ex, size_t(r.frameSize));
     for (size_t i = 0; i < r.sig.params.size(); ++i) {
         const Param &p = r.sig.params[i];
         Value v = fromVariant(args[qsizetype(i)], p.type);

@@ -11,6 +11,7 @@
 #include "value.h"
 
 #include <QtCore/QList>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QVariant>
 
 #include <functional>
@@ -116,8 +117,8 @@ private:
     Internal::Value *slot(int i) const;
     const Internal::Type *typeOf(int i) const;
     Internal::Exec *m_exec = nullptr;
-    std::vector<Internal::Value *> m_args;
-    std::vector<const Internal::Type *> m_types;
+    QVarLengthArray<Internal::Value *, 8> m_args;
+    QVarLengthArray<const Internal::Type *, 8> m_types;
     Internal::Value *m_result = nullptr;
     const Internal::Type *m_resultType = nullptr;
     const Internal::Value *m_self = nullptr;

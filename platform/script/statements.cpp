@@ -46,14 +46,16 @@ void Exec::stop(const QString &text)
     }
 }
 
-void Exec::tick(const Stmt *s)
+void Exec::overBudget()
 {
-    current = s;
-    ++steps;
     if (limits->stepLimit && steps > limits->stepLimit)
         stop(QStringLiteral("Script stopped: step limit reached"));
-    if ((steps & 4095) == 0 && interrupt && *interrupt && (*interrupt)())
+    if (interrupt && *interrupt && (*interrupt)())
         stop(QStringLiteral("Script interrupted"));
+    // Poll the hook every 4096 steps and stop exactly at the limit.
+    stepBudget = steps + 4096;
+    if (limits->stepLimit)
+        stepBudget = std::min(stepBudget, limits->stepLimit);
 }
 
 void Exec::checkLength(int64_t length, bool string)
@@ -62,18 +64,42 @@ void Exec::checkLength(int64_t length, bool string)
         fail(QStringLiteral("Out of memory"), ErOutOfMemory, QString::number(length));
 }
 
-void initFrame(const Routine &r, std::vector<Value> &frame)
+Frame::Frame(Exec &ex, size_t size) : m_size(size)
 {
-    for (size_t i = r.sig.params.size(); i < r.slotTypes.size(); ++i)
-        if (r.slotTypes[i])
-            initValue(r.slotTypes[i], frame[i]);
+    ValueStack *stack = ex.stack;
+    if (stack && stack->values.size() - stack->top >= size) {
+        m_stack = stack;
+        m_data = stack->values.data() + stack->top;
+        stack->top += size;
+    } else {
+        m_heap.resize(size);
+        m_data = m_heap.data();
+    }
 }
 
-Value callRoutine(Exec &ex, const Routine &r, std::vector<Value> &frame)
+Frame::~Frame()
+{
+    if (!m_stack)
+        return;
+    for (size_t i = 0; i < m_size; ++i) {
+        Value &v = m_data[i];
+        v.i = 0;
+        if (v.p)
+            v.p.reset();
+        if (!v.s.isNull())
+            v.s = QByteArray();
+        if (!v.w.isNull())
+            v.w = QString();
+    }
+    m_stack->top -= m_size;
+}
+
+void runRoutineBody(Exec &ex, const Routine &r, Frame &frame)
 {
     if (ex.depth >= ex.limits->maxDepth)
         ex.fail(QStringLiteral("Out of stack range"), ErOutOfStackRange);
-    initFrame(r, frame);
+    for (int slot : r.initSlots)
+        initValue(r.slotTypes[size_t(slot)], frame[size_t(slot)]);
     struct Restore
     {
         Exec &ex;
@@ -94,6 +120,11 @@ Value callRoutine(Exec &ex, const Routine &r, std::vector<Value> &frame)
     if (!r.body)
         ex.fail(QStringLiteral("Routine %1 has no body").arg(r.name), ErCouldNotCallProc);
     r.body->exec(ex);
+}
+
+Value callRoutine(Exec &ex, const Routine &r, Frame &frame)
+{
+    runRoutineBody(ex, r, frame);
     if (r.resultSlot >= 0)
         return std::move(frame[size_t(r.resultSlot)]);
     return Value();
@@ -161,7 +192,7 @@ Flow SetCharStmt::exec(Exec &ex) const
 
 Flow ExprStmt::exec(Exec &ex) const
 {
-    expr->eval(ex);
+    expr->evalInt(ex); // the value is dropped; the integer path builds none
     return Flow::Normal;
 }
 

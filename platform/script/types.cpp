@@ -191,7 +191,7 @@ QString typeName(const Type *t)
     }
 }
 
-int64_t wrapInteger(const Type *t, int64_t v)
+int64_t wrapIntegerSlow(const Type *t, int64_t v)
 {
     switch (t->kind) {
     case Kind::Integer:

@@ -124,7 +124,13 @@ bool isTextType(const Type *t);   // strings and chars
 bool sameType(const Type *a, const Type *b);
 bool signaturesMatch(const Signature &a, const Signature &b);
 QString typeName(const Type *t);
-int64_t wrapInteger(const Type *t, int64_t v);
+int64_t wrapIntegerSlow(const Type *t, int64_t v);
+inline int64_t wrapInteger(const Type *t, int64_t v)
+{
+    if (t->kind == Kind::Integer && t->bits == 32 && t->isSigned)
+        return int64_t(int32_t(v));
+    return wrapIntegerSlow(t, v);
+}
 void initValue(const Type *t, Value &v); // a fresh, zeroed value of type t
 
 } // namespace Mq::Platform::Script::Internal
