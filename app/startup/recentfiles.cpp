@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "recentfiles.h"
+
+#include <core/settings/registrymanager.h>
+
+namespace Mq::App {
+
+void AddRecentFile(QStringList &list, const QString &fileName)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].compare(fileName, Qt::CaseInsensitive) == 0) {
+            list.removeAt(i);
+            break;
+        }
+    }
+    list.prepend(fileName);
+    while (list.size() > MaxRecentFiles)
+        list.removeLast();
+}
+
+void WriteRecentFiles(const QStringList &list, Core::TRegistryManager &store)
+{
+    const QString name = QStringLiteral("LastFilesOpen");
+    for (qsizetype i = 0; i < list.size(); ++i)
+        store.Write(name + QString::number(i), list[i]);
+    if (!store.Read(name + QString::number(list.size())).isEmpty())
+        store.Write(name + QString::number(list.size()), QString());
+}
+
+} // namespace Mq::App

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <app/startup/commandline.h>
+#include <app/startup/recentfiles.h>
+
+#include <core/settings/registrymanager.h>
+#include <platform/registry/hive.h>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+
+TEST(CommandLine, Table)
+{
+    struct Case
+    {
+        QStringList args;
+        bool noLogo, found;
+        const char *file;
+    } cases[] = {
+        // The name is kept as given; the extension ignores case.
+        {{"mq", "/home/u/Film/X.PAC"}, false, true, "/home/u/Film/X.PAC"},
+        {{"mq", "a.usf", "b.txt"}, false, false, ""},
+        {{"mq", "-nologo"}, true, false, ""},
+        {{"mq", "-NOLOGO"}, false, false, ""},
+        {{"mq", "first.pac", "second.rac"}, false, true, "first.pac"},
+        {{"mq", "a.890", "-nologo"}, true, true, "a.890"},
+        {{"/opt/prog.pac"}, false, false, ""}, // the program itself is never the file
+        {{"mq", "Été 2.Rac"}, false, true, "Été 2.Rac"},
+    };
+    for (const Case &c : cases) {
+        const CommandLineOptions o = ParseCommandLine(c.args);
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(o.noLogo, c.noLogo);
+        EXPECT_EQ(o.fileFound, c.found);
+        EXPECT_EQ(o.file, QString::fromUtf8(c.file));
+    }
+}
+
+TEST(RecentFiles, NewestFirstAtMostTenAndAShorterListReadsBackWhole)
+{
+    QStringList list;
+    for (int i = 0; i < 11; ++i)
+        AddRecentFile(list, QStringLiteral("/f/%1.pac").arg(i));
+    ASSERT_EQ(list.size(), 10);
+    EXPECT_EQ(list.first(), QStringLiteral("/f/10.pac"));
+    EXPECT_FALSE(list.contains(QStringLiteral("/f/0.pac")));
+    AddRecentFile(list, QStringLiteral("/F/5.PAC"));
+    EXPECT_EQ(list.first(), QStringLiteral("/F/5.PAC"));
+    EXPECT_EQ(list.size(), 10);
+
+    auto hive = Mq::Platform::Registry::Hive::inMemory();
+    {
+        Mq::Core::TRegistryManager store(*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false);
+        WriteRecentFiles(list, store);
+        WriteRecentFiles({"/a.pac", "/b.pac"}, store);
+    }
+    Mq::Core::TRegistryManager again(*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
+    EXPECT_EQ(again.RecentFiles, (QStringList{"/a.pac", "/b.pac"}));
+}

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <app/startup/documentholder.h>
+#include <app/startup/videohandler.h>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+
+namespace {
+
+struct CountingView final : Mq::Core::IDocumentView
+{
+    void beginUpdate() override {}
+    void endUpdate() override {}
+    void rowsReset(int count) override { rows = count; }
+    void rowInserted(int) override { ++rows; }
+    void rowRemoved(int) override { --rows; }
+    void rowChanged(int) override {}
+    bool isVisible() const override { return false; }
+    int selectedCount() const override { return 0; }
+    int firstSelected() const override { return -1; }
+    int lastSelected() const override { return -1; }
+    void selectRow(int, bool) override {}
+    int rows = -1;
+};
+
+struct FakeHandler final : IVideoHandler
+{
+    explicit FakeHandler(QStringList &log) : log(log) {}
+    int PlayState() const override { return -1; }
+    void Stop() override { log << "stop"; }
+    void StartPreview() override {}
+    void GenerateTimeCodes() override {}
+    bool HasFrameOfTimeCode(int32_t) const override { return false; }
+    void SeekToTimeCode(int32_t) override {}
+    void SeekToFirstFrame() override {}
+    void ResizeVideoWindow() override {}
+    QStringList &log;
+};
+
+} // namespace
+
+TEST(DocumentHolder, ReplaceRebindsTheViewAndTheUndoCallBack)
+{
+    DocumentHolder holder;
+    CountingView view;
+    holder.setView(&view);
+    int undoCalls = 0;
+    holder.setUndoCallBack([&](const QString &) { ++undoCalls; });
+    int replaced = 0;
+    QObject::connect(&holder, &DocumentHolder::documentReplaced, [&] { ++replaced; });
+
+    auto next = DocumentHolder::fresh();
+    next->AddEmpty();
+    EXPECT_EQ(next->ListView(), nullptr); // built unbound
+    Mq::Core::TMemManager *raw = next.get();
+    holder.replace(std::move(next));
+    EXPECT_EQ(&holder.current(), raw);
+    EXPECT_EQ(raw->ListView(), &view);
+    EXPECT_EQ(view.rows, 2);
+    EXPECT_EQ(replaced, 1);
+    Mq::Core::MQText changed = raw->Get(1);
+    changed.Lines[11] = QStringLiteral("changed");
+    raw->PushUndo(changed, 1, Mq::Core::ukGeneral);
+    EXPECT_EQ(undoCalls, 1);
+}
+
+TEST(VideoHandlerHolder, NoHandlerIsAStateAndDestroyStopsFirst)
+{
+    VideoHandlerHolder holder;
+    EXPECT_EQ(holder.get(), nullptr);
+    EXPECT_FALSE(holder.create()); // no factory yet
+    QStringList log;
+    holder.setFactory([&] { return std::make_unique<FakeHandler>(log); });
+    EXPECT_TRUE(holder.create());
+    EXPECT_NE(holder.get(), nullptr);
+    holder.destroy();
+    EXPECT_EQ(holder.get(), nullptr);
+    EXPECT_EQ(log, QStringList{"stop"});
+    holder.destroy(); // nothing to free
+    EXPECT_EQ(log.size(), 1);
+}
