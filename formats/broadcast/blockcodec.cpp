@@ -77,6 +77,8 @@ QByteArray BlockCodec::encodeLine(const MQText &text, int line, int index)
         if (m_pu2020) {
             QString note = text.Notes;
             note.remove(u'.');
+            // The reader turns '_' of the whole line, note included, into the dash.
+            note.replace(QChar(EnDash), u'_');
             if (note.size() > MaxNoteChars) {
                 note.truncate(MaxNoteChars);
                 m_op.warn(QStringLiteral("Note at index: %1 was too large truncated to: %2")
