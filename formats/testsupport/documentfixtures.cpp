@@ -4,6 +4,8 @@
 #include <core/taggedtext.h>
 #include <core/timecode.h>
 
+#include <QFile>
+
 #include <random>
 
 namespace Mq::Formats::TestSupport {
@@ -57,6 +59,12 @@ std::unique_ptr<Core::TMemManager> MakeRandomDocument(const RandomDocumentOption
         doc->Add(t);
     }
     return doc;
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool ScriptedPrompter::askYesNo(const QString &question, bool defaultAnswer)

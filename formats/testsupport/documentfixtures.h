@@ -6,6 +6,7 @@
 #include <core/memmanager.h>
 #include <formats/common/formatoperation.h>
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ struct RandomDocumentOptions
 // Subtitles with frame-aligned cues (25 fps), one to four lines at the bottom, no empty line above
 // or between them. The document holds only these subtitles (no zero subtitle).
 std::unique_ptr<Core::TMemManager> MakeRandomDocument(const RandomDocumentOptions &options);
+
+// The whole file, or nothing when it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
 
 class ScriptedPrompter final : public FormatPrompter
 {

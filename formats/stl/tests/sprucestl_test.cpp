@@ -20,12 +20,6 @@ using Core::MQText;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::unique_ptr<Core::TMemManager> parse(const QString &text, FormatOperation *opOut = nullptr)
 {
     auto doc = std::make_unique<Core::TMemManager>();
@@ -81,7 +75,7 @@ TEST(SpruceStl, WritesHeaderDirectivesAndSubtitlesByteForByte)
         "$Italic\t\t\t\t=\tFALSE\r\n$VertAlign \t\t\t=\tBottom\r\n"
         "$HorzAlign = Center\r\n00:00:10:00,00:00:12:05,first|second\r\n"
         "$Italic = TRUE\r\n00:00:13:00,00:00:00:00,all italic\r\n";
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(TestSupport::ReadFileBytes(path), expected);
 }
 
 TEST(SpruceStl, WriterEdgeCases)
@@ -205,7 +199,7 @@ TEST(SpruceStl, EveryEncodingSeparatorAndDelimiterReadsBack)
                 TestSupport::ScriptedPrompter prompter;
                 FormatOperation op({}, &prompter);
                 ASSERT_EQ(SaveSpruceSTLFile(path, *doc, s, op), SaveResult::Saved);
-                const QByteArray bytes = readFile(path);
+                const QByteArray bytes = TestSupport::ReadFileBytes(path);
                 const bool unicodeSeparator =
                     !ansi && QLatin1String(separator) == QLatin1String("Unicode Linefeed");
                 EXPECT_EQ(Text::DecodeText(bytes).contains(QChar(0x2028)), unicodeSeparator);
@@ -247,21 +241,22 @@ TEST(SpruceStl, AnsiLossQuestionOnlyForCharactersThePageLacks)
     FormatOperation op({}, &prompter);
     EXPECT_EQ(SaveSpruceSTLFile(path, doc, {}, op), SaveResult::Saved);
     EXPECT_TRUE(prompter.questions.isEmpty());
-    EXPECT_TRUE(readFile(path).contains("00:00:02:00,\x92quoted\x94 \x80 \x85\r\n"));
+    EXPECT_TRUE(
+        TestSupport::ReadFileBytes(path).contains("00:00:02:00,\x92quoted\x94 \x80 \x85\r\n"));
 
     doc.Add(subtitle(3000, 4000, {QStringLiteral("Ωμέγα")}, 1));
     prompter.answers = {false};
-    const QByteArray before = readFile(path);
+    const QByteArray before = TestSupport::ReadFileBytes(path);
     FormatOperation cancelOp({}, &prompter);
     EXPECT_EQ(SaveSpruceSTLFile(path, doc, {}, cancelOp), SaveResult::Cancelled);
     EXPECT_EQ(prompter.questions.size(), 1);
     EXPECT_EQ(prompter.questions[0], ConfirmAnsiLoss);
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(TestSupport::ReadFileBytes(path), before);
 
     prompter.answers = {true};
     FormatOperation yesOp({}, &prompter);
     EXPECT_EQ(SaveSpruceSTLFile(path, doc, {}, yesOp), SaveResult::Saved);
-    EXPECT_TRUE(readFile(path).contains(",?????\r\n"));
+    EXPECT_TRUE(TestSupport::ReadFileBytes(path).contains(",?????\r\n"));
     EXPECT_TRUE(yesOp.warnings().contains(Text::AnsiLossWarning));
 }
 
@@ -279,5 +274,5 @@ TEST(SpruceStl, AnsiWithUnicodeLinefeedFallsBackToCrLf)
     ASSERT_EQ(SaveSpruceSTLFile(path, doc, s, op), SaveResult::Saved);
     EXPECT_TRUE(prompter.questions.isEmpty());
     EXPECT_EQ(op.warnings().size(), 1);
-    EXPECT_TRUE(readFile(path).endsWith("00:00:01:00,00:00:02:00,a\r\n"));
+    EXPECT_TRUE(TestSupport::ReadFileBytes(path).endsWith("00:00:01:00,00:00:02:00,a\r\n"));
 }

@@ -20,12 +20,6 @@ using Core::MQText;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -69,8 +63,9 @@ TEST(PlainText, WritesCentredSubtitleWithCuesByteForByte)
     FormatOperation op;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
     ASSERT_TRUE(SaveTextFile(path, true, doc, op));
-    EXPECT_EQ(readFile(path), QByteArray("\t\t\t\t00:00:01:00\r\n\t\t\t\t00:00:02:00\r\n"
-                                         "\tfirst line\r\n\tsecond - line\r\n\t\t\r\n"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(path),
+              QByteArray("\t\t\t\t00:00:01:00\r\n\t\t\t\t00:00:02:00\r\n"
+                         "\tfirst line\r\n\tsecond - line\r\n\t\t\r\n"));
     EXPECT_TRUE(op.warnings().isEmpty());
 }
 
@@ -87,7 +82,7 @@ TEST(PlainText, RoundTripsWithAndWithoutCues)
         const QString path = dir.filePath(QStringLiteral("rt.txt"));
         FormatOperation op;
         ASSERT_TRUE(SaveTextFile(path, withCues, *doc, op));
-        auto back = load(readFile(path));
+        auto back = load(TestSupport::ReadFileBytes(path));
         ASSERT_EQ(back->Count(), doc->Count());
         for (int i = 0; i < doc->Count(); ++i) {
             MQText expected = doc->Get(i);
@@ -191,7 +186,7 @@ TEST(PlainText, WarnsAboutNotesTagsAndAnsiLossOnce)
     FormatOperation op;
     ASSERT_TRUE(SaveTextFile(path, false, doc, op));
     EXPECT_EQ(op.warnings().size(), 3);
-    EXPECT_TRUE(readFile(path).contains("\t?????\r\n"));
+    EXPECT_TRUE(TestSupport::ReadFileBytes(path).contains("\t?????\r\n"));
 }
 
 TEST(PlainText, FailedSaveKeepsTheOldFileAndMissingFileLoadsNothing)

@@ -21,12 +21,6 @@ using Core::MQText;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString dataPath(const char *name)
 {
     return QStringLiteral(MQ_SOURCE_DIR "/formats/usf/tests/data/") + QLatin1String(name);
@@ -121,7 +115,7 @@ TEST(Usf, WritesTheDocumentByteForByte)
         BuildUSFDocument(doc, QStringLiteral("/some/folder/golden.usf"), settings, op, &written);
     EXPECT_EQ(written.Title, QStringLiteral("golden.usf"));
     EXPECT_TRUE(doc.GetMetaData().Title.isEmpty()); // the writer leaves the document alone
-    const QByteArray golden = readFile(dataPath("golden.usf"));
+    const QByteArray golden = TestSupport::ReadFileBytes(dataPath("golden.usf"));
     if (bytes != golden) {
         QFile out(QStringLiteral("/tmp/golden.actual.usf"));
         if (out.open(QIODevice::WriteOnly))
@@ -271,7 +265,7 @@ TEST(Usf, RoundTripsGeneratedDocuments)
 
 TEST(Usf, ReadsAnOldIndentedBackup)
 {
-    ReadResult r = read(readFile(dataPath("indented.usf")));
+    ReadResult r = read(TestSupport::ReadFileBytes(dataPath("indented.usf")));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.meta.Title, QStringLiteral("Old backup"));
     EXPECT_EQ(r.meta.TranslatorName, QStringLiteral("Ann"));
@@ -293,7 +287,7 @@ TEST(Usf, ReadsAnOldIndentedBackup)
     EXPECT_EQ(b.TextType, Core::MQTextType::Teletext);
 
     // The header read stops at the end of the metadata: what follows is never looked at.
-    QByteArray headerOnly = readFile(dataPath("indented.usf"));
+    QByteArray headerOnly = TestSupport::ReadFileBytes(dataPath("indented.usf"));
     headerOnly.truncate(headerOnly.indexOf("<styles>"));
     headerOnly += "<subtitles><subtitle start=\"garbage\"><<<";
     QBuffer buffer(&headerOnly);
