@@ -609,11 +609,13 @@ ExprPtr Compiler::variableExpr(const Symbol &s)
         auto r = std::make_unique<LocalRef>();
         r->slot = s.slot;
         r->type = s.type;
+        r->writable = !s.readOnly;
         return r;
     }
     auto l = std::make_unique<LocalVar>();
     l->slot = s.slot;
     l->type = s.type;
+    l->constant = s.readOnly;
     return l;
 }
 
@@ -848,6 +850,13 @@ void Compiler::applySelectors(Item &item)
                 item.kind = Item::Value;
                 item.expr = std::move(c);
                 continue;
+            }
+            if (item.kind == Item::Property && item.property->type->kind == Kind::Proc
+                && item.property->indexTypes.empty()) {
+                ExprPtr value = toExpr(std::move(item));
+                item = Item();
+                item.kind = Item::Value;
+                item.expr = std::move(value);
             }
             if (item.kind == Item::Value && item.expr->type->kind == Kind::Proc) {
                 const Type *pt = item.expr->type;

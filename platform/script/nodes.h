@@ -22,11 +22,12 @@ struct ConstExpr final : Expr
 struct LocalVar final : Expr
 {
     int slot = 0;
+    bool constant = false; // const parameters: readable, never assignable
     Value eval(Exec &ex) const override { return ex.locals[slot]; }
     int64_t evalInt(Exec &ex) const override { return ex.locals[slot].i; }
     double evalReal(Exec &ex) const override { return ex.locals[slot].r; }
     Value *ref(Exec &ex, std::shared_ptr<Box> *) const override { return &ex.locals[slot]; }
-    bool isLValue() const override { return true; }
+    bool isLValue() const override { return !constant; }
 };
 
 // A by-reference parameter: the frame slot holds a RefBox.

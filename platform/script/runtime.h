@@ -62,6 +62,7 @@ struct Exec
     const Stmt *current = nullptr;
     const Fault *handling = nullptr; // the fault an except block is handling
     struct ValueStack *stack = nullptr; // frames live here, so calls do not allocate
+    const char *stackBase = nullptr;    // native stack at the outermost run, for the depth guard
 
     [[noreturn]] void fail(const QString &text, int kind = ErException, const QString &param = {});
     [[noreturn]] void stop(const QString &text);

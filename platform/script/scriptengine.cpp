@@ -510,9 +510,12 @@ bool Engine::runRoutine(const std::shared_ptr<Instance> &inst, int index, const 
     ex.interrupt = &interrupt;
     ex.routine = r.index;
     Exec *outer = active;
+    const char marker = 0;
+    ex.stackBase = &marker;
     if (outer) {
         ex.depth = outer->depth;
         ex.steps = outer->steps;
+        ex.stackBase = outer->stackBase;
     }
     auto holder = std::make_shared<Aggregate>();
     holder->items.resize(size_t(args.size()));

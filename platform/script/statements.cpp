@@ -96,7 +96,12 @@ Frame::~Frame()
 
 void runRoutineBody(Exec &ex, const Routine &r, Frame &frame)
 {
-    if (ex.depth >= ex.limits->maxDepth)
+    // Script recursion times expression nesting could still exhaust the native stack; keep the
+    // interpreter within a fixed budget of it as well.
+    constexpr ptrdiff_t kNativeStackBudget = 2 * 1024 * 1024;
+    const char marker = 0;
+    if (ex.depth >= ex.limits->maxDepth
+        || (ex.stackBase && ex.stackBase - &marker > kNativeStackBudget))
         ex.fail(QStringLiteral("Out of stack range"), ErOutOfStackRange);
     for (int slot : r.initSlots)
         initValue(r.slotTypes[size_t(slot)], frame[size_t(slot)]);

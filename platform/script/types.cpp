@@ -138,6 +138,8 @@ bool sameType(const Type *a, const Type *b)
 {
     if (a == b)
         return true;
+    if (!a || !b) // the empty set has no element type
+        return false;
     if (a->kind != b->kind)
         return false;
     switch (a->kind) {
@@ -175,6 +177,10 @@ bool signaturesMatch(const Signature &a, const Signature &b)
 
 QString typeName(const Type *t)
 {
+    if (!t)
+        return QStringLiteral("?");
+    if (t->kind == Kind::Set && !t->elem)
+        return QStringLiteral("empty set");
     if (!t->name.isEmpty())
         return t->name;
     switch (t->kind) {

@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unsatisfied forward declaration 'F'"},
         CompileCase{"var x: TUnknown;\nbegin end.", 1, 8, "Unknown type 'TUnknown'"},
         CompileCase{"begin { never closed\nend.", 1, 7, "Unterminated comment"},
-        CompileCase{"var i: Integer;\nbegin i := 10 div 0; end.", 2, 15, "Division by zero"}));
+        CompileCase{"var i: Integer;\nbegin i := 10 div 0; end.", 2, 15, "Division by zero"},
+        CompileCase{"procedure P(const s: string); begin\n  s := 'x'; end;\nbegin end.", 2, 3,
+                    "Left side cannot be assigned to"}));
 
 TEST(CompilerMessages, FormatWithKindAndPosition)
 {
@@ -128,6 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"var v: Variant; i: Integer;\nbegin\n  i := v; end.", "Variant is not assigned", 3, 3, 0},
         RunCase{"var i: Integer;\nbegin\n  i := StrToInt('x1'); end.", "'x1' is not a valid integer value", 3, 3, 0},
         RunCase{"var s: string;\nbegin\n  SetLength(s, -1); end.", "Out of memory", 3, 3, 0}));
+
+TEST(RunErrors, DeepExpressionsInDeepRecursionStayWithinTheStack)
+{
+    Harness h;
+    QString expr = QStringLiteral("n");
+    for (int i = 0; i < 90; ++i)
+        expr = QStringLiteral("(1 + %1)").arg(expr);
+    ASSERT_TRUE(h.engine.compile(QStringLiteral(
+        "function F(n: Integer): Integer; begin if n > 190 then Result := n else Result := F(%1 - 89); end;\n"
+        "begin Print(IntToStr(F(0))); end.").arg(expr)))
+        << h.engine.firstError().toString().toStdString();
+    if (!h.engine.runMain())
+        EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Out of stack range"));
+    else
+        EXPECT_EQ(h.output, QStringList{QStringLiteral("191")});
+}
 
 TEST(RunErrors, StepLimitCannotBeCaughtByTheScript)
 {

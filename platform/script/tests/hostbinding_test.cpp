@@ -251,6 +251,24 @@ TEST_F(HostTest, CallbacksRunLaterAndWhileAScriptCallIsRunning)
     EXPECT_FALSE(bag->onAdd.call({QVariant()}));
 }
 
+TEST_F(HostTest, ProcedurePropertiesCanBeReadBackAndCalled)
+{
+    Callable stored;
+    ASSERT_TRUE(h.engine.addType(QStringLiteral("TSaveProc"), QStringLiteral("Function ( sFileName : WideString) : boolean")));
+    ASSERT_TRUE(h.engine.addProperty(QStringLiteral("TBag"), QStringLiteral("OnSave"), QStringLiteral("TSaveProc"),
+                                     PropertyAccess::ReadWrite,
+                                     [&stored](CallContext &c) { c.setResultCallable(stored); },
+                                     [&stored](CallContext &c) { stored = c.callable(0); }));
+    EXPECT_EQ(h.run(QStringLiteral(
+                  "function Save(sFileName: WideString): Boolean; begin Print('saving ' + sFileName); Result := True; end;\n"
+                  "begin if not Assigned(Bag.OnSave) then Print('unset'); Bag.OnSave := Save;\n"
+                  "if Bag.OnSave('a.txt') then Print('saved'); end.")),
+              QStringLiteral("unset|saving a.txt|saved"));
+    QVariant result;
+    EXPECT_TRUE(stored.call({QStringLiteral("b.txt")}, &result));
+    EXPECT_TRUE(result.toBool());
+}
+
 TEST_F(HostTest, CallbackSignatureIsCheckedAtCompileTime)
 {
     EXPECT_EQ(h.run(QStringLiteral("procedure Wrong(n: Integer); begin end;\nbegin Bag.OnAdd := @Wrong; end.")),
