@@ -48,6 +48,9 @@ BlockCodec::BlockCodec(const BroadcastSettings &settings, FormatOperation &opera
 
 QByteArray BlockCodec::encodeLine(const MQText &text, int line, int index)
 {
+    const bool noteLine = line == Core::MaxLines - 1 && !text.Notes.isEmpty();
+    if (text.Lines[size_t(line)].isEmpty() && !noteLine)
+        return {};
     QString s = text.Lines[size_t(line)];
     if (m_pu2020) {
         s = TagsToCodes(s, text.Tags, PacCodes);
@@ -73,7 +76,7 @@ QByteArray BlockCodec::encodeLine(const MQText &text, int line, int index)
     }
     QByteArray bytes = (m_pu2020 ? m_tableCodec : m_plainCodec).encode(s, m_lost);
 
-    if (line == Core::MaxLines - 1 && !text.Notes.isEmpty()) {
+    if (noteLine) {
         if (m_pu2020) {
             QString note = text.Notes;
             note.remove(u'.');
@@ -131,7 +134,10 @@ void BlockCodec::encode(const MQText &text, int index, BlockImage &image)
 QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
 {
     const auto &cells = image.grid[size_t(line)];
-    QByteArrayView raw(reinterpret_cast<const char *>(cells.data()) + 1, image.lineLength(line));
+    const int length = image.lineLength(line);
+    if (length == 0)
+        return {};
+    QByteArrayView raw(reinterpret_cast<const char *>(cells.data()) + 1, length);
     const qsizetype nul = raw.indexOf('\0');
     if (nul >= 0)
         raw.truncate(nul);
@@ -187,7 +193,7 @@ MQText BlockCodec::decode(BlockImage &image, int index)
                               .arg(index)
                               .arg(Core::MaxTags));
         }
-        if (m_coloursDropped)
+        if (m_coloursDropped && !s.isEmpty())
             s.erase(std::remove_if(s.begin(), s.end(), [](QChar ch) { return isCodeChar(ch, 2, 8); }),
                     s.end());
         text.Lines[size_t(line)] = s;

@@ -9,8 +9,10 @@ namespace Mq::Formats::Broadcast {
 
 void BlockImage::clear(uint8_t defaultAlignment)
 {
-    for (auto &line : grid)
+    for (auto &line : grid) {
         line.fill(' ');
+        line[0] = 0;
+    }
     alignment.fill(defaultAlignment);
     attribute.fill(3);
 }
@@ -18,7 +20,7 @@ void BlockImage::clear(uint8_t defaultAlignment)
 int BlockImage::lineLength(int line) const
 {
     const auto &cells = grid[size_t(line)];
-    for (int column = MaxLineBytes; column >= 1; --column)
+    for (int column = std::min<int>(cells[0], MaxLineBytes); column >= 1; --column)
         if (cells[size_t(column)] != ' ')
             return column;
     return 0;

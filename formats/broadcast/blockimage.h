@@ -22,9 +22,10 @@ struct BlockImage
     std::array<uint8_t, 8> cues{}; // in h, m, s, f, out h, m, s, f; 255 x 4 = not set
     uint16_t number = 0;
 
-    // Spaces everywhere, every alignment byte the default, every attribute byte 3.
+    // Spaces everywhere, lengths 0, every alignment byte the default, every attribute byte 3.
     void clear(uint8_t defaultAlignment);
     // The last column among 1..198 that is not a space; 0 for an empty line. line is 0..11.
+    // Whoever fills a line keeps column 0 at least as large as the last column it wrote.
     int lineLength(int line) const;
     void putCues(int32_t inCue, int32_t outCue);
     int32_t inCue() const;

@@ -138,58 +138,58 @@ TextCodec::TextCodec(const ConversionTable &table, const CodePage &ansi, const C
 
 QString TextCodec::decode(QByteArrayView raw, bool colourCodes) const
 {
-    const qsizetype size = raw.size();
-    QVarLengthArray<uint8_t, 256> bytes(size);
-    QVarLengthArray<char32_t, 256> chars(size);
-    QVarLengthArray<bool, 256> done(size);
-    bool present[256] = {};
-    for (qsizetype i = 0; i < size; ++i) {
-        bytes[i] = uint8_t(raw[i]);
-        done[i] = false;
-        present[bytes[i]] = true;
-    }
-    // Only entries that can match here, in file order.
+    const qsizetype n = raw.size();
+    QVarLengthArray<char32_t, 256> chars(n);
+    // done: converted by an entry; gone: the second byte of a converted pair.
+    QVarLengthArray<uint8_t, 256> done(n), gone(n);
+    // Positions of each byte value, chained, so an entry only visits its own first byte.
+    QVarLengthArray<int, 256> nextSame(n);
+    int firstOf[256];
+    std::fill(std::begin(firstOf), std::end(firstOf), -1);
     QVarLengthArray<int, 64> candidates;
-    for (int b = 0; b < 256; ++b)
-        if (present[b])
-            for (int index : m_table.entriesStartingWith(uint8_t(b)))
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        const uint8_t b = uint8_t(raw[i]);
+        done[i] = gone[i] = 0;
+        if (firstOf[b] < 0)
+            for (int index : m_table.entriesStartingWith(b))
                 candidates.append(index);
+        nextSame[i] = firstOf[b];
+        firstOf[b] = int(i);
+    }
     std::sort(candidates.begin(), candidates.end());
 
-    qsizetype n = size;
     for (int index : candidates) {
         const ConversionEntry &e = m_table.entries()[index];
-        const uint8_t first = uint8_t(e.bytes[0]);
         const bool pair = e.bytes.size() == 2;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (done[i] || bytes[i] != first)
+        for (int i = firstOf[uint8_t(e.bytes[0])]; i >= 0; i = nextSame[i]) {
+            if (done[i])
                 continue;
             if (pair) {
-                if (i + 1 >= n || done[i + 1] || bytes[i + 1] != uint8_t(e.bytes[1]))
+                // The place after a place not yet converted is never the gone half of a pair.
+                if (i + 1 >= n || done[i + 1] || raw[i + 1] != e.bytes[1])
                     continue;
-                // The sequence becomes one place, so the raw bytes stay aligned with the text.
-                bytes.remove(i + 1);
-                chars.remove(i + 1);
-                done.remove(i + 1);
-                --n;
+                done[i + 1] = gone[i + 1] = 1;
             }
             chars[i] = e.ch;
-            done[i] = true;
+            done[i] = 1;
         }
     }
     QString text;
     text.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
+        const uint8_t b = uint8_t(raw[i]);
+        if (gone[i])
+            continue;
         if (done[i]) {
             const char32_t ch = chars[i];
             if (QChar::requiresSurrogates(ch))
                 text.append(QChar(QChar::highSurrogate(ch))).append(QChar(QChar::lowSurrogate(ch)));
             else
                 text.append(QChar(char16_t(ch)));
-        } else if (colourCodes && bytes[i] >= 0xF1 && bytes[i] <= 0xF8) {
-            text.append(QChar(char16_t(ColourBase + (bytes[i] & 0x0F))));
+        } else if (colourCodes && b >= 0xF1 && b <= 0xF8) {
+            text.append(QChar(char16_t(ColourBase + (b & 0x0F))));
         } else {
-            text.append(QChar(m_oem.toUnicode(bytes[i])));
+            text.append(QChar(m_oem.toUnicode(b)));
         }
     }
     return text;

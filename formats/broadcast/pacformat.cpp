@@ -72,7 +72,8 @@ bool readLines(CountedReader &in, int length, uint8_t vertical, BlockImage &imag
                     cells[size_t(column)] = ' ';
                 ++attribute;
             } else if (column <= MaxLineBytes) {
-                cells[size_t(column++)] = last;
+                cells[size_t(column)] = last;
+                cells[0] = uint8_t(column++);
             }
         }
         ++line;

@@ -3,6 +3,7 @@
 
 #include <platform/codepage/codepage.h>
 
+#include <algorithm>
 #include <array>
 
 namespace Mq::Formats::Broadcast {
@@ -73,6 +74,7 @@ int Pu2000Pass::run(BlockImage &image, bool reading) const
                     const Pu2000Entry &e = Table[i];
                     cell = e.first;
                     if (e.second) {
+                        cells[0] = uint8_t(std::min(cells[0] + 1, MaxLineBytes));
                         lost = lost || cells[MaxLineBytes] != ' ';
                         for (int c = MaxLineBytes; c > column + 1; --c)
                             cells[size_t(c)] = cells[size_t(c) - 1];

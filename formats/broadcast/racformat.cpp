@@ -160,6 +160,7 @@ void readLines(const QByteArray &text, int limit, BlockImage &image)
             else if (column <= MaxLineBytes)
                 cells[size_t(column++)] = at(pos);
         }
+        cells[0] = uint8_t(std::max<int>(cells[0], column - 1));
         ++line;
     }
 }
