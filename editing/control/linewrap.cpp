@@ -132,12 +132,22 @@ bool SubtitleControlModel::moveLastWordDown(int row)
             }
             const bool blank = !word.isEmpty() && !next.startsWith(QLatin1Char(' '))
                                && !word.endsWith(QLatin1Char(' '));
-            next = lead + word + (blank ? QStringLiteral(" ") : QString()) + next;
+            const QString joined = word + (blank ? QStringLiteral(" ") : QString());
+            // A caret already on the next row stays on its character.
+            if (caretY == n && caretX >= lead.size())
+                caretX += int(joined.size());
+            next = lead + joined + next;
         }
         cur = cur.left(std::max(p - 1, 0));
-        if (caretY == r && caretX >= p && !word.isEmpty()) {
-            caretX = caretX - p + (seam ? 1 : 0) + markerLen;
-            caretY = n;
+        if (caretY == r && caretX >= p) {
+            if (!word.isEmpty()) {
+                caretX = caretX - p + (seam ? 1 : 0) + markerLen;
+                caretY = n;
+            } else if (next.isEmpty()) {
+                // A blank typed at the end of a full row starts the next row.
+                caretX = 0;
+                caretY = n;
+            }
         }
         if (seam && cur.size() > 1 && next.size() > 1) {
             cur.append(QLatin1Char('>'));

@@ -12,6 +12,7 @@ QString Markers(const QString &text)
     QString s = text;
     s.replace(QLatin1Char('@'), Core::TagMarker(0));
     s.replace(QLatin1Char('#'), Core::TagMarker(1));
+    s.replace(QLatin1Char('$'), Core::TagMarker(2));
     return s;
 }
 
@@ -20,6 +21,7 @@ QString Unmarkers(const QString &text)
     QString s = text;
     s.replace(Core::TagMarker(0), QStringLiteral("@"));
     s.replace(Core::TagMarker(1), QStringLiteral("#"));
+    s.replace(Core::TagMarker(2), QStringLiteral("$"));
     return s;
 }
 

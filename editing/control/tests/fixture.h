@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A 12-row editor model on the fixed-width canvas (10 px a character), with rows written as text:
 // rows separated by "\n" and filled in from the bottom row up, '^' marking the caret, '[' and ']'
-// the selection anchor and end, '@' tag marker 0 and '#' tag marker 1.
+// the selection anchor and end, '@', '#' and '$' tag markers 0, 1 and 2.
 #pragma once
 
 #include <editing/control/subtitlecontrolmodel.h>
@@ -14,7 +14,10 @@
 #include <ostream>
 
 // Readable values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << QString(s).replace(QLatin1Char('\n'), QLatin1String("\\n")).toStdString() << '"';
+}
 inline void PrintTo(const QPoint &p, std::ostream *os) { *os << '(' << p.x() << ',' << p.y() << ')'; }
 
 namespace Mq::Editing::Control::Test {
@@ -44,7 +47,7 @@ private:
     int m_width;
 };
 
-// '@' -> marker 0, '#' -> marker 1, and back.
+// '@', '#', '$' -> markers 0, 1, 2, and back.
 QString Markers(const QString &text);
 QString Unmarkers(const QString &text);
 
