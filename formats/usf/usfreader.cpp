@@ -130,7 +130,7 @@ public:
     {
         PrepareSafeReader(m_xml);
     }
-    // Reading from memory skips the device's buffering: about a third faster on large files.
+    // From memory: no device buffering between the file and the tokenizer.
     Reader(const QByteArray &data, Core::TMemManager *document, Core::MetaData &meta,
            FormatOperation &op)
         : m_xml(data), m_document(document), m_meta(meta), m_op(op)
@@ -153,7 +153,7 @@ public:
 private:
     void attributes(bool keepText);
     void startElement(El element);
-    void characters(const QString &text);
+    void characters(QStringView text);
     // False to stop reading (header only, end of the metadata).
     bool endElement();
     int32_t cue(QStringView value);
@@ -175,23 +175,13 @@ private:
 
 bool Reader::run()
 {
-    QString pending;
-    bool hasPending = false;
     while (!m_xml.atEnd()) {
         const auto token = m_xml.readNext();
         if (!CheckSafeToken(m_xml))
             break;
         if (token == QXmlStreamReader::Characters) {
-            pending += m_xml.text();
-            hasPending = true;
-            continue;
-        }
-        if (hasPending) {
-            characters(pending);
-            pending.clear();
-            hasPending = false;
-        }
-        if (token == QXmlStreamReader::StartElement) {
+            characters(m_xml.text());
+        } else if (token == QXmlStreamReader::StartElement) {
             const El element = elementOf(m_xml.qualifiedName());
             attributes(element == El::Font);
             startElement(element);
@@ -276,7 +266,7 @@ void Reader::startElement(El element)
     }
 }
 
-void Reader::characters(const QString &text)
+void Reader::characters(QStringView text)
 {
     if (m_preserving == 0 &&
         std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
@@ -289,31 +279,31 @@ void Reader::characters(const QString &text)
             const int count = text.trimmed().toInt(&ok);
             m_meta.SubtitleCount = ok ? count : -1;
         } else if (current == El::Title) {
-            m_meta.Title = text;
+            m_meta.Title = text.toString();
         } else if (current == El::TranslatedEpisode) {
-            m_meta.Episode = text;
+            m_meta.Episode = text.toString();
         } else if (current == El::OriginalTitle) {
-            m_meta.OriginalTitle = text;
+            m_meta.OriginalTitle = text.toString();
         } else if (current == El::OriginalEpisode) {
-            m_meta.OriginalEpisode = text;
+            m_meta.OriginalEpisode = text.toString();
         } else if (current == El::Language) {
-            m_meta.Language = text;
+            m_meta.Language = text.toString();
         } else if (current == El::Date) {
-            m_meta.Date = Core::ISOStrToDateTime(text.trimmed());
+            m_meta.Date = Core::ISOStrToDateTime(text.trimmed().toString());
         } else if (current == El::Comment) {
-            m_meta.Comment = withCrLf(text);
+            m_meta.Comment = withCrLf(text.toString());
         } else if (current == El::Name) {
             if (parent == El::Editor)
-                m_meta.EditorName = text;
+                m_meta.EditorName = text.toString();
             else if (parent == El::Translator || parent == El::Author)
-                m_meta.TranslatorName = text;
+                m_meta.TranslatorName = text.toString();
             else if (parent == El::Publisher)
-                m_meta.PublisherName = text;
+                m_meta.PublisherName = text.toString();
         } else if (current == El::ContactDetails) {
             if (parent == El::Editor)
-                m_meta.EditorContactDetails = text;
+                m_meta.EditorContactDetails = text.toString();
             else if (parent == El::Translator)
-                m_meta.TranslatorContactDetails = text;
+                m_meta.TranslatorContactDetails = text.toString();
         } else if (parent == El::Additional) {
             if (current == El::ProgramStartTime) {
                 int32_t ms = -1;
@@ -332,12 +322,12 @@ void Reader::characters(const QString &text)
                                              "and was ignored.")
                                   .arg(text));
             } else if (current == El::ReferenceCode) {
-                m_meta.ReferenceCode = text;
+                m_meta.ReferenceCode = text.toString();
             } else if (current == El::Profile) {
-                m_meta.Profile = text;
+                m_meta.Profile = text.toString();
             }
         } else if (current == El::Path && parent == El::Video) {
-            m_meta.VideoPath = text;
+            m_meta.VideoPath = text.toString();
         }
     }
     m_text.remove(u'\n');
