@@ -356,6 +356,7 @@ void Compiler::parseVarSection(bool global)
                 sym.slot = addLocal(t);
                 if (init)
                     error(QStringLiteral("Local variables cannot be initialized"));
+                m_localDecls.push_back(n);
             }
             declare(n.text, std::move(sym), n.row, n.col);
         }
@@ -405,7 +406,7 @@ const Type *Compiler::parseType()
                 const Symbol *s = tok().kind == Tok::Ident ? lookup(tok().lower) : nullptr;
                 if (s && s->kind == Symbol::TypeName && peekTok().kind != Tok::DotDot) {
                     next();
-                    if (!isOrdinal(s->type) || s->type->high - s->type->low >= kMaxStaticArray)
+                    if (!isOrdinal(s->type) || uint64_t(s->type->high) - uint64_t(s->type->low) >= kMaxStaticArray)
                         error(QStringLiteral("Invalid array index type"));
                     lo = s->type->low;
                     hi = s->type->high;
@@ -414,7 +415,7 @@ const Type *Compiler::parseType()
                     expect(Tok::DotDot, "'..'");
                     hi = ordinalConstant(nullptr);
                 }
-                if (hi < lo || hi - lo >= kMaxStaticArray)
+                if (hi < lo || uint64_t(hi) - uint64_t(lo) >= kMaxStaticArray)
                     error(QStringLiteral("Invalid array bounds"));
                 dims.emplace_back(lo, hi);
             } while (accept(Tok::Comma));
@@ -601,6 +602,9 @@ void Compiler::parseRoutine()
     Routine *outer = m_routine;
     m_routine = r;
     m_locals.clear();
+    m_localDecls.clear();
+    m_usedLocals.clear();
+    m_resultByName = false;
     r->slotTypes.clear();
     for (size_t i = 0; i < r->sig.params.size(); ++i) {
         const Param &p = r->sig.params[i];
@@ -632,6 +636,13 @@ void Compiler::parseRoutine()
     r->body = parseCompound();
     finishFrame(*r);
     expect(Tok::Semicolon, "';'");
+    for (const Token &t : m_localDecls)
+        if (!m_usedLocals.contains(t.lower))
+            m_notes.push_back({false, t.row, t.col,
+                               QStringLiteral("Variable '%1' declared but never used").arg(t.text)});
+    if (r->sig.result && !m_resultByName && !m_usedLocals.contains(QStringLiteral("result")))
+        m_notes.push_back({true, r->row, r->col,
+                           QStringLiteral("Return value of function '%1' might be undefined").arg(r->name)});
     m_locals.clear();
     m_with.clear();
     m_routine = outer;

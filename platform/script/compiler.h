@@ -7,11 +7,20 @@
 #include "nodes.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 
 namespace Mq::Platform::Script::Internal {
 
 struct CompileError
 {
+    int row = 0, col = 0;
+    QString text;
+};
+
+// Warnings and hints of a successful compile.
+struct CompileNote
+{
+    bool warning = false; // else a hint
     int row = 0, col = 0;
     QString text;
 };
@@ -23,6 +32,7 @@ public:
 
     // Compiles a whole program into `program`; throws nothing, returns the error if any.
     bool compileProgram(const QString &source, Program &program, CompileError *error);
+    const std::vector<CompileNote> &notes() const { return m_notes; }
 
     // Host declarations, parsed against the registry. Return null / false on any problem.
     const Type *parseTypeText(const QString &text);
@@ -150,6 +160,10 @@ private:
     int m_exceptDepth = 0;
     int m_depth = 0; // nesting guard against stack exhaustion
     QHash<int, const Type *> m_procTypes;
+    std::vector<CompileNote> m_notes;
+    std::vector<Token> m_localDecls;  // local variables of the routine being compiled
+    QSet<QString> m_usedLocals;       // lower-case names read or written in its body
+    bool m_resultByName = false;      // the function's name was assigned to
 };
 
 } // namespace Mq::Platform::Script::Internal

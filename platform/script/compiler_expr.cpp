@@ -649,6 +649,8 @@ Compiler::Item Compiler::identifierItem(const Token &t)
     const Symbol *s = lookup(t.lower);
     if (!s)
         errorAt(t.row, t.col, QStringLiteral("Unknown identifier '%1'").arg(t.text));
+    if (s->kind == Symbol::Var && m_locals.contains(t.lower))
+        m_usedLocals.insert(t.lower);
     switch (s->kind) {
     case Symbol::Var:
         item.kind = Item::Value;

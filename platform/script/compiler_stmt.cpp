@@ -110,6 +110,7 @@ StmtPtr Compiler::parseAssignmentOrCall()
     if (m_routine && m_routine->resultSlot >= 0 && at.lower == m_routine->name.toLower()
         && peekTok().kind == Tok::Assign) {
         next();
+        m_resultByName = true;
         auto r = std::make_unique<LocalVar>();
         r->slot = m_routine->resultSlot;
         r->type = m_routine->sig.result;

@@ -100,7 +100,7 @@ QString formatText(Exec &ex, const QString &format, const Aggregate *args)
             int64_t n = v.i;
             if (type == 'u' && n < 0)
                 n = int64_t(uint32_t(n));
-            piece = QString::number(std::abs(n));
+            piece = QString::number(n < 0 ? 0 - uint64_t(n) : uint64_t(n));
             if (precision > 0 && piece.size() < precision)
                 piece = QString(qsizetype(precision - piece.size()), QLatin1Char('0')) + piece;
             if (n < 0)

@@ -99,6 +99,17 @@ int64_t CharAtExpr::evalInt(Exec &ex) const
 
 // ---- conversions
 
+static int64_t currencyFromInteger(Exec *ex, int64_t n)
+{
+    constexpr int64_t kMax = INT64_MAX / 10000;
+    if (n > kMax || n < -kMax) {
+        if (ex)
+            ex->fail(QStringLiteral("Out of range"), ErOutOfRange);
+        return 0;
+    }
+    return n * 10000;
+}
+
 static int64_t currencyFromReal(Exec *ex, double d)
 {
     const double scaled = std::nearbyint(d * 10000.0);
@@ -166,7 +177,7 @@ int64_t ConvExpr::evalInt(Exec &ex) const
     case Conv::Wrap: return wrapInteger(type, src->evalInt(ex));
     case Conv::CharToWChar: return ansiCharToWide(uint8_t(src->evalInt(ex)));
     case Conv::WCharToChar: return wideCharToAnsi(char16_t(src->evalInt(ex)));
-    case Conv::IntToCurr: return src->evalInt(ex) * 10000;
+    case Conv::IntToCurr: return currencyFromInteger(&ex, src->evalInt(ex));
     case Conv::RealToCurr: return currencyFromReal(&ex, src->evalReal(ex));
     case Conv::ToBool: return src->evalInt(ex) != 0;
     default: return eval(ex).i;
@@ -262,7 +273,7 @@ Value convertValue(Exec *ex, const Value &v, const Type *from, const Type *to)
     }
     if (to->kind == Kind::Currency) {
         if (from->kind == Kind::Integer)
-            out.i = v.i * 10000;
+            out.i = currencyFromInteger(ex, v.i);
         else if (from->kind == Kind::Real)
             out.i = currencyFromReal(ex, v.r);
         else if (from->kind == Kind::Currency)
@@ -501,7 +512,7 @@ struct UnaryOp final : Expr
         if (type->kind == Kind::Real)
             v.r = evalReal(ex);
         else if (type->kind == Kind::Currency)
-            v.i = -a->evalInt(ex);
+            v.i = int64_t(0 - uint64_t(a->evalInt(ex)));
         else
             v.i = evalInt(ex);
         return v;

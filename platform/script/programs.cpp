@@ -71,6 +71,11 @@ bool ScriptEngine::compile(const QString &source)
         d->stored.clear();
         return false;
     }
+    for (const CompileNote &n : compiler.notes()) {
+        CompilerMessage m = errorMessage(n.row, n.col, n.text);
+        m.kind = n.warning ? CompilerMessage::Kind::Warning : CompilerMessage::Kind::Hint;
+        d->messages.append(m);
+    }
     return d->install(std::move(prog), encodeStoredProgram(source));
 }
 

@@ -65,6 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"procedure P(const s: string); begin\n  s := 'x'; end;\nbegin end.", 2, 3,
                     "Left side cannot be assigned to"}));
 
+TEST(CompilerMessages, HintsAndWarningsFollowASuccessfulCompile)
+{
+    Harness h;
+    ASSERT_TRUE(h.engine.compile(QStringLiteral(
+        "function F(a: Integer): Integer;\nvar unused, used: Integer;\nbegin used := a; end;\n"
+        "function G: Integer; begin G := 1; end;\nbegin end.")));
+    QStringList texts;
+    for (const CompilerMessage &m : h.engine.messages())
+        texts.append(m.toString());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("[Hint] (2:5): Variable 'unused' declared but never used"),
+                                  QStringLiteral("[Warning] (1:10): Return value of function 'F' might be undefined")}));
+    EXPECT_EQ(h.engine.firstError().row, 0);
+}
+
 TEST(CompilerMessages, FormatWithKindAndPosition)
 {
     CompilerMessage m;
@@ -129,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"begin\n  RaiseException(erCustomError, 'stop here'); end.", "stop here", 2, 3, 0},
         RunCase{"var v: Variant; i: Integer;\nbegin\n  i := v; end.", "Variant is not assigned", 3, 3, 0},
         RunCase{"var i: Integer;\nbegin\n  i := StrToInt('x1'); end.", "'x1' is not a valid integer value", 3, 3, 0},
-        RunCase{"var s: string;\nbegin\n  SetLength(s, -1); end.", "Out of memory", 3, 3, 0}));
+        RunCase{"var s: string;\nbegin\n  SetLength(s, -1); end.", "Out of memory", 3, 3, 0},
+        RunCase{"var c: Currency; i: Int64;\nbegin i := High(Int64);\n  c := i; end.", "Out of range", 3, 3, 0}));
 
 TEST(RunErrors, DeepExpressionsInDeepRecursionStayWithinTheStack)
 {

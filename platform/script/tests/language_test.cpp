@@ -76,8 +76,9 @@ const Case kCases[] = {
      "var i: Integer; begin i := 42;\n"
      "Print(Format('%d|%5d|%-4d|%.3d', [i, i, i, 7])); Print(Format('%s=%x', ['k', 255]));\n"
      "Print(Format('%.2f %8.3f', [3.14159, 2.5])); Print(Format('%1:s %0:s', ['a', 'b']));\n"
-     "Print(Format('%e', [1234.5])); Print(Format('%n', [1234567.891])); Print(Format('%%', [])); end.",
-     "42|   42|42  |007|k=FF|3.14    2.500|b a|1.23450000000000E+03|1,234,567.89|%"},
+     "Print(Format('%e', [1234.5])); Print(Format('%n', [1234567.891])); Print(Format('%%', []));\n"
+     "Print(Format('%d %d', [Low(Int64), -5])); end.",
+     "42|   42|42  |007|k=FF|3.14    2.500|b a|1.23450000000000E+03|1,234,567.89|%|-9223372036854775808 -5"},
     {"if, while, repeat, for, break, continue",
      "var i, s: Integer; begin s := 0; for i := 1 to 10 do begin if i = 3 then Continue;\n"
      "if i = 6 then Break; s := s + i; end; Print(IntToStr(s)); i := 0;\n"
