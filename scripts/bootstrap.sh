@@ -15,7 +15,7 @@ PACKAGES=(
     libhunspell-dev hunspell-en-us libzip-dev libxml2-dev libxslt1-dev libfontconfig-dev
     fonts-liberation fonts-dejavu-core unicode-data
     # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb pulseaudio
+    googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb pulseaudio lua5.4
 )
 
 missing=()

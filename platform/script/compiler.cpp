@@ -166,7 +166,7 @@ void Compiler::parseDeclarations(bool global)
 {
     for (;;) {
         if (acceptWord("const")) {
-            parseConstSection(global);
+            parseConstSection();
         } else if (acceptWord("type")) {
             parseTypeSection();
         } else if (acceptWord("var")) {
@@ -284,7 +284,7 @@ int64_t Compiler::ordinalConstant(const Type **type)
     return v.i;
 }
 
-void Compiler::parseConstSection(bool global)
+void Compiler::parseConstSection()
 {
     while (tok().kind == Tok::Ident && !isReservedWord(tok().lower)) {
         const Token at = tok();
@@ -300,7 +300,6 @@ void Compiler::parseConstSection(bool global)
             expect(Tok::Equal, "'='");
             sym.value = constantValue(nullptr, &sym.type);
         }
-        (void)global;
         declare(name, std::move(sym), at.row, at.col);
         expect(Tok::Semicolon, "';'");
     }

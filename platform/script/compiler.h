@@ -25,6 +25,9 @@ struct CompileNote
     QString text;
 };
 
+// The integer type of an arithmetic result on two integer operands.
+const Type *integerResult(const Type *a, const Type *b);
+
 class Compiler
 {
 public:
@@ -94,7 +97,7 @@ private:
     // declarations (compiler.cpp)
     void parseProgram();
     void parseDeclarations(bool global);
-    void parseConstSection(bool global);
+    void parseConstSection();
     void parseTypeSection();
     void parseVarSection(bool global);
     void parseRoutine();

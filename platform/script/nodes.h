@@ -203,7 +203,7 @@ enum class Intrinsic {
     Length, SetLength, High, Low, Copy, Pos, Delete, Insert, Inc, Dec, Ord, Chr, Succ, Pred,
     Assigned, Free, Format, Trim, TrimLeft, TrimRight, UpperCase, LowerCase, StringOfChar,
     Abs, Sqr, ExceptionParam, ExceptionType, ExceptionToString, GetExceptionMessage,
-    RaiseException, Exclude, Include, WideCharToChar, SizeOf, Str, Odd, Swap
+    RaiseException, Exclude, Include, Odd
 };
 
 struct IntrinsicExpr final : Expr

@@ -39,11 +39,6 @@ void addIntrinsics(Registry &r)
         r.intrinsics.insert(QString::fromLatin1(name).toLower(), id);
 }
 
-QString typedText(CallContext &c, int i)
-{
-    return c.toString(i);
-}
-
 int64_t parseInteger(const QString &text, bool *ok)
 {
     const QString s = text.trimmed();
@@ -226,7 +221,6 @@ void registerSystemLibrary(ScriptEngine &e, Registry &r)
         const qsizetype sep = std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
         c.setResult(dot > sep ? s.mid(dot) : QString());
     });
-    (void)typedText;
 }
 
 } // namespace Mq::Platform::Script::Internal

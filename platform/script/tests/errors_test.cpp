@@ -91,7 +91,6 @@ TEST(CompilerMessages, FormatWithKindAndPosition)
 TEST(CompilerMessages, SourceBytesAreReadAsUtf8OrWindows1252)
 {
     Harness h;
-    const QByteArray body = "begin Print('\xE9'); Print('caf\xC3\xA9'); end.";
     ASSERT_TRUE(h.engine.compile(QByteArray("begin Print('caf\xC3\xA9'); end.")));
     h.engine.runMain();
     ASSERT_TRUE(h.engine.compile(QByteArray("\xEF\xBB\xBF") + "begin Print('\xE2\x82\xAC'); end."));
@@ -100,7 +99,6 @@ TEST(CompilerMessages, SourceBytesAreReadAsUtf8OrWindows1252)
     h.engine.runMain();
     EXPECT_EQ(h.output, (QStringList{QStringLiteral("café"), QStringLiteral("€"),
                                      QStringLiteral("café €")}));
-    (void)body;
 }
 
 struct RunCase
