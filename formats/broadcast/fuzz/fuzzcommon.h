@@ -3,6 +3,7 @@
 // the document invariants every reader must keep.
 #pragma once
 
+#include <formats/broadcast/blockcodec.h>
 #include <formats/broadcast/conversiontable.h>
 
 #include <core/memmanager.h>
@@ -63,6 +64,30 @@ inline void CheckDocument(const Core::TMemManager &document, size_t inputSize)
                 if (Core::IsStoredTagMarker(ch) && Core::TagIndexOfMarker(ch) >= text.Tags.size())
                     std::abort();
         }
+    }
+}
+
+// A PAC or RAC reader and writer over arbitrary bytes: settings from the first byte, answers from
+// the second; the document is checked and written back.
+template<typename Read, typename Write>
+void FuzzBlockFormat(const uint8_t *data, size_t size, Read read, Write write)
+{
+    if (size < 2)
+        return;
+    BroadcastSettings settings;
+    settings.pu2020 = data[0] & 1;
+    settings.forceHyphen = data[0] & 2;
+    settings.pushItalics = (data[0] >> 2) % 7 - 3;
+    settings.formatMode = (data[0] >> 5) % 4;
+    BitPrompter prompter(data[1]);
+    FormatOperation operation({}, &prompter);
+    Core::TMemManager document;
+    const QByteArrayView input(reinterpret_cast<const char *>(data) + 2, qsizetype(size - 2));
+    read(input, document, settings, operation, &Pu2020Table());
+    CheckDocument(document, size);
+    try {
+        write(document, settings, operation, &Pu2020Table());
+    } catch (const EPU2020FormatDetected &) {
     }
 }
 

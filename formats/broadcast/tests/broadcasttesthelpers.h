@@ -4,6 +4,8 @@
 #pragma once
 
 #include <formats/broadcast/broadcasttables.h>
+
+#include <core/mqtext.h>
 #include <formats/common/formatoperation.h>
 
 #include <QByteArray>
@@ -71,6 +73,17 @@ public:
 private:
     std::deque<bool> m_answers;
 };
+
+// A subtitle whose last lines are bottomLines, with the cues given.
+inline Core::MQText BottomSubtitle(QList<QString> bottomLines, int32_t in, int32_t out)
+{
+    Core::MQText t = Core::InitMQText();
+    for (qsizetype i = 0; i < bottomLines.size(); ++i)
+        t.Lines[size_t(Core::MaxLines - bottomLines.size() + i)] = bottomLines[i];
+    t.InCue = in;
+    t.OutCue = out;
+    return t;
+}
 
 // The repository's own tables, read from its data folder.
 inline BroadcastTables &RepoTables()

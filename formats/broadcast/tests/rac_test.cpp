@@ -17,12 +17,7 @@ constexpr qsizetype FullSize = 248583;
 
 MQText subtitle(QList<QString> bottomLines, int32_t in = 0, int32_t out = 1000)
 {
-    MQText t = Mq::Core::InitMQText();
-    for (qsizetype i = 0; i < bottomLines.size(); ++i)
-        t.Lines[size_t(12 - bottomLines.size() + i)] = bottomLines[i];
-    t.InCue = in;
-    t.OutCue = out;
-    return t;
+    return BottomSubtitle(bottomLines, in, out);
 }
 
 QByteArray record(const QByteArray &file, int slot)

@@ -17,12 +17,7 @@ namespace {
 
 MQText subtitle(QList<QString> bottomLines, int32_t in = 1000, int32_t out = 3000)
 {
-    MQText t = Mq::Core::InitMQText();
-    for (qsizetype i = 0; i < bottomLines.size(); ++i)
-        t.Lines[size_t(12 - bottomLines.size() + i)] = bottomLines[i];
-    t.InCue = in;
-    t.OutCue = out;
-    return t;
+    return BottomSubtitle(bottomLines, in, out);
 }
 
 QByteArray recordOf(const QByteArray &file, int i)
