@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The plain file commands: open into a fresh document that replaces the current one only on
+// success, save through the writer the file name chooses (Save as for "Untitled" or a name no
+// writer takes), the save question, and the close query. Every command that asks "Do you want to
+// save" goes on only when the save really succeeded.
+//
+// The file dialogs are functions so that tests answer them. References must outlive the object.
+// GUI thread only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Mq::Core {
+class TMemManager;
+}
+namespace Mq::Platform::Prompts {
+class Prompts;
+}
+
+namespace Mq::App {
+
+class DocumentHolder;
+class EditorBridge;
+class IFileFormats;
+class Preferences;
+struct FileSession;
+struct ModeFlags;
+
+class FileCommands final
+{
+public:
+    FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
+                 const ModeFlags &modes, IFileFormats &formats, Platform::Prompts::Prompts &prompts,
+                 const Preferences &preferences, QStringList &recentFiles);
+
+    // Reads fileName into document; false when it does not exist or no reader takes it. The
+    // readers' warnings are shown; Modified is left alone.
+    bool FileDoOpen(const QString &fileName, Core::TMemManager &document);
+    void FileOpenClick();
+    void OpenFile(const QString &fileName);
+    void FileNewClick();
+    // True when the file was written.
+    bool FileSaveClick();
+    bool FileSaveAsClick();
+    // The save question of new, open and close: true when the command may go on (No, or Yes
+    // and a successful save).
+    bool SaveQuestion(bool always = false);
+    // FormCloseQuery: true when the window may close.
+    bool CloseQuery();
+
+    // Dialogs: the chosen name, empty when cancelled.
+    std::function<QString()> ChooseOpenFile;
+    std::function<QString(const QString &suggestion)> ChooseSaveFile;
+    // After a document was replaced or the file name changed: caption, overview, editor reload.
+    std::function<void()> DocumentLoaded;
+    std::function<void()> CaptionChanged;
+    // "DefaultFirstOutCue" of the preferences for fresh documents.
+    std::function<void(Core::TMemManager &)> PrepareFresh;
+
+private:
+    bool save(const QString &fileName);
+
+    DocumentHolder &m_document;
+    EditorBridge &m_editor;
+    FileSession &m_session;
+    const ModeFlags &m_modes;
+    IFileFormats &m_formats;
+    Platform::Prompts::Prompts &m_prompts;
+    const Preferences &m_prefs;
+    QStringList &m_recentFiles;
+};
+
+} // namespace Mq::App

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mailcommands.h"
+
+#include "../session.h"
+
+#include <platform/mail/mailer.h>
+#include <platform/prompts/prompts.h>
+#include <platform/registry/hive.h>
+
+#include <QFileInfo>
+
+namespace Mq::App {
+
+using Platform::Mail::MailResult;
+using Platform::Prompts::Button;
+using Platform::Prompts::Kind;
+using Platform::Registry::Root;
+
+namespace {
+
+const QString ListKey = QStringLiteral("\\SOFTWARE\\Marrowquill\\MRUContactList");
+const QString MailError = QStringLiteral("Error ocurred while trying to send mail");
+
+} // namespace
+
+MailCommands::MailCommands(FileSession &session, Platform::Mail::Mailer &mailer,
+                           Platform::Prompts::Prompts &prompts)
+    : m_session(session), m_mailer(mailer), m_prompts(prompts)
+{}
+
+void MailCommands::SendFileByMail(const QString &recipient)
+{
+    // Only a file that was really written goes out: a failed or cancelled save stops here.
+    if (!SaveFile || !SaveFile() || m_session.Modified || m_session.FileName == Untitled)
+        return;
+    Platform::Mail::MailMessage message;
+    if (!recipient.isEmpty())
+        message.recipient = Platform::Mail::ParseRecipientEntry(recipient);
+    const QFileInfo file(m_session.FileName);
+    message.subject = QStringLiteral("Sending ") + file.completeBaseName();
+    message.body = QStringLiteral("A mail from Marrowquill");
+    message.attachment = file.absoluteFilePath();
+    switch (m_mailer.send(message)) {
+    case MailResult::Started:
+        break;
+    case MailResult::StartedWithoutFile:
+        m_prompts.message(Kind::Information,
+                          QStringLiteral("The mail program could not attach the file. Please "
+                                         "attach it by hand: ")
+                              + message.attachment,
+                          Button::Ok);
+        break;
+    case MailResult::Refused:
+    case MailResult::Failed:
+        m_prompts.message(Kind::Error, MailError, Button::Ok);
+        break;
+    }
+}
+
+void MailCommands::FileSendToNewClick()
+{
+    if (!AskRecipient)
+        return;
+    const auto answer = AskRecipient();
+    if (!answer)
+        return;
+    const auto &[name, address] = *answer;
+    const auto bad = [](const QString &s) {
+        return s.contains(QLatin1Char('<')) || s.contains(QLatin1Char('>'));
+    };
+    if (bad(name) || bad(address)) {
+        m_prompts.message(Kind::Error,
+                          QStringLiteral("Error the following characters are invalid: <>"),
+                          Button::Ok);
+        return;
+    }
+    const QString entry = Platform::Mail::RecipientEntry({name, address});
+    // Text that could never be handed to the mail program is not kept either.
+    if (!Platform::Mail::IsSafeRecipientText(address.trimmed())
+        || name.startsWith(QLatin1Char('-'))) {
+        m_prompts.message(Kind::Error, MailError, Button::Ok);
+        return;
+    }
+    addRecipient(entry);
+    SendFileByMail(entry);
+}
+
+void MailCommands::TBMRUContactListClick(const QString &entry, bool shift)
+{
+    if (shift) {
+        m_recipients.removeAll(entry);
+        if (RecipientsChanged)
+            RecipientsChanged();
+        return;
+    }
+    addRecipient(entry);
+    SendFileByMail(entry);
+}
+
+void MailCommands::addRecipient(const QString &entry)
+{
+    m_recipients.removeAll(entry);
+    m_recipients.prepend(entry);
+    while (m_recipients.size() > MaxRecipients)
+        m_recipients.removeLast();
+    if (RecipientsChanged)
+        RecipientsChanged();
+}
+
+void MailCommands::Load(Platform::Registry::Hive &hive)
+{
+    m_recipients.clear();
+    for (int i = 1; i <= MaxRecipients; ++i) {
+        const auto v = hive.value(Root::CurrentUser, ListKey, QStringLiteral("MRU%1").arg(i));
+        if (!v || !v->isText() || v->text.isEmpty())
+            break;
+        m_recipients.append(v->text);
+    }
+}
+
+void MailCommands::Save(Platform::Registry::Hive &hive) const
+{
+    hive.deleteKey(Root::CurrentUser, ListKey);
+    hive.createKey(Root::CurrentUser, ListKey);
+    for (qsizetype i = 0; i < m_recipients.size(); ++i) {
+        hive.setValue(Root::CurrentUser, ListKey, QStringLiteral("MRU%1").arg(i + 1),
+                      Platform::Registry::Value::string(m_recipients[i]));
+    }
+}
+
+} // namespace Mq::App

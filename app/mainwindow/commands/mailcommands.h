@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Send to": the current file, saved first, handed to the mail program with a recipient from the
+// recipient list (entries name + "<" + address + ">", newest first) or none. Mail goes only after
+// a save that succeeded. The list is kept in the settings group "MRUContactList".
+//
+// References must outlive the object. GUI thread only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace Mq::Platform::Mail {
+class Mailer;
+}
+namespace Mq::Platform::Prompts {
+class Prompts;
+}
+namespace Mq::Platform::Registry {
+class Hive;
+}
+
+namespace Mq::App {
+
+struct FileSession;
+
+constexpr int MaxRecipients = 10;
+
+class MailCommands final
+{
+public:
+    MailCommands(FileSession &session, Platform::Mail::Mailer &mailer,
+                 Platform::Prompts::Prompts &prompts);
+
+    void SendFileByMail(const QString &recipient);
+    void FileSendToClick() { SendFileByMail(QString()); }
+    void FileSendToNewClick();
+    // An entry of the list: with Shift it is removed, else the file goes to it.
+    void TBMRUContactListClick(const QString &entry, bool shift);
+
+    const QStringList &Recipients() const { return m_recipients; }
+    void Load(Platform::Registry::Hive &hive);
+    void Save(Platform::Registry::Hive &hive) const;
+
+    // Saves the file; true on success (the Save command).
+    std::function<bool()> SaveFile;
+    // The "New recipient" dialog: name and address, none when cancelled.
+    std::function<std::optional<std::pair<QString, QString>>()> AskRecipient;
+    // The list changed (the menu is rebuilt).
+    std::function<void()> RecipientsChanged;
+
+private:
+    void addRecipient(const QString &entry);
+
+    FileSession &m_session;
+    Platform::Mail::Mailer &m_mailer;
+    Platform::Prompts::Prompts &m_prompts;
+    QStringList m_recipients;
+};
+
+} // namespace Mq::App

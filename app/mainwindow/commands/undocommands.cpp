@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "undocommands.h"
+
+#include "../commandregistry.h"
+#include "../editorbridge.h"
+#include "../session.h"
+
+#include <app/startup/documentholder.h>
+
+#include <QAction>
+
+namespace Mq::App {
+
+UndoCommands::UndoCommands(DocumentHolder &document, EditorBridge &editor,
+                           CommandRegistry &commands, FileSession &session,
+                           const ModeFlags &modes)
+    : m_document(document), m_editor(editor), m_commands(commands), m_session(session),
+      m_modes(modes)
+{}
+
+void UndoCommands::setEnabled(const char *item, const char *button, bool on)
+{
+    for (const char *name : {item, button}) {
+        if (QAction *a = name ? m_commands.action(QString::fromLatin1(name)) : nullptr)
+            a->setEnabled(on);
+    }
+}
+
+void UndoCommands::updateHints()
+{
+    int index = 0;
+    QString undo, redo;
+    m_document.current().GetUndoDescription(index, undo);
+    m_document.current().GetRedoDescription(index, redo);
+    if (QAction *a = m_commands.action(QStringLiteral("EditUndoButton")))
+        a->setToolTip(undo);
+    if (QAction *a = m_commands.action(QStringLiteral("EditRedoButton")))
+        a->setToolTip(redo);
+}
+
+void UndoCommands::load(int index)
+{
+    Core::TMemManager &doc = m_document.current();
+    doc.SetCurrent(index);
+    m_editor.HentTekst(doc.GetCurrent(), true);
+    m_editor.HentPreviewTekst(doc.GetCurrent());
+}
+
+void UndoCommands::EditUndoClick()
+{
+    int line = 0, column = 0;
+    m_editor.GetEditPos(line, column);
+    Core::TMemManager &doc = m_document.current();
+    m_editor.GemTekst(doc.GetCurrent());
+    if (doc.UndoCount() == 0)
+        return;
+    if (!m_modes.DisplayMode && doc.UndoTop()->Index != doc.GetCurrent()) {
+        load(doc.UndoTop()->Index);
+        return;
+    }
+    const int i = doc.Undo();
+    if (RefreshOverview)
+        RefreshOverview();
+    updateHints();
+    setEnabled("EditRedo", "EditRedoButton", true);
+    if (i < 0)
+        return;
+    load(i);
+    m_editor.SetEditPos(line, column);
+}
+
+void UndoCommands::EditRedoClick()
+{
+    Core::TMemManager &doc = m_document.current();
+    if (!doc.CanRedo() || m_modes.DisplayMode) {
+        setEnabled("EditRedo", "EditRedoButton", false);
+        return;
+    }
+    int index = -1;
+    QString text;
+    doc.GetRedoDescription(index, text);
+    if (index >= 0 && index != doc.GetCurrent()) {
+        load(index);
+        return;
+    }
+    const int i = doc.Redo();
+    if (!doc.CanRedo())
+        setEnabled("EditRedo", "EditRedoButton", false);
+    updateHints();
+    if (i == -1)
+        return;
+    setEnabled("EditUndo", "EditUndoButton", true);
+    load(i);
+}
+
+void UndoCommands::UndoCallBack(const QString &)
+{
+    m_session.Modified = true;
+    setEnabled("EditUndo", "EditUndoButton", true);
+    setEnabled(nullptr, "EditRedoButton", false);
+    int index = 0;
+    QString undo;
+    m_document.current().GetUndoDescription(index, undo);
+    if (QAction *a = m_commands.action(QStringLiteral("EditUndoButton")))
+        a->setToolTip(undo);
+}
+
+} // namespace Mq::App

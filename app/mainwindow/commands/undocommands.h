@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Undo and Redo: a step recorded for another subtitle than the shown one is first only shown,
+// the next click undoes it; the document's undo callback marks the file modified.
+// References must outlive the controller. GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Mq::App {
+
+class CommandRegistry;
+class DocumentHolder;
+class EditorBridge;
+struct FileSession;
+struct ModeFlags;
+
+class UndoCommands final
+{
+public:
+    UndoCommands(DocumentHolder &document, EditorBridge &editor, CommandRegistry &commands,
+                 FileSession &session, const ModeFlags &modes);
+
+    void EditUndoClick();
+    void EditRedoClick();
+    void UndoCallBack(const QString &text);
+
+    // Refreshes the overview list after an undo or redo (none: no list yet).
+    std::function<void()> RefreshOverview;
+
+private:
+    void setEnabled(const char *item, const char *button, bool on);
+    void updateHints();
+    void load(int index);
+
+    DocumentHolder &m_document;
+    EditorBridge &m_editor;
+    CommandRegistry &m_commands;
+    FileSession &m_session;
+    const ModeFlags &m_modes;
+};
+
+} // namespace Mq::App

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The transfer between the document and the main window's editing controls: HentTekst loads a
+// subtitle into the editor, cue boxes, counters and notes; HentPreviewTekst fills the preview
+// boxes with its neighbours; GemTekst stores the editor back with an undo step; GenerateMQText
+// builds the record without storing it; the caret routines.
+//
+// Holds references to the document holder, the controls and the preferences; all must outlive
+// the bridge. The optional hooks (italic correction, video seek) may be left empty.
+// GUI thread only.
+#pragma once
+
+#include "editorcontrol.h"
+
+#include <core/mqtext.h>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace Mq::Core::Widgets {
+class TTCEdit;
+}
+
+namespace Mq::App {
+
+class DocumentHolder;
+class Preferences;
+
+struct EditorControls
+{
+    IEditorControl *editor = nullptr;             // RichEdit1
+    std::array<IEditorControl *, 4> previewBoxes{}; // PreviewBox4, 3, 2, 1
+    std::array<Core::Widgets::TTCEdit *, 5> cueBoxes{}; // TCEdit1..5
+    QLabel *textIndex = nullptr;
+    QLabel *textCounter = nullptr;
+    QLabel *textType = nullptr;
+    QLabel *characterCounter = nullptr;
+    QPlainTextEdit *notes = nullptr;
+};
+
+class EditorBridge final
+{
+public:
+    EditorBridge(DocumentHolder &document, const EditorControls &controls,
+                 const Preferences &preferences);
+
+    void HentTekst(int index, bool stopInThumbnailMode);
+    void HentPreviewTekst(int index);
+    void GemTekst(int index);
+    Core::MQText GenerateMQText() const;
+    void ClearEdit();
+    void GetEditPos(int &line, int &column) const;
+    void SetEditPos(int line, int column);
+    void DisplayCursor();
+
+    // Display mode as the loads see it; a change marks the editor modified on the next load.
+    void SetDisplayMode(bool on) { m_displayMode = on; }
+    bool DisplayMode() const { return m_displayMode; }
+    int LastLoadedIndex() const { return m_lastLoadedIndex; }
+    const std::array<int, 4> &PreviewIndexes() const { return m_previewIndexes; }
+
+    // Corrects the italic markers of a stored record (the check rules); none: unchanged.
+    std::function<void(Core::MQText &)> CorrectItalics;
+    // HentTekst step 7: seek the video to the loaded subtitle (none: no video).
+    std::function<void(int index, bool stopInThumbnailMode)> FollowVideo;
+    // Status panel 0.
+    std::function<void(const QString &)> ShowStatus;
+    // Character counter update (cue commands).
+    std::function<void()> UpdateCharacterCounter;
+
+private:
+    const EditorControls m_c;
+    DocumentHolder &m_document;
+    const Preferences &m_prefs;
+    bool m_displayMode = false;
+    bool m_lastDisplayMode = false;
+    int m_lastLoadedIndex = -1;
+    std::array<int, 4> m_previewIndexes{-1, -1, -1, -1};
+};
+
+} // namespace Mq::App

@@ -1,0 +1,624 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindow.h"
+
+#include "commandregistry.h"
+#include "commands/filecommands.h"
+#include "commands/mailcommands.h"
+#include "commands/undocommands.h"
+#include "editorbridge.h"
+#include "menustate.h"
+#include "stage.h"
+#include "windowsettings.h"
+
+#include <app/layout/layoutengine.h>
+#include <app/layout/layoutsettings.h>
+#include <app/preferences/preferences.h>
+#include <app/startup/documentholder.h>
+#include <app/startup/recentfiles.h>
+#include <app/startup/videohandler.h>
+#include <core/logging.h>
+#include <core/settings/registrymanager.h>
+#include <core/timecode.h>
+#include <core/widgets/tcedit.h>
+#include <platform/prompts/prompts.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+namespace Mq::App {
+
+using Platform::Prompts::Button;
+using Platform::Prompts::Kind;
+
+namespace {
+
+QString fpsText()
+{
+    return QStringLiteral("FPS: ") + QString::number(Core::GetFrameRate(), 'f', 3);
+}
+
+} // namespace
+
+TForm1::TForm1(const MainWindowServices &services) : m_services(services)
+{
+    Core::LogLine(QStringLiteral("TForm1.FormCreate() - started"));
+    setObjectName(QStringLiteral("Form1"));
+    SetCaption();
+    DocumentHolder &doc = m_services.document;
+    doc.setUndoCallBack([this](const QString &text) { m_undo->UndoCallBack(text); });
+
+    m_commands = std::make_unique<CommandRegistry>(this);
+    m_menuState = std::make_unique<MenuState>(m_commands->menuBar(), m_commands->toolBar());
+    QWidget *video = m_services.videoArea ? m_services.videoArea : new QWidget;
+    if (!m_services.videoArea) {
+        video->setAutoFillBackground(true);
+        QPalette pal = video->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        video->setPalette(pal);
+    }
+    m_stage = new Stage(video, this);
+    setCentralWidget(m_stage);
+    buildDocks();
+    buildStatusBar();
+
+    EditorControls controls;
+    controls.editor = m_stage->editor();
+    controls.previewBoxes = m_stage->previewBoxes();
+    controls.cueBoxes = m_stage->cueBoxes();
+    controls.textIndex = m_stage->textIndex();
+    controls.textCounter = m_stage->textCounter();
+    controls.textType = m_stage->textType();
+    controls.characterCounter = m_stage->characterCounter();
+    controls.notes = m_notes;
+    m_bridge = std::make_unique<EditorBridge>(doc, controls, m_services.preferences);
+    m_bridge->ShowStatus = [this](const QString &s) { m_panels[0]->setText(s); };
+    m_bridge->FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
+    m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
+    m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes,
+                                             m_services.formats, m_services.prompts,
+                                             m_services.preferences, RecentFiles());
+    m_files->DocumentLoaded = [this] { documentLoaded(); };
+    m_files->CaptionChanged = [this] {
+        SetCaption();
+        rebuildReopenMenu();
+    };
+    m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
+        const int32_t out = m_services.preferences.DefaultFirstOutCueMs();
+        if (out >= 0)
+            fresh.InsertTime(0, out, false, 0);
+    };
+    m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
+    m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
+    m_mail->RecipientsChanged = [this] { rebuildRecipientMenu(); };
+    wireCommands();
+    wireViewCommands();
+
+    Core::TRegistryManager &store = m_services.store;
+    m_resetWindowsPending = RestoreWindowPlacement(*this, store);
+    m_commands->showAll();
+    m_mail->Load(store.hive());
+    rebuildRecipientMenu();
+    rebuildReopenMenu();
+    m_commands->action(QStringLiteral("SetupNotesWindow"))->setChecked(m_notesDock->isHidden());
+    m_commands->action(QStringLiteral("SetupOverViewWindow"))->setChecked(store.OverViewWindowOff);
+    m_commands->action(QStringLiteral("SetupLowerWindow"))->setChecked(store.LowerPreviewWindowOff);
+    m_commands->action(QStringLiteral("SetupUpperWindow"))->setChecked(store.UpperPreviewWindowOff);
+    applyWindowToggles();
+    m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
+    m_stage->rightIndent()->setValue(store.ListboxRightIndent);
+    const char *mode = store.FormatMode == 1   ? "FormatModeLeft"
+                       : store.FormatMode == 2 ? "FormatModeCentered"
+                                               : "FormatModeRight";
+    m_commands->action(QString::fromLatin1(mode))->setChecked(true);
+    SetupShowviewsPopup();
+
+    m_stopVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10000);
+    m_recordVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10001);
+    m_resetVideoHandlerMsg = std::make_unique<Core::TSimpleMsgObj>(10002);
+    m_insertTextMsg = std::make_unique<Core::TSimpleMsgObj>(10100);
+    m_frameRateChangedMsg = std::make_unique<Core::TSimpleMsgObj>(10003);
+    for (auto *msg : {m_stopVideoMsg.get(), m_recordVideoMsg.get(), m_resetVideoHandlerMsg.get(),
+                      m_insertTextMsg.get(), m_frameRateChangedMsg.get()})
+        msg->Subscribe(this);
+    m_stage->Resized = [this] {
+        if (m_closing || !m_initialized)
+            return;
+        if (IVideoHandler *v = m_services.video.get())
+            v->ResizeVideoWindow();
+        ForceRedraw();
+        if (m_resetWindowsPending) {
+            m_resetWindowsPending = false;
+            m_overviewDock->setFloating(false);
+            m_notesDock->setFloating(false);
+        }
+    };
+    m_stage->editor()->widget()->installEventFilter(this);
+    Core::LogLine(QStringLiteral("TForm1.FormCreate() - Finished"));
+}
+
+TForm1::~TForm1()
+{
+    // The holder outlives the window: it must not call back into the destroyed controllers.
+    m_services.document.setUndoCallBack({});
+}
+
+QStringList &TForm1::RecentFiles()
+{
+    return m_services.store.RecentFiles;
+}
+
+QLabel *TForm1::StatusPanel(int index) const
+{
+    return index >= 0 && index < 4 ? m_panels[index] : nullptr;
+}
+
+Core::TSimpleMsgObj &TForm1::Message(int id)
+{
+    switch (id) {
+    case 10000: return *m_stopVideoMsg;
+    case 10001: return *m_recordVideoMsg;
+    case 10002: return *m_resetVideoHandlerMsg;
+    case 10003: return *m_frameRateChangedMsg;
+    default: return *m_insertTextMsg;
+    }
+}
+
+void TForm1::buildDocks()
+{
+    m_overviewDock = new QDockWidget(QStringLiteral("Context"), this);
+    m_overviewDock->setObjectName(QStringLiteral("OverViewToolWindow"));
+    auto *placeholder = new QLabel(m_overviewDock);
+    placeholder->setObjectName(QStringLiteral("Mylbctl1"));
+    placeholder->setMinimumWidth(m_services.store.MylistboxWidth);
+    m_overviewDock->setWidget(placeholder);
+    addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
+    m_notesDock = new QDockWidget(QStringLiteral("Notes"), this);
+    m_notesDock->setObjectName(QStringLiteral("NotesToolWindow"));
+    m_notes = new QPlainTextEdit(m_notesDock);
+    m_notes->setObjectName(QStringLiteral("NotesMemo"));
+    m_notesDock->setWidget(m_notes);
+    addDockWidget(Qt::RightDockWidgetArea, m_notesDock);
+    m_videoControlBar = new QToolBar(QStringLiteral("Video cache bar"), this);
+    m_videoControlBar->setObjectName(QStringLiteral("ToolBarVideoControl"));
+    addToolBar(Qt::BottomToolBarArea, m_videoControlBar);
+    m_colorBar = new QToolBar(QStringLiteral("Color format bar"), this);
+    m_colorBar->setObjectName(QStringLiteral("TBColorSelection"));
+    addToolBar(Qt::TopToolBarArea, m_colorBar);
+    const char *colors[8] = {"white", "blue", "aqua", "green", "#FF99FF", "red", "yellow", "black"};
+    for (const char *c : colors) {
+        QPixmap swatch(32, 16);
+        swatch.fill(QColor(QString::fromLatin1(c)));
+        m_colorBar->addAction(QIcon(swatch), QString::fromLatin1(c))->setEnabled(false);
+    }
+}
+
+void TForm1::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i == 2) {
+            m_progress = new QProgressBar(bar);
+            m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+            m_progress->setRange(0, 100);
+            m_progress->setValue(0);
+            m_progress->setMaximumWidth(200);
+            bar->addPermanentWidget(m_progress);
+            continue;
+        }
+        bar->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
+    }
+    m_panels[1]->setText(QStringLiteral("Insert"));
+    m_panels[3]->installEventFilter(this);
+    m_panels[3]->setCursor(Qt::PointingHandCursor);
+    for (int i = 0; i < 3; ++i) {
+        // Diagnostic labels the video handler writes to; never on screen.
+        m_diagnostics[i] = new QLabel(this);
+        m_diagnostics[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        m_diagnostics[i]->hide();
+    }
+}
+
+void TForm1::wireCommands()
+{
+    auto on = [this](const char *name, auto handler) {
+        connect(m_commands->action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("FileNew", [this] { m_files->FileNewClick(); });
+    on("FileOpen", [this] { m_files->FileOpenClick(); });
+    on("ToolbarOpenButton", [this] { m_files->FileOpenClick(); });
+    on("FileSave", [this] { m_files->FileSaveClick(); });
+    on("ToolbarSaveButton", [this] { m_files->FileSaveClick(); });
+    on("FileSaveAs", [this] { m_files->FileSaveAsClick(); });
+    on("FileExit", [this] { close(); });
+    on("TBItem2", [this] { m_mail->FileSendToClick(); });
+    on("FileSendToNew", [this] { m_mail->FileSendToNewClick(); });
+    on("EditUndo", [this] { m_undo->EditUndoClick(); });
+    on("EditUndoButton", [this] { m_undo->EditUndoClick(); });
+    on("EditRedo", [this] { m_undo->EditRedoClick(); });
+    on("EditRedoButton", [this] { m_undo->EditRedoClick(); });
+    on("EditSelectall", [this] { EditSelectallClick(); });
+    on("HelpInspectItem", [this] { HelpInspectItemClick(); });
+    on("HelpOpenLogfile", [this] { HelpOpenLogfileClick(); });
+    on("SetupPreferences", [this] {
+        m_bridge->GemTekst(m_services.document.current().GetCurrent());
+        if (ShowPreferences)
+            ShowPreferences(QString());
+        ApplyPreferences();
+    });
+    auto *formatModes = new QActionGroup(this);
+    for (const char *name : {"FormatModeLeft", "FormatModeCentered", "FormatModeRight"})
+        formatModes->addAction(m_commands->action(QString::fromLatin1(name)));
+    for (const char *name : {"SetupUpperWindow", "SetupLowerWindow", "SetupOverViewWindow",
+                             "SetupNotesWindow"}) {
+        on(name, [this] {
+            applyWindowToggles();
+            SetupForm();
+        });
+    }
+    connect(&m_services.document, &DocumentHolder::documentReplaced, this, [this] {
+        if (m_initialized)
+            m_bridge->HentTekst(m_services.document.current().GetCurrent(), true);
+    });
+}
+
+void TForm1::wireViewCommands()
+{
+    connect(m_commands->menu(QStringLiteral("SetupShowviews1")), &QMenu::aboutToShow, this,
+            [this] { SetupShowviewsPopup(); });
+    connect(m_commands->action(QStringLiteral("SetupShowviewsFilebar1")), &QAction::triggered,
+            this, [this] {
+                // The item never hides the menu bar.
+                m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))->setChecked(true);
+                m_commands->menuBar()->setVisible(true);
+                SetupForm();
+            });
+    const std::pair<const char *, QToolBar *> bars[] = {
+        {"SetupShowviewsMaintoolbar1", m_commands->toolBar()},
+        {"SetupShowviewsVideocachebar1", m_videoControlBar},
+        {"SetupShowviewsFormatColorBar", m_colorBar},
+    };
+    for (const auto &[name, bar] : bars) {
+        QAction *item = m_commands->action(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, [this, item, bar = bar] {
+            bar->setVisible(item->isChecked());
+            SetupForm();
+        });
+    }
+    connect(m_commands->action(QStringLiteral("SetupShowFormattingTags")), &QAction::triggered,
+            this, [this] { SetupForm(); });
+}
+
+void TForm1::SetupShowviewsPopup()
+{
+    m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))
+        ->setChecked(!m_commands->menuBar()->isHidden());
+    m_commands->action(QStringLiteral("SetupShowviewsMaintoolbar1"))
+        ->setChecked(!m_commands->toolBar()->isHidden());
+    m_commands->action(QStringLiteral("SetupShowviewsVideocachebar1"))
+        ->setChecked(!m_videoControlBar->isHidden());
+    m_commands->action(QStringLiteral("SetupShowviewsFormatColorBar"))
+        ->setChecked(!m_colorBar->isHidden());
+}
+
+void TForm1::applyWindowToggles()
+{
+    auto checked = [this](const char *name) {
+        return m_commands->action(QString::fromLatin1(name))->isChecked();
+    };
+    m_stage->setUpperBoxesVisible(!checked("SetupUpperWindow"));
+    m_stage->setLowerBoxesVisible(!checked("SetupLowerWindow"));
+    m_overviewDock->setVisible(!checked("SetupOverViewWindow"));
+    m_notesDock->setVisible(!checked("SetupNotesWindow"));
+}
+
+void TForm1::rebuildRecipientMenu()
+{
+    QMenu *menu = m_commands->menu(QStringLiteral("FileSendTo"));
+    QAction *anchor = m_commands->action(QStringLiteral("TBMRUListItem1"));
+    for (QAction *a : menu->actions()) {
+        if (a->property("recipient").isValid())
+            delete a;
+    }
+    for (const QString &entry : m_mail->Recipients()) {
+        auto *a = new QAction(entry, menu);
+        a->setProperty("recipient", entry);
+        menu->insertAction(nullptr, a);
+        connect(a, &QAction::triggered, this, [this, entry] {
+            const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+            m_mail->TBMRUContactListClick(entry, shift);
+        });
+    }
+    anchor->setVisible(!m_mail->Recipients().isEmpty());
+}
+
+void TForm1::rebuildReopenMenu()
+{
+    QMenu *menu = m_commands->menu(QStringLiteral("FileReopen"));
+    menu->clear();
+    const QStringList &files = RecentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString file = files[i];
+        QAction *a = menu->addAction(QStringLiteral("&%1 %2").arg(i).arg(QFileInfo(file).fileName()));
+        a->setToolTip(file);
+        connect(a, &QAction::triggered, this, [this, file] {
+            if (m_files->SaveQuestion())
+                m_files->OpenFile(file);
+        });
+    }
+}
+
+void TForm1::InitializeAfterProjectFormsAreCreated()
+{
+    Core::LogLine(QStringLiteral("TForm1.InitializeAfterProjectFormsAreCreated() - started"));
+    const LayoutSettings &layout = m_services.layout;
+    QFont font(m_services.store.FontName);
+    font.setBold(true);
+    m_stage->editor()->widget()->setFont(font);
+    for (IEditorControl *box : m_stage->previewBoxes())
+        box->widget()->setFont(font);
+    m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
+    for (const char *name : {"SetupVideo", "MenuGroupVideo", "VideoCheckForDroppedFrames",
+                             "VideoCorrectEverything", "SetupShowFormattingTags", "Test",
+                             "HelpInspectItem", "VideoScanVideoAndAudioStreams",
+                             "ToolsAutoTranslate", "FileEditFlipBidiMode", "HelpChangeSize",
+                             "SearchFindinfiles", "SearchIncrementalsearch"})
+        m_commands->hide(QString::fromLatin1(name));
+    for (const char *name : {"EditUndo", "EditUndoButton"})
+        m_commands->action(QString::fromLatin1(name))->setEnabled(true);
+    for (const char *name : {"EditRedo", "EditRedoButton"})
+        m_commands->action(QString::fromLatin1(name))->setEnabled(false);
+    // The first out cue without an undo step, so a fresh start has nothing to undo.
+    Core::TMemManager &doc = m_services.document.current();
+    const int32_t firstOut = m_services.preferences.DefaultFirstOutCueMs();
+    if (firstOut >= 0)
+        doc.InsertTime(0, firstOut, false, 0);
+    m_bridge->ClearEdit();
+    m_modes = ModeFlags{};
+    m_videoControlBar->hide();
+    m_bridge->HentTekst(0, true);
+    m_session.Modified = false;
+    m_panels[3]->setText(fpsText());
+    m_bridge->SetEditPos(11, 0);
+    QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
+    tags->setChecked(true); // set and applied, not toggled
+    ForceRedraw();
+    Core::LogLine(QStringLiteral("InitializeAfterProjectFormsAreCreated() - Finished"));
+}
+
+void TForm1::ShowFirstDocument()
+{
+    SetCaption();
+    m_bridge->HentTekst(0, true);
+    m_bridge->HentPreviewTekst(0);
+}
+
+void TForm1::FinishStartup()
+{
+    // Set in every case, so that a start without a file still re-lays out on resize.
+    m_initialized = true;
+    SetupForm();
+    activateWindow();
+    m_stage->editor()->widget()->setFocus();
+    m_bridge->DisplayCursor();
+}
+
+void TForm1::documentLoaded()
+{
+    SetCaption();
+    rebuildReopenMenu();
+    m_bridge->HentTekst(0, true);
+    m_bridge->HentPreviewTekst(0);
+    SetupForm();
+}
+
+void TForm1::SetCaption()
+{
+    setWindowTitle(m_session.FileName);
+}
+
+void TForm1::SetupForm()
+{
+    const LayoutSettings &layout = m_services.layout;
+    LayoutInput in;
+    m_stage->fillInput(in);
+    in.variant = layout.ViewPortLayout;
+    in.ratioText = layout.VideoWindowScaling;
+    in.fullScreen = m_modes.FullScreen;
+    in.upperOff = m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
+    in.lowerOff = m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
+    in.timeBarShown = !m_services.store.TimeBarWindowOff;
+    m_stage->runningbar()->setVisible(in.timeBarShown);
+    const LayoutResult r = ComputeLayout(in);
+    m_stage->apply(r);
+    m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
+    m_panels[3]->setText(fpsText());
+}
+
+void TForm1::ForceRedraw()
+{
+    SetupForm();
+    const int current = m_services.document.current().GetCurrent();
+    m_bridge->HentTekst(current, true);
+    m_bridge->HentPreviewTekst(current);
+    m_stage->editor()->widget()->update();
+}
+
+void TForm1::ApplyPreferences()
+{
+    double rate = Core::GetFrameRate();
+    if (ParseFrameRate(m_services.preferences.FPS, rate))
+        Core::SetFrameRate(rate);
+    m_panels[3]->setText(fpsText());
+    SetupForm();
+}
+
+void TForm1::GoToSubtitle(int index)
+{
+    Core::TMemManager &doc = m_services.document.current();
+    if (index < 0 || index >= doc.Count())
+        return;
+    m_bridge->GemTekst(doc.GetCurrent());
+    doc.SetCurrent(index);
+    m_bridge->HentTekst(index, true);
+    m_bridge->HentPreviewTekst(index);
+}
+
+void TForm1::followVideo(int index, bool stopInThumbnailMode)
+{
+    Q_UNUSED(stopInThumbnailMode);
+    IVideoHandler *video = m_services.video.get();
+    if (!m_modes.ClipPlayback || !video)
+        return;
+    const int32_t in = m_services.document.current().GetTime(index, 1);
+    if (index > 0 || video->HasFrameOfTimeCode(in))
+        video->SeekToTimeCode(in);
+    else
+        video->SeekToFirstFrame();
+}
+
+void TForm1::SaveSettings()
+{
+    Core::TRegistryManager &store = m_services.store;
+    SaveWindowPlacement(*this, store);
+    m_mail->Save(store.hive());
+    auto checked = [this](const char *name) {
+        return m_commands->action(QString::fromLatin1(name))->isChecked();
+    };
+    store.Write(QStringLiteral("Font"), store.FontName);
+    store.Writeboolean(QStringLiteral("OverViewWindow off"), checked("SetupOverViewWindow"));
+    store.Writeboolean(QStringLiteral("LowerPreviewWindow off"), checked("SetupLowerWindow"));
+    store.Writeboolean(QStringLiteral("UpperPreviewWindow off"), checked("SetupUpperWindow"));
+    store.Writeboolean(QStringLiteral("TimeBarWindow off"), store.TimeBarWindowOff);
+    WriteRecentFiles(store.RecentFiles, store);
+    store.WriteInteger(QStringLiteral("ListboxLeftIndent"), m_stage->leftIndent()->value());
+    store.WriteInteger(QStringLiteral("ListboxRightIndent"), m_stage->rightIndent()->value());
+    store.WriteInteger(QStringLiteral("MylistboxWidth"), store.MylistboxWidth);
+    const int mode = checked("FormatModeLeft") ? 1 : checked("FormatModeCentered") ? 2 : 3;
+    store.WriteInteger(QStringLiteral("FormatMode"), mode);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!m_files->CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_services.video.destroy();
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panels[3] && event->type() == QEvent::MouseButtonPress) {
+        // StatusBar1Panel3Click: the preferences at their time-code page.
+        m_bridge->GemTekst(m_services.document.current().GetCurrent());
+        if (ShowPreferences)
+            ShowPreferences(QStringLiteral("Time code"));
+        ApplyPreferences();
+        return true;
+    }
+    if (watched == m_stage->editor()->widget() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int current = m_services.document.current().GetCurrent();
+        if (key->key() == Qt::Key_PageDown && key->modifiers() == Qt::NoModifier) {
+            GoToSubtitle(current + 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_PageUp && key->modifiers() == Qt::NoModifier) {
+            GoToSubtitle(current - 1);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::onMessage(int id, Core::TSimpleMsgObj &message)
+{
+    switch (id) {
+    case 10000: WMStopVideo(); break;
+    case 10001: WMRecordVideo(); break;
+    case 10002: WMResetVideoHandler(); break;
+    case 10003: WMFrameRateChanged(); break;
+    case 10100: WMInsertText(message.Text()); break;
+    default: break;
+    }
+}
+
+void TForm1::WMStopVideo()
+{
+    if (IVideoHandler *v = m_services.video.get())
+        v->Stop();
+}
+
+void TForm1::WMRecordVideo()
+{
+    Core::LogLine(QStringLiteral("TForm1.WMRecordVideo(): recording is not available"));
+}
+
+void TForm1::WMResetVideoHandler()
+{
+    m_services.video.destroy();
+    if (m_services.video.create())
+        m_services.video.get()->StartPreview();
+}
+
+void TForm1::WMFrameRateChanged()
+{
+    IVideoHandler *v = m_services.video.get();
+    if (!v || v->PlayState() == -1)
+        return;
+    m_services.prompts.message(Kind::Information,
+                               QStringLiteral("Framerate changed, timecodes have been regenerated."),
+                               Button::Ok);
+    v->GenerateTimeCodes();
+}
+
+void TForm1::WMInsertText(const QString &text)
+{
+    IEditorControl *editor = m_stage->editor();
+    // Nothing goes into an editor that shows display mode or cannot be typed into.
+    if (text.isEmpty() || m_modes.DisplayMode || editor->ReadOnly()
+        || !editor->widget()->isEnabled())
+        return;
+    editor->InsertAtCaret(text);
+}
+
+void TForm1::HelpInspectItemClick()
+{
+    const Core::MQText &t =
+        m_services.document.current().At(m_services.document.current().GetCurrent());
+    // The two bottom rows (10 and 11); there is no row 12.
+    m_notes->setPlainText(t.Lines[10] + t.Lines[11]);
+}
+
+void TForm1::HelpOpenLogfileClick()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Core::LogFilePath()));
+}
+
+void TForm1::EditSelectallClick()
+{
+    if (SelectAllRows)
+        SelectAllRows();
+}
+
+} // namespace Mq::App

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TForm1: the main window. It builds the widgets and the commands and wires them to the
+// controllers that hold the rules (editor transfer, menu state, undo, file and mail commands).
+//
+// The services it is given (document holder, settings store, preferences, layout settings,
+// prompts, video-handler holder, formats, mailer) belong to the application object and must
+// outlive the window; the window never frees them. Settings are written by SaveSettings, which
+// the application runs before it destroys the store. GUI thread only.
+#pragma once
+
+#include "session.h"
+
+#include <core/messagecenter.h>
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QDockWidget;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+
+namespace Mq::Core {
+class TRegistryManager;
+}
+namespace Mq::Platform::Mail {
+class Mailer;
+}
+namespace Mq::Platform::Prompts {
+class Prompts;
+}
+
+namespace Mq::App {
+
+class CommandRegistry;
+class DocumentHolder;
+class EditorBridge;
+class FileCommands;
+class IFileFormats;
+class MailCommands;
+class MenuState;
+class Preferences;
+class Stage;
+class UndoCommands;
+class VideoHandlerHolder;
+struct LayoutSettings;
+
+struct MainWindowServices
+{
+    DocumentHolder &document;
+    Core::TRegistryManager &store;
+    Preferences &preferences;
+    LayoutSettings &layout;
+    Platform::Prompts::Prompts &prompts;
+    VideoHandlerHolder &video;
+    IFileFormats &formats;
+    Platform::Mail::Mailer &mailer;
+    QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
+};
+
+class TForm1 final : public QMainWindow, private Core::IMessageSubscriber
+{
+public:
+    // FormCreate: widgets, commands, message subscriptions, placement from the store.
+    explicit TForm1(const MainWindowServices &services);
+    ~TForm1() override;
+
+    // Second stage, after every dialog exists and the preferences and layout are loaded.
+    void InitializeAfterProjectFormsAreCreated();
+    // The first document of the run is in place (or none was opened): load it and lay out.
+    void ShowFirstDocument();
+    void FinishStartup();
+    // FormDestroy's settings: placement, tool bars, recipients, window toggles, recent files.
+    void SaveSettings();
+
+    void SetupForm();
+    void ForceRedraw();
+    void SetCaption();
+
+    // Message ids 10000..10100 (also sent by tests).
+    Core::TSimpleMsgObj &Message(int id);
+    // Handed to the preferences window (it sends 10003).
+    Core::TSimpleMsgObj *FrameRateChangedMsg() const { return m_frameRateChangedMsg.get(); }
+
+    // Opens the preferences window modally at a page ("" keeps the last); none: nothing.
+    std::function<void(const QString &startPage)> ShowPreferences;
+    // Selects every row of the overview list (none while there is no list).
+    std::function<void()> SelectAllRows;
+    // Applied after the preferences window closed (frame rate, dash, ...).
+    void ApplyPreferences();
+
+    CommandRegistry &Commands() const { return *m_commands; }
+    EditorBridge &Bridge() const { return *m_bridge; }
+    MenuState &Menus() const { return *m_menuState; }
+    FileCommands &Files() const { return *m_files; }
+    MailCommands &Mail() const { return *m_mail; }
+    UndoCommands &Undo() const { return *m_undo; }
+    Stage &StageArea() const { return *m_stage; }
+    FileSession &Session() { return m_session; }
+    ModeFlags &Modes() { return m_modes; }
+    QStringList &RecentFiles();
+    bool Initialized() const { return m_initialized; }
+    bool ResetWindowsPending() const { return m_resetWindowsPending; }
+    QPlainTextEdit *NotesMemo() const { return m_notes; }
+    QLabel *StatusPanel(int index) const;
+
+    // Moves to another subtitle (storing the editor first).
+    void GoToSubtitle(int index);
+
+    // Message handlers (ids 10000..10100).
+    void WMStopVideo();
+    void WMRecordVideo();
+    void WMResetVideoHandler();
+    void WMFrameRateChanged();
+    void WMInsertText(const QString &text);
+
+    // Help and view commands.
+    void HelpInspectItemClick();
+    void HelpOpenLogfileClick();
+    void EditSelectallClick();
+    void SetupShowviewsPopup();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onMessage(int id, Core::TSimpleMsgObj &message) override;
+    void buildDocks();
+    void buildStatusBar();
+    void wireCommands();
+    void wireViewCommands();
+    void rebuildRecipientMenu();
+    void rebuildReopenMenu();
+    void applyWindowToggles();
+    void documentLoaded();
+    void followVideo(int index, bool stopInThumbnailMode);
+
+    MainWindowServices m_services;
+    FileSession m_session;
+    ModeFlags m_modes;
+    bool m_initialized = false;
+    bool m_resetWindowsPending = false;
+    bool m_closing = false;
+
+    std::unique_ptr<CommandRegistry> m_commands;
+    std::unique_ptr<MenuState> m_menuState;
+    Stage *m_stage = nullptr;
+    std::unique_ptr<EditorBridge> m_bridge;
+    std::unique_ptr<UndoCommands> m_undo;
+    std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<MailCommands> m_mail;
+    QDockWidget *m_overviewDock = nullptr;
+    QDockWidget *m_notesDock = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QToolBar *m_videoControlBar = nullptr;
+    QToolBar *m_colorBar = nullptr;
+    QLabel *m_panels[4] = {};
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_diagnostics[3] = {};
+
+    std::unique_ptr<Core::TSimpleMsgObj> m_stopVideoMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_recordVideoMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_resetVideoHandlerMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_frameRateChangedMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_insertTextMsg;
+};
+
+} // namespace Mq::App

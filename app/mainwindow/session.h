@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Slices of the main window's state that several controllers read: the file session (owned by
+// the file commands) and the mode flags (owned by the mode commands). Plain values.
+#pragma once
+
+#include <QString>
+
+namespace Mq::App {
+
+inline const QString Untitled = QStringLiteral("Untitled");
+
+struct FileSession
+{
+    QString FileName = Untitled;
+    bool Modified = false;
+};
+
+struct ModeFlags
+{
+    bool DisplayMode = false;
+    bool VideoCacheMode = false;
+    bool ClipPlayback = false;
+    bool Recording = false;
+    bool FullScreen = false;
+};
+
+} // namespace Mq::App

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stage.h"
+
+#include "plaineditor.h"
+
+#include <core/widgets/tcedit.h>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSlider>
+
+namespace Mq::App {
+
+Stage::Stage(QWidget *video, QWidget *parent) : QWidget(parent), m_video(video)
+{
+    setObjectName(QStringLiteral("Stage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(64, 64, 64));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+
+    m_video->setParent(this);
+    m_video->setObjectName(QStringLiteral("AviCap1"));
+    m_editor = new PlainEditor(12, false, this);
+    m_editor->setObjectName(QStringLiteral("RichEdit1"));
+    const char *boxNames[4] = {"PreviewBox4", "PreviewBox3", "PreviewBox2", "PreviewBox1"};
+    for (int i = 0; i < 4; ++i) {
+        m_previewBoxes[i] = new PlainEditor(1, true, this);
+        m_previewBoxes[i]->setObjectName(QString::fromLatin1(boxNames[i]));
+        m_previewBoxes[i]->setFocusPolicy(Qt::NoFocus);
+        m_previewBoxes[i]->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: black; color: white; }"));
+    }
+    for (int i = 0; i < 5; ++i) {
+        m_cueBoxes[i] = new Core::Widgets::TTCEdit(this);
+        m_cueBoxes[i]->setObjectName(QStringLiteral("TCEdit%1").arg(i + 1));
+        m_cueBoxes[i]->Clear();
+    }
+    m_cueBoxes[4]->setReadOnly(true);
+    // Partners step together.
+    m_cueBoxes[0]->SetLinkedEdit(m_cueBoxes[1]);
+    m_cueBoxes[1]->SetLinkedEdit(m_cueBoxes[0]);
+    m_cueBoxes[2]->SetLinkedEdit(m_cueBoxes[3]);
+    m_cueBoxes[3]->SetLinkedEdit(m_cueBoxes[2]);
+    const char *labelNames[CounterCount] = {"TextIndex", "", "CharacterCounter", "TextCounter",
+                                            "TextType", ""};
+    for (int i = 0; i < CounterCount; ++i) {
+        if (i == DurationBoxRect || i == MouseLockBox)
+            continue;
+        m_labels[i] = new QLabel(this);
+        m_labels[i]->setObjectName(QString::fromLatin1(labelNames[i]));
+    }
+    m_labels[TextTypeLabel]->hide();
+    m_durationBox = new QLineEdit(this);
+    m_durationBox->setObjectName(QStringLiteral("DurationBox"));
+    m_durationBox->setReadOnly(true);
+    m_mouseLock = new QCheckBox(QStringLiteral("Mouse lock"), this);
+    m_mouseLock->setObjectName(QStringLiteral("MouseLock"));
+    m_modePanel = new QFrame(this);
+    m_modePanel->setObjectName(QStringLiteral("ModePanel"));
+    m_modePanel->setFrameShape(QFrame::Panel);
+    m_runningbar = new QProgressBar(this);
+    m_runningbar->setObjectName(QStringLiteral("Runningbar"));
+    m_runningbar->setTextVisible(false);
+    m_leftIndent = new QSlider(Qt::Horizontal, this);
+    m_leftIndent->setObjectName(QStringLiteral("LeftIndentTrackBar"));
+    m_leftIndent->setRange(0, 50);
+    m_rightIndent = new QSlider(Qt::Horizontal, this);
+    m_rightIndent->setObjectName(QStringLiteral("RightIndentTrackBar"));
+    m_rightIndent->setRange(0, 50);
+    m_editor->raise();
+}
+
+IEditorControl *Stage::editor() const
+{
+    return m_editor;
+}
+
+std::array<IEditorControl *, 4> Stage::previewBoxes() const
+{
+    return {m_previewBoxes[0], m_previewBoxes[1], m_previewBoxes[2], m_previewBoxes[3]};
+}
+
+void Stage::fillInput(LayoutInput &in) const
+{
+    in.client = size();
+    in.cueBoxSize = QSize(std::max(m_cueBoxes[0]->sizeHint().width(), 100),
+                          m_cueBoxes[0]->sizeHint().height());
+    in.durationBoxWidth = in.cueBoxSize.width();
+    in.labelHeight = m_labels[TextIndexLabel]->sizeHint().height();
+    in.upperBoxesShown = !m_previewBoxes[0]->isHidden();
+    in.timeBarShown = !m_runningbar->isHidden();
+    in.leftIndentPosition = m_leftIndent->value();
+    in.rightIndentPosition = m_rightIndent->value();
+    in.indentBarHeight = 12;
+}
+
+void Stage::apply(const LayoutResult &r)
+{
+    m_video->setGeometry(r.video);
+    m_editor->setGeometry(r.editor);
+    for (int i = 0; i < 4; ++i)
+        m_previewBoxes[i]->setGeometry(r.previewBoxes[i]);
+    for (int i = 0; i < 5; ++i)
+        m_cueBoxes[i]->setGeometry(r.cueBoxes[i]);
+    for (int i = 0; i < CounterCount; ++i) {
+        QWidget *w = i == DurationBoxRect ? static_cast<QWidget *>(m_durationBox)
+                     : i == MouseLockBox  ? static_cast<QWidget *>(m_mouseLock)
+                                          : m_labels[i];
+        w->setGeometry(r.counters[i]);
+        w->setVisible(r.sideColumnShown && (i != TextTypeLabel || !w->isHidden()));
+    }
+    for (auto *box : m_cueBoxes)
+        box->setVisible(r.sideColumnShown);
+    m_modePanel->setGeometry(r.modePanel);
+    m_modePanel->setVisible(r.sideColumnShown);
+    m_runningbar->setGeometry(r.runningbar);
+    m_leftIndent->setGeometry(r.leftIndentBar);
+    m_rightIndent->setGeometry(r.rightIndentBar);
+    // The track bars lie over the editor's top edge and stay reachable.
+    m_editor->raise();
+    m_leftIndent->raise();
+    m_rightIndent->raise();
+}
+
+void Stage::setUpperBoxesVisible(bool on)
+{
+    m_previewBoxes[0]->setVisible(on);
+    m_previewBoxes[1]->setVisible(on);
+}
+
+void Stage::setLowerBoxesVisible(bool on)
+{
+    m_previewBoxes[2]->setVisible(on);
+    m_previewBoxes[3]->setVisible(on);
+}
+
+void Stage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (Resized)
+        Resized();
+}
+
+} // namespace Mq::App

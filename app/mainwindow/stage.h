@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's central area: the video area with the editor laid over it, the four preview
+// boxes, the five cue boxes, the counters, the mode panel, the running bar and the indent track
+// bars, placed from a computed layout. The widgets belong to the stage; their names are the
+// system's component names. GUI thread only.
+#pragma once
+
+#include "editorcontrol.h"
+
+#include <app/layout/layoutengine.h>
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSlider;
+
+namespace Mq::Core::Widgets {
+class TTCEdit;
+}
+
+namespace Mq::App {
+
+class PlainEditor;
+
+class Stage final : public QWidget
+{
+public:
+    // video: the video area widget (AviCap1); the stage takes it over.
+    Stage(QWidget *video, QWidget *parent = nullptr);
+
+    QWidget *video() const { return m_video; }
+    IEditorControl *editor() const;
+    std::array<IEditorControl *, 4> previewBoxes() const;
+    std::array<Core::Widgets::TTCEdit *, 5> cueBoxes() const { return m_cueBoxes; }
+    QLabel *textIndex() const { return m_labels[TextIndexLabel]; }
+    QLabel *characterCounter() const { return m_labels[CharacterCounterLabel]; }
+    QLabel *textCounter() const { return m_labels[TextCounterLabel]; }
+    QLabel *textType() const { return m_labels[TextTypeLabel]; }
+    QSlider *leftIndent() const { return m_leftIndent; }
+    QSlider *rightIndent() const { return m_rightIndent; }
+    QProgressBar *runningbar() const { return m_runningbar; }
+
+    // The fixed sizes and switches the layout needs, from the widgets as they are.
+    void fillInput(LayoutInput &input) const;
+    void apply(const LayoutResult &layout);
+    void setUpperBoxesVisible(bool on);
+    void setLowerBoxesVisible(bool on);
+
+    // Called after every resize (the window lays itself out again).
+    std::function<void()> Resized;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_video;
+    PlainEditor *m_editor;
+    std::array<PlainEditor *, 4> m_previewBoxes{};
+    std::array<Core::Widgets::TTCEdit *, 5> m_cueBoxes{};
+    std::array<QLabel *, CounterCount> m_labels{};
+    QLineEdit *m_durationBox;
+    QCheckBox *m_mouseLock;
+    QFrame *m_modePanel;
+    QProgressBar *m_runningbar;
+    QSlider *m_leftIndent;
+    QSlider *m_rightIndent;
+};
+
+} // namespace Mq::App

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/mailcommands.h>
+#include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/stage.h>
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using Mq::App::Testing::FakeVideo;
+using Mq::App::Testing::WindowFixture;
+using Mq::Platform::Prompts::Button;
+
+namespace {
+
+void editBottomRow(WindowFixture &f, const QString &text)
+{
+    f.window->StageArea().editor()->SetLines(QStringList(11, QString()) << text);
+}
+
+} // namespace
+
+TEST(UndoCommands, AStepOfAnotherSubtitleIsFirstOnlyShown)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    auto &doc = f.document.current();
+    CommandRegistry &c = f.window->Commands();
+    f.window->GoToSubtitle(1);
+    editBottomRow(f, QStringLiteral("changed"));
+    f.window->GoToSubtitle(2); // stores subtitle 1 with an undo step
+    EXPECT_TRUE(f.window->Session().Modified);
+    EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("changed"));
+
+    c.action("EditUndo")->trigger();
+    EXPECT_EQ(doc.GetCurrent(), 1);
+    EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("changed"));
+    c.action("EditUndo")->trigger();
+    EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("Text 1"));
+    EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text 1"));
+    EXPECT_TRUE(c.action("EditRedo")->isEnabled());
+
+    c.action("EditRedo")->trigger();
+    EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("changed"));
+    EXPECT_FALSE(c.action("EditRedo")->isEnabled());
+}
+
+TEST(UndoCommands, RedoInDisplayModeOnlyDisables)
+{
+    WindowFixture f;
+    f.loadDocument(2);
+    auto &doc = f.document.current();
+    CommandRegistry &c = f.window->Commands();
+    editBottomRow(f, QStringLiteral("x"));
+    c.action("EditUndo")->trigger();
+    ASSERT_TRUE(doc.CanRedo());
+    f.window->Modes().DisplayMode = true;
+    c.action("EditRedo")->trigger();
+    EXPECT_TRUE(doc.CanRedo());
+    EXPECT_FALSE(c.action("EditRedo")->isEnabled());
+    EXPECT_FALSE(c.action("EditRedoButton")->isEnabled());
+}
+
+TEST(FileCommands, CloseQueryGoesOnOnlyAfterASaveThatWorked)
+{
+    struct Case
+    {
+        Button answer;
+        bool saveWorks;
+        bool closes;
+    } cases[] = {
+        {Button::Cancel, true, false},
+        {Button::No, true, true},
+        {Button::Yes, true, true},
+        {Button::Yes, false, false},
+    };
+    for (const Case &c : cases) {
+        WindowFixture f;
+        f.loadDocument(2);
+        f.window->Session().FileName = QStringLiteral("/tmp/film.pac");
+        f.window->Session().Modified = true;
+        f.formats.saveWorks = c.saveWorks;
+        f.prompts.queue(c.answer);
+        EXPECT_EQ(f.window->close(), c.closes) << int(c.answer) << c.saveWorks;
+        EXPECT_EQ(f.prompts.asked().first().text,
+                  QStringLiteral("Do you want to save: /tmp/film.pac"));
+    }
+    // An "Untitled" document whose Save as is cancelled keeps the window open.
+    WindowFixture f;
+    f.window->Session().Modified = true;
+    f.window->Files().ChooseSaveFile = [](const QString &) { return QString(); };
+    f.prompts.queue(Button::Yes);
+    EXPECT_FALSE(f.window->close());
+}
+
+TEST(FileCommands, AFailedOpenKeepsTheDocument)
+{
+    QTemporaryDir dir;
+    WindowFixture f;
+    f.loadDocument(5);
+    Mq::Core::TMemManager *before = &f.document.current();
+    QFile bad(dir.filePath("bad.pac"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.close();
+    f.window->Files().OpenFile(bad.fileName());
+    EXPECT_EQ(&f.document.current(), before);
+    EXPECT_EQ(f.prompts.asked().last().text, QStringLiteral("Error loading file!"));
+    QFile good(dir.filePath("ok.pac"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.close();
+    f.window->Files().OpenFile(good.fileName());
+    EXPECT_EQ(f.document.current().Count(), 3);
+    EXPECT_EQ(f.window->windowTitle(), good.fileName());
+    EXPECT_EQ(f.window->RecentFiles().first(), good.fileName());
+}
+
+TEST(MailCommands, MailOnlyAfterASuccessfulSave)
+{
+    WindowFixture f;
+    f.loadDocument(2);
+    f.window->Session().FileName = QStringLiteral("/tmp/Film One.pac");
+    f.formats.saveWorks = false;
+    f.window->Mail().SendFileByMail(QStringLiteral("Ann<ann@example.org>"));
+    EXPECT_TRUE(f.launcher.calls.isEmpty());
+    f.formats.saveWorks = true;
+    f.window->Mail().SendFileByMail(QStringLiteral("Ann<ann@example.org>"));
+    ASSERT_EQ(f.launcher.calls.size(), 1);
+    EXPECT_EQ(f.launcher.calls[0],
+              QStringLiteral("xdg-email --utf8|--subject|Sending Film One|--body|A mail from "
+                             "Marrowquill|--attach|/tmp/Film One.pac|mailto:ann@example.org"));
+    // Untitled: Save as cancelled, nothing goes out.
+    WindowFixture g;
+    g.window->Files().ChooseSaveFile = [](const QString &) { return QString(); };
+    g.window->Mail().FileSendToClick();
+    EXPECT_TRUE(g.launcher.calls.isEmpty());
+}
+
+TEST(MailCommands, NewRecipientsAndTheList)
+{
+    WindowFixture f;
+    f.window->Session().FileName = QStringLiteral("/tmp/a.pac");
+    MailCommands &mail = f.window->Mail();
+    mail.AskRecipient = [] { return std::make_pair(QStringLiteral("Bad>Name"), QStringLiteral("b@x.org")); };
+    mail.FileSendToNewClick();
+    EXPECT_EQ(f.prompts.asked().last().text,
+              QStringLiteral("Error the following characters are invalid: <>"));
+    EXPECT_TRUE(mail.Recipients().isEmpty());
+    EXPECT_TRUE(f.launcher.calls.isEmpty());
+
+    mail.AskRecipient = [] { return std::make_pair(QStringLiteral("Ann"), QStringLiteral("a@x.org")); };
+    mail.FileSendToNewClick();
+    EXPECT_EQ(mail.Recipients(), QStringList{"Ann<a@x.org>"});
+    EXPECT_EQ(f.launcher.calls.size(), 1);
+    mail.TBMRUContactListClick(QStringLiteral("Ann<a@x.org>"), true); // Shift: removed
+    EXPECT_TRUE(mail.Recipients().isEmpty());
+    EXPECT_EQ(f.launcher.calls.size(), 1);
+}
+
+TEST(MainWindow, ViewsAndHandlers)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    CommandRegistry &c = f.window->Commands();
+    // "File bar" twice keeps the menu bar.
+    c.action("SetupShowviewsFilebar1")->trigger();
+    c.action("SetupShowviewsFilebar1")->trigger();
+    EXPECT_FALSE(c.menuBar()->isHidden());
+    EXPECT_TRUE(c.action("SetupShowviewsFilebar1")->isChecked());
+    c.action("SetupShowviewsMaintoolbar1")->trigger();
+    EXPECT_TRUE(c.toolBar()->isHidden());
+
+    // Frame-rate message: nothing without a handler or at play state -1.
+    f.window->Message(10003).Send();
+    EXPECT_TRUE(f.prompts.asked().isEmpty());
+    FakeVideo *video = nullptr;
+    f.video.setFactory([&] {
+        auto v = std::make_unique<FakeVideo>();
+        video = v.get();
+        return v;
+    });
+    f.window->Message(10002).Send();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->previews, 1);
+    f.window->Message(10003).Send();
+    EXPECT_EQ(video->regenerated, 0);
+    video->playState = 0;
+    f.window->Message(10003).Send();
+    EXPECT_EQ(video->regenerated, 1);
+    EXPECT_EQ(f.prompts.asked().last().text,
+              QStringLiteral("Framerate changed, timecodes have been regenerated."));
+
+    // Insert text at the caret, not in display mode.
+    f.window->Bridge().SetEditPos(11, 4);
+    Mq::Core::TSimpleMsgObj &insert = f.window->Message(10100);
+    insert.SetText(QStringLiteral("\U0001F600"));
+    insert.Send();
+    EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text\U0001F600 0"));
+    f.window->Modes().DisplayMode = true;
+    insert.Send();
+    EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text\U0001F600 0"));
+
+    // InspectItem shows the two bottom rows.
+    Mq::Core::MQText t = f.document.current().Get(0);
+    t.Lines[10] = QStringLiteral("ten");
+    f.document.current().Put(0, t);
+    c.action("HelpInspectItem")->trigger();
+    EXPECT_EQ(f.window->NotesMemo()->toPlainText(), QStringLiteral("tenText 0"));
+}
+
+TEST(MainWindow, SettingsSurviveTwoRuns)
+{
+    auto hive = Mq::Platform::Registry::Hive::inMemory();
+    {
+        WindowFixture first(hive.get());
+        first.window->move(120, 80);
+        first.window->resize(900, 640);
+        first.window->Commands().toolBar()->hide();
+        first.window->Commands().action("SetupUpperWindow")->trigger();
+        first.window->RecentFiles() = QStringList{"/a.pac", "/b.rac"};
+        first.window->SaveSettings();
+    }
+    const auto top = hive->value(Mq::Platform::Registry::Root::LocalMachine,
+                                 "\\SOFTWARE\\Marrowquill", "WinXPos");
+    ASSERT_TRUE(top.has_value());
+    {
+        WindowFixture second(hive.get());
+        EXPECT_EQ(second.store->WinXPos, second.window->normalGeometry().top());
+        EXPECT_EQ(second.window->size(), QSize(900, 640));
+        EXPECT_TRUE(second.window->Commands().toolBar()->isHidden());
+        EXPECT_TRUE(second.window->Commands().action("SetupUpperWindow")->isChecked());
+        EXPECT_EQ(second.store->RecentFiles, (QStringList{"/a.pac", "/b.rac"}));
+        EXPECT_FALSE(second.window->ResetWindowsPending());
+        second.window->showMaximized();
+        second.window->SaveSettings();
+    }
+    WindowFixture third(hive.get());
+    EXPECT_EQ(third.store->WinWidth, -1);
+    EXPECT_TRUE(third.window->windowState() & Qt::WindowMaximized);
+}
+
+TEST(MainWindow, InitializedAfterStartupWithoutAFile)
+{
+    WindowFixture f; // no document was opened
+    EXPECT_TRUE(f.window->Initialized());
+    EXPECT_EQ(f.window->windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_EQ(f.document.current().UndoCount(), 0);
+    EXPECT_FALSE(f.window->Session().Modified);
+}

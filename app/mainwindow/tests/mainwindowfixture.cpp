@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindowfixture.h"
+
+namespace Mq::App::Testing {
+
+bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document, QStringList &)
+{
+    if (!fileName.contains(QLatin1String("ok")))
+        return false;
+    document.SetCount(3);
+    return true;
+}
+
+bool FakeFormats::Save(const QString &fileName, Core::TMemManager &, QStringList &)
+{
+    saved << fileName;
+    return saveWorks;
+}
+
+WindowFixture::WindowFixture(Platform::Registry::Hive *hive)
+{
+    if (!hive) {
+        ownHive = Platform::Registry::Hive::inMemory();
+        hive = ownHive.get();
+    }
+    m_hive = hive;
+    store = std::make_unique<Core::TRegistryManager>(*m_hive,
+                                                     QStringLiteral("\\SOFTWARE\\Marrowquill"),
+                                                     true);
+    MainWindowServices services{document, *store, preferences, layout, prompts, video,
+                                formats,  mailer};
+    window = std::make_unique<TForm1>(services);
+    if (store->WinWidth < 0 && !m_hive->keyExists(Platform::Registry::Root::LocalMachine,
+                                                  QStringLiteral("\\SOFTWARE\\Marrowquill\\Toolbars")))
+        window->resize(1000, 700); // first run
+    window->InitializeAfterProjectFormsAreCreated();
+    window->FinishStartup();
+}
+
+WindowFixture::~WindowFixture()
+{
+    window.reset();
+}
+
+void WindowFixture::loadDocument(int count)
+{
+    auto doc = DocumentHolder::fresh();
+    doc->SetCount(count);
+    for (int i = 0; i < count; ++i) {
+        Core::MQText t = Core::InitMQText();
+        t.Lines[11] = QStringLiteral("Text %1").arg(i);
+        t.InCue = 1000 * i;
+        t.OutCue = 1000 * i + 800;
+        doc->Put(i, t);
+    }
+    document.replace(std::move(doc));
+    window->Session().Modified = false;
+    window->ShowFirstDocument();
+}
+
+} // namespace Mq::App::Testing

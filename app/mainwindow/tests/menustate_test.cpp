@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/menustate.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using Mq::App::Testing::WindowFixture;
+
+namespace {
+
+QStringList enabledGroups(const CommandRegistry &c)
+{
+    QStringList on;
+    for (const char *g : {"MenuGroupFile", "MenuGroupEdit", "MenuGroupSearch", "MenuGroupFormat",
+                          "MenuGroupEditModes", "MenuGroupSetup", "MenuGroupTools",
+                          "MenuGroupHelp"}) {
+        if (c.action(QString::fromLatin1(g))->isEnabled())
+            on << QString::fromLatin1(g);
+    }
+    return on;
+}
+
+} // namespace
+
+TEST(MenuState, DisableAllExceptKeepsTheNamedGroupsAndNeverTouchesHelp)
+{
+    WindowFixture f;
+    CommandRegistry &c = f.window->Commands();
+    MenuState &m = f.window->Menus();
+    m.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupEditModes"));
+    EXPECT_EQ(enabledGroups(c),
+              (QStringList{"MenuGroupEditModes", "MenuGroupTools", "MenuGroupHelp"}));
+    m.EnableAllMenuItems();
+    m.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupHelp"));
+    EXPECT_EQ(enabledGroups(c), (QStringList{"MenuGroupTools", "MenuGroupHelp"}));
+    m.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupFile|MenuGroupSetup"));
+    EXPECT_EQ(enabledGroups(c), (QStringList{"MenuGroupTools", "MenuGroupHelp"}));
+    m.ToggleMenuItems(QStringLiteral("MenuGroupFile|MenuGroupSetup"), true, false);
+    EXPECT_EQ(enabledGroups(c),
+              (QStringList{"MenuGroupFile", "MenuGroupSetup", "MenuGroupTools", "MenuGroupHelp"}));
+}
+
+TEST(MenuState, FindAndToggleItemsInsideAGroup)
+{
+    WindowFixture f;
+    CommandRegistry &c = f.window->Commands();
+    MenuState &m = f.window->Menus();
+    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "MenuGroupEdit"), c.action("MenuGroupEdit"));
+    // No top-level item of that name: the group holding it.
+    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "EditUndo"), c.action("MenuGroupEdit"));
+    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "NoSuchItem"), nullptr);
+
+    c.action("MenuGroupEdit")->setEnabled(false);
+    m.ToggleAllSubMenuItemsExcept("MenuGroupEdit", "EditUndo", true);
+    EXPECT_TRUE(c.action("MenuGroupEdit")->isEnabled());
+    EXPECT_TRUE(c.action("EditUndo")->isEnabled());
+    EXPECT_FALSE(c.action("EditRedo")->isEnabled());
+    EXPECT_FALSE(c.action("EditSelectall")->isEnabled());
+    m.ToggleAllSubMenuItems("MenuGroupEdit", "EditSelectall", true);
+    EXPECT_TRUE(c.action("EditSelectall")->isEnabled());
+    m.ToggleMenuItems("MenuGroupEdit", true, true);
+    EXPECT_TRUE(c.action("EditRedo")->isEnabled());
+}
+
+TEST(MenuState, ButtonsExceptTheListedOnes)
+{
+    WindowFixture f;
+    CommandRegistry &c = f.window->Commands();
+    MenuState &m = f.window->Menus();
+    m.DisableAllButtonsExcept(QStringLiteral("ToolbarSaveButton|DisplayModeButton"));
+    for (QAction *a : c.toolBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        const bool kept = a->objectName() == "ToolbarSaveButton";
+        EXPECT_EQ(a->isEnabled(), kept) << a->objectName().toStdString();
+    }
+    m.EnableAllButtons();
+    EXPECT_TRUE(c.action("EditRedoButton")->isEnabled());
+}
+
+TEST(CommandRegistry, EveryCommandIsNamedAndHiddenItemsKeepTheirShortcut)
+{
+    WindowFixture f;
+    CommandRegistry &c = f.window->Commands();
+    for (auto it = c.all().begin(); it != c.all().end(); ++it)
+        EXPECT_EQ(it.value()->objectName(), it.key());
+    EXPECT_TRUE(c.action("MenuGroupFile")->menu() != nullptr);
+
+    // Hidden at start-up: out of its menu, still active on the window.
+    QAction *inspect = c.action("HelpInspectItem");
+    EXPECT_TRUE(c.isHidden("HelpInspectItem"));
+    EXPECT_FALSE(c.action("MenuGroupHelp")->menu()->actions().contains(inspect));
+    EXPECT_TRUE(f.window->actions().contains(inspect));
+    EXPECT_TRUE(inspect->isVisible());
+    inspect->setShortcut(QKeySequence("Ctrl+Shift+I"));
+    EXPECT_TRUE(inspect->isEnabled());
+    c.show("HelpInspectItem");
+    EXPECT_TRUE(c.action("MenuGroupHelp")->menu()->actions().contains(inspect));
+}

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's placement and tool-bar state in the settings store. "WinXPos" holds the top
+// edge and "WinYPos" the left edge (stored settings depend on the crossed names); a negative
+// width or height means maximised. Tool-bar and dock state lives under "Toolbars" ("State"), with
+// the key "Toolbars\NotesToolWindow" as the sign that positions were stored before.
+// GUI thread only; the store must outlive the calls.
+#pragma once
+
+class QMainWindow;
+
+namespace Mq::Core {
+class TRegistryManager;
+}
+
+namespace Mq::App {
+
+// Places the window from the store's values (kept inside the available screens) and restores the
+// tool-bar state. Returns ResetWindowsPending: true when no positions were stored yet.
+bool RestoreWindowPlacement(QMainWindow &window, Core::TRegistryManager &store);
+// Writes placement and tool-bar state back (values and store fields).
+void SaveWindowPlacement(const QMainWindow &window, Core::TRegistryManager &store);
+
+} // namespace Mq::App

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The subtitle formats as the main window's file commands need them: read a file into a document
+// and write a document to a file, the reader or writer chosen by the file name. Readers and
+// writers collect warnings and never show anything. Thread: main thread.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Mq::Core {
+class TMemManager;
+}
+
+namespace Mq::App {
+
+class IFileFormats
+{
+public:
+    virtual ~IFileFormats() = default;
+    virtual bool Open(const QString &fileName, Core::TMemManager &document,
+                      QStringList &warnings) = 0;
+    virtual bool Save(const QString &fileName, Core::TMemManager &document,
+                      QStringList &warnings) = 0;
+    // True when a writer exists for the file name.
+    virtual bool CanSave(const QString &fileName) const = 0;
+};
+
+} // namespace Mq::App
