@@ -326,12 +326,7 @@ void Compiler::parseTypeSection()
 void Compiler::parseVarSection(bool global)
 {
     while (tok().kind == Tok::Ident && !isReservedWord(tok().lower)) {
-        std::vector<Token> names;
-        do {
-            names.push_back(tok());
-            expectIdent();
-        } while (accept(Tok::Comma));
-        expect(Tok::Colon, "':'");
+        const std::vector<Token> names = parseIdentList();
         const Type *t = parseType();
         if (t->kind == Kind::ArrayOfConst || t->kind == Kind::OpenArray)
             error(QStringLiteral("Invalid variable type"));
@@ -364,6 +359,17 @@ void Compiler::parseVarSection(bool global)
 }
 
 // ---- types
+
+std::vector<Token> Compiler::parseIdentList()
+{
+    std::vector<Token> names;
+    do {
+        names.push_back(tok());
+        expectIdent();
+    } while (accept(Tok::Comma));
+    expect(Tok::Colon, "':'");
+    return names;
+}
 
 const Type *Compiler::parseTypeName()
 {
@@ -446,12 +452,7 @@ const Type *Compiler::parseType()
     if (acceptWord("record")) {
         Type *t = m_arena.make(Kind::Record);
         while (!tok().is("end")) {
-            std::vector<Token> names;
-            do {
-                names.push_back(tok());
-                expectIdent();
-            } while (accept(Tok::Comma));
-            expect(Tok::Colon, "':'");
+            const std::vector<Token> names = parseIdentList();
             const Type *ft = parseType();
             for (const Token &n : names) {
                 for (const Field &f : t->fields)

@@ -103,6 +103,7 @@ private:
     void parseRoutine();
     Signature parseParams();
     const Type *parseType();
+    std::vector<Token> parseIdentList(); // "a, b, c :"
     const Type *parseTypeName();
     void declare(const QString &name, Symbol sym, int row, int col);
     const Symbol *lookup(const QString &lower) const;

@@ -26,7 +26,9 @@ struct Engine
     bool runRoutine(const std::shared_ptr<Instance> &inst, int index, const QVariantList &args,
                     QVariant *result);
     void recordFault(const Fault &f);
-    bool declare(const QString &key, const QString &text, bool *repeat);
+    // Whether a registration under `key` is new, repeats the same text, or clashes.
+    enum class Declaration { New, Repeat, Clash };
+    Declaration declare(const QString &key, const QString &text) const;
     static QString normalize(const QString &declaration);
 
     static Value invokeHost(Exec &ex, const CallHostExpr &call);

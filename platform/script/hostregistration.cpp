@@ -31,11 +31,8 @@ bool ScriptEngine::addType(const QString &name, const QString &declaration)
     Registry &r = *d->registry;
     const QString lower = name.toLower();
     const QString key = QStringLiteral("type:") + lower;
-    bool repeat = false;
-    if (!d->declare(key, declaration, &repeat))
-        return false;
-    if (repeat)
-        return true;
+    if (const auto state = d->declare(key, declaration); state != Engine::Declaration::New)
+        return state == Engine::Declaration::Repeat;
     if (nameTaken(r, lower) || isReservedWord(lower))
         return false;
     Compiler c(r, r.arena);
@@ -66,11 +63,8 @@ bool ScriptEngine::addConstant(const QString &name, const QString &typeName, con
     const QString lower = name.toLower();
     const QString key = QStringLiteral("const:") + lower;
     const QString text = typeName + QLatin1Char('=') + value.toString();
-    bool repeat = false;
-    if (!d->declare(key, text, &repeat))
-        return false;
-    if (repeat)
-        return true;
+    if (const auto state = d->declare(key, text); state != Engine::Declaration::New)
+        return state == Engine::Declaration::Repeat;
     const Type *t = r.findType(typeName.toLower());
     if (!t || nameTaken(r, lower))
         return false;
@@ -90,11 +84,8 @@ bool ScriptEngine::addFunction(const QString &declaration, HostFunction fn)
         return false;
     const QString lower = name.toLower();
     const QString key = QStringLiteral("function:") + lower;
-    bool repeat = false;
-    if (!d->declare(key, declaration, &repeat))
-        return false;
-    if (repeat)
-        return true;
+    if (const auto state = d->declare(key, declaration); state != Engine::Declaration::New)
+        return state == Engine::Declaration::Repeat;
     if (nameTaken(r, lower))
         return false;
     r.functionList.push_back({name, std::move(sig), std::move(fn)});
@@ -110,11 +101,8 @@ bool ScriptEngine::addClass(const QString &name, const QString &parent,
     Registry &r = *d->registry;
     const QString lower = name.toLower();
     const QString key = QStringLiteral("class:") + lower;
-    bool repeat = false;
-    if (!d->declare(key, parent, &repeat))
-        return false;
-    if (repeat)
-        return true;
+    if (const auto state = d->declare(key, parent); state != Engine::Declaration::New)
+        return state == Engine::Declaration::Repeat;
     ClassInfo *base = findClass(r, parent);
     if (!base || nameTaken(r, lower) || isReservedWord(lower))
         return false;
@@ -139,11 +127,8 @@ bool ScriptEngine::addMethod(const QString &className, const QString &declaratio
         return false;
     const QString lower = m->name.toLower();
     const QString key = QStringLiteral("member:") + cls->name.toLower() + QLatin1Char('.') + lower;
-    bool repeat = false;
-    if (!d->declare(key, declaration, &repeat))
-        return false;
-    if (repeat)
-        return true;
+    if (const auto state = d->declare(key, declaration); state != Engine::Declaration::New)
+        return state == Engine::Declaration::Repeat;
     if (cls->properties.contains(lower) || cls->methods.contains(lower))
         return false;
     m->fn = std::move(fn);
@@ -187,11 +172,8 @@ bool ScriptEngine::addProperty(const QString &className, const QString &name,
     const QString lower = name.toLower();
     const QString key = QStringLiteral("member:") + cls->name.toLower() + QLatin1Char('.') + lower;
     const QString text = typeText.simplified() + QLatin1Char(' ') + QString::number(int(access));
-    bool repeat = false;
-    if (!d->declare(key, text, &repeat))
-        return false;
-    if (repeat)
-        return true;
+    if (const auto state = d->declare(key, text); state != Engine::Declaration::New)
+        return state == Engine::Declaration::Repeat;
     if (cls->properties.contains(lower) || cls->methods.contains(lower))
         return false;
     cls->properties.insert(lower, std::move(p));
@@ -216,11 +198,8 @@ bool ScriptEngine::addVariable(const QString &name, const QString &typeName)
     Registry &r = *d->registry;
     const QString lower = name.toLower();
     const QString key = QStringLiteral("var:") + lower;
-    bool repeat = false;
-    if (!d->declare(key, typeName, &repeat))
-        return false;
-    if (repeat)
-        return true;
+    if (const auto state = d->declare(key, typeName); state != Engine::Declaration::New)
+        return state == Engine::Declaration::Repeat;
     const Type *t = r.findType(typeName.toLower());
     if (!t || nameTaken(r, lower))
         return false;

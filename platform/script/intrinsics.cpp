@@ -62,22 +62,24 @@ QString errorKindText(int kind, const QString &param)
     }
 }
 
+int64_t lengthOf(const Value &v, Kind kind)
+{
+    switch (kind) {
+    case Kind::String: return v.s.size();
+    case Kind::WideString: return v.w.size();
+    default: return v.p ? int64_t(static_cast<const Aggregate *>(v.p.get())->items.size()) : 0;
+    }
+}
+
 } // namespace
 
 int64_t IntrinsicExpr::evalInt(Exec &ex) const
 {
     switch (id) {
-    case Intrinsic::Length: {
-        if (args[0]->isLValue()) {
-            const Value *v = args[0]->ref(ex, nullptr);
-            switch (args[0]->type->kind) {
-            case Kind::String: return v->s.size();
-            case Kind::WideString: return v->w.size();
-            default: return v->p ? int64_t(static_cast<Aggregate *>(v->p.get())->items.size()) : 0;
-            }
-        }
+    case Intrinsic::Length:
+        if (args[0]->isLValue()) // no copy of the string or array
+            return lengthOf(*args[0]->ref(ex, nullptr), args[0]->type->kind);
         break;
-    }
     case Intrinsic::Ord: case Intrinsic::Odd:
         return id == Intrinsic::Odd ? (args[0]->evalInt(ex) & 1) : args[0]->evalInt(ex);
     case Intrinsic::Inc: case Intrinsic::Dec: {
@@ -100,26 +102,12 @@ Value IntrinsicExpr::eval(Exec &ex) const
     Value r;
     auto kind = [&](size_t i) { return args[i]->type->kind; };
     switch (id) {
-    case Intrinsic::Length: {
-        const Value v = args[0]->eval(ex);
-        if (kind(0) == Kind::String)
-            r.i = v.s.size();
-        else if (kind(0) == Kind::WideString)
-            r.i = v.w.size();
-        else
-            r.i = v.p ? int64_t(static_cast<Aggregate *>(v.p.get())->items.size()) : 0;
+    case Intrinsic::Length:
+        r.i = lengthOf(args[0]->eval(ex), kind(0));
         return r;
-    }
-    case Intrinsic::High: {
-        const Value v = args[0]->eval(ex);
-        if (kind(0) == Kind::String)
-            r.i = v.s.size();
-        else if (kind(0) == Kind::WideString)
-            r.i = v.w.size();
-        else
-            r.i = (v.p ? int64_t(static_cast<Aggregate *>(v.p.get())->items.size()) : 0) - 1;
+    case Intrinsic::High: // strings are 1-based, arrays 0-based
+        r.i = lengthOf(args[0]->eval(ex), kind(0)) - (isStringType(args[0]->type) ? 0 : 1);
         return r;
-    }
     case Intrinsic::SetLength: {
         const int64_t n = args[1]->evalInt(ex);
         const bool isString = kind(0) != Kind::DynArray;
@@ -202,16 +190,7 @@ Value IntrinsicExpr::eval(Exec &ex) const
             t->s.insert(qsizetype(at - 1), src.s);
         return r;
     }
-    case Intrinsic::Inc: case Intrinsic::Dec: {
-        const int64_t n = args.size() > 1 ? args[1]->evalInt(ex) : 1;
-        std::shared_ptr<Box> keep;
-        Value *t = args[0]->ref(ex, &keep);
-        const uint64_t v = id == Intrinsic::Inc ? uint64_t(t->i) + uint64_t(n)
-                                                : uint64_t(t->i) - uint64_t(n);
-        t->i = wrapInteger(args[0]->type, int64_t(v));
-        return r;
-    }
-    case Intrinsic::Ord: case Intrinsic::Odd:
+    case Intrinsic::Inc: case Intrinsic::Dec: case Intrinsic::Ord: case Intrinsic::Odd:
         r.i = evalInt(ex);
         return r;
     case Intrinsic::Chr:

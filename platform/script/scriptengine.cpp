@@ -600,14 +600,12 @@ QString Engine::normalize(const QString &text)
     return parts.join(QLatin1Char(' '));
 }
 
-bool Engine::declare(const QString &key, const QString &text, bool *repeat)
+Engine::Declaration Engine::declare(const QString &key, const QString &text) const
 {
-    if (auto it = registry->declarations.constFind(key); it != registry->declarations.cend()) {
-        *repeat = true;
-        return *it == normalize(text);
-    }
-    *repeat = false;
-    return true;
+    const auto it = registry->declarations.constFind(key);
+    if (it == registry->declarations.cend())
+        return Declaration::New;
+    return *it == normalize(text) ? Declaration::Repeat : Declaration::Clash;
 }
 
 } // namespace Mq::Platform::Script::Internal
