@@ -206,6 +206,10 @@ public:
     // A typed character. EventOnly: the owner's key-press event fires but nothing is inserted.
     TypeResult KeyPress(QChar ch);
     int LastScanCode() const { return m_lastScanCode; }
+    // Set as soon as a key goes down, before the owner's handlers see it.
+    void SetLastScanCode(int code) { m_lastScanCode = code; }
+    // Text that arrives without a key-down (input methods) is typed as it is.
+    void ClearHandled() { m_handled = false; }
     bool NumericKeypadHeld() const;
     // Steps over '|' next to tag markers so the caret never stops between them (+1 or -1).
     void StepOverTagBars(int direction, int offset = 0);
