@@ -15,7 +15,7 @@ namespace {
 constexpr int kCacheSize = 16;
 }
 
-ScriptEngine::ScriptEngine() : d(std::make_unique<Engine>())
+ScriptEngine::ScriptEngine() : d(std::make_shared<Engine>())
 {
     d->q = this;
     d->stack.values.resize(8192);

@@ -53,9 +53,10 @@ bool Callable::operator==(const Callable &other) const
 
 bool Callable::call(const QVariantList &args, QVariant *result) const
 {
-    if (!m_engine || !m_proc)
+    const std::shared_ptr<Engine> engine = m_engine.lock();
+    if (!engine || !m_proc)
         return false;
-    Engine &d = *m_engine->d;
+    Engine &d = *engine;
     const auto *box = static_cast<const ProcBox *>(m_proc.get());
     const auto inst = box->instance.lock();
     if (!inst) {
@@ -152,7 +153,7 @@ Callable CallContext::callable(int i) const
     const Value *v = slot(i);
     if (dynamic_cast<const ProcBox *>(v->p.get())) {
         c.m_proc = v->p;
-        c.m_engine = m_exec->engine;
+        c.m_engine = m_exec->engine->d;
     }
     return c;
 }

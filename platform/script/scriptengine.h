@@ -66,7 +66,8 @@ enum class Ownership {
 };
 
 // A script routine stored by the host (assigned to a procedure-typed property). It stays bound to
-// the program instance it came from; calling it after that program was replaced fails cleanly.
+// the program instance it came from; calling it after that program was replaced, or after the
+// engine is gone, fails cleanly (false).
 class Callable
 {
 public:
@@ -79,7 +80,7 @@ private:
     friend class CallContext;
     friend struct Internal::Engine;
     std::shared_ptr<Internal::Box> m_proc;
-    ScriptEngine *m_engine = nullptr;
+    std::weak_ptr<Internal::Engine> m_engine;
 };
 
 // What a host function sees of one call: its arguments (self first for methods is separate),
@@ -198,7 +199,7 @@ private:
     friend class Callable;
     friend class CallContext;
     friend struct Internal::Engine;
-    std::unique_ptr<Internal::Engine> d;
+    std::shared_ptr<Internal::Engine> d; // shared so that a Callable can tell it is gone
 };
 
 } // namespace Mq::Platform::Script

@@ -224,3 +224,29 @@ TEST(CallByName, IgnoresCaseAndConvertsArgumentsAndResult)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReEntry, TheProgramCannotBeReplacedWhileItRuns)
+{
+    Harness h;
+    bool compiled = true, loaded = true;
+    QByteArray stored;
+    h.engine.addFunction(QStringLiteral("procedure Reload"), [&](CallContext &c) {
+        compiled = c.engine().compile(QStringLiteral("begin end."));
+        loaded = c.engine().loadProgram(stored);
+        QVariant r;
+        c.engine().callFunction(QStringLiteral("Inner"), {}, &r); // calling in is fine
+        c.setResult(r);
+    });
+    ASSERT_TRUE(h.engine.compile(QStringLiteral(
+        "procedure Inner; begin Print('inner'); end;\nbegin Reload; Print('still here'); end.")));
+    stored = h.engine.program();
+    EXPECT_TRUE(h.engine.runMain());
+    EXPECT_FALSE(compiled);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(h.output, (QStringList{QStringLiteral("inner"), QStringLiteral("still here")}));
+    EXPECT_TRUE(h.engine.compile(QStringLiteral("begin end."))); // and afterwards it can
+}
+
+} // namespace

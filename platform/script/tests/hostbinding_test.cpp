@@ -251,6 +251,22 @@ TEST_F(HostTest, CallbacksRunLaterAndWhileAScriptCallIsRunning)
     EXPECT_FALSE(bag->onAdd.call({QVariant()}));
 }
 
+TEST(Callables, OutlivingTheirEngineFailCleanly)
+{
+    Callable kept;
+    {
+        ScriptEngine e;
+        ASSERT_TRUE(e.addType(QStringLiteral("TProc"), QStringLiteral("procedure")));
+        ASSERT_TRUE(e.addFunction(QStringLiteral("procedure Keep(P: TProc)"),
+                                  [&kept](CallContext &c) { kept = c.callable(0); }));
+        ASSERT_TRUE(e.compile(QStringLiteral("procedure P; begin end; begin Keep(@P); end.")));
+        ASSERT_TRUE(e.runMain());
+        EXPECT_TRUE(kept.call());
+    }
+    EXPECT_FALSE(kept.isNull());
+    EXPECT_FALSE(kept.call());
+}
+
 TEST_F(HostTest, ProcedurePropertiesCanBeReadBackAndCalled)
 {
     Callable stored;
