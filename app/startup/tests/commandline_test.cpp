@@ -57,3 +57,21 @@ TEST(RecentFiles, NewestFirstAtMostTenAndAShorterListReadsBackWhole)
     Mq::Core::TRegistryManager again(*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
     EXPECT_EQ(again.RecentFiles, (QStringList{"/a.pac", "/b.pac"}));
 }
+
+#include <app/startup/virtualstore.h>
+
+TEST(VirtualStore, CopiedOnceAndFlagged)
+{
+    using Mq::Platform::Registry::Root;
+    using Mq::Platform::Registry::Value;
+    auto hive = Mq::Platform::Registry::Hive::inMemory();
+    hive->setValue(Root::ClassesRoot, "\\VirtualStore\\MACHINE\\SOFTWARE\\marrowquill", "Font",
+                   Value::string("Old Font"));
+    Mq::Core::TRegistryManager store(*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false);
+    EXPECT_TRUE(MigrateVirtualStore(store));
+    EXPECT_EQ(store.Read("Font"), QStringLiteral("Old Font"));
+    EXPECT_TRUE(store.ReadBoolean("VirtualStoreMigrated"));
+    store.Write("Font", "New Font");
+    EXPECT_FALSE(MigrateVirtualStore(store)); // never again
+    EXPECT_EQ(store.Read("Font"), QStringLiteral("New Font"));
+}

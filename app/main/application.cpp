@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "application.h"
+
+#include "boardservices.h"
+#include "builtinformats.h"
+
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/mainwindow.h>
+#include <app/preferences/preferencesio.h>
+#include <app/preferences/widgets/preferencesform.h>
+#include <app/startup/firstdocument.h>
+#include <app/startup/virtualstore.h>
+#include <core/logging.h>
+#include <core/settings/folders.h>
+#include <core/settings/registrymanager.h>
+#include <core/utils.h>
+#include <core/widgets/tcedit.h>
+#include <formats/common/formatoperation.h>
+#include <media/widgets/videoarea.h>
+#include <platform/help/helpkeyfilter.h>
+#include <platform/help/helpwindow.h>
+#include <platform/instance/instancelock.h>
+#include <platform/mail/mailer.h>
+#include <platform/prompts/widgets/messageboxprompts.h>
+#include <platform/registry/hive.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace Mq::App {
+
+// The formats' questions through the prompt service.
+class PromptingFormatPrompter final : public Formats::FormatPrompter
+{
+public:
+    explicit PromptingFormatPrompter(Platform::Prompts::Prompts &prompts) : m_prompts(prompts) {}
+    bool askYesNo(const QString &question, bool defaultAnswer) override
+    {
+        using Platform::Prompts::Button;
+        return m_prompts.message(Platform::Prompts::Kind::Confirmation, question,
+                                 Button::Yes | Button::No, defaultAnswer ? Button::Yes : Button::No)
+               == Button::Yes;
+    }
+    void inform(const QString &message) override { m_prompts.showMessage(message); }
+
+private:
+    Platform::Prompts::Prompts &m_prompts;
+};
+
+namespace {
+
+const QString FileFilter = QStringLiteral(
+    "Subtitle files (*.pac *.rac *.890 *.txt *.stl *.usf);;Screen PAC (*.pac);;Screen RAC (*.rac);;"
+    "Scantitling (*.890);;Text (*.txt);;Spruce STL (*.stl);;USF (*.usf);;All files (*)");
+
+} // namespace
+
+Application::Application(const QStringList &arguments) : m_arguments(arguments) {}
+
+Application::~Application()
+{
+    // Whatever stop() did not free goes in the same order.
+    if (m_window || m_store)
+        stop();
+}
+
+void Application::start()
+{
+    RunSteps(StartupSteps(*this));
+}
+
+void Application::stop()
+{
+    RunSteps(ShutdownSteps(*this));
+}
+
+void Application::InitApplication()
+{
+    QApplication::setApplicationName(Core::ApplicationTitle);
+    auto *help = new Platform::Help::HelpKeyFilter([](int context) {
+        static QPointer<Platform::Help::HelpWindow> window;
+        if (!window) {
+            window = new Platform::Help::HelpWindow(Platform::Help::HelpWindow::defaultFolder());
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        window->showContext(context);
+        window->show();
+        window->raise();
+    }, qApp);
+    qApp->installEventFilter(help);
+}
+
+void Application::CreateInstanceLock()
+{
+    m_lock = std::make_unique<Platform::Instance::EditorInstanceLock>();
+    if (!m_lock->isHeld()) {
+        Core::LogLine(QStringLiteral("Mutex not assigned at startup, GetLastError returned: ")
+                      + m_lock->errorText());
+    }
+}
+
+void Application::CreateMainWindow()
+{
+    m_hive = std::make_unique<Platform::Registry::Hive>(Platform::Registry::Hive::defaultFolder());
+    m_document = std::make_unique<DocumentHolder>();
+    m_store = std::make_unique<Core::TRegistryManager>(*m_hive,
+                                                       QStringLiteral("\\SOFTWARE\\Marrowquill"),
+                                                       true);
+    QString documents;
+    Core::GetDocumentsFolder(documents);
+    m_preferences = std::make_unique<Preferences>(documents);
+    m_prompts = std::make_unique<Platform::Prompts::MessageBoxPrompts>();
+    Core::Widgets::TTCEdit::SetPrompts(m_prompts.get());
+    m_formatPrompter = std::make_unique<PromptingFormatPrompter>(*m_prompts);
+    m_formats = std::make_unique<BuiltInFormats>(*m_preferences, m_formatPrompter.get());
+    m_launcher = std::make_unique<Platform::Mail::ProcessLauncher>();
+    m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
+    MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout,
+                                *m_prompts,  m_video,    *m_formats,     *m_mailer,
+                                new Media::VideoArea};
+    m_window = std::make_unique<TForm1>(services);
+    m_prompts->setParent(m_window.get());
+    FileCommands &files = m_window->Files();
+    files.ChooseOpenFile = [this] {
+        return QFileDialog::getOpenFileName(m_window.get(), QString(),
+                                            m_preferences->SubtitleDirectory, FileFilter);
+    };
+    files.ChooseSaveFile = [this](const QString &suggestion) {
+        return QFileDialog::getSaveFileName(m_window.get(), QString(), suggestion, FileFilter);
+    };
+}
+
+void Application::MigrateVirtualStore()
+{
+    App::MigrateVirtualStore(*m_store);
+}
+
+void Application::CreateDialogs()
+{
+    m_preferencesForm = std::make_unique<Widgets::TPreferencesForm>(*m_preferences,
+                                                                    Core::GetDataFolder(),
+                                                                    m_window.get());
+    m_preferencesForm->SetPrompts(m_prompts.get());
+    m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
+    m_window->ShowPreferences = [this](const QString &page) {
+        if (!page.isEmpty())
+            m_preferencesForm->SetStartPage(page);
+        m_preferencesForm->exec();
+    };
+    m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
+}
+
+void Application::PutHotkeys()
+{
+    // The hot-key file is applied onto the named commands here; nothing is configured yet, so the
+    // built-in shortcuts stand.
+}
+
+void Application::LoadPreferences()
+{
+    m_preferencesForm->LoadSettings(*m_store);
+}
+
+void Application::LoadLayout()
+{
+    LoadLayoutSettings(m_layout, *m_store);
+}
+
+void Application::OpenReader()
+{
+    m_boards->open();
+}
+
+void Application::InitializeSecondStage()
+{
+    m_window->InitializeAfterProjectFormsAreCreated();
+}
+
+void Application::LoadPlugins()
+{
+    // The plug-in host comes later; there is nothing to load, and nothing from the working folder
+    // is ever looked at.
+}
+
+void Application::RegisterBuiltInFormats()
+{
+    m_formats->RegisterBuiltInFormats(nullptr);
+}
+
+void Application::FinishSecondStage()
+{
+    Core::LogLine(QStringLiteral("Form1.InitializeAfterProjectFormsAreCreated() - Finished"));
+}
+
+void Application::ReadCommandLine()
+{
+    m_commandLine = ParseCommandLine(m_arguments);
+}
+
+void Application::ShowSplash()
+{
+    // No splash picture yet: the window comes up at once, with or without "nologo".
+}
+
+void Application::ShowMainWindow()
+{
+    if (m_store->WinWidth < 0 || m_store->WinHeight < 0)
+        m_window->showMaximized();
+    else
+        m_window->show();
+    m_window->SetupForm();
+}
+
+void Application::SetupVideoHandler()
+{
+    // The video handler is created by video commands later; "no video handler" is a valid state.
+    if (m_video.create() && m_preferences->VideoONOFF)
+        m_video.get()->StartPreview();
+    m_window->update();
+}
+
+void Application::OpenFirstDocument()
+{
+    auto first = App::OpenFirstDocument(
+        m_commandLine, m_store->RecentFiles, m_preferences->ReloadOldFile,
+        [this](const QString &file, Core::TMemManager &doc) {
+            return m_window->Files().FileDoOpen(file, doc);
+        });
+    if (!first)
+        return;
+    const int32_t firstOut = m_preferences->DefaultFirstOutCueMs();
+    if (!first->opened && firstOut >= 0)
+        first->document->InsertTime(0, firstOut, false, 0);
+    m_document->replace(std::move(first->document));
+    m_window->Session().FileName = first->fileName;
+    m_window->Session().Modified = false;
+    m_window->ShowFirstDocument();
+}
+
+void Application::FinishStartup()
+{
+    m_window->FinishStartup();
+}
+
+void Application::DestroyVideoHandler()
+{
+    m_video.destroy();
+}
+
+void Application::DestroyDialogs()
+{
+    // The preferences write "LastBackupNr" as they go, so the store must still exist.
+    m_preferencesForm.reset();
+    m_boards.reset();
+}
+
+void Application::SaveWindowSettings()
+{
+    if (m_window && m_store)
+        m_window->SaveSettings();
+    m_window.reset();
+}
+
+void Application::DestroySettingsStore()
+{
+    m_store.reset();
+}
+
+void Application::DestroyDocument()
+{
+    m_document.reset();
+}
+
+} // namespace Mq::App

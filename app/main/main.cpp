@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor's entry: the application object runs start-up, the event loop runs until the main
+// window closes, then shut-down writes the settings.
+#include "application.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication qapp(argc, argv);
+    Mq::App::Application application(QApplication::arguments());
+    application.start();
+    const int result = QApplication::exec();
+    application.stop();
+    return result;
+}
