@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tagged text drawn through a QPainter into offscreen images with the Debian test fonts: colours land
 // where their tag applies, italics slant, white turns black on paper; character boundaries.
-#include "testfonts.h"
+#include <tests/support/testfonts.h>
 
 #include <core/taggedtext.h>
 #include <core/textdraw/paintertextcanvas.h>

@@ -5,7 +5,7 @@
 #include <core/taggedtext.h>
 #include <core/textdraw/paintertextcanvas.h>
 #include <core/textdraw/taggeddraw.h>
-#include <core/textdraw/tests/testfonts.h>
+#include <tests/support/testfonts.h>
 #include <core/timecode.h>
 #include <core/widgets/multiinputform.h>
 #include <core/widgets/progressform.h>

@@ -4,7 +4,7 @@
 #include <editing/control/scancodes.h>
 
 #include <core/taggedtext.h>
-#include <core/textdraw/tests/testfonts.h>
+#include <tests/support/testfonts.h>
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include <editing/widgets/subtitlecontrol.h>
 
 #include <core/taggedtext.h>
-#include <core/textdraw/tests/testfonts.h>
+#include <tests/support/testfonts.h>
 
 #include <QApplication>
 #include <QDir>

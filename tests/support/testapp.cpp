@@ -2,7 +2,7 @@
 // Creates the one application object a test binary needs before its first test runs (gtest_main
 // owns main, so a global environment does it) and makes the Debian test fonts the application font.
 // Widget tests compile this file with MQ_TEST_WIDGETS for a QApplication.
-#include "testfonts.h"
+#include <tests/support/testfonts.h>
 
 #ifdef MQ_TEST_WIDGETS
 #include <QApplication>

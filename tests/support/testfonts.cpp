@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testfonts.h"
+#include <tests/support/testfonts.h>
 
 #include <QFontDatabase>
 
