@@ -42,7 +42,7 @@ struct Registry;
 struct Limits
 {
     int64_t stepLimit = 0; // 0: no limit
-    int maxDepth = 200;
+    int maxDepth = 1000;
     int64_t maxStringLength = 256 * 1024 * 1024;
     int64_t maxArrayLength = 16 * 1024 * 1024;
 };

@@ -3,7 +3,8 @@
 // compile a source text or load a stored program, run the main body, call script routines by name
 // and read the last run-time error. One engine holds one program at a time.
 //
-// Threads: an engine and everything it hands out belong to the thread that created it.
+// Threads: an engine and everything it hands out belong to the thread that created it; a run
+// uses up to about 2 MB of that thread's stack (deeper script recursion stops with an error).
 // Re-entry: host functions may call back into the engine (Callable::call, callFunction) while a
 // script runs; compile() and loadProgram() are refused while a script runs.
 #pragma once
