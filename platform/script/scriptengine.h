@@ -9,7 +9,7 @@
 // script runs; compile() and loadProgram() are refused while a script runs.
 #pragma once
 
-#include "value.h"
+#include "hostobject.h"
 
 #include <QtCore/QList>
 #include <QtCore/QVarLengthArray>
@@ -25,6 +25,8 @@ class CallContext;
 using HostFunction = std::function<void(CallContext &)>;
 
 namespace Internal {
+struct Box;
+struct Value;
 struct Registry;
 struct Program;
 struct Instance;

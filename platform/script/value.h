@@ -4,6 +4,8 @@
 // reals in `r`, byte strings and set bitmaps in `s`, wide strings in `w`, everything else in `p`.
 #pragma once
 
+#include "hostobject.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
@@ -11,17 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace Mq::Platform::Script {
-
-// Base of every host object a script can hold. Scripts never see raw pointers: they hold a handle
-// that is checked on each use (nil, freed).
-class HostObject
-{
-public:
-    virtual ~HostObject() = default;
-};
-
-namespace Internal {
+namespace Mq::Platform::Script::Internal {
 
 struct Type;
 struct ClassInfo;
@@ -96,5 +88,4 @@ inline std::shared_ptr<Aggregate> Aggregate::clone() const
     return c;
 }
 
-} // namespace Internal
-} // namespace Mq::Platform::Script
+} // namespace Mq::Platform::Script::Internal
