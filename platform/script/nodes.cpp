@@ -27,6 +27,13 @@ const ObjectBox *liveObject(Exec &ex, const Value &v)
     return o;
 }
 
+bool objectIs(const ObjectBox *o, const ClassInfo *cls)
+{
+    if (o->cls && o->cls->inherits(cls))
+        return true;
+    return o->object && cls->isInstance && cls->isInstance(*o->object);
+}
+
 Value HostVar::eval(Exec &ex) const
 {
     return ex.registry->variableValues[size_t(slot)];
@@ -293,8 +300,13 @@ Value convertValue(Exec *ex, const Value &v, const Type *from, const Type *to)
     }
     if (sameType(from, to))
         return v;
-    if (to->kind == Kind::Class && (from->kind == Kind::Class || from->kind == Kind::Nil))
+    if (to->kind == Kind::Class && (from->kind == Kind::Class || from->kind == Kind::Nil)) {
+        // Variants can carry any object: only instances of the target class get through.
+        const auto *o = static_cast<const ObjectBox *>(v.p.get());
+        if (o && !o->freed && !objectIs(o, to->cls))
+            return mismatch();
         return v;
+    }
     return mismatch();
 }
 
@@ -729,13 +741,6 @@ Value ProcValueExpr::eval(Exec &ex) const
     box->routine = routine;
     v.p = std::move(box);
     return v;
-}
-
-static bool objectIs(const ObjectBox *o, const ClassInfo *cls)
-{
-    if (o->cls && o->cls->inherits(cls))
-        return true;
-    return cls->isInstance && cls->isInstance(*o->object);
 }
 
 Value ClassOpExpr::eval(Exec &ex) const

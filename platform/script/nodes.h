@@ -9,6 +9,7 @@ namespace Mq::Platform::Script::Internal {
 
 Aggregate *aggregateOf(Exec &ex, const Value &v);
 const ObjectBox *liveObject(Exec &ex, const Value &v); // fails on nil and freed objects
+bool objectIs(const ObjectBox *o, const ClassInfo *cls);  // the class or a descendant
 
 struct ConstExpr final : Expr
 {

@@ -274,7 +274,17 @@ Value Engine::invokeHost(Exec &ex, const CallHostExpr &call)
     Value self;
     if (call.self) {
         self = call.self->eval(ex);
-        liveObject(ex, self);
+        const ObjectBox *o = liveObject(ex, self);
+        // The nearest class that can recognise its objects vouches for `self`, so host code
+        // never sees an object of another C++ type.
+        for (const ClassInfo *c = call.self->type->cls; c; c = c->parent) {
+            if (c->isInstance) {
+                if (!objectIs(o, c))
+                    ex.fail(QStringLiteral("Invalid type cast"), ErTypeMismatch,
+                            QStringLiteral("%1 -> %2").arg(o->cls ? o->cls->name : QString(), c->name));
+                break;
+            }
+        }
         ctx.m_self = &self;
     }
     Value result;
@@ -394,8 +404,15 @@ Value Engine::fromVariant(const QVariant &v, const Type *t)
         return out;
     }
     case Kind::Class: {
-        // Objects the host passes in stay the host's.
+        // Objects the host passes in stay the host's; one of another class arrives as nil.
         const auto object = v.value<std::shared_ptr<HostObject>>();
+        for (const ClassInfo *c = t->cls; c && object; c = c->parent) {
+            if (c->isInstance) {
+                if (!c->isInstance(*object))
+                    return out;
+                break;
+            }
+        }
         return objectValue(object, t->cls, Ownership::Host);
     }
     case Kind::Variant: {

@@ -133,6 +133,9 @@ protected:
                                     c.set(0, QByteArray("abcdef"));
                                     c.setResult(int(old.size()));
                                 }));
+        // A faulty host routine that hands out a bag as an item.
+        ASSERT_TRUE(e.addMethod(QStringLiteral("TBag"), QStringLiteral("Function Wrong( ) : TItem"),
+                                [this](CallContext &c) { c.setResultObject(bag, Ownership::Host); }));
         ASSERT_TRUE(e.addVariable(QStringLiteral("Bag"), QStringLiteral("TBag")));
         ASSERT_TRUE(e.setVariable(QStringLiteral("Bag"), bag, Ownership::Host));
         ASSERT_TRUE(e.addConstant(QStringLiteral("WC_NO_BEST_FIT_CHARS"), QStringLiteral("LongWord"), 1024));
@@ -311,6 +314,8 @@ TEST_F(HostTest, ObjectHandlesAreCheckedOnEveryUse)
          "if o is TItem then Print('item'); if not (o is TBag) then Print('not bag');\n"
          "Print((o as TItem).Name + '.'); end.",
          "special|item|not bag|."},
+        {"var v: Variant; it: TItem; begin v := Bag; it := v; Print(it.Name); end.", "run: Type mismatch"},
+        {"begin Print(Bag.Wrong.Describe); end.", "run: Invalid type cast"},
         {"var o: TObject; begin o := TObject.Create; if Assigned(o) then Print('made'); o.Free;\n"
          "if not Assigned(o) then Print('gone'); end.",
          "made|gone"},
