@@ -279,7 +279,7 @@ Value Engine::invokeHost(Exec &ex, const CallHostExpr &call)
         // never sees an object of another C++ type.
         for (const ClassInfo *c = call.self->type->cls; c; c = c->parent) {
             if (c->isInstance) {
-                if (!objectIs(o, c))
+                if (!c->isInstance(*o->object))
                     ex.fail(QStringLiteral("Invalid type cast"), ErTypeMismatch,
                             QStringLiteral("%1 -> %2").arg(o->cls ? o->cls->name : QString(), c->name));
                 break;
