@@ -10,7 +10,7 @@ namespace {
 
 void noop(CallContext &) {}
 
-TEST(Declarations, FormsOfTypesMethodsAndProperties)
+TEST(ScriptDeclarations, FormsOfTypesMethodsAndProperties)
 {
     ScriptEngine e;
     struct TypeCase

@@ -16,11 +16,11 @@ struct CompileCase
     const char *text;
 };
 
-class CompileErrors : public testing::TestWithParam<CompileCase>
+class ScriptCompileErrors : public testing::TestWithParam<CompileCase>
 {
 };
 
-TEST_P(CompileErrors, StopAtTheFirstErrorWithItsPosition)
+TEST_P(ScriptCompileErrors, StopAtTheFirstErrorWithItsPosition)
 {
     const CompileCase &c = GetParam();
     Harness h;
@@ -35,7 +35,7 @@ TEST_P(CompileErrors, StopAtTheFirstErrorWithItsPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, CompileErrors,
+    Scripts, ScriptCompileErrors,
     testing::Values(
         CompileCase{"begin\n  Foo := 1;\nend.", 2, 3, "Unknown identifier 'Foo'"},
         CompileCase{"var i: Integer;\nbegin i := 'xy'; end.", 2, 12,
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"procedure P(const s: string); begin\n  s := 'x'; end;\nbegin end.", 2, 3,
                     "Left side cannot be assigned to"}));
 
-TEST(CompilerMessages, HintsAndWarningsFollowASuccessfulCompile)
+TEST(ScriptCompilerMessages, HintsAndWarningsFollowASuccessfulCompile)
 {
     Harness h;
     ASSERT_TRUE(h.engine.compile(QStringLiteral(
@@ -79,7 +79,7 @@ TEST(CompilerMessages, HintsAndWarningsFollowASuccessfulCompile)
     EXPECT_EQ(h.engine.firstError().row, 0);
 }
 
-TEST(CompilerMessages, FormatWithKindAndPosition)
+TEST(ScriptCompilerMessages, FormatWithKindAndPosition)
 {
     CompilerMessage m;
     m.row = 12;
@@ -88,7 +88,7 @@ TEST(CompilerMessages, FormatWithKindAndPosition)
     EXPECT_EQ(m.toString(), QStringLiteral("[Error] (12:7): Unknown identifier 'Text'"));
 }
 
-TEST(CompilerMessages, SourceBytesAreReadAsUtf8OrWindows1252)
+TEST(ScriptCompilerMessages, SourceBytesAreReadAsUtf8OrWindows1252)
 {
     Harness h;
     ASSERT_TRUE(h.engine.compile(QByteArray("begin Print('caf\xC3\xA9'); end.")));
@@ -108,11 +108,11 @@ struct RunCase
     int row, column, routine;
 };
 
-class RunErrors : public testing::TestWithParam<RunCase>
+class ScriptRunErrors : public testing::TestWithParam<RunCase>
 {
 };
 
-TEST_P(RunErrors, StopTheRunAndFillTheRecord)
+TEST_P(ScriptRunErrors, StopTheRunAndFillTheRecord)
 {
     const RunCase &c = GetParam();
     Harness h;
@@ -128,7 +128,7 @@ TEST_P(RunErrors, StopTheRunAndFillTheRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, RunErrors,
+    Scripts, ScriptRunErrors,
     testing::Values(
         RunCase{"var a: array of Integer;\nbegin SetLength(a, 2);\n  a[2] := 1; end.", "Out of range", 3, 3, 0},
         RunCase{"var s: string;\nbegin s := 'ab';\n  s[3] := 'c'; end.", "Out of string range", 3, 3, 0},
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"var s: string;\nbegin\n  SetLength(s, -1); end.", "Out of memory", 3, 3, 0},
         RunCase{"var c: Currency; i: Int64;\nbegin i := High(Int64);\n  c := i; end.", "Out of range", 3, 3, 0}));
 
-TEST(RunErrors, DeepExpressionsInDeepRecursionStayWithinTheStack)
+TEST(ScriptRunErrors, DeepExpressionsInDeepRecursionStayWithinTheStack)
 {
     Harness h;
     QString expr = QStringLiteral("n");
@@ -160,7 +160,7 @@ TEST(RunErrors, DeepExpressionsInDeepRecursionStayWithinTheStack)
         EXPECT_EQ(h.output, QStringList{QStringLiteral("191")});
 }
 
-TEST(RunErrors, StepLimitCannotBeCaughtByTheScript)
+TEST(ScriptRunErrors, StepLimitCannotBeCaughtByTheScript)
 {
     Harness h;
     h.engine.setStepLimit(1000);
@@ -171,7 +171,7 @@ TEST(RunErrors, StepLimitCannotBeCaughtByTheScript)
     EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Script stopped: step limit reached"));
 }
 
-TEST(RunErrors, InterruptHookStopsARunawayScript)
+TEST(ScriptRunErrors, InterruptHookStopsARunawayScript)
 {
     Harness h;
     h.engine.setStepLimit(0);
@@ -183,7 +183,7 @@ TEST(RunErrors, InterruptHookStopsARunawayScript)
     EXPECT_EQ(polls, 3);
 }
 
-TEST(RunErrors, MemoryLimitsStopRunawayGrowth)
+TEST(ScriptRunErrors, MemoryLimitsStopRunawayGrowth)
 {
     Harness h;
     h.engine.setMemoryLimits(1000, 100);
@@ -196,7 +196,7 @@ TEST(RunErrors, MemoryLimitsStopRunawayGrowth)
     EXPECT_EQ(h.engine.lastError().row, 3);
 }
 
-TEST(CallByName, IgnoresCaseAndConvertsArgumentsAndResult)
+TEST(ScriptCallByName, IgnoresCaseAndConvertsArgumentsAndResult)
 {
     Harness h;
     ASSERT_TRUE(h.engine.compile(QStringLiteral(
@@ -227,7 +227,7 @@ TEST(CallByName, IgnoresCaseAndConvertsArgumentsAndResult)
 
 namespace {
 
-TEST(ReEntry, TheProgramCannotBeReplacedWhileItRuns)
+TEST(ScriptReEntry, TheProgramCannotBeReplacedWhileItRuns)
 {
     Harness h;
     bool compiled = true, loaded = true;

@@ -29,7 +29,7 @@ struct Special : Item
 };
 
 // A small object model in the style of the plug-in interface.
-class HostTest : public testing::Test
+class ScriptHostTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -145,7 +145,7 @@ protected:
     std::shared_ptr<Bag> bag;
 };
 
-TEST_F(HostTest, DeclarationsNamingUnknownTypesAreSkipped)
+TEST_F(ScriptHostTest, DeclarationsNamingUnknownTypesAreSkipped)
 {
     ScriptEngine &e = h.engine;
     EXPECT_FALSE(e.addMethod(QStringLiteral("TBag"), QStringLiteral("Constructor Create( var MemManager : TMemManager)"),
@@ -163,7 +163,7 @@ TEST_F(HostTest, DeclarationsNamingUnknownTypesAreSkipped)
               QStringLiteral("run: Class TBag cannot be created"));
 }
 
-TEST_F(HostTest, IdenticalRepeatsAreAcceptedAndConflictsRefused)
+TEST_F(ScriptHostTest, IdenticalRepeatsAreAcceptedAndConflictsRefused)
 {
     ScriptEngine &e = h.engine;
     EXPECT_TRUE(e.addType(QStringLiteral("TDoSaveFileCallBackProc"),
@@ -182,7 +182,7 @@ TEST_F(HostTest, IdenticalRepeatsAreAcceptedAndConflictsRefused)
               QStringLiteral("21024"));
 }
 
-TEST_F(HostTest, PropertiesIndexedDefaultReadOnlyAndWriteOnly)
+TEST_F(ScriptHostTest, PropertiesIndexedDefaultReadOnlyAndWriteOnly)
 {
     bag->items.push_back(std::make_shared<Item>());
     bag->items[0]->name = QStringLiteral("first");
@@ -200,7 +200,7 @@ TEST_F(HostTest, PropertiesIndexedDefaultReadOnlyAndWriteOnly)
               QStringLiteral("compile: [Error] (1:17): Property 'Sink' is write-only"));
 }
 
-TEST_F(HostTest, VarParametersIntoHostRoutines)
+TEST_F(ScriptHostTest, VarParametersIntoHostRoutines)
 {
     EXPECT_EQ(h.run(QStringLiteral(
                   "type TRec = record S: WideString; end;\n"
@@ -216,7 +216,7 @@ TEST_F(HostTest, VarParametersIntoHostRoutines)
               QStringLiteral("left/right|pq|100-900|3:3:3|2ab|ac|77"));
 }
 
-TEST_F(HostTest, HostExceptionsBecomeCatchableScriptErrors)
+TEST_F(ScriptHostTest, HostExceptionsBecomeCatchableScriptErrors)
 {
     EXPECT_EQ(h.run(QStringLiteral(
                   "var it: TItem; s: WideString;\n"
@@ -231,7 +231,7 @@ TEST_F(HostTest, HostExceptionsBecomeCatchableScriptErrors)
     EXPECT_EQ(r.parameter, QStringLiteral("TItem.GetLine 7 is not within the valid range of 0..1"));
 }
 
-TEST_F(HostTest, CallbacksRunLaterAndWhileAScriptCallIsRunning)
+TEST_F(ScriptHostTest, CallbacksRunLaterAndWhileAScriptCallIsRunning)
 {
     ASSERT_TRUE(h.engine.compile(QStringLiteral(
         "var Seen: Integer;\n"
@@ -254,7 +254,7 @@ TEST_F(HostTest, CallbacksRunLaterAndWhileAScriptCallIsRunning)
     EXPECT_FALSE(bag->onAdd.call({QVariant()}));
 }
 
-TEST(Callables, OutlivingTheirEngineFailCleanly)
+TEST(ScriptCallables, OutlivingTheirEngineFailCleanly)
 {
     Callable kept;
     {
@@ -270,7 +270,7 @@ TEST(Callables, OutlivingTheirEngineFailCleanly)
     EXPECT_FALSE(kept.call());
 }
 
-TEST_F(HostTest, ProcedurePropertiesCanBeReadBackAndCalled)
+TEST_F(ScriptHostTest, ProcedurePropertiesCanBeReadBackAndCalled)
 {
     Callable stored;
     ASSERT_TRUE(h.engine.addType(QStringLiteral("TSaveProc"), QStringLiteral("Function ( sFileName : WideString) : boolean")));
@@ -288,13 +288,13 @@ TEST_F(HostTest, ProcedurePropertiesCanBeReadBackAndCalled)
     EXPECT_TRUE(result.toBool());
 }
 
-TEST_F(HostTest, CallbackSignatureIsCheckedAtCompileTime)
+TEST_F(ScriptHostTest, CallbackSignatureIsCheckedAtCompileTime)
 {
     EXPECT_EQ(h.run(QStringLiteral("procedure Wrong(n: Integer); begin end;\nbegin Bag.OnAdd := @Wrong; end.")),
               QStringLiteral("compile: [Error] (2:20): Type mismatch: TItemCallBack expected but procedure found"));
 }
 
-TEST_F(HostTest, ObjectHandlesAreCheckedOnEveryUse)
+TEST_F(ScriptHostTest, ObjectHandlesAreCheckedOnEveryUse)
 {
     struct Case
     {
@@ -324,7 +324,7 @@ TEST_F(HostTest, ObjectHandlesAreCheckedOnEveryUse)
         EXPECT_EQ(h.run(QString::fromUtf8(c.source)), QString::fromUtf8(c.expected)) << c.source;
 }
 
-TEST_F(HostTest, WithStatementReachesProperties)
+TEST_F(ScriptHostTest, WithStatementReachesProperties)
 {
     EXPECT_EQ(h.run(QStringLiteral(
                   "var it: TItem; begin it := TItem.Create('x');\n"

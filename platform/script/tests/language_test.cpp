@@ -191,17 +191,17 @@ const Case kCases[] = {
      "2024/2/29|13:5:9.250|2024-02-29 13:05:09.250 Thu Feb|2024-02-29|5|86400|1971-01-01|2001-02-03|no leap"},
 };
 
-class Language : public testing::TestWithParam<Case>
+class ScriptLanguage : public testing::TestWithParam<Case>
 {
 };
 
-TEST_P(Language, PrintsWhatItComputes)
+TEST_P(ScriptLanguage, PrintsWhatItComputes)
 {
     Harness h;
     EXPECT_EQ(h.run(QString::fromUtf8(GetParam().source)), QString::fromUtf8(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Language, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptLanguage, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case> &info) {
                              std::string n;
                              for (const char *p = info.param.name; *p; ++p)

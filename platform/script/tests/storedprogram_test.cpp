@@ -15,7 +15,7 @@ const char kPlugin[] =
     "  Result := True; end;\n"
     "begin Counter := 10; Print('main'); end.";
 
-TEST(StoredProgram, RunsAgainWithoutTheSource)
+TEST(ScriptStoredProgram, RunsAgainWithoutTheSource)
 {
     QByteArray stored;
     {
@@ -37,7 +37,7 @@ TEST(StoredProgram, RunsAgainWithoutTheSource)
                                      QStringLiteral("init 1")}));
 }
 
-TEST(StoredProgram, DamagedOrForeignBytesAreRefused)
+TEST(ScriptStoredProgram, DamagedOrForeignBytesAreRefused)
 {
     Harness h;
     ASSERT_TRUE(h.engine.compile(QString::fromUtf8(kPlugin)));
@@ -61,7 +61,7 @@ TEST(StoredProgram, DamagedOrForeignBytesAreRefused)
     EXPECT_TRUE(h.engine.loadProgram(stored)); // the intact bytes still load
 }
 
-TEST(StoredProgram, IsCheckedAgainstTheCurrentDeclarations)
+TEST(ScriptStoredProgram, IsCheckedAgainstTheCurrentDeclarations)
 {
     QByteArray stored;
     {
