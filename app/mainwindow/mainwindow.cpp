@@ -447,7 +447,9 @@ void TForm1::SetupForm()
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
     m_stage->runningbar()->setVisible(in.timeBarShown);
     const LayoutResult r = ComputeLayout(in);
-    m_stage->apply(r);
+    m_stage->apply(r, layout);
+    QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
+    m_stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
     m_panels[3]->setText(fpsText());
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stage.h"
 
-#include "plaineditor.h"
+#include "subtitleeditor.h"
 
+#include <app/layout/layoutsettings.h>
+#include <core/textdraw/taggeddraw.h>
 #include <core/widgets/tcedit.h>
 
 #include <QCheckBox>
@@ -25,15 +27,12 @@ Stage::Stage(QWidget *video, QWidget *parent) : QWidget(parent), m_video(video)
 
     m_video->setParent(this);
     m_video->setObjectName(QStringLiteral("AviCap1"));
-    m_editor = new PlainEditor(12, false, this);
+    m_editor = new SubtitleEditor(SubtitleEditor::Kind::Editor, this);
     m_editor->setObjectName(QStringLiteral("RichEdit1"));
     const char *boxNames[4] = {"PreviewBox4", "PreviewBox3", "PreviewBox2", "PreviewBox1"};
     for (int i = 0; i < 4; ++i) {
-        m_previewBoxes[i] = new PlainEditor(1, true, this);
+        m_previewBoxes[i] = new SubtitleEditor(SubtitleEditor::Kind::PreviewBox, this);
         m_previewBoxes[i]->setObjectName(QString::fromLatin1(boxNames[i]));
-        m_previewBoxes[i]->setFocusPolicy(Qt::NoFocus);
-        m_previewBoxes[i]->setStyleSheet(
-            QStringLiteral("QPlainTextEdit { background: black; color: white; }"));
     }
     for (int i = 0; i < 5; ++i) {
         m_cueBoxes[i] = new Core::Widgets::TTCEdit(this);
@@ -99,12 +98,13 @@ void Stage::fillInput(LayoutInput &in) const
     in.indentBarHeight = 12;
 }
 
-void Stage::apply(const LayoutResult &r)
+void Stage::apply(const LayoutResult &r, const LayoutSettings &settings)
 {
     m_video->setGeometry(r.video);
     m_editor->setGeometry(r.editor);
     for (int i = 0; i < 4; ++i)
         m_previewBoxes[i]->setGeometry(r.previewBoxes[i]);
+    applyLook(r, settings);
     for (int i = 0; i < 5; ++i)
         m_cueBoxes[i]->setGeometry(r.cueBoxes[i]);
     for (int i = 0; i < CounterCount; ++i) {
@@ -125,6 +125,42 @@ void Stage::apply(const LayoutResult &r)
     m_editor->raise();
     m_leftIndent->raise();
     m_rightIndent->raise();
+}
+
+void Stage::applyLook(const LayoutResult &r, const LayoutSettings &settings)
+{
+    if (r.leftIndentPixels >= 0)
+        m_leftIndentPixels = r.leftIndentPixels;
+    Core::SetItalicSpacing(settings.ItalicSpacing);
+    Core::SetColorTagSpacing(settings.ColorTagSpacing);
+    auto common = [&](SubtitleEditor *control) {
+        Editing::Control::SubtitleControlModel &m = control->Model();
+        m.SetGutterSize(settings.GutterSize);
+        m.SetLeftTextIndent(m_leftIndent->value());
+        m.SetRightTextIndent(m_rightIndent->value());
+        m.SetOffsetX(m_leftIndentPixels);
+    };
+    for (SubtitleEditor *box : m_previewBoxes) {
+        common(box);
+        box->SetOption(Editing::Control::eoTags, true);
+        box->SetOption(Editing::Control::eoItalicSpacing, settings.ItalicSpacing);
+        // Also fits the font and the measuring to the new size while the window is hidden (a
+        // hidden control gets its resize event only when shown).
+        box->SetLineSpacing(0);
+    }
+    common(m_editor);
+    m_editor->SetLineSpacing(settings.LineSpacing);
+    m_editor->Model().SetOffsetYPercentage(settings.VerticalOffset);
+    double w = 0, h = 0;
+    const bool parsed = GetVideoRatio(settings.VideoWindowScaling, w, h);
+    // "None" and "Same as video source" read as -1 : -1, a square frame.
+    m_editor->SetReferenceFrame(!parsed ? 4.0 / 3.0 : w > 0 && h > 0 ? w / h : 1.0);
+    m_editor->Rewrap();
+}
+
+void Stage::setTagsShown(bool on)
+{
+    m_editor->SetOption(Editing::Control::eoTags, on);
 }
 
 void Stage::setUpperBoxesVisible(bool on)

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's central area: the video area with the editor laid over it, the four preview
 // boxes, the five cue boxes, the counters, the mode panel, the running bar and the indent track
-// bars, placed from a computed layout. The widgets belong to the stage; their names are the
-// system's component names. GUI thread only.
+// bars, placed from a computed layout; the editor and the preview boxes also take the layout
+// settings' look (gutter, spacing, offsets, indents). The widgets belong to the stage; their names
+// are the system's component names. GUI thread only.
 #pragma once
 
 #include "editorcontrol.h"
@@ -27,7 +28,8 @@ class TTCEdit;
 
 namespace Mq::App {
 
-class PlainEditor;
+class SubtitleEditor;
+struct LayoutSettings;
 
 class Stage final : public QWidget
 {
@@ -49,7 +51,12 @@ public:
 
     // The fixed sizes and switches the layout needs, from the widgets as they are.
     void fillInput(LayoutInput &input) const;
-    void apply(const LayoutResult &layout);
+    // Places every control and gives the editor and the preview boxes the layout's look.
+    void apply(const LayoutResult &layout, const LayoutSettings &settings);
+    // Tag markers shown in the editor ("Show formatting tags").
+    void setTagsShown(bool on);
+    // Where left-justified rows start (the left indent in pixels; kept while the track bar is 0).
+    int leftIndentPixels() const { return m_leftIndentPixels; }
     void setUpperBoxesVisible(bool on);
     void setLowerBoxesVisible(bool on);
 
@@ -60,9 +67,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void applyLook(const LayoutResult &layout, const LayoutSettings &settings);
+
     QWidget *m_video;
-    PlainEditor *m_editor;
-    std::array<PlainEditor *, 4> m_previewBoxes{};
+    SubtitleEditor *m_editor;
+    std::array<SubtitleEditor *, 4> m_previewBoxes{};
     std::array<Core::Widgets::TTCEdit *, 5> m_cueBoxes{};
     std::array<QLabel *, CounterCount> m_labels{};
     QLineEdit *m_durationBox;
@@ -71,6 +80,7 @@ private:
     QProgressBar *m_runningbar;
     QSlider *m_leftIndent;
     QSlider *m_rightIndent;
+    int m_leftIndentPixels = 0;
 };
 
 } // namespace Mq::App

@@ -3,6 +3,7 @@
 
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
+#include <core/taggedtext.h>
 #include <core/timecode.h>
 #include <core/widgets/tcedit.h>
 
@@ -10,6 +11,8 @@
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Mq::App;
 using Mq::App::Testing::WindowFixture;
@@ -79,6 +82,64 @@ TEST(EditorBridge, RoundTripLeavesTheRecordAndRecordsNoUndo)
     f.window->Bridge().GemTekst(1);
     EXPECT_EQ(doc.At(1).TextType, Mq::Core::MQTextType::Normal);
     EXPECT_EQ(doc.At(1).Notes, QStringLiteral("changed"));
+}
+
+// Records as files hold them pass through the editor control and back unchanged, with no undo
+// step: colour spans, italic markers, Teletext, notes, rows far apart, every justification.
+TEST(EditorBridge, RoundTripsThroughTheEditorControl)
+{
+    const QString m0 = Mq::Core::TagMarker(0);
+    const QString m1 = Mq::Core::TagMarker(1);
+    struct Case
+    {
+        const char *name;
+        std::function<void(MQText &)> fill;
+    };
+    const Case cases[] = {
+        {"colour spans",
+         [&](MQText &t) {
+             t.Tags = {QStringLiteral("font color=\"#FF0000\""),
+                       QStringLiteral("font color=\"#00FFFF\"")};
+             t.Lines[10] = QStringLiteral("A ") + m0 + QStringLiteral("red") + m0
+                           + QStringLiteral(" word");
+             t.Lines[11] = m1 + QStringLiteral("all cyan") + m1;
+             t.Alignment[10] = t.Alignment[11] = 2;
+         }},
+        {"italics, Teletext and a note",
+         [](MQText &t) {
+             t.Lines[11] = QStringLiteral("<In italics> and not");
+             t.Alignment[11] = 3;
+             t.TextType = Mq::Core::MQTextType::Teletext;
+             t.Notes = QStringLiteral("note\nwith two lines");
+         }},
+        {"rows far apart",
+         [](MQText &t) {
+             t.Lines[0] = QStringLiteral("top");
+             t.Lines[11] = QStringLiteral("bottom");
+             t.Alignment[0] = 3;
+             t.Alignment[11] = 4;
+         }},
+        {"tag texts without markers", [](MQText &t) {
+             t.Tags = {QStringLiteral("font color=\"#FFFF00\"")};
+             t.Lines[11] = QStringLiteral("plain");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        f.loadDocument(3);
+        auto &doc = f.document.current();
+        MQText t = record({}, 1);
+        c.fill(t);
+        doc.Put(1, t);
+        f.window->GoToSubtitle(1);
+        EXPECT_TRUE(Mq::Core::SameRecord(f.window->Bridge().GenerateMQText(), t));
+        const int undoBefore = doc.UndoCount();
+        f.window->Bridge().GemTekst(1);
+        EXPECT_EQ(doc.UndoCount(), undoBefore);
+        EXPECT_TRUE(Mq::Core::SameRecord(doc.At(1), t));
+        EXPECT_EQ(doc.At(1).TextType, t.TextType);
+    }
 }
 
 TEST(EditorBridge, GemTekstRecordsTheUndoStepOfTheSubtitleItStores)

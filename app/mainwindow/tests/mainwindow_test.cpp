@@ -204,6 +204,8 @@ TEST(MainWindow, ViewsAndHandlers)
     insert.SetText(QStringLiteral("\U0001F600"));
     insert.Send();
     EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text\U0001F600 0"));
+    // The caret stands after the inserted character (two UTF-16 units here).
+    EXPECT_EQ(f.window->StageArea().editor()->CaretXY(), QPoint(6, 11));
     f.window->Modes().DisplayMode = true;
     insert.Send();
     EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text\U0001F600 0"));

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/stage.h>
+#include <app/mainwindow/subtitleeditor.h>
+#include <core/textdraw/taggeddraw.h>
+
+#include <QApplication>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using namespace Mq::Editing::Control;
+using Mq::App::Testing::WindowFixture;
+
+namespace {
+
+SubtitleEditor &control(IEditorControl *editor)
+{
+    return *static_cast<SubtitleEditor *>(editor);
+}
+
+void putBottomRows(WindowFixture &f, int index, const QString &row10, const QString &row11,
+                   uint8_t alignment)
+{
+    Mq::Core::MQText t = f.document.current().Get(index);
+    t.Lines[10] = row10;
+    t.Lines[11] = row11;
+    t.Alignment[10] = t.Alignment[11] = alignment;
+    f.document.current().Put(index, t);
+}
+
+void showWindow(WindowFixture &f)
+{
+    f.window->show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+// A left row starts at the left indent, a centred one sits in the middle, a right one ends at
+// the right margin: the editor and the preview boxes place rows the same way.
+TEST(SubtitleEditor, RowsStandWhereTheirJustificationPutsThem)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    showWindow(f);
+    Stage &stage = f.window->StageArea();
+    stage.leftIndent()->setValue(10);
+    stage.rightIndent()->setValue(45);
+    for (uint8_t alignment : {1, 2, 3}) {
+        SCOPED_TRACE(alignment);
+        f.window->GoToSubtitle(0); // leaving 1 stores the editor there
+        putBottomRows(f, 1, QString(), QStringLiteral("A row of the subtitle"), alignment);
+        putBottomRows(f, 2, QString(), QStringLiteral("The next one"), alignment);
+        f.window->GoToSubtitle(1);
+        f.window->SetupForm();
+        SubtitleEditor *boxes[] = {&control(stage.editor()), &control(stage.previewBoxes()[3])};
+        for (SubtitleEditor *box : boxes) {
+            const SubtitleControlModel &m = box->Model();
+            SCOPED_TRACE(box->objectName().toStdString());
+            const int row = m.MaxLineCount() - 1;
+            const int left = m.RowTextX(row);
+            const int right = left + m.TextWidth(row);
+            ASSERT_EQ(m.Line(row), row ? QStringLiteral("A row of the subtitle")
+                                       : QStringLiteral("The next one"));
+            if (alignment == 1)
+                EXPECT_EQ(m.RowBoxX(row), stage.leftIndentPixels());
+            else if (alignment == 2)
+                EXPECT_NEAR(left + right, box->width(), 2);
+            else
+                EXPECT_EQ(right + m.GutterSize(), box->width() - m.RightMarginPixels());
+        }
+    }
+    EXPECT_EQ(stage.leftIndentPixels(), stage.video()->width() / 10);
+}
+
+// The layout settings reach both kinds of control; the editor is editable with tags shown and
+// italic markers as characters, the preview boxes are read-only one-row italics.
+TEST(SubtitleEditor, TakesTheLayoutSettings)
+{
+    const bool italicSpacing = Mq::Core::ItalicSpacing();
+    const bool colorTagSpacing = Mq::Core::ColorTagSpacing();
+    WindowFixture f;
+    f.layout.GutterSize = 7;
+    f.layout.LineSpacing = 3;
+    f.layout.VerticalOffset = 90;
+    f.layout.ItalicSpacing = false;
+    f.layout.ColorTagSpacing = true;
+    f.window->SetupForm();
+    Stage &stage = f.window->StageArea();
+    const SubtitleControlModel &editor = control(stage.editor()).Model();
+    EXPECT_EQ(editor.MaxLineCount(), 12);
+    EXPECT_EQ(editor.GutterSize(), 7);
+    EXPECT_EQ(editor.LineSpacing(), 3);
+    EXPECT_EQ(editor.OffsetYPercentage(), 90);
+    EXPECT_EQ(editor.Options(),
+              eoInserting | eoWrapText | eoPaint | eoTags | eoMarkSafeZone | eoUseRegions);
+    EXPECT_FALSE(stage.editor()->ReadOnly());
+    // Measured at output size: a 16:9 picture 704 pixels wide.
+    EXPECT_EQ(editor.FakeCharactersTooLong(QStringLiteral("Short"), 100), 0);
+    EXPECT_GT(editor.FakeCharactersTooLong(QString(80, QLatin1Char('W')), 100), 0);
+    EXPECT_FALSE(Mq::Core::ItalicSpacing());
+    EXPECT_TRUE(Mq::Core::ColorTagSpacing());
+    for (IEditorControl *box : stage.previewBoxes()) {
+        const SubtitleControlModel &m = control(box).Model();
+        EXPECT_EQ(m.MaxLineCount(), 1);
+        EXPECT_EQ(m.GutterSize(), 7);
+        EXPECT_EQ(m.LineSpacing(), 0);
+        EXPECT_EQ(m.Options(), eoInserting | eoReadOnly | eoWrapText | eoPaint | eoItalic | eoTags);
+        EXPECT_TRUE(box->ReadOnly());
+        EXPECT_EQ(box->widget()->focusPolicy(), Qt::NoFocus);
+    }
+    // "Show formatting tags" switches the tag markers of the editor alone.
+    QAction *tags = f.window->Commands().action(QStringLiteral("SetupShowFormattingTags"));
+    ASSERT_TRUE(tags->isChecked());
+    tags->trigger();
+    EXPECT_FALSE(editor.HasOption(eoTags));
+    tags->trigger();
+    EXPECT_TRUE(editor.HasOption(eoTags));
+    Mq::Core::SetItalicSpacing(italicSpacing);
+    Mq::Core::SetColorTagSpacing(colorTagSpacing);
+}
+
+// Over the video area only the boxes of the filled rows are drawn; the rest shows the picture.
+TEST(SubtitleEditor, CoversTheVideoOnlyWithItsRows)
+{
+    WindowFixture f;
+    f.loadDocument(2);
+    putBottomRows(f, 1, QStringLiteral("upper"), QStringLiteral("lower"), 2);
+    f.window->GoToSubtitle(1);
+    showWindow(f);
+    SubtitleEditor &editor = control(f.window->StageArea().editor());
+    const SubtitleControlModel &m = editor.Model();
+    const QRegion shown = editor.mask();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.contains(QPoint(editor.width() / 2, m.RowY(11) + m.RowHeight() / 2)));
+    EXPECT_TRUE(shown.contains(QPoint(editor.width() / 2, m.RowY(10) + m.RowHeight() / 2)));
+    EXPECT_FALSE(shown.contains(QPoint(editor.width() / 2, m.RowY(5))));
+    EXPECT_FALSE(shown.contains(QPoint(2, m.RowY(11) + m.RowHeight() / 2)));
+}
