@@ -149,13 +149,13 @@ void Stage::applyLook(const LayoutResult &r, const LayoutSettings &settings)
         box->SetLineSpacing(0);
     }
     common(m_editor);
+    // Refits and rewraps with the new size, gutter and indents.
     m_editor->SetLineSpacing(settings.LineSpacing);
     m_editor->Model().SetOffsetYPercentage(settings.VerticalOffset);
     double w = 0, h = 0;
     const bool parsed = GetVideoRatio(settings.VideoWindowScaling, w, h);
     // "None" and "Same as video source" read as -1 : -1, a square frame.
     m_editor->SetReferenceFrame(!parsed ? 4.0 / 3.0 : w > 0 && h > 0 ? w / h : 1.0);
-    m_editor->Rewrap();
 }
 
 void Stage::setTagsShown(bool on)

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// app_main_shots FILE OUTDIR: starts the editor as "Marrowquill -nologo FILE", moves to the
-// second subtitle and saves the window as OUTDIR/layout-<variant>.png for the four layout
-// variants. Run under Xvfb to see the window as on a screen.
+// app_main_shots FILE OUTDIR: starts the editor as "Marrowquill -nologo FILE", shows a test
+// picture in the video area (as a clip's frame would be), moves to the second subtitle and saves
+// the window as OUTDIR/layout-<variant>.png for the four layout variants. Run under Xvfb to see
+// the window as on a screen.
 #include "../application.h"
 
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
 #include <formats/broadcast/fileroutines.h>
+#include <media/widgets/videoarea.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +22,38 @@
 #include <QThread>
 
 #include <cstdio>
+
+namespace {
+
+// A sky over a field with a pale sun: the editor's rows must cover it only where they stand.
+void presentTestPicture(QWidget *video)
+{
+    auto *area = qobject_cast<Mq::Media::VideoArea *>(video);
+    AVFrame *frame = av_frame_alloc();
+    if (!area || !frame)
+        return;
+    frame->format = AV_PIX_FMT_BGR0;
+    frame->width = 720;
+    frame->height = 576;
+    if (av_frame_get_buffer(frame, 0) == 0) {
+        for (int y = 0; y < frame->height; ++y) {
+            uint8_t *px = frame->data[0] + y * frame->linesize[0];
+            for (int x = 0; x < frame->width; ++x, px += 4) {
+                const bool sky = y < 330;
+                const int sun = (x - 520) * (x - 520) + (y - 140) * (y - 140);
+                px[0] = uint8_t(sky ? 200 - y / 3 : 40);        // blue
+                px[1] = uint8_t(sky ? 120 + y / 6 : 110 + y / 8); // green
+                px[2] = uint8_t(sky ? 60 : 50);                 // red
+                if (sun < 60 * 60)
+                    px[0] = 150, px[1] = px[2] = 240;
+            }
+        }
+        area->present({frame, 0, 0});
+    }
+    av_frame_free(&frame);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -50,6 +89,7 @@ int main(int argc, char **argv)
     window->showNormal();
     window->resize(1280, 800);
     window->move(0, 0);
+    presentTestPicture(window->StageArea().video());
     window->GoToSubtitle(2);
     QDir().mkpath(QString::fromLocal8Bit(argv[2]));
     for (int variant = 0; variant < 4; ++variant) {
