@@ -29,8 +29,8 @@ namespace {
 void presentTestPicture(QWidget *video)
 {
     auto *area = qobject_cast<Mq::Media::VideoArea *>(video);
-    AVFrame *frame = av_frame_alloc();
-    if (!area || !frame)
+    AVFrame *frame = area ? av_frame_alloc() : nullptr;
+    if (!frame)
         return;
     frame->format = AV_PIX_FMT_BGR0;
     frame->width = 720;
@@ -44,8 +44,10 @@ void presentTestPicture(QWidget *video)
                 px[0] = uint8_t(sky ? 200 - y / 3 : 40);        // blue
                 px[1] = uint8_t(sky ? 120 + y / 6 : 110 + y / 8); // green
                 px[2] = uint8_t(sky ? 60 : 50);                 // red
-                if (sun < 60 * 60)
-                    px[0] = 150, px[1] = px[2] = 240;
+                if (sun < 60 * 60) {
+                    px[0] = 150;
+                    px[1] = px[2] = 240;
+                }
             }
         }
         area->present({frame, 0, 0});
