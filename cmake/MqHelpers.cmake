@@ -6,6 +6,24 @@ set(MQ_PCH_Core <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QBy
 set(MQ_PCH_Gui ${MQ_PCH_Core} <QtGui/QColor> <QtGui/QFont> <QtGui/QPainter> <QtGui/QImage>)
 set(MQ_PCH_Widgets ${MQ_PCH_Gui} <QtWidgets/QWidget> <QtWidgets/QDialog>)
 
+# One precompiled header per Qt module, shared by every library that names it: a header weighs
+# 130-200 MB, so one per target would fill the disk. Reuse is sound because all libraries are
+# compiled with the same flags, and the extra -D macros they add are not used by these headers.
+function(mq_pch_owner module)
+    set(owner mq_pch_${module})
+    if(TARGET ${owner})
+        return()
+    endif()
+    set(source ${PROJECT_BINARY_DIR}/pch/${module}.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "// Owner of the shared precompiled header.\n")
+    endif()
+    add_library(${owner} STATIC ${source})
+    target_link_libraries(${owner} PRIVATE Qt6::${module})
+    target_precompile_headers(${owner} PRIVATE ${MQ_PCH_${module}})
+    set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
 # mq_add_library(name SOURCES ... [DEPENDS ...] [PCH Core|Gui|Widgets])
 function(mq_add_library name)
     cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})
@@ -15,12 +33,15 @@ function(mq_add_library name)
     if(NOT A_PCH)
         set(A_PCH Core)
     endif()
-    target_precompile_headers(${name} PRIVATE ${MQ_PCH_${A_PCH}})
+    mq_pch_owner(${A_PCH})
+    target_precompile_headers(${name} REUSE_FROM mq_pch_${A_PCH})
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# mq_add_test(name SOURCES ... DEPENDS ... [PCH Core|Gui|Widgets])
-# One GoogleTest executable; its cases are discovered by ctest and run headless.
+# mq_add_test(name SOURCES ... DEPENDS ...)
+# One GoogleTest executable; its cases are discovered by ctest and run headless. Tests compile
+# without their own precompiled header: a Widgets one weighs about 200 MB per target, and a test
+# has only a few sources.
 function(mq_add_test name)
     if(NOT MQ_BUILD_TESTS)
         return()
@@ -29,10 +50,6 @@ function(mq_add_test name)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE MQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    if(NOT A_PCH)
-        set(A_PCH Core)
-    endif()
-    target_precompile_headers(${name} PRIVATE ${MQ_PCH_${A_PCH}} <gtest/gtest.h>)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
