@@ -5,9 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target Marrowquill
-editor=build/default/app/Marrowquill
-if [ ! -x "$editor" ]; then
-    echo "The editor is not built yet: its main window does not exist."
-    exit 1
-fi
-exec "$editor" "$@"
+exec build/default/app/Marrowquill "$@"
