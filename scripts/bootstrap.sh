@@ -7,7 +7,7 @@ PACKAGES=(
     # build
     build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
     # Qt 6
-    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
     # FFmpeg 5.1
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libavdevice-dev libavfilter-dev ffmpeg
@@ -15,7 +15,7 @@ PACKAGES=(
     libhunspell-dev hunspell-en-us libzip-dev libxml2-dev libxslt1-dev libfontconfig-dev
     fonts-liberation fonts-dejavu-core unicode-data
     # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb pulseaudio lua5.4
+    googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio lua5.4
 )
 
 missing=()
@@ -31,4 +31,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
