@@ -13,7 +13,7 @@ PACKAGES=(
     libavdevice-dev libavfilter-dev ffmpeg
     # spelling, archives, XML, fonts
     libhunspell-dev hunspell-en-us libzip-dev libxml2-dev libxslt1-dev libfontconfig-dev
-    fonts-liberation fonts-dejavu-core unicode-data
+    fonts-liberation fonts-dejavu-core fonts-dejavu-extra unicode-data
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio lua5.4
 )

@@ -14,6 +14,8 @@ using TestApplication = QGuiApplication;
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -29,7 +31,11 @@ public:
         static char name[] = "mq_tests";
         static char *argv[] = {name, nullptr};
         m_app = std::make_unique<TestApplication>(argc, argv);
-        ASSERT_TRUE(Mq::Core::TestFonts::LoadTestFonts());
+        // A failure here would only skip every test, and a run of skipped tests looks green.
+        if (!Mq::Core::TestFonts::LoadTestFonts()) {
+            std::fprintf(stderr, "The test fonts are missing: run scripts/bootstrap.sh\n");
+            std::exit(1);
+        }
         TestApplication::setFont(Mq::Core::TestFonts::SansFont(12));
     }
     void TearDown() override { m_app.reset(); }
