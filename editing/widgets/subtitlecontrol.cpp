@@ -171,8 +171,19 @@ bool TSubtitleControl::CaretShown() const { return m_model.HasCaret() && hasFocu
 
 void TSubtitleControl::fitFont()
 {
+    // The row height is a cell height (ascent plus descent), as a positive font height is on the
+    // original platform; Qt's pixel size is the em size, so shrink it until the cell fits, or the
+    // descenders of a one-row preview box are cut off.
+    const int cell = std::max(1, height() / std::max(1, m_model.MaxLineCount()));
     QFont font = m_measure.font();
-    font.setPixelSize(std::max(1, height() / std::max(1, m_model.MaxLineCount())));
+    font.setPixelSize(cell);
+    const int full = QFontMetrics(font).height();
+    if (full > cell) {
+        int size = std::max(1, cell * cell / full);
+        font.setPixelSize(size);
+        while (size > 1 && QFontMetrics(font).height() > cell)
+            font.setPixelSize(--size);
+    }
     m_measure.setFont(font);
     m_model.SetSize(width(), height());
     m_model.SetAverageCharWidth(QFontMetrics(font).averageCharWidth());

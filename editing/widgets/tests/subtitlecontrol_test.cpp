@@ -245,6 +245,16 @@ TEST(SubtitleControl, ReadOnlyPreviewTakesNoKeysAndHasNoCaret)
     EXPECT_FALSE(e.control->CaretShown());
 }
 
+TEST(SubtitleControl, FontCellFitsTheRowSoDescendersShow)
+{
+    for (const auto &[lines, height] : {std::pair{1, 40}, std::pair{1, 23}, std::pair{12, 360}}) {
+        Editor e(eoInserting | eoReadOnly | eoPaint, lines, height);
+        const QFontMetrics metrics(e.control->TextFont());
+        EXPECT_LE(metrics.height(), height / lines) << lines << " rows in " << height;
+        EXPECT_GT(metrics.height(), height / lines * 3 / 4) << lines << " rows in " << height;
+    }
+}
+
 TEST(SubtitleControl, SafeZoneAndSelectionArePaintedInTheirColours)
 {
     Editor e;
