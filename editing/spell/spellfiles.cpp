@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "spellfiles.h"
 
+#include <core/atomicfile.h>
+
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <pwd.h>
@@ -20,11 +21,7 @@ QByteArray readAll(const QString &path)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return Core::WriteFileAtomically(path, bytes) == 0;
 }
 
 const char *const OptionNames[] = {"IgnoreNumbers", "IgnoreAbbreviations", "ReportRepeatedWords",

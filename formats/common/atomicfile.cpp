@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "atomicfile.h"
 
+#include <core/atomicfile.h>
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace Mq::Formats {
 
 bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const int err = Core::WriteFileAtomically(path, data);
+    if (err != 0 && error)
+        *error = Core::ErrnoText(err);
+    return err == 0;
 }
 
 bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes, QString *error)

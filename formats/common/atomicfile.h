@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Whole-file writes that never leave a half-written file: a temporary file in the same folder, then
-// a rename. A failed write leaves the old file intact and returns false with the reason.
+// Whole-file reads and writes for the formats. Writes go through the core's atomic writer (a
+// temporary file in the same folder, then a rename): a failed write leaves the old file intact and
+// returns false with the reason.
 #pragma once
 
 #include <QByteArray>

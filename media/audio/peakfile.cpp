@@ -3,7 +3,7 @@
 
 #include "wavfile.h"
 
-#include <media/fileio/atomicwrite.h>
+#include <core/atomicfile.h>
 #include <media/fileio/clipfilename.h>
 
 #include <QFileInfo>
@@ -17,6 +17,10 @@
 #include <unistd.h>
 
 namespace Mq::Media {
+
+using Core::ErrnoText;
+using Core::IsAccessError;
+using Core::WriteFileAtomically;
 
 namespace {
 

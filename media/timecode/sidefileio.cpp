@@ -6,7 +6,7 @@
 #include "editlist.h"
 #include "sidefile.h"
 
-#include <media/fileio/atomicwrite.h>
+#include <core/atomicfile.h>
 
 #include <core/logging.h>
 #include <core/timecode.h>
@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 
 namespace Mq::Media {
+
+using Core::ErrnoText;
+using Core::IsAccessError;
+using Core::WriteFileAtomically;
 
 namespace {
 

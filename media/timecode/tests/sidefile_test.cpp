@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <media/fileio/atomicwrite.h>
+#include <core/atomicfile.h>
 #include <media/fileio/tests/fixtures.h>
 #include <media/timecode/editlist.h>
 #include <media/timecode/sidefile.h>
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using namespace Mq::Media;
+using Mq::Core::ErrnoText;
 using namespace Mq::Media::Testing;
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace Mq::Media {
+namespace Mq::Core {
 
 // 0 on success, else the errno of the step that failed (the old file is then untouched). A new file
 // gets mode 0644; a replaced file keeps its mode.
@@ -17,4 +17,4 @@ bool IsAccessError(int errnoValue);
 
 QString ErrnoText(int errnoValue);
 
-} // namespace Mq::Media
+} // namespace Mq::Core

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "atomicwrite.h"
+#include "atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Mq::Media {
+namespace Mq::Core {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool IsAccessError(int errnoValue)
 
 QString ErrnoText(int errnoValue) { return QString::fromLocal8Bit(std::strerror(errnoValue)); }
 
-} // namespace Mq::Media
+} // namespace Mq::Core
