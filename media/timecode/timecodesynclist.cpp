@@ -119,6 +119,9 @@ void TTimeCodeSyncList::Generate(int32_t startMs, int32_t count, int64_t firstTi
     int h = h8, m = m8, s = s8, f = f8;
     const double rate = GetFrameRate();
     const double drop = static_cast<double>(Core::RoundToInt32(rate)) - rate;
+    // SMPTE drop-frame numbering skips labels 0 and 1 at 29.97 but 0 to 3 at 59.94; skipping only
+    // two at 59.94 would leave the codes about 43 s a day behind the clock and every other tool.
+    const int droppedLabels = Core::RoundToInt32(rate) == 60 ? 4 : 2;
     double accumulator = 0.0;
 
     Core::LogLine(QStringLiteral("iFirstFrameTime: %1").arg(firstTime));
@@ -151,7 +154,7 @@ void TTimeCodeSyncList::Generate(int32_t startMs, int32_t count, int64_t firstTi
             ++m;
             s = 0;
             if (kind == DropFrame && m % 10 != 0)
-                f = 2;
+                f = droppedLabels;
         }
         if (m > 59) {
             ++h;
@@ -195,8 +198,14 @@ int32_t TTimeCodeSyncList::FindByTimecode(int32_t ms) const
         const int32_t cur = frameOf(m_entries[static_cast<size_t>(mid)]);
         const int32_t next = mid == last ? std::numeric_limits<int32_t>::max()
                                          : frameOf(m_entries[static_cast<size_t>(mid + 1)]);
-        if (target == cur || (prev < target && target < next))
+        if (target == cur || (prev < target && target < next)) {
+            for (int32_t i : {mid - 1, mid + 1}) {
+                if (m_entries[static_cast<size_t>(mid)].timeCode != ms && i >= 0 && i <= last &&
+                    m_entries[static_cast<size_t>(i)].timeCode == ms)
+                    return i;
+            }
             return mid;
+        }
         if (cur > target || cur == -1)
             hi = mid - 1;
         else

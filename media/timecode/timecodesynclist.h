@@ -51,9 +51,12 @@ public:
     void SetAverageFrameDuration(int64_t duration);
     int32_t LastHit() const;
 
+    // DropFrame skips labels 0 and 1 (0 to 3 at 59.94 fps) at each minute but every tenth.
     void Generate(int32_t startMs, int32_t count, int64_t firstTime, int64_t step, uint8_t kind);
     // Entries without a time code are never moved.
     void ShiftTimecodes(int32_t offsetFrames, int32_t fromMs, int32_t toMs);
+    // Compares frame numbers, so a time code a millisecond or two off still finds its entry; of two
+    // neighbours with the same frame number (fractional rates) the one carrying ms exactly wins.
     int32_t FindByTimecode(int32_t ms) const;
     // The last entry matches too, within half a frame after it.
     bool FindFrameInRange(int32_t lo, int32_t hi, int64_t mediaTime, int32_t &index);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/timecode/tests/avtimecode.h>
 #include <media/timecode/tests/frameratescope.h>
 #include <media/timecode/timecodesynclist.h>
 
@@ -66,6 +67,49 @@ TEST(TimeCodeSyncListGenerate, SkipsDropFrameLabelsAtTwentyNineNinetySeven)
     EXPECT_EQ(after(list, "00:00:59:29"), "00:01:00:02");
     EXPECT_EQ(after(list, "00:08:59:29"), "00:09:00:02");
     EXPECT_EQ(after(list, "00:09:59:29"), "00:10:00:00");
+}
+
+TEST(TimeCodeSyncListGenerate, NumbersADayOfFramesAsLibavutilDoes)
+{
+    using Mq::Media::Testing::AvTimeCodeNumbering;
+    struct Case
+    {
+        double rate;
+        int num, den;
+        uint8_t kind;
+        int frames; // from 00:00:00:00 up to the label in `end`
+        const char *end;
+    } cases[] = {
+        // A whole day, where a wrong count of dropped labels adds up to tens of seconds.
+        {29.97, 30000, 1001, TTimeCodeSyncList::DropFrame, 24 * 6 * (10 * 60 * 30 - 9 * 2),
+         "24:00:00:00"},
+        {59.94, 60000, 1001, TTimeCodeSyncList::DropFrame, 24 * 6 * (10 * 60 * 60 - 9 * 4),
+         "24:00:00:00"},
+        {59.94, 60000, 1001, TTimeCodeSyncList::Plain, 3600 * 60, "01:00:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " fps, kind " << int(c.kind));
+        FrameRateScope rate(c.rate);
+        const AvTimeCodeNumbering reference(c.num, c.den, c.kind == TTimeCodeSyncList::DropFrame);
+        ASSERT_TRUE(reference.valid());
+        TTimeCodeSyncList list;
+        const int count = c.frames + 2;
+        list.Generate(0, count, 0, 1, c.kind);
+        ASSERT_EQ(list.Count(), count);
+        int wrong = 0;
+        for (int i = 0; i < count && wrong < 5; ++i) {
+            const auto l = reference.label(i);
+            const int32_t expected = Mq::Core::ByteToMilisec(uint8_t(l.hours), uint8_t(l.minutes),
+                                                             uint8_t(l.seconds), uint8_t(l.frames));
+            const int32_t got = list.Entry(i).timeCode;
+            if (got != expected) {
+                ++wrong;
+                ADD_FAILURE() << "frame " << i << ": " << MilisecToString(got).toStdString()
+                              << ", expected " << reference.text(i);
+            }
+        }
+        EXPECT_EQ(MilisecToString(list.Entry(c.frames).timeCode), c.end);
+    }
 }
 
 TEST(TimeCodeSyncListGenerate, CorrectsFractionalRatesOnceTheAccumulatorReachesOne)
@@ -180,6 +224,30 @@ TEST(TimeCodeSyncListSearch, FindsByTimecodeIncludingGapsUnsetTailAndLastFrame)
     clip.Generate(Mq::Core::StringToMilisec("10:00:00:00"), 50, 0, Frame25, 0);
     EXPECT_EQ(clip.FindByTimecode(clip.Entry(49).timeCode), 49);
     EXPECT_EQ(clip.FindByTimecode(clip.Entry(17).timeCode), 17);
+}
+
+TEST(TimeCodeSyncListSearch, FindsEveryGeneratedTimeCodeAtFractionalRates)
+{
+    // Labels run a little faster than the frame numbers of their milliseconds, so now and then
+    // two neighbours share a frame number; the exact time code decides between them.
+    for (double fps : {23.976, 29.97, 59.94}) {
+        for (uint8_t kind : {TTimeCodeSyncList::Plain, TTimeCodeSyncList::DropFrame}) {
+            SCOPED_TRACE(testing::Message() << fps << " fps, kind " << int(kind));
+            FrameRateScope rate(fps);
+            TTimeCodeSyncList list;
+            const int count = int(fps * 60 * 11); // past a tenth minute
+            list.Generate(0, count, 0, 1, kind);
+            int wrong = 0;
+            for (int i = 0; i < count && wrong < 5; ++i) {
+                const int32_t ms = list.Entry(i).timeCode;
+                if (list.FindByTimecode(ms) != i) {
+                    ++wrong;
+                    ADD_FAILURE() << MilisecToString(ms).toStdString() << " found entry "
+                                  << list.FindByTimecode(ms) << ", not " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(TimeCodeSyncListShift, MovesOnlySetTimeCodesInsideTheRange)
