@@ -266,6 +266,46 @@ TEST(TimeCodeSyncListShift, MovesOnlySetTimeCodesInsideTheRange)
     EXPECT_EQ(list.Entry(9).timeCode, -1);
 }
 
+TEST(TimeCodeSyncListShift, MovesLabelsByWholeFramesAtFractionalRates)
+{
+    for (double fps : {23.976, 29.97, 59.94}) {
+        SCOPED_TRACE(fps);
+        FrameRateScope rate(fps);
+        TTimeCodeSyncList list;
+        const int count = int(fps * 60 * 3);
+        list.Generate(Mq::Core::StringToMilisec("01:00:00:00"), count, 0, 1, 0);
+        const std::vector<TimeCodeSync> before = list.Entries();
+        const int32_t first = before.front().timeCode, last = before.back().timeCode;
+
+        // "Apply" with no offset changes nothing; one frame on gives each entry its neighbour's
+        // label; and one frame back restores every label.
+        list.ShiftTimecodes(0, first, last);
+        EXPECT_EQ(list.Entries(), before);
+        list.ShiftTimecodes(1, first, last);
+        int wrong = 0;
+        for (int i = 0; i + 1 < count && wrong < 5; ++i) {
+            if (list.Entry(i).timeCode != before[size_t(i + 1)].timeCode) {
+                ++wrong;
+                ADD_FAILURE() << MilisecToString(before[size_t(i)].timeCode).toStdString()
+                              << " + 1 frame gave "
+                              << MilisecToString(list.Entry(i).timeCode).toStdString();
+            }
+        }
+        list.ShiftTimecodes(-1, list.Entry(0).timeCode, list.Entry(count - 1).timeCode);
+        EXPECT_EQ(list.Entries(), before);
+
+        // The range is one of labels: its neighbours stay where they are.
+        const int from = count / 2, to = count / 2 + 40;
+        list.ShiftTimecodes(5, before[size_t(from)].timeCode, before[size_t(to)].timeCode);
+        for (int i = 0; i < count; ++i) {
+            if (i < from || i > to)
+                ASSERT_EQ(list.Entry(i).timeCode, before[size_t(i)].timeCode) << i;
+            else
+                ASSERT_EQ(list.Entry(i).timeCode, before[size_t(i + 5)].timeCode) << i;
+        }
+    }
+}
+
 TEST(TimeCodeSyncListScenes, FindsNearestMarkBackwardFirstWithinTheList)
 {
     TTimeCodeSyncList list;
