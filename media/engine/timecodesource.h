@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The clip's time-code list as the engine's transport needs it (lookups only). The list's owner
-// implements it; main thread only.
+// The clip's time-code list as the engine's transport needs it (lookups only). The engine's own
+// TimeCodeList implements it (tests may put a fake in its place); main thread only.
 #pragma once
 
 #include <cstdint>

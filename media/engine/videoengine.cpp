@@ -4,6 +4,7 @@
 #include "demuxer.h"
 #include "graphlog.h"
 #include "pipeline.h"
+#include "timecodelist.h"
 #include "timecodesource.h"
 #include "trackbar.h"
 
@@ -47,12 +48,20 @@ std::atomic<bool> &EngineStopFlag()
 VideoEngine::VideoEngine(QObject *parent)
     : QObject(parent), m_audioFactory(createDefaultAudioSink)
 {
+    // The list logs its messages itself.
+    m_timeCodeList = std::make_unique<TimeCodeList>([this](const QString &text) {
+        if (m_message)
+            m_message(text);
+    });
+    m_timeCodes = m_timeCodeList.get();
 }
 
 VideoEngine::~VideoEngine()
 {
     EngineLog(QStringLiteral("TDirectShowBase.Destroy()"));
     TearDownGraph();
+    SaveTimeCodes();
+    m_timeCodeList->list().Clear();
     if (m_videoArea)
         m_videoArea->setBufferDrawing(true);
 }
@@ -104,6 +113,7 @@ bool VideoEngine::GetFileInfo(const QString &fileName)
     }
     m_info = demuxer.info();
     m_frameDuration = m_info.frameDuration;
+    m_timeCodeList->list().SetAverageFrameDuration(m_frameDuration);
     EngineLog(QStringLiteral("m_dwAvgTimePerFrame: %1").arg(m_frameDuration));
     EngineLog(QStringLiteral("TDirectShowBase.GetFileInfo() - finished"));
     return true;
@@ -171,6 +181,7 @@ bool VideoEngine::InitializeFilePlayer()
     m_pipeline = std::move(pipeline);
 
     const int32_t count = GetFrameCount();
+    rememberClipForTimeCodes();
     if (m_trackBar)
         m_trackBar->setRange(0, std::max(count - 1, 0));
     EngineLog(QStringLiteral("m_dwAvgTimePerFrame: %1").arg(m_frameDuration));
@@ -482,6 +493,67 @@ void VideoEngine::ResizeVideoWindow()
 {
     // The video area scales the held frame itself when it is resized; nothing to rebuild here.
     EngineLog(QStringLiteral("ResizeVideoWindow"));
+}
+
+// --- Time-code list ----------------------------------------------------------------------------
+
+void VideoEngine::rememberClipForTimeCodes()
+{
+    if (m_pipeline)
+        m_timeCodeList->setClip(GetFrameCount(), m_frameDuration);
+}
+
+int32_t VideoEngine::GetTimeCodeOfFrame(int32_t index) const
+{
+    return m_timeCodeList->GetTimeCodeOfFrame(index);
+}
+
+int32_t VideoEngine::GetTimeCodeCount() const
+{
+    return m_timeCodeList->GetTimeCodeCount();
+}
+
+int32_t VideoEngine::FindFrameOfTimeCode(int32_t ms) const
+{
+    return m_timeCodeList->FindFrameOfTimeCode(ms);
+}
+
+int32_t VideoEngine::FindFrameByTime(int64_t mediaTime)
+{
+    return m_timeCodeList->FindFrameByTime(mediaTime);
+}
+
+void VideoEngine::ShiftTimeCodes(int32_t offsetFrames, int32_t fromMs, int32_t toMs)
+{
+    m_timeCodeList->ShiftTimeCodes(offsetFrames, fromMs, toMs);
+}
+
+void VideoEngine::GenerateTimeCodes(int32_t startMs, uint8_t kind)
+{
+    rememberClipForTimeCodes();
+    m_timeCodeList->GenerateTimeCodes(startMs, kind);
+}
+
+bool VideoEngine::LoadInfoFile()
+{
+    rememberClipForTimeCodes();
+    return m_timeCodeList->LoadInfoFile(m_clipFile);
+}
+
+bool VideoEngine::LoadTimeCodes(double &fps)
+{
+    return m_timeCodeList->LoadTimeCodes(m_clipFile, fps);
+}
+
+bool VideoEngine::SaveTimeCodes()
+{
+    rememberClipForTimeCodes();
+    return m_timeCodeList->SaveTimeCodes(m_clipFile);
+}
+
+TTimeCodeSyncList &VideoEngine::GetTimeCodeSyncList()
+{
+    return m_timeCodeList->list();
 }
 
 } // namespace Mq::Media

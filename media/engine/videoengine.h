@@ -25,8 +25,10 @@ namespace Mq::Media {
 
 class FrameObserver;
 class Pipeline;
+class TimeCodeList;
 class TimeCodeSource;
 class TrackBar;
+class TTimeCodeSyncList;
 
 // State codes.
 enum EngineState : int32_t {
@@ -66,11 +68,14 @@ public:
     // --- Set-up -------------------------------------------------------------------------------
     // The video area and track bar are not owned and must outlive the engine (or be replaced).
     void SetPreferences(FrameSink *videoArea, TrackBar *trackBar);
-    // Messages for the subtitler (the handler shows them); unset, they are only logged.
+    // Messages for the subtitler (the handler shows them); unset, they are only logged. The
+    // function must stay callable until the engine is gone: destruction saves the time-code list.
     void setMessageFunction(MessageFunction f) { m_message = std::move(f); }
     // Where sound goes; the default uses the system's output, else the null output.
     void setAudioSinkFactory(AudioSinkFactory f) { m_audioFactory = std::move(f); }
     void setFrameObserver(FrameObserver *observer);
+    // What seeking to a time code and the current time code read; the engine's own list unless
+    // replaced (tests). Not owned.
     void setTimeCodeSource(TimeCodeSource *source) { m_timeCodes = source; }
     // The graph log switch (on at creation): SetPreferences then starts "GraphBuilderLog.txt" in
     // the log folder. A folder given here moves it there at once; empty switches it off.
@@ -132,6 +137,19 @@ public:
     bool TryLock() { return m_lock.try_lock(); }
     void Unlock() { m_lock.unlock(); }
 
+    // --- Time-code list (the clip's ".txt" side file and ".edlv" edit list) ---------------------
+    int32_t GetTimeCodeOfFrame(int32_t index) const;
+    int32_t GetTimeCodeCount() const;
+    int32_t FindFrameOfTimeCode(int32_t ms) const;
+    int32_t FindFrameByTime(int64_t mediaTime);
+    void ShiftTimeCodes(int32_t offsetFrames, int32_t fromMs, int32_t toMs);
+    void GenerateTimeCodes(int32_t startMs, uint8_t kind);
+    bool LoadInfoFile();
+    bool LoadTimeCodes(double &fps);
+    bool SaveTimeCodes();
+    // The engine's own list, for as long as the engine lives.
+    TTimeCodeSyncList &GetTimeCodeSyncList();
+
     // How long a seek or step waits for the pipeline thread.
     static constexpr int SeekTimeoutMs = 10000;
 
@@ -144,6 +162,8 @@ private:
     // After a step: paused on the frame (state 5), or playing on from it (state 0).
     void finishStep(bool pauseAfter);
     int64_t lastFrameStart() const;
+    // The open clip's frame count and duration, for the time-code list.
+    void rememberClipForTimeCodes();
 
     std::atomic<int32_t> m_state{StateNoGraph};
     std::recursive_mutex m_lock;
@@ -151,6 +171,7 @@ private:
     FrameSink *m_videoArea = nullptr;
     TrackBar *m_trackBar = nullptr;
     FrameObserver *m_observer = nullptr;
+    std::unique_ptr<TimeCodeList> m_timeCodeList;
     TimeCodeSource *m_timeCodes = nullptr;
     AudioSinkFactory m_audioFactory;
     MessageFunction m_message;
