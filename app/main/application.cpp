@@ -25,7 +25,11 @@
 #include <platform/registry/hive.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QPointer>
 
 namespace Mq::App {
@@ -54,9 +58,19 @@ const QString FileFilter = QStringLiteral(
     "Subtitle files (*.pac *.rac *.890 *.txt *.stl *.usf);;Screen PAC (*.pac);;Screen RAC (*.rac);;"
     "Scantitling (*.890);;Text (*.txt);;Spruce STL (*.stl);;USF (*.usf);;All files (*)");
 
+// The help pages of the program's data folder (the source tree's when run from a build).
+QString helpFolder()
+{
+    return Core::GetDataFolder() + QStringLiteral("/help");
+}
+
 } // namespace
 
 Application::Application(const QStringList &arguments) : m_arguments(arguments) {}
+
+Application::Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts)
+    : m_arguments(arguments), m_prompts(&prompts)
+{}
 
 Application::~Application()
 {
@@ -78,16 +92,8 @@ void Application::stop()
 void Application::InitApplication()
 {
     QApplication::setApplicationName(Core::ApplicationTitle);
-    auto *help = new Platform::Help::HelpKeyFilter([](int context) {
-        static QPointer<Platform::Help::HelpWindow> window;
-        if (!window) {
-            window = new Platform::Help::HelpWindow(Platform::Help::HelpWindow::defaultFolder());
-            window->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        window->showContext(context);
-        window->show();
-        window->raise();
-    }, qApp);
+    auto *help = new Platform::Help::HelpKeyFilter(
+        [](int context) { Platform::Help::HelpWindow::showShared(helpFolder(), context); }, qApp);
     qApp->installEventFilter(help);
 }
 
@@ -110,24 +116,48 @@ void Application::CreateMainWindow()
     QString documents;
     Core::GetDocumentsFolder(documents);
     m_preferences = std::make_unique<Preferences>(documents);
-    m_prompts = std::make_unique<Platform::Prompts::MessageBoxPrompts>();
-    Core::Widgets::TTCEdit::SetPrompts(m_prompts.get());
+    if (!m_prompts) {
+        m_boxPrompts = std::make_unique<Platform::Prompts::MessageBoxPrompts>();
+        m_prompts = m_boxPrompts.get();
+    }
+    Core::Widgets::TTCEdit::SetPrompts(m_prompts);
     m_formatPrompter = std::make_unique<PromptingFormatPrompter>(*m_prompts);
-    m_formats = std::make_unique<BuiltInFormats>(*m_preferences, m_formatPrompter.get());
+    m_formats = std::make_unique<BuiltInFormats>(*m_preferences, *m_store, m_formatPrompter.get());
     m_launcher = std::make_unique<Platform::Mail::ProcessLauncher>();
     m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
     MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout,
                                 *m_prompts,  m_video,    *m_formats,     *m_mailer,
                                 new Media::VideoArea};
     m_window = std::make_unique<TForm1>(services);
-    m_prompts->setParent(m_window.get());
+    if (m_boxPrompts)
+        m_boxPrompts->setParent(m_window.get());
     FileCommands &files = m_window->Files();
     files.ChooseOpenFile = [this] {
         return QFileDialog::getOpenFileName(m_window.get(), QString(),
                                             m_preferences->SubtitleDirectory, FileFilter);
     };
     files.ChooseSaveFile = [this](const QString &suggestion) {
-        return QFileDialog::getSaveFileName(m_window.get(), QString(), suggestion, FileFilter);
+        const QString start = QDir::isAbsolutePath(suggestion)
+                                  ? suggestion
+                                  : QDir(m_preferences->SubtitleDirectory).filePath(suggestion);
+        QFileDialog dialog(m_window.get(), QString(), QFileInfo(start).path(), FileFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without an extension takes the one of the chosen type, else the
+        // suggestion's.
+        const QString suffix = QFileInfo(start).suffix();
+        dialog.setDefaultSuffix(suffix.isEmpty() ? QStringLiteral("pac") : suffix);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString &filter) {
+                             static const QRegularExpression one(
+                                 QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
+                             const auto m = one.match(filter);
+                             if (m.hasMatch())
+                                 dialog.setDefaultSuffix(m.captured(1));
+                         });
+        dialog.selectFile(QFileInfo(start).fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
     };
 }
 
@@ -141,7 +171,11 @@ void Application::CreateDialogs()
     m_preferencesForm = std::make_unique<Widgets::TPreferencesForm>(*m_preferences,
                                                                     Core::GetDataFolder(),
                                                                     m_window.get());
-    m_preferencesForm->SetPrompts(m_prompts.get());
+    m_preferencesForm->SetPrompts(m_prompts);
+    m_preferencesForm->SetHelpHandler([this] {
+        Platform::Help::HelpWindow::showShared(
+            helpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.get()));
+    });
     m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
     m_window->ShowPreferences = [this](const QString &page) {
         if (!page.isEmpty())
@@ -149,6 +183,7 @@ void Application::CreateDialogs()
         m_preferencesForm->exec();
     };
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
+    m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
 }
 
 void Application::PutHotkeys()
@@ -205,8 +240,13 @@ void Application::ShowSplash()
 
 void Application::ShowMainWindow()
 {
-    if (m_store->WinWidth < 0 || m_store->WinHeight < 0)
+    if (m_store->WinWidth < 0 || m_store->WinHeight < 0) {
+        // Without a window manager (or once un-maximised) the window still covers the screen,
+        // never the widgets' hint size.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            m_window->setGeometry(screen->availableGeometry());
         m_window->showMaximized();
+    }
     else
         m_window->show();
     m_window->SetupForm();
@@ -222,11 +262,21 @@ void Application::SetupVideoHandler()
 
 void Application::OpenFirstDocument()
 {
+    // The file the subtitler named when starting is the one they expect: say why it did not
+    // open. Remembered files that fail are passed over quietly.
+    QString commandLineError;
     auto first = App::OpenFirstDocument(
         m_commandLine, m_store->RecentFiles, m_preferences->ReloadOldFile,
-        [this](const QString &file, Core::TMemManager &doc) {
-            return m_window->Files().FileDoOpen(file, doc);
+        [this, &commandLineError](const QString &file, Core::TMemManager &doc) {
+            QString reason;
+            const bool opened = m_window->Files().FileDoOpen(file, doc, reason);
+            if (!opened && m_commandLine.fileFound && commandLineError.isEmpty()
+                && file == m_commandLine.file)
+                commandLineError = reason.isEmpty() ? file : reason;
+            return opened;
         });
+    if (!commandLineError.isEmpty())
+        m_window->Files().ShowLoadError(commandLineError);
     if (!first)
         return;
     const int32_t firstOut = m_preferences->DefaultFirstOutCueMs();

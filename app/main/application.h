@@ -27,6 +27,7 @@ class Hive;
 }
 namespace Mq::Platform::Prompts {
 class MessageBoxPrompts;
+class Prompts;
 }
 namespace Mq::Platform::Mail {
 class Mailer;
@@ -47,6 +48,8 @@ class Application final : public IStartupSubsystems
 {
 public:
     explicit Application(const QStringList &arguments);
+    // Every message and question goes to prompts (tests); not owned, must outlive the object.
+    Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts);
     ~Application() override;
 
     // The start-up list; then the window is shown with the first document.
@@ -56,6 +59,8 @@ public:
     TForm1 *window() const { return m_window.get(); }
     LayoutSettings &layout() { return m_layout; }
     DocumentHolder &document() const { return *m_document; }
+    Preferences &preferences() const { return *m_preferences; }
+    BoardServices &boards() const { return *m_boards; }
 
     void InitApplication() override;
     void CreateInstanceLock() override;
@@ -91,7 +96,8 @@ private:
     std::unique_ptr<DocumentHolder> m_document;
     std::unique_ptr<Preferences> m_preferences;
     LayoutSettings m_layout;
-    std::unique_ptr<Platform::Prompts::MessageBoxPrompts> m_prompts;
+    std::unique_ptr<Platform::Prompts::MessageBoxPrompts> m_boxPrompts;
+    Platform::Prompts::Prompts *m_prompts = nullptr;
     std::unique_ptr<PromptingFormatPrompter> m_formatPrompter;
     VideoHandlerHolder m_video;
     std::unique_ptr<BuiltInFormats> m_formats;

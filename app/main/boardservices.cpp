@@ -27,7 +27,18 @@ BoardServices::~BoardServices()
 void BoardServices::open()
 {
     m_form->SetPreferences(this);
-    m_form->OpenReaderWithAddressText(m_store.TimeCardAddress);
+    m_openedAddress = m_store.TimeCardAddress;
+    m_form->OpenReaderWithAddressText(m_openedAddress);
+}
+
+void BoardServices::reapply(const QString &timeCardAddress)
+{
+    m_form->SetPreferences(this);
+    if (timeCardAddress.trimmed().isEmpty() || timeCardAddress == m_openedAddress)
+        return;
+    m_store.TimeCardAddress = timeCardAddress;
+    m_openedAddress = timeCardAddress;
+    m_form->OpenReaderWithAddressText(timeCardAddress);
 }
 
 bool BoardServices::ReadOrCreateBool(const QString &name, bool defaultValue)

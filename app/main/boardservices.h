@@ -27,6 +27,9 @@ public:
     Media::TTimeCodeCardForm &form() { return *m_form; }
     // SetPreferences and OpenReader with "TimeCardAddress".
     void open();
+    // After the preferences were applied: the settings again, and the reader re-opened when its
+    // address changed, so a new address works without a restart.
+    void reapply(const QString &timeCardAddress);
 
     bool ReadOrCreateBool(const QString &name, bool defaultValue) override;
     void WriteBool(const QString &name, bool value) override;
@@ -38,6 +41,7 @@ private:
     Platform::Prompts::Prompts &m_prompts;
     Media::BoardDrivers m_drivers;
     std::unique_ptr<Media::TTimeCodeCardForm> m_form;
+    QString m_openedAddress;
 };
 
 } // namespace Mq::App

@@ -84,7 +84,8 @@ void CommandRegistry::build()
     add(edit, "EditUndo", QStringLiteral("&Undo"), "Ctrl+Z");
     add(edit, "EditRedo", QStringLiteral("&Redo"), "Ctrl+Y");
     edit->addSeparator();
-    add(edit, "EditSelectall", QStringLiteral("Select all"));
+    // Selects the rows of the overview list, which is not there yet.
+    add(edit, "EditSelectall", QStringLiteral("Select all"))->setEnabled(false);
 
     QMenu *search = addGroup("MenuGroupSearch", QStringLiteral("&Search"));
     add(search, "SearchFindinfiles", QStringLiteral("Find in files"));
@@ -101,7 +102,8 @@ void CommandRegistry::build()
 
     QMenu *setup = addGroup("MenuGroupSetup", QStringLiteral("Se&tup"));
     add(setup, "SetupPreferences", QStringLiteral("&Preferences"));
-    add(setup, "SetupKeyboardconfiguration", QStringLiteral("&Keyboard configuration"));
+    add(setup, "SetupKeyboardconfiguration", QStringLiteral("&Keyboard configuration"))
+        ->setEnabled(false); // no hot-key dialog yet
     QMenu *quick = setup->addMenu(QStringLiteral("Layout quick change"));
     quick->menuAction()->setObjectName(QStringLiteral("SetupLayoutQuickChange"));
     m_actions.insert(quick->menuAction()->objectName(), quick->menuAction());

@@ -19,6 +19,7 @@
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
+#include <core/widgets/multiinputform.h>
 #include <core/widgets/tcedit.h>
 #include <platform/prompts/prompts.h>
 
@@ -37,6 +38,7 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
@@ -105,6 +107,24 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
     m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
     m_mail->RecipientsChanged = [this] { rebuildRecipientMenu(); };
+    m_mail->AskRecipient = [this]() -> std::optional<std::pair<QString, QString>> {
+        Core::Widgets::TMultiInputForm form(this);
+        form.setObjectName(QStringLiteral("NewRecipientForm"));
+        form.ClearInputs();
+        form.SetCaptions(QStringLiteral("New recipient"),
+                         QStringLiteral("Please enter recipients name and email address"));
+        form.AddInput(QStringLiteral("Name"), QStringLiteral("Name: "), QString(),
+                      QStringLiteral("Name"));
+        form.AddInput(QStringLiteral("Email"), QStringLiteral("Email: "), QString(),
+                      QStringLiteral("Email address"));
+        form.SetSize(280, 200);
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        QString name, address;
+        form.GetInput(QStringLiteral("Name"), name);
+        form.GetInput(QStringLiteral("Email"), address);
+        return std::make_pair(name, address);
+    };
     wireCommands();
     wireViewCommands();
 
@@ -148,6 +168,18 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
         }
     };
     m_stage->editor()->widget()->installEventFilter(this);
+    wireCueBoxes();
+    // Help topics by area (the help folder's context table); F1 finds the nearest one.
+    setProperty("helpContext", 100);
+    m_overviewDock->setProperty("helpContext", 200);
+    m_notesDock->setProperty("helpContext", 600);
+    for (IEditorControl *box : m_stage->previewBoxes())
+        box->widget()->setProperty("helpContext", 300);
+    video->setProperty("helpContext", 400);
+    m_stage->runningbar()->setProperty("helpContext", 500);
+    // The least size the layout rules allow (WMWindowPosChanging).
+    setMinimumSize(store.MylistboxWidth + 300,
+                   style()->pixelMetric(QStyle::PM_TitleBarHeight) + 220);
     Core::LogLine(QStringLiteral("TForm1.FormCreate() - Finished"));
 }
 
@@ -279,6 +311,21 @@ void TForm1::wireCommands()
     });
 }
 
+void TForm1::wireCueBoxes()
+{
+    const char *roles[5] = {"Out cue of the previous subtitle", "In cue", "Out cue",
+                            "In cue of the next subtitle", "Running time"};
+    const auto boxes = m_stage->cueBoxes();
+    for (int i = 0; i < 5; ++i) {
+        Core::Widgets::TTCEdit *box = boxes[size_t(i)];
+        box->setToolTip(QString::fromLatin1(roles[i]));
+        // Return ends the entry: typing and paging go on in the editor, never in the box, where
+        // Page Down would step the cue.
+        connect(box, &QLineEdit::returnPressed, this,
+                [this] { m_stage->editor()->widget()->setFocus(Qt::OtherFocusReason); });
+    }
+}
+
 void TForm1::wireViewCommands()
 {
     connect(m_commands->menu(QStringLiteral("SetupShowviews1")), &QMenu::aboutToShow, this,
@@ -369,6 +416,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
 {
     Core::LogLine(QStringLiteral("TForm1.InitializeAfterProjectFormsAreCreated() - started"));
     const LayoutSettings &layout = m_services.layout;
+    applyDashSettings();
     QFont font(m_services.store.FontName);
     font.setBold(true);
     m_stage->editor()->widget()->setFont(font);
@@ -469,7 +517,17 @@ void TForm1::ApplyPreferences()
     if (ParseFrameRate(m_services.preferences.FPS, rate))
         Core::SetFrameRate(rate);
     m_panels[3]->setText(fpsText());
+    applyDashSettings();
+    if (PreferencesApplied)
+        PreferencesApplied();
     SetupForm();
+}
+
+void TForm1::applyDashSettings()
+{
+    const Preferences &p = m_services.preferences;
+    m_dashSpacing = p.DashWithSpace ? QStringLiteral(" ") : QString();
+    m_dashCharacter = p.GetDashCharacter();
 }
 
 void TForm1::GoToSubtitle(int index)

@@ -90,6 +90,12 @@ public:
     std::function<void()> SelectAllRows;
     // Applied after the preferences window closed (frame rate, dash, ...).
     void ApplyPreferences();
+    // Run by ApplyPreferences for the services the window does not own (the reader board is
+    // given its settings again). One listener: the application object.
+    std::function<void()> PreferencesApplied;
+    // " " or empty, and '-' or U+2013: the dialogue dash as the preferences last applied say.
+    const QString &DashSpacing() const { return m_dashSpacing; }
+    QChar DashCharacter() const { return m_dashCharacter; }
 
     CommandRegistry &Commands() const { return *m_commands; }
     EditorBridge &Bridge() const { return *m_bridge; }
@@ -132,6 +138,8 @@ private:
     void buildStatusBar();
     void wireCommands();
     void wireViewCommands();
+    void wireCueBoxes();
+    void applyDashSettings();
     void rebuildRecipientMenu();
     void rebuildReopenMenu();
     void applyWindowToggles();
@@ -144,6 +152,8 @@ private:
     bool m_initialized = false;
     bool m_resetWindowsPending = false;
     bool m_closing = false;
+    QString m_dashSpacing = QStringLiteral(" ");
+    QChar m_dashCharacter = QLatin1Char('-');
 
     std::unique_ptr<CommandRegistry> m_commands;
     std::unique_ptr<MenuState> m_menuState;

@@ -64,6 +64,9 @@ void TTimeCodeCardForm::OpenReaderWithAddressText(const QString &timeCardAddress
 
 void TTimeCodeCardForm::openReader(bool withPcl, uint16_t address)
 {
+    // Opening again (a new address from the preferences) must not leave the old handle open.
+    if (m_kind == Alpermann)
+        m_pcl.close(m_handle);
     m_kind = NoBoard;
     m_text = Core::ZeroTimeCode;
     const bool check =

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -28,9 +29,20 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
     resize(720, 560);
 }
 
-QString HelpWindow::defaultFolder()
+HelpWindow *HelpWindow::showShared(const QString &folder, int context)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/help");
+    static QPointer<HelpWindow> window;
+    if (!window) {
+        window = new HelpWindow(folder);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (context > 0)
+        window->showContext(context);
+    else
+        window->showContents();
+    window->show();
+    window->raise();
+    return window;
 }
 
 bool HelpWindow::execute(uint16_t command, int32_t data)

@@ -21,8 +21,9 @@ class HelpWindow final : public QWidget
 public:
     // folder: the help pages and "contexts.txt".
     explicit HelpWindow(const QString &folder, QWidget *parent = nullptr);
-    // "data/help" beside the program.
-    static QString defaultFolder();
+    // The program's one help window (made on first use over folder), shown and raised at
+    // context; the contents for 0 or an unknown context.
+    static HelpWindow *showShared(const QString &folder, int context);
 
     // Runs a viewer command; false for an unknown command or context (the contents are shown).
     bool execute(uint16_t command, int32_t data);

@@ -45,8 +45,18 @@ bool IsSafeRecipientText(const QString &text)
 QString MailtoUri(const std::optional<Recipient> &recipient)
 {
     QString uri = QStringLiteral("mailto:");
-    if (recipient)
-        uri += QString::fromLatin1(QUrl::toPercentEncoding(recipient->address.trimmed(), "@"));
+    if (!recipient)
+        return uri;
+    QString to = recipient->address.trimmed();
+    const QString name = recipient->name.trimmed();
+    if (!name.isEmpty()) {
+        // The name as a quoted display name, so commas or dots in it stay part of the name.
+        QString quoted = name;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        to = QLatin1Char('"') + quoted + QLatin1String("\" <") + to + QLatin1Char('>');
+    }
+    uri += QString::fromLatin1(QUrl::toPercentEncoding(to, "@"));
     return uri;
 }
 

@@ -49,7 +49,8 @@ enum class MailResult {
     Failed,             // no mail program could be started
 };
 
-// The "mailto:" URI of the recipient (address only, percent-encoded); "mailto:" without one.
+// The "mailto:" URI of the recipient, percent-encoded: the address, after the name as a quoted
+// display name when there is one; "mailto:" without a recipient.
 QString MailtoUri(const std::optional<Recipient> &recipient);
 // The argument list for "xdg-email".
 QStringList MailArguments(const MailMessage &message);

@@ -11,6 +11,7 @@
 #include <core/metadata.h>
 #include <platform/prompts/prompts.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace Mq::App {
@@ -28,15 +29,50 @@ FileCommands::FileCommands(DocumentHolder &document, EditorBridge &editor, FileS
 
 bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document)
 {
-    if (!QFileInfo(fileName).isFile())
+    QString reason;
+    return FileDoOpen(fileName, document, reason);
+}
+
+bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document,
+                              QString &reason)
+{
+    reason.clear();
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        reason = QStringLiteral("The file does not exist: ") + fileName;
         return false;
+    }
+    if (!info.isFile()) {
+        reason = QStringLiteral("Not a file: ") + fileName;
+        return false;
+    }
     QStringList warnings;
-    if (!m_formats.Open(fileName, document, warnings))
+    if (!m_formats.Open(fileName, document, warnings)) {
+        reason = warnings.join(QLatin1Char('\n'));
         return false;
+    }
+    // The editor always shows a subtitle of the document: a file without any gets the one empty
+    // subtitle a new document has.
+    if (document.Count() == 0)
+        document.AddEmpty();
     document.AlignTimesToFrames(&warnings);
     if (!warnings.isEmpty())
         m_prompts.message(Kind::Warning, warnings.join(QLatin1Char('\n')), Button::Ok);
     return true;
+}
+
+void FileCommands::ShowLoadError(const QString &reason)
+{
+    QString text = QStringLiteral("Error loading file!");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    m_prompts.message(Kind::Error, text, Button::Ok);
+}
+
+void FileCommands::StoreEditor()
+{
+    if (!m_modes.DisplayMode)
+        m_editor.GemTekst(m_document.current().GetCurrent());
 }
 
 void FileCommands::FileOpenClick()
@@ -51,8 +87,9 @@ void FileCommands::FileOpenClick()
 void FileCommands::OpenFile(const QString &fileName)
 {
     auto fresh = DocumentHolder::fresh();
-    if (!FileDoOpen(fileName, *fresh)) {
-        m_prompts.message(Kind::Error, QStringLiteral("Error loading file!"), Button::Ok);
+    QString reason;
+    if (!FileDoOpen(fileName, *fresh, reason)) {
+        ShowLoadError(reason);
         return;
     }
     m_document.replace(std::move(fresh));
@@ -88,8 +125,7 @@ bool FileCommands::save(const QString &fileName)
 
 bool FileCommands::FileSaveClick()
 {
-    if (!m_modes.DisplayMode)
-        m_editor.GemTekst(m_document.current().GetCurrent());
+    StoreEditor();
     // A name no writer takes (after an import, say) is saved under a new name, never dropped.
     if (m_session.FileName == Untitled || !m_formats.CanSave(m_session.FileName))
         return FileSaveAsClick();
@@ -106,12 +142,10 @@ bool FileCommands::FileSaveAsClick()
 {
     if (!ChooseSaveFile)
         return false;
-    const QFileInfo current(m_session.FileName);
-    const QString chosen = ChooseSaveFile(current.completeBaseName());
+    const QString chosen = ChooseSaveFile(SaveAsSuggestion());
     if (chosen.isEmpty())
         return false;
-    if (!m_modes.DisplayMode)
-        m_editor.GemTekst(m_document.current().GetCurrent());
+    StoreEditor();
     const QString old = m_session.FileName;
     m_session.FileName = chosen;
     if (!m_formats.CanSave(chosen) || !save(chosen)) {
@@ -126,8 +160,26 @@ bool FileCommands::FileSaveAsClick()
     return true;
 }
 
+QString FileCommands::SaveAsSuggestion() const
+{
+    // The name up to its first "." with the extension of a format we write, so that accepting
+    // the suggestion saves at once.
+    const QFileInfo current(m_session.FileName);
+    const QString name = current.fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? name : name.left(dot);
+    QString extension = QStringLiteral(".pac");
+    if (m_session.FileName != Untitled && m_formats.CanSave(m_session.FileName))
+        extension = QLatin1Char('.') + current.suffix().toLower();
+    if (m_session.FileName == Untitled || current.path() == QStringLiteral("."))
+        return stem + extension;
+    return current.dir().filePath(stem + extension);
+}
+
 bool FileCommands::SaveQuestion(bool always)
 {
+    // What was typed since the last store counts as a change.
+    StoreEditor();
     if (!always && (!m_prefs.ProgramPrompts || !m_session.Modified))
         return true;
     const Button answer =

@@ -39,12 +39,22 @@ public:
     // Reads fileName into document; false when it does not exist or no reader takes it. The
     // readers' warnings are shown; Modified is left alone.
     bool FileDoOpen(const QString &fileName, Core::TMemManager &document);
+    // The same; reason gets why the file could not be read.
+    bool FileDoOpen(const QString &fileName, Core::TMemManager &document, QString &reason);
+    // "Error loading file!" with the reason under it.
+    void ShowLoadError(const QString &reason);
+    // Stores the editor into the current subtitle (not in display mode), so that what was typed
+    // counts before Modified is tested or the document is written.
+    void StoreEditor();
     void FileOpenClick();
     void OpenFile(const QString &fileName);
     void FileNewClick();
     // True when the file was written.
     bool FileSaveClick();
     bool FileSaveAsClick();
+    // The name Save as offers: folder, the name up to its first "." and the extension of a
+    // format we write (".pac" for "Untitled" or a name no writer takes).
+    QString SaveAsSuggestion() const;
     // The save question of new, open and close: true when the command may go on (No, or Yes
     // and a successful save).
     bool SaveQuestion(bool always = false);

@@ -8,6 +8,13 @@
 #include <app/mainwindow/stage.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QProgressBar>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -113,7 +120,8 @@ TEST(FileCommands, AFailedOpenKeepsTheDocument)
     bad.close();
     f.window->Files().OpenFile(bad.fileName());
     EXPECT_EQ(&f.document.current(), before);
-    EXPECT_EQ(f.prompts.asked().last().text, QStringLiteral("Error loading file!"));
+    EXPECT_EQ(f.prompts.asked().last().text,
+              QStringLiteral("Error loading file!\nThe file is too short."));
     QFile good(dir.filePath("ok.pac"));
     ASSERT_TRUE(good.open(QIODevice::WriteOnly));
     good.close();
@@ -136,7 +144,8 @@ TEST(MailCommands, MailOnlyAfterASuccessfulSave)
     ASSERT_EQ(f.launcher.calls.size(), 1);
     EXPECT_EQ(f.launcher.calls[0],
               QStringLiteral("xdg-email --utf8|--subject|Sending Film One|--body|A mail from "
-                             "Marrowquill|--attach|/tmp/Film One.pac|mailto:ann@example.org"));
+                             "Marrowquill|--attach|/tmp/Film One.pac|"
+                             "mailto:%22Ann%22%20%3Cann@example.org%3E"));
     // Untitled: Save as cancelled, nothing goes out.
     WindowFixture g;
     g.window->Files().ChooseSaveFile = [](const QString &) { return QString(); };
@@ -256,4 +265,73 @@ TEST(MainWindow, InitializedAfterStartupWithoutAFile)
     EXPECT_EQ(f.window->windowTitle(), QStringLiteral("Untitled"));
     EXPECT_EQ(f.document.current().UndoCount(), 0);
     EXPECT_FALSE(f.window->Session().Modified);
+}
+
+TEST(MailCommands, NewRecipientAsksInItsOwnDialogAndSendsWithTheName)
+{
+    WindowFixture f;
+    f.loadDocument(1);
+    f.window->Session().FileName = QStringLiteral("/tmp/Film.pac");
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        seen = true;
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("New recipient"));
+        form->findChild<QLineEdit *>("editName")->setText(QStringLiteral("Ann Lee"));
+        form->findChild<QLineEdit *>("editEmail")->setText(QStringLiteral("ann@example.org"));
+        form->accept();
+    });
+    f.window->Commands().action("FileSendToNew")->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(f.window->Mail().Recipients(), QStringList{"Ann Lee<ann@example.org>"});
+    ASSERT_EQ(f.launcher.calls.size(), 1);
+    EXPECT_TRUE(f.launcher.calls[0].endsWith("mailto:%22Ann%20Lee%22%20%3Cann@example.org%3E"));
+    // Cancel: nothing is kept or sent.
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    f.window->Commands().action("FileSendToNew")->trigger();
+    EXPECT_EQ(f.launcher.calls.size(), 1);
+}
+
+TEST(MainWindow, AreasCarryTheirHelpTopicAndUnbuiltCommandsAreOff)
+{
+    WindowFixture f;
+    auto context = [](const QObject *o) {
+        for (; o; o = o->parent()) {
+            if (o->property("helpContext").toInt() > 0)
+                return o->property("helpContext").toInt();
+        }
+        return 0;
+    };
+    Stage &stage = f.window->StageArea();
+    EXPECT_EQ(context(stage.editor()->widget()), 100);
+    EXPECT_EQ(context(stage.previewBoxes()[0]->widget()), 300);
+    EXPECT_EQ(context(stage.runningbar()), 500);
+    EXPECT_EQ(context(f.window->NotesMemo()), 600);
+    for (const char *name : {"EditSelectall", "SetupKeyboardconfiguration"})
+        EXPECT_FALSE(f.window->Commands().action(name)->isEnabled()) << name;
+}
+
+TEST(MainWindow, PreferencesApplyTheDashAndReachTheOtherServices)
+{
+    WindowFixture f;
+    EXPECT_EQ(f.window->DashSpacing(), QStringLiteral(" "));
+    EXPECT_EQ(f.window->DashCharacter(), QLatin1Char('-'));
+    int applied = 0;
+    f.window->PreferencesApplied = [&applied] { ++applied; };
+    f.window->ShowPreferences = [&f](const QString &) {
+        f.preferences.DashWithSpace = false;
+        f.preferences.DashCharSelector = 1;
+    };
+    f.window->Commands().action("SetupPreferences")->trigger();
+    EXPECT_EQ(f.window->DashSpacing(), QString());
+    EXPECT_EQ(f.window->DashCharacter(), QChar(0x2013));
+    EXPECT_EQ(applied, 1);
+}
+
+TEST(MainWindow, TheLayoutKeepsItsLeastSize)
+{
+    WindowFixture f;
+    EXPECT_GE(f.window->minimumWidth(), f.store->MylistboxWidth + 300);
+    EXPECT_GE(f.window->minimumHeight(), 220);
 }

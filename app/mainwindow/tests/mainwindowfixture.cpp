@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindowfixture.h"
 
+#include <core/widgets/tcedit.h>
+
 namespace Mq::App::Testing {
 
-bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document, QStringList &)
+bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document,
+                       QStringList &warnings)
 {
-    if (!fileName.contains(QLatin1String("ok")))
+    if (fileName.contains(QLatin1String("empty"))) {
+        document.SetCount(0);
+        return true;
+    }
+    if (!fileName.contains(QLatin1String("ok"))) {
+        warnings << QStringLiteral("The file is too short.");
         return false;
+    }
     document.SetCount(3);
     return true;
 }
@@ -24,6 +33,9 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive)
         hive = ownHive.get();
     }
     m_hive = hive;
+    // "Invalid timecode entered!" of the cue boxes goes to the queued prompts, never to a real
+    // message box that would wait for a click.
+    Core::Widgets::TTCEdit::SetPrompts(&prompts);
     store = std::make_unique<Core::TRegistryManager>(*m_hive,
                                                      QStringLiteral("\\SOFTWARE\\Marrowquill"),
                                                      true);
@@ -40,6 +52,7 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive)
 WindowFixture::~WindowFixture()
 {
     window.reset();
+    Core::Widgets::TTCEdit::SetPrompts(nullptr);
 }
 
 void WindowFixture::loadDocument(int count)

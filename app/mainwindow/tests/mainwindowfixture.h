@@ -18,7 +18,8 @@
 
 namespace Mq::App::Testing {
 
-// Opens files whose name contains "ok" with three subtitles; saves when saveWorks.
+// Opens files whose name contains "ok" with three subtitles and "empty" with none; any other
+// fails with the reason "The file is too short."; saves when saveWorks.
 class FakeFormats final : public IFileFormats
 {
 public:

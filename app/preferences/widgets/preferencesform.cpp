@@ -91,6 +91,7 @@ void TPreferencesForm::buildPages()
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("bPrefsCancel"));
+    setProperty("helpContext", 700); // F1 and the Help button open the preferences topic
     auto *help = new QPushButton(QStringLiteral("Help"), this);
     help->setObjectName(QStringLiteral("bPrefsHelp"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -60,8 +60,25 @@ TEST(Mailer, ArgumentsAreBuiltExactlyWithTheAddressInAnEncodedUri)
     EXPECT_EQ(launcher.calls[0].program, QStringLiteral("xdg-email"));
     const QStringList expected{"--utf8", "--subject", "Sending film", "--body",
                                "A mail from Marrowquill", "--attach", "/home/u/Film 1.pac",
-                               "mailto:ann%20smith@example.org"};
+                               "mailto:%22Ann%22%20%3Cann%20smith@example.org%3E"};
     EXPECT_EQ(launcher.calls[0].arguments, expected);
+}
+
+TEST(Mailer, TheNameTravelsAsAQuotedDisplayName)
+{
+    struct Case
+    {
+        Recipient recipient;
+        const char *uri;
+    } cases[] = {
+        {{"", "a@x.org"}, "mailto:a@x.org"},
+        {{" ", "a@x.org"}, "mailto:a@x.org"},
+        {{"Smith, Ann", "a@x.org"}, "mailto:%22Smith%2C%20Ann%22%20%3Ca@x.org%3E"},
+        {{"Ann \"Q\" Lee", "a@x.org"}, "mailto:%22Ann%20%5C%22Q%5C%22%20Lee%22%20%3Ca@x.org%3E"},
+        {{"Zo\u00eb", "z@x.org"}, "mailto:%22Zo%C3%AB%22%20%3Cz@x.org%3E"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MailtoUri(c.recipient), QString::fromLatin1(c.uri)) << c.recipient.name.toStdString();
 }
 
 TEST(Mailer, NoRecipientLeavesTheAddressToTheUser)

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application object over its real subsystems, with the prompts queued: what a subtitler
+// meets at start-up, in the help and after the preferences.
+#include "../application.h"
+#include "../boardservices.h"
+
+#include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
+#include <platform/help/helpwindow.h>
+#include <platform/prompts/prompts.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using Mq::Platform::Prompts::TestPrompts;
+
+namespace {
+
+// Its own settings folder, so no other test's settings are read or changed.
+class ApplicationRun
+{
+public:
+    explicit ApplicationRun(QStringList arguments = {})
+    {
+        qputenv("MARROWQUILL_REGISTRY_DIR", m_settings.path().toUtf8());
+        qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
+        arguments.prepend(QStringLiteral("Marrowquill"));
+        arguments << QStringLiteral("-nologo");
+        app = std::make_unique<Application>(arguments, prompts);
+    }
+    ~ApplicationRun()
+    {
+        app->stop();
+        app.reset();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (dynamic_cast<Mq::Platform::Help::HelpWindow *>(w))
+                w->close();
+        }
+        qunsetenv("MARROWQUILL_TCBOARD");
+    }
+
+    QTemporaryDir m_settings;
+    TestPrompts prompts;
+    std::unique_ptr<Application> app;
+};
+
+QString helpPage()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *help = dynamic_cast<Mq::Platform::Help::HelpWindow *>(w))
+            return help->currentPage().fileName();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(Application, AFileNamedAtStartThatCannotBeOpenedIsReported)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("reel 1.pac");
+    ApplicationRun run({missing});
+    run.app->start();
+    ASSERT_FALSE(run.prompts.asked().isEmpty());
+    EXPECT_EQ(run.prompts.asked().last().text,
+              QStringLiteral("Error loading file!\nThe file does not exist: ") + missing);
+    EXPECT_EQ(run.app->window()->Session().FileName, QStringLiteral("Untitled"));
+    EXPECT_EQ(run.app->document().current().Count(), 1);
+}
+
+TEST(Application, HelpOpensTheTopicOfWhereTheSubtitlerIs)
+{
+    ApplicationRun run;
+    run.app->start();
+    TForm1 *window = run.app->window();
+    window->StageArea().editor()->widget()->setFocus();
+    QTest::keyClick(window->StageArea().editor()->widget(), Qt::Key_F1);
+    EXPECT_EQ(helpPage(), QStringLiteral("editor.html"));
+
+    // The preferences' Help button and F1 inside them: the preferences topic.
+    QTimer::singleShot(0, [] {
+        QWidget *form = QApplication::activeModalWidget();
+        ASSERT_NE(form, nullptr);
+        form->findChild<QPushButton *>("bPrefsHelp")->click();
+        EXPECT_EQ(helpPage(), QStringLiteral("preferences.html"));
+        form->close();
+    });
+    window->ShowPreferences(QString());
+}
+
+TEST(Application, AChangedReaderAddressWorksWithoutARestart)
+{
+    ApplicationRun run;
+    run.app->start();
+    // The simulated board answers at $240 only.
+    run.app->preferences().TimeCardAddressLB = QStringLiteral("$300");
+    run.app->window()->ApplyPreferences();
+    EXPECT_EQ(run.app->boards().form().ReaderKind(), Mq::Media::TTimeCodeCardForm::NoBoard);
+    run.app->preferences().TimeCardAddressLB = QStringLiteral("$240");
+    run.app->window()->ApplyPreferences();
+    EXPECT_EQ(run.app->boards().form().ReaderKind(), Mq::Media::TTimeCodeCardForm::Alpermann);
+}
+
+TEST(Application, AFirstRunCoversTheScreen)
+{
+    ApplicationRun run;
+    run.app->start();
+    EXPECT_EQ(run.app->window()->size(),
+              QGuiApplication::primaryScreen()->availableGeometry().size());
+}

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The file commands as the subtitler reaches them: menu actions of the real window over fake
+// formats and queued prompts.
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/stage.h>
+#include <core/widgets/tcedit.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Mq::App;
+using Mq::App::Testing::WindowFixture;
+using Mq::Platform::Prompts::Button;
+
+namespace {
+
+const QString SaveQuestionText = QStringLiteral("Do you want to save: ");
+
+QString touch(const QTemporaryDir &dir, const char *name)
+{
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    file.open(QIODevice::WriteOnly);
+    return file.fileName();
+}
+
+void typeBottomRow(WindowFixture &f, const QString &text)
+{
+    f.window->StageArea().editor()->SetLines(QStringList(11, QString()) << text);
+}
+
+int saveQuestions(const WindowFixture &f)
+{
+    int n = 0;
+    for (const auto &p : f.prompts.asked())
+        n += p.text.startsWith(SaveQuestionText);
+    return n;
+}
+
+} // namespace
+
+// Every command that may drop the document asks first when only the editor holds the change
+// (typed text or a cue box), and Cancel leaves everything as it was.
+TEST(FileCommands, EditsStillInTheEditorAreAskedAboutBeforeTheyAreDropped)
+{
+    QTemporaryDir dir;
+    const QString other = touch(dir, "ok.pac");
+    struct Command
+    {
+        const char *name;
+        std::function<void(WindowFixture &)> run;
+    };
+    const Command commands[] = {
+        {"close", [](WindowFixture &f) { f.window->close(); }},
+        {"FileExit", [](WindowFixture &f) { f.window->Commands().action("FileExit")->trigger(); }},
+        {"FileNew", [](WindowFixture &f) { f.window->Commands().action("FileNew")->trigger(); }},
+        {"FileOpen",
+         [other](WindowFixture &f) {
+             f.window->Files().ChooseOpenFile = [other] { return other; };
+             f.window->Commands().action("FileOpen")->trigger();
+         }},
+        {"Reopen",
+         [other](WindowFixture &f) {
+             f.window->RecentFiles() = QStringList{other};
+             f.window->Files().CaptionChanged(); // rebuilds the Reopen menu
+             f.window->Commands().menu("FileReopen")->actions().first()->trigger();
+         }},
+    };
+    const std::function<void(WindowFixture &)> edits[] = {
+        [](WindowFixture &f) { typeBottomRow(f, QStringLiteral("typed")); },
+        [](WindowFixture &f) { f.window->StageArea().cueBoxes()[2]->SetMilisecs(4000); },
+    };
+    for (const Command &c : commands) {
+        for (const auto &edit : edits) {
+            WindowFixture f;
+            f.loadDocument(2);
+            f.window->Session().FileName = QStringLiteral("/tmp/film.pac");
+            Mq::Core::TMemManager *before = &f.document.current();
+            edit(f);
+            f.prompts.queue(Button::Cancel);
+            c.run(f);
+            EXPECT_EQ(saveQuestions(f), 1) << c.name;
+            EXPECT_EQ(&f.document.current(), before) << c.name;
+            EXPECT_EQ(f.window->Session().FileName, QStringLiteral("/tmp/film.pac")) << c.name;
+            EXPECT_TRUE(f.window->Session().Modified) << c.name;
+        }
+    }
+}
+
+// The question is for changes only, and "Display program prompts." off skips it; New always asks.
+TEST(FileCommands, TheSaveQuestionIsAskedOnlyWhenItShouldBe)
+{
+    struct Case
+    {
+        const char *command;
+        bool modified;
+        bool prompts;
+        int questions;
+    } cases[] = {
+        {"FileExit", false, true, 0}, {"FileExit", true, false, 0}, {"FileExit", true, true, 1},
+        {"FileOpen", false, true, 0}, {"FileOpen", true, false, 0}, {"FileOpen", true, true, 1},
+        {"FileNew", false, true, 1},  {"FileNew", false, false, 1},
+    };
+    for (const Case &c : cases) {
+        WindowFixture f;
+        f.loadDocument(2);
+        f.preferences.ProgramPrompts = c.prompts;
+        if (c.modified)
+            typeBottomRow(f, QStringLiteral("typed"));
+        f.window->Files().ChooseOpenFile = [] { return QString(); };
+        f.prompts.queue(Button::Cancel);
+        f.window->Commands().action(c.command)->trigger();
+        EXPECT_EQ(saveQuestions(f), c.questions)
+            << c.command << " modified " << c.modified << " prompts " << c.prompts;
+    }
+}
+
+// A file that cannot be read changes nothing: document, name, editor; the next Save writes the
+// old file, and the message says why.
+TEST(FileCommands, AFailedOpenLeavesTheWindowAsItWasAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString bad = touch(dir, "damaged.pac");
+    const QString missing = dir.filePath("gone.pac");
+    struct Case
+    {
+        QString file;
+        QString reason;
+    } cases[] = {
+        {bad, QStringLiteral("The file is too short.")},
+        {missing, QStringLiteral("The file does not exist: ") + missing},
+    };
+    for (const Case &c : cases) {
+        WindowFixture f;
+        f.loadDocument(3);
+        f.window->Session().FileName = dir.filePath("film.pac");
+        f.window->GoToSubtitle(1);
+        typeBottomRow(f, QStringLiteral("typed"));
+        f.prompts.queue(Button::No);
+        f.window->Files().ChooseOpenFile = [&c] { return c.file; };
+        f.window->Commands().action("FileOpen")->trigger();
+        EXPECT_EQ(f.prompts.asked().last().text,
+                  QStringLiteral("Error loading file!\n") + c.reason);
+        EXPECT_EQ(f.window->Session().FileName, dir.filePath("film.pac"));
+        EXPECT_NE(f.window->windowTitle(), c.file);
+        EXPECT_EQ(f.document.current().Count(), 3);
+        EXPECT_EQ(f.document.current().GetCurrent(), 1);
+        EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("typed"));
+        f.window->Commands().action("FileSave")->trigger();
+        EXPECT_EQ(f.formats.saved, QStringList{dir.filePath("film.pac")});
+    }
+}
+
+// A file without subtitles opens as one empty subtitle, which the editor shows and stores.
+TEST(FileCommands, AFileWithoutSubtitlesOpensAsOneEmptySubtitle)
+{
+    QTemporaryDir dir;
+    const QString empty = touch(dir, "empty.pac");
+    WindowFixture f;
+    f.loadDocument(4);
+    f.window->GoToSubtitle(2);
+    f.window->Files().OpenFile(empty);
+    ASSERT_EQ(f.document.current().Count(), 1);
+    EXPECT_EQ(f.window->Session().FileName, empty);
+    EXPECT_EQ(f.window->StageArea().editor()->Lines().join(QString()), QString());
+    EXPECT_EQ(f.window->StageArea().cueBoxes()[1]->GetMilisecs(), -1);
+    typeBottomRow(f, QStringLiteral("first words"));
+    f.window->Commands().action("FileSave")->trigger();
+    EXPECT_EQ(f.document.current().At(0).Lines[11], QStringLiteral("first words"));
+    EXPECT_EQ(f.formats.saved, QStringList{empty});
+}
+
+// Save as offers a name with an extension a writer takes, so accepting it saves.
+TEST(FileCommands, SaveAsOffersANameThatSaves)
+{
+    struct Case
+    {
+        const char *fileName;
+        const char *suggestion;
+    } cases[] = {
+        {"Untitled", "Untitled.pac"},
+        {"/work/film.pac", "/work/film.pac"},
+        {"/work/film.v2.pac", "/work/film.pac"},
+        {"/work/film.usf", "/work/film.pac"}, // the fake formats write PAC only
+        {"/work/notes", "/work/notes.pac"},
+    };
+    for (const Case &c : cases) {
+        WindowFixture f;
+        f.loadDocument(1);
+        f.window->Session().FileName = QString::fromLatin1(c.fileName);
+        typeBottomRow(f, QStringLiteral("x"));
+        QString offered;
+        f.window->Files().ChooseSaveFile = [&offered](const QString &s) {
+            offered = s;
+            return s;
+        };
+        f.window->Commands().action("FileSaveAs")->trigger();
+        EXPECT_EQ(offered, QString::fromLatin1(c.suggestion)) << c.fileName;
+        EXPECT_EQ(f.window->Session().FileName, offered);
+        EXPECT_FALSE(f.window->Session().Modified) << c.fileName;
+        EXPECT_TRUE(f.prompts.asked().isEmpty()) << c.fileName;
+    }
+}
+
+// Return in a cue box hands the keys back to the editor: the following Page Down moves to the
+// next subtitle and leaves the typed cue alone.
+TEST(FileCommands, ReturnInACueBoxGivesTheKeysBackToTheEditor)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    f.window->show();
+    QApplication::setActiveWindow(f.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    Mq::Core::Widgets::TTCEdit *in = f.window->StageArea().cueBoxes()[1];
+    in->setFocus();
+    in->SetMilisecs(200);
+    QTest::keyClick(in, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.window->StageArea().editor()->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(f.document.current().GetCurrent(), 1);
+    EXPECT_EQ(f.document.current().At(0).InCue, 200);
+}
