@@ -4,16 +4,27 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Mq::Core {
 
 namespace {
+
+std::atomic<int> injectedFailure{0};
+
+// Our temporary files are "." + the file's name + this + six letters or digits (mkostemp), and
+// are locked while their write is running.
+constexpr char TempInfix[] = ".mqtmp.";
+constexpr int MaxLinkHops = 40;
 
 bool writeAll(int fd, const char *data, qsizetype size)
 {
@@ -30,14 +41,79 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no link, also when it
+// does not exist yet: a link to a missing file creates that file). Empty with err set when the
+// chain cannot be followed.
+QByteArray resolveLinks(QByteArray path, int &err)
+{
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n < 0 || n >= ssize_t(sizeof target)) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return {};
+        }
+        const QByteArray link(target, n);
+        path = link.startsWith('/') ? link : folderOf(path) + '/' + link;
+    }
+    err = ELOOP;
+    return {};
+}
+
+bool isTempSuffix(const char *suffix)
+{
+    if (std::strlen(suffix) != 6)
+        return false;
+    for (const char *c = suffix; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
+            return false;
+    return true;
+}
+
+// Removes temporary files of ours for this file whose writer is gone: a running write holds a
+// lock on its file, so only files nobody locks are taken.
+void removeStaleTemporaries(const QByteArray &folder, const QByteArray &name)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const QByteArray prefix = '.' + name + TempInfix;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0 ||
+            !isTempSuffix(entry->d_name + prefix.size()))
+            continue;
+        const QByteArray stale = folder + '/' + entry->d_name;
+        const int fd = ::open(stale.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(stale.constData());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 int WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QLatin1String("/.") +
-                                        info.fileName() + QLatin1String(".XXXXXX"));
+    int err = 0;
+    const QByteArray target =
+        resolveLinks(QFile::encodeName(QFileInfo(path).absoluteFilePath()), err);
+    if (target.isEmpty())
+        return err;
+    const QByteArray folder = folderOf(target);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
 
     mode_t mode = 0644;
     struct stat old {};
@@ -47,19 +123,23 @@ int WriteFileAtomically(const QString &path, const QByteArray &bytes)
         mode = old.st_mode & 07777;
     }
 
+    removeStaleTemporaries(folder, name);
+    QByteArray temp = folder + "/." + name + TempInfix + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int err = 0;
+    // Held until the rename: tells the stale-file sweep of other writers that this one is alive.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes.constData(), bytes.size()) ||
         ::fsync(fd) != 0)
         err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
+    if (err == 0)
+        err = injectedFailure.exchange(0);
     if (err == 0 && ::rename(temp.constData(), target.constData()) != 0)
         err = errno;
     if (err != 0)
         ::unlink(temp.constData());
+    ::close(fd);
     return err;
 }
 
@@ -69,5 +149,7 @@ bool IsAccessError(int errnoValue)
 }
 
 QString ErrnoText(int errnoValue) { return QString::fromLocal8Bit(std::strerror(errnoValue)); }
+
+void FailNextAtomicWriteForTests(int errnoValue) { injectedFailure.store(errnoValue); }
 
 } // namespace Mq::Core

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace Mq::Core;
@@ -42,4 +45,100 @@ TEST(AtomicWrite, RefusesToReplaceAFolderAndReportsMissingFolders)
     EXPECT_TRUE(IsAccessError(EACCES));
     EXPECT_TRUE(IsAccessError(EROFS));
     EXPECT_FALSE(IsAccessError(ENOSPC));
+}
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList hiddenFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+TEST(AtomicWrite, WritesThroughSymbolicLinksAndKeepsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/show.pac");
+    QFile(target).open(QIODevice::WriteOnly);
+    ::chmod(QFile::encodeName(target).constData(), 0600);
+    // A relative link to a relative link, an absolute link, and a link to a file not there yet.
+    ASSERT_TRUE(QFile::link("real/show.pac", dir.filePath("inner.pac")));
+    ASSERT_EQ(::symlink("inner.pac", QFile::encodeName(dir.filePath("outer.pac")).constData()), 0);
+    ASSERT_TRUE(QFile::link(target, dir.filePath("absolute.pac")));
+    ASSERT_EQ(::symlink("real/new.pac", QFile::encodeName(dir.filePath("dangling.pac")).constData()),
+              0);
+
+    const struct
+    {
+        const char *link;
+        const char *expectedTarget;
+    } cases[] = {
+        {"outer.pac", "real/show.pac"},
+        {"absolute.pac", "real/show.pac"},
+        {"dangling.pac", "real/new.pac"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        const QByteArray bytes = QByteArray("through ") + c.link;
+        ASSERT_EQ(WriteFileAtomically(dir.filePath(c.link), bytes), 0);
+        EXPECT_TRUE(QFileInfo(dir.filePath(c.link)).isSymLink());
+        EXPECT_EQ(contents(dir.filePath(c.expectedTarget)), bytes);
+    }
+    struct stat st {};
+    ::stat(QFile::encodeName(target).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(hiddenFiles(dir.filePath("real")).size(), 2);
+
+    ASSERT_EQ(::symlink("loop.pac", QFile::encodeName(dir.filePath("loop.pac")).constData()), 0);
+    EXPECT_EQ(WriteFileAtomically(dir.filePath("loop.pac"), "x"), ELOOP);
+}
+
+TEST(AtomicWrite, NextWriteRemovesTemporaryFilesOfKilledWritesOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.pac");
+    auto make = [&](const char *name) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+        return dir.filePath(name);
+    };
+    make(".a.pac.mqtmp.Ab12Cd"); // killed write of this file
+    make(".a.pac.mqtmp.zz9900"); // another one
+    const QString running = make(".a.pac.mqtmp.Run123");
+    make(".a.pac.mqtmp.toolong1"); // not our naming
+    make(".a.pac.backup");         // the subtitler's own
+    make(".b.pac.mqtmp.Ab12Cd");   // another file's
+    const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0); // a write still running elsewhere
+
+    ASSERT_EQ(WriteFileAtomically(path, "saved"), 0);
+    ::close(lock);
+    QStringList left = hiddenFiles(dir.path());
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".a.pac.backup", ".a.pac.mqtmp.Run123", ".a.pac.mqtmp.toolong1",
+                                 ".b.pac.mqtmp.Ab12Cd", "a.pac"}));
+}
+
+TEST(AtomicWrite, FailureAfterTheTemporaryFileExistsLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.peak");
+    ASSERT_EQ(WriteFileAtomically(path, "old"), 0);
+    FailNextAtomicWriteForTests(ENOSPC);
+    EXPECT_EQ(WriteFileAtomically(path, "new"), ENOSPC);
+    EXPECT_EQ(contents(path), "old");
+    EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"clip.peak"});
+    // The failure is injected once.
+    EXPECT_EQ(WriteFileAtomically(path, "new"), 0);
+    EXPECT_EQ(contents(path), "new");
 }
