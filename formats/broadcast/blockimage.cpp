@@ -53,6 +53,13 @@ void BlockImage::cueWords(int cue, uint16_t &first, uint16_t &second) const
     second = unset ? 0 : uint16_t(b[2] * 100 + b[3]);
 }
 
+bool PlausibleCueWords(uint16_t first, uint16_t second)
+{
+    if (first == 0xFFFF)
+        return true;
+    return first / 100 <= 255 && first % 100 < 60 && second / 100 < 60;
+}
+
 void BlockImage::setCueWords(int cue, uint16_t first, uint16_t second)
 {
     uint8_t *b = cues.data() + 4 * cue;

@@ -36,6 +36,10 @@ struct BlockImage
     void setCueWords(int cue, uint16_t first, uint16_t second);
 };
 
+// Whether a cue's two file words can be a time as the writers write one (minutes and seconds
+// below 60, hours in a byte) or the unset mark; random bytes seldom are.
+bool PlausibleCueWords(uint16_t first, uint16_t second);
+
 // The alignment byte written for a justification, and the justification read back from a byte.
 uint8_t AlignmentByte(uint8_t justification, uint8_t defaultByte);
 uint8_t JustificationOfByte(uint8_t byte);

@@ -17,11 +17,8 @@ bool BroadcastTables::readText(const QString &name, QString &text, QString &erro
 {
     const QString path = QDir(m_folder).filePath(name);
     QByteArray bytes;
-    QString reason;
-    if (!ReadWholeFile(path, bytes, MaxTableBytes, &reason)) {
-        error = QStringLiteral("The table \"%1\" could not be read: %2").arg(path, reason);
-        return false;
-    }
+    if (!ReadWholeFile(path, bytes, MaxTableBytes, &error))
+        return false; // the reason names the file
     text = ConversionTable::fileText(bytes);
     return true;
 }

@@ -17,7 +17,12 @@ constexpr uint8_t LastKind = 0x7A;
 constexpr uint8_t LineMark = 0xFE;
 const QByteArray TrailerText = QByteArrayLiteral("dummy end of file");
 
-enum class Stop { AtEnd, Kind, Trailer };
+constexpr qsizetype TrailerSize = 31;
+constexpr qsizetype BlockHeaderSize = 14; // number, kind, four cue words, length, position
+
+// Kind: a kind byte outside the range ended the blocks; Damaged: a block whose cue words hold no
+// time (minutes or seconds of 60 and more) ended them.
+enum class Stop { AtEnd, Kind, Trailer, Damaged };
 
 // Bytes of one block, counted against its length word.
 class CountedReader
@@ -86,11 +91,12 @@ bool readLines(CountedReader &in, int length, uint8_t vertical, BlockImage &imag
 }
 
 Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
-                FormatOperation &operation)
+                FormatOperation &operation, qsizetype &stopAt)
 {
     BlockImage image;
     while (!reader.atEnd()) {
         const int index = int(texts.size());
+        stopAt = reader.pos();
         image.clear(codec.defaultAlignment());
         uint8_t kind = 0;
         if (!reader.readU16LE(image.number) || !reader.readU8(kind)) {
@@ -108,6 +114,8 @@ Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
             operation.warn(endsInsideWarning(index));
             return Stop::AtEnd;
         }
+        if (!PlausibleCueWords(words[0], words[1]) || !PlausibleCueWords(words[2], words[3]))
+            return Stop::Damaged;
         image.setCueWords(0, words[0], words[1]);
         image.setCueWords(1, words[2], words[3]);
         if (vertical == 0xFF || vertical == 0x0C) {
@@ -136,7 +144,6 @@ Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
 
 bool endsWithTrailer(QByteArrayView data)
 {
-    constexpr qsizetype TrailerSize = 31;
     return data.size() >= HeaderSize + TrailerSize
            && uint8_t(data[data.size() - TrailerSize]) == 0xFF && data.endsWith(TrailerText);
 }
@@ -161,18 +168,37 @@ bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
 {
     BlockCodec codec(settings, operation, table);
     ByteReader reader(data);
-    reader.skip(std::min<qsizetype>(HeaderSize, data.size()));
+    if (data.size() < HeaderSize + BlockHeaderSize && data.size() != HeaderSize + TrailerSize) {
+        operation.warn(QStringLiteral("The file is too short to be a Screen PAC file (%1 bytes).")
+                           .arg(data.size()));
+        return false;
+    }
+    reader.skip(HeaderSize);
     QList<MQText> texts;
-    const Stop stop = readBlocks(reader, texts, codec, operation);
+    qsizetype stopAt = HeaderSize;
+    const Stop stop = readBlocks(reader, texts, codec, operation, stopAt);
+    // Our empty file is the header and the trailer; anything else without one block is not ours
+    // to read.
+    if (texts.isEmpty() && !(endsWithTrailer(data) && data.size() == HeaderSize + TrailerSize)) {
+        operation.warn(QStringLiteral("The file is not a Screen PAC file: no subtitle block "
+                                      "follows its header."));
+        return false;
+    }
+    // A trailer (ours or another program's) may follow the last block; more than that is data
+    // this reader could not take as subtitles.
+    if ((stop == Stop::Kind || stop == Stop::Damaged) && data.size() - stopAt > TrailerSize + 1)
+        operation.warn(QStringLiteral("The file holds %1 bytes after subtitle %2 that are no "
+                                      "subtitle block (%3); they were not read.")
+                           .arg(data.size() - stopAt)
+                           .arg(texts.size())
+                           .arg(stop == Stop::Kind ? QStringLiteral("unknown block kind")
+                                                   : QStringLiteral("damaged cues")));
 
     document.Clear();
     for (const MQText &text : texts)
         document.Add(text);
-    if (texts.isEmpty()) {
+    if (texts.isEmpty())
         document.SetCount(1);
-        if (!endsWithTrailer(data))
-            operation.warn(QStringLiteral("No subtitle blocks were found in the file."));
-    }
     document.SetCurrent(0);
 
     if (stop == Stop::AtEnd && codec.pu2020() && codec.pu2000SignsFound()

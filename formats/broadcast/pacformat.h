@@ -15,8 +15,10 @@
 namespace Mq::Formats::Broadcast {
 
 // Clears document and reads data into it. Never reads past the end of data; a file that ends
-// inside a block keeps what was read, with a warning. table: the PU2020 conversion table or
-// nullptr. May ask the PU2000 and colour questions through operation.
+// inside a block keeps what was read, with a warning, and so does one whose later blocks are no
+// blocks. Data without one block after the header (other than our empty file, the header and the
+// trailer) is refused: false, document untouched, the reason in the warnings. table: the PU2020
+// conversion table or nullptr. May ask the PU2000 and colour questions through operation.
 bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSettings &settings,
              FormatOperation &operation, const ConversionTable *table);
 

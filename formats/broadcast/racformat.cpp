@@ -94,6 +94,13 @@ bool isEndRecord(const uint8_t *record, int count)
     return wordAt(record + 7) == count + 1 && record[18] <= 1 && record[LeadSize + 1] == 0xFF;
 }
 
+// Kind 0x60 or an insert kind, and cue words that can be times (the end record passes too).
+bool isSubtitleRecord(const uint8_t *record)
+{
+    return record[9] >= Kind && PlausibleCueWords(wordAt(record + 10), wordAt(record + 12)) &&
+           PlausibleCueWords(wordAt(record + 14), wordAt(record + 16));
+}
+
 // The text area of the record at slot with its continuations; limit is the last used index.
 QByteArray readText(QByteArrayView data, int slot, std::vector<bool> &visited, int &limit)
 {
@@ -183,6 +190,14 @@ bool ReadRac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
     const uint8_t *first = bytes + HeaderSize;
     const int count = wordAt(first + 1);
     int slot = bytes[2] + first[0] * 256;
+    // The record reading starts at must be a subtitle record: anything else is not a RAC file.
+    if (slot >= slotCount || !isSubtitleRecord(bytes + HeaderSize + qsizetype(slot) * RacRecordSize)) {
+        document.SetCount(1);
+        operation.warn(QStringLiteral("The file is not a Screen RAC file: its first record is no "
+                                      "subtitle record."));
+        operation.progress(0);
+        return false;
+    }
 
     std::vector<bool> visited(size_t(slotCount), false);
     std::vector<int> places;      // document index -> decoded block, -1 for an empty place

@@ -55,6 +55,11 @@ void putFrames3(uint8_t *p, int32_t ms)
     p[2] = uint8_t(value);
 }
 
+uint32_t wordLE(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
 void putWordLE(uint8_t *p, uint32_t value)
 {
     p[0] = uint8_t(value);
@@ -123,6 +128,22 @@ bool ReadScantitling(QByteArrayView data, Core::TMemManager &document, FormatOpe
         return false;
     }
     const auto *header = reinterpret_cast<const uint8_t *>(data.data());
+    // The header holds the subtitle count twice and the count + 1 once: any other file of 384
+    // bytes or more fails this.
+    const uint32_t count = wordLE(header + 179);
+    if (wordLE(header + 208) != count || wordLE(header + 210) != ((count + 1) & 0xFFFF)) {
+        document.SetCount(1);
+        operation.warn(QStringLiteral("The file is not a Scantitling file: its header does not "
+                                      "hold a subtitle count."));
+        operation.progress(0);
+        return false;
+    }
+    const qsizetype records = (data.size() - ScantitlingHeaderSize) / ScantitlingRecordSize;
+    if (records < qsizetype(count))
+        operation.warn(QStringLiteral("The file ends after %1 of the %2 subtitles its header "
+                                      "announces; what was read is kept.")
+                           .arg(records)
+                           .arg(count));
     const QString font = CP::systemOem().toUnicode(data.sliced(187, 6));
     const ConversionTable fontTable = ScantitlingTableForFont(table, font);
     const TextCodec codec(fontTable, CP::systemAnsi(), CP::systemOem());

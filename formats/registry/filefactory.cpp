@@ -8,6 +8,18 @@
 
 namespace Mq::Formats::Registry {
 
+namespace {
+
+QString noEntry(const QString &kind, const QString &fileName)
+{
+    const QString extension = Core::GetFileExtension(fileName);
+    return extension.isEmpty()
+               ? QStringLiteral("There is no %1 for files without an extension.").arg(kind)
+               : QStringLiteral("There is no %1 for files of the type \".%2\".").arg(kind, extension);
+}
+
+} // namespace
+
 std::unique_ptr<TExportFile> TExportFile::Create(TPluginType type, const QString &name,
                                                  const QString &caption, const QString &fileType)
 {
@@ -104,23 +116,44 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
 bool TFileFactory::LoadFile(const QString &fileName, Core::TMemManager &document,
                             QStringList *warnings)
 {
+    QStringList reasons;
+    const TExportFile *tried = nullptr;
     for (const auto &entry : m_entries) {
         if (entry->PluginType != ptImportFile || !ExtensionMatches(fileName, *entry))
             continue;
-        if (run(*entry, entry->OnLoadFile, fileName, document, warnings)) {
+        tried = entry.get();
+        if (run(*entry, entry->OnLoadFile, fileName, document, &reasons)) {
+            if (warnings)
+                *warnings += reasons;
             document.GetMetaData().FileName = fileName;
             return true;
         }
     }
+    // A failed load always says why.
+    if (!tried)
+        reasons.append(noEntry(QStringLiteral("reader"), fileName));
+    else if (reasons.isEmpty())
+        reasons.append(QStringLiteral("The file \"%1\" could not be read as a %2.")
+                           .arg(fileName, tried->Caption));
+    if (warnings)
+        *warnings += reasons;
     return false;
 }
 
 bool TFileFactory::SaveFile(const QString &fileName, const TExportFile *entry,
                             Core::TMemManager &document, QStringList *warnings)
 {
+    QStringList reasons;
+    bool ok = false;
     if (!entry || entry->PluginType != ptExportFile)
-        return false;
-    return run(*entry, entry->OnSaveFile, fileName, document, warnings);
+        reasons.append(noEntry(QStringLiteral("writer"), fileName));
+    else if (!(ok = run(*entry, entry->OnSaveFile, fileName, document, &reasons)) &&
+             reasons.isEmpty())
+        reasons.append(QStringLiteral("The file \"%1\" could not be saved as a %2.")
+                           .arg(fileName, entry->Caption));
+    if (warnings)
+        *warnings += reasons;
+    return ok;
 }
 
 } // namespace Mq::Formats::Registry

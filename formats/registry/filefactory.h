@@ -46,10 +46,13 @@ public:
     // when none does.
     TExportFile *FindByExtension(const QString &fileName, TPluginType pluginType) const;
     // Tries every matching importer in list order until one returns true; then the document's
-    // metadata file name becomes fileName. The warnings of every attempt go to *warnings.
+    // metadata file name becomes fileName. The warnings of every attempt go to *warnings; a
+    // failed load adds at least one reason (no reader for the type, or that the file could not
+    // be read when the readers gave none).
     bool LoadFile(const QString &fileName, Core::TMemManager &document,
                   QStringList *warnings = nullptr);
-    // Only an export entry can save; anything else returns false and writes nothing.
+    // Only an export entry can save; anything else returns false and writes nothing. A failed
+    // save, too, leaves at least one reason in *warnings.
     bool SaveFile(const QString &fileName, const TExportFile *entry, Core::TMemManager &document,
                   QStringList *warnings = nullptr);
 

@@ -7,7 +7,6 @@
 #include <formats/common/atomicfile.h>
 #include <formats/text/textfile.h>
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -164,7 +163,8 @@ int32_t cueOf(const QString &text, bool documentEmpty)
     return Core::StringToMilisec(text);
 }
 
-void readSubtitle(const QString &line, const TSpruceSettings &state, Core::TMemManager &document,
+// False when the line does not start with an in cue and a comma: no subtitle line at all.
+bool readSubtitle(const QString &line, const TSpruceSettings &state, Core::TMemManager &document,
                   FormatOperation &op)
 {
     MQText record = Core::InitMQText();
@@ -172,8 +172,11 @@ void readSubtitle(const QString &line, const TSpruceSettings &state, Core::TMemM
     const bool empty = document.Count() == 0;
     const qsizetype comma = body.indexOf(u',');
     bool hasText = false;
+    bool readable = false;
     if (comma >= 0) {
-        record.InCue = cueOf(withoutBlanksAndTabs(body.left(comma)), empty);
+        const QString in = withoutBlanksAndTabs(body.left(comma));
+        record.InCue = cueOf(in, empty);
+        readable = in == Core::ZeroTimeCode || record.InCue >= 0;
         qsizetype pos = comma + 1;
         while (pos < body.size() && (body[pos] == u' ' || body[pos] == u'\t'))
             ++pos;
@@ -192,38 +195,81 @@ void readSubtitle(const QString &line, const TSpruceSettings &state, Core::TMemM
             record.Alignment.fill(uint8_t(justification));
     }
     document.Add(record);
+    return readable;
+}
+
+// A binary EBU subtitle file shares the ".stl" extension; its first block starts with a code page
+// number and "STLnn.01".
+bool isEbuFile(QByteArrayView bytes)
+{
+    return bytes.size() >= 11 && bytes.sliced(3, 3) == "STL" && bytes.sliced(8, 3) == ".01" &&
+           std::all_of(bytes.begin(), bytes.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
 
-void ParseSpruceLines(const QStringList &lines, Core::TMemManager &document, FormatOperation &op)
+bool ParseSpruceLines(const QStringList &lines, Core::TMemManager &document, FormatOperation &op)
 {
     TSpruceSettings state;
     const qsizetype count = lines.size();
+    qsizetype readable = 0, unreadable = 0, firstUnreadable = -1;
     for (qsizetype i = 0; i < count; ++i) {
         const QString &line = lines[i];
         if (line.isEmpty())
             continue;
         const QString start = trimmedLeft(line);
-        if (start.startsWith(QLatin1String("//")))
-            continue;
-        if (start.startsWith(u'$'))
+        if (start.startsWith(QLatin1String("//"))) {
+            // a comment
+        } else if (start.startsWith(u'$')) {
             applyDirective(line, state, op);
-        else
-            readSubtitle(line, state, document, op);
+        } else if (readSubtitle(line, state, document, op)) {
+            ++readable;
+        } else if (!start.isEmpty()) {
+            firstUnreadable = unreadable++ == 0 ? i : firstUnreadable;
+        }
         op.progressOf(i, count);
     }
+    if (unreadable == 0)
+        return true;
+    if (readable == 0) {
+        op.warn(QStringLiteral("The file is not a Spruce subtitle script: none of its lines starts "
+                               "with a time code (line %1 reads \"%2\").")
+                    .arg(firstUnreadable + 1)
+                    .arg(lines[firstUnreadable].left(40)));
+        return false;
+    }
+    op.warn(QStringLiteral("%1 line(s) are no subtitle lines (the first is line %2); each was read "
+                           "as a subtitle without cues.")
+                .arg(unreadable)
+                .arg(firstUnreadable + 1));
+    return true;
+}
+
+bool ReadSpruceSTL(QByteArrayView bytes, Core::TMemManager &document, FormatOperation &op)
+{
+    if (isEbuFile(bytes)) {
+        op.warn(QStringLiteral("The file is a binary EBU subtitle file (\"%1\"), not a Spruce "
+                               "subtitle script; it cannot be read here.")
+                    .arg(QString::fromLatin1(bytes.sliced(3, 8))));
+        return false;
+    }
+    const QString text = Text::DecodeText(bytes);
+    if (text.contains(QChar(0))) {
+        op.warn(QStringLiteral("The file holds binary data, not the text of a Spruce subtitle "
+                               "script."));
+        return false;
+    }
+    document.Clear();
+    const bool ok = ParseSpruceLines(Text::SplitLines(text, true), document, op);
+    op.progress(0);
+    return ok;
 }
 
 bool LoadSpruceSTLFile(const QString &fileName, Core::TMemManager &document, FormatOperation &op)
 {
     QByteArray bytes;
-    if (!QFileInfo(fileName).isFile() || !ReadWholeFile(fileName, bytes, Text::MaxTextFileSize))
-        return false;
-    document.Clear();
-    ParseSpruceLines(Text::SplitLines(Text::DecodeText(bytes), true), document, op);
-    op.progress(0);
-    return true;
+    return ReadWholeFile(fileName, bytes, Text::MaxTextFileSize, op) &&
+           ReadSpruceSTL(bytes, document, op);
 }
 
 } // namespace Mq::Formats::Stl

@@ -7,6 +7,7 @@
 
 #include <formats/common/formatoperation.h>
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -66,9 +67,14 @@ SaveResult SaveSpruceSTLFile(const QString &fileName, const Core::TMemManager &d
 QStringList BuildSpruceLines(const Core::TMemManager &document, const SpruceWriteSettings &settings,
                              FormatOperation &op);
 
-// False when the file cannot be read. Clears the document before reading.
+// False, with the reason in the warnings, when the file cannot be read or is no Spruce script
+// (binary data, an EBU subtitle file, no line that starts with a time code). Clears the document
+// before reading.
 bool LoadSpruceSTLFile(const QString &fileName, Core::TMemManager &document, FormatOperation &op);
-// The reading step on lines already decoded; for tests and the fuzz target.
-void ParseSpruceLines(const QStringList &lines, Core::TMemManager &document, FormatOperation &op);
+// The same on the file's bytes.
+bool ReadSpruceSTL(QByteArrayView bytes, Core::TMemManager &document, FormatOperation &op);
+// The reading step on lines already decoded; for tests and the fuzz target. False when lines that
+// are no subtitle lines were found and no subtitle line was (the subtitles read stay).
+bool ParseSpruceLines(const QStringList &lines, Core::TMemManager &document, FormatOperation &op);
 
 } // namespace Mq::Formats::Stl

@@ -188,7 +188,7 @@ SaveResult SaveSpruceSTLFile(const QString &fileName, const Core::TMemManager &d
         op.warn(Text::AnsiLossWarning);
     }
     const QByteArray bytes = Text::EncodeText(text, encoding, true);
-    return WriteFileAtomically(fileName, bytes) ? SaveResult::Saved : SaveResult::Failed;
+    return WriteFileAtomically(fileName, bytes, op) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 } // namespace Mq::Formats::Stl

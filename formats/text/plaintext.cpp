@@ -81,7 +81,7 @@ bool SaveTextFile(const QString &fileName, bool withCues, const Core::TMemManage
     const QByteArray bytes = EncodeText(text, TextEncoding::Ansi, false, &lossless);
     if (!lossless)
         op.warn(AnsiLossWarning);
-    const bool written = WriteFileAtomically(fileName, bytes);
+    const bool written = WriteFileAtomically(fileName, bytes, op);
     op.progress(0);
     return written;
 }
@@ -135,20 +135,21 @@ void ParseTextLines(const QStringList &lines, Core::TMemManager &document, Forma
 
 bool LoadTextFile(const QString &fileName, Core::TMemManager &document, FormatOperation &op)
 {
+    // Reasons go to the warnings: the caller shows them with the failed open.
     const QFileInfo info(fileName);
-    if (!info.isFile())
+    if (!info.isFile()) {
+        op.warn(info.exists() ? QStringLiteral("\"%1\" is not a file.").arg(fileName)
+                              : QStringLiteral("The file \"%1\" does not exist.").arg(fileName));
         return false;
+    }
     if (info.size() > MaxTextFileSize) {
-        op.inform(QStringLiteral("Subtitle file ") + fileName +
-                  QStringLiteral(" is too large, cannot load subtitles."));
+        op.warn(QStringLiteral("Subtitle file ") + fileName +
+                QStringLiteral(" is too large, cannot load subtitles."));
         return false;
     }
     QByteArray bytes;
-    if (!ReadWholeFile(fileName, bytes, MaxTextFileSize)) {
-        op.inform(QStringLiteral("Subtitle file ") + fileName +
-                  QStringLiteral(" is locked by another program, cannot load subtitles."));
+    if (!ReadWholeFile(fileName, bytes, MaxTextFileSize, op))
         return false;
-    }
     document.Clear();
     ParseTextLines(SplitLines(DecodeText(bytes), false), document, op);
     op.progress(0);

@@ -148,6 +148,8 @@ public:
                QString::number(m_xml.columnNumber());
     }
     bool hasError() const { return m_xml.hasError(); }
+    // The root element's name when it is not USFSubtitles.
+    const QString &notUsf() const { return m_notUsf; }
     const MQText &underConstruction() const { return m_current; }
 
 private:
@@ -171,6 +173,7 @@ private:
     uint8_t m_alignment = Core::subLeft;
     bool m_metadataDone = false;
     int m_read = 0;
+    QString m_notUsf;
 };
 
 bool Reader::run()
@@ -182,6 +185,10 @@ bool Reader::run()
         if (token == QXmlStreamReader::Characters) {
             characters(m_xml.text());
         } else if (token == QXmlStreamReader::StartElement) {
+            if (m_stack.empty() && m_xml.qualifiedName() != u"USFSubtitles") {
+                m_notUsf = m_xml.qualifiedName().toString();
+                return false;
+            }
             const El element = elementOf(m_xml.qualifiedName());
             attributes(element == El::Font);
             startElement(element);
@@ -360,6 +367,9 @@ bool Reader::endElement()
     } else if (name == El::Br) {
         insertLine();
     } else if (name == El::Text) {
+        // Other programs end the last line with the element instead of a br.
+        if (std::any_of(m_text.cbegin(), m_text.cend(), [](QChar c) { return !c.isSpace(); }))
+            insertLine();
         m_text.clear();
     } else if (name == El::Metadata) {
         if (!m_document)
@@ -407,6 +417,13 @@ bool ParseClockTime(QStringView text, int32_t &ms)
 
 namespace {
 
+QString notUsfMessage(const QString &root)
+{
+    return QStringLiteral("The file is not a USF subtitle file: its XML root element is \"%1\", "
+                          "not \"USFSubtitles\".")
+        .arg(root.left(40));
+}
+
 template <typename Input>
 bool readWhole(Input &input, Core::TMemManager &document, Core::MetaData &meta, FormatOperation &op)
 {
@@ -415,7 +432,10 @@ bool readWhole(Input &input, Core::TMemManager &document, Core::MetaData &meta, 
     const bool ok = reader.run();
     if (reader.hasError()) {
         document.Add(reader.underConstruction());
-        op.inform(reader.errorMessage());
+        // The reason goes back with the failed read; the caller shows it.
+        op.warn(reader.errorMessage());
+    } else if (!reader.notUsf().isEmpty()) {
+        op.warn(notUsfMessage(reader.notUsf()));
     }
     op.progress(0);
     return ok;
@@ -440,7 +460,7 @@ bool ReadUSFFile(const QString &fileName, Core::TMemManager &document, Core::Met
                  FormatOperation &op)
 {
     QByteArray bytes;
-    if (!ReadWholeFile(fileName, bytes, MaxUsfFileSize))
+    if (!ReadWholeFile(fileName, bytes, MaxUsfFileSize, op))
         return false;
     return readWhole(bytes, document, meta, op);
 }
@@ -452,6 +472,8 @@ bool ReadUSFHeader(QIODevice &input, Core::MetaData &meta, FormatOperation &op)
     const bool ok = reader.run();
     if (reader.hasError())
         op.warn(reader.errorMessage());
+    else if (!reader.notUsf().isEmpty())
+        op.warn(notUsfMessage(reader.notUsf()));
     op.progress(0);
     return ok;
 }
@@ -459,8 +481,11 @@ bool ReadUSFHeader(QIODevice &input, Core::MetaData &meta, FormatOperation &op)
 bool ReadUSFHeaderFile(const QString &fileName, Core::MetaData &meta, FormatOperation &op)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        op.warn(QStringLiteral("The file \"%1\" could not be opened: %2.")
+                    .arg(fileName, file.errorString()));
         return false;
+    }
     return ReadUSFHeader(file, meta, op);
 }
 

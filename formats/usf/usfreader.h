@@ -25,8 +25,9 @@ namespace Mq::Formats::Usf {
 constexpr qint64 MaxUsfFileSize = 256 * 1024 * 1024;
 
 // Appends the subtitles read to document and fills meta (cleared first). On a parse error the
-// operation is told where, the subtitles read so far stay (with the one being read) and the result
-// is false.
+// operation's warnings say where, the subtitles read so far stay (with the one being read) and the
+// result is false; XML whose root is not USFSubtitles is refused the same way. Text after the last
+// br of a text element is a line of its own.
 bool ReadUSF(QIODevice &input, Core::TMemManager &document, Core::MetaData &meta,
              FormatOperation &op);
 bool ReadUSF(QByteArrayView data, Core::TMemManager &document, Core::MetaData &meta,

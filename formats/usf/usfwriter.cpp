@@ -332,7 +332,7 @@ bool WriteUSFFile(const QString &fileName, const Core::TMemManager &document,
                   const UsfWriteSettings &settings, FormatOperation &op, Core::MetaData *written)
 {
     const QByteArray bytes = BuildUSFDocument(document, fileName, settings, op, written);
-    const bool ok = WriteFileAtomically(fileName, bytes);
+    const bool ok = WriteFileAtomically(fileName, bytes, op);
     op.progress(0);
     return ok;
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 using namespace Mq::Formats::Broadcast;
 using namespace Mq::Formats::Broadcast::Test;
 using Mq::Core::MQText;
@@ -333,10 +335,13 @@ TEST(PacReader, TruncatedFilesKeepWhatWasRead)
 {
     Pac source;
     const QByteArray file = source.write({subtitle({{12, "first"}}), subtitle({{12, "second"}})});
+    // Cut before the first block's fixed part is complete there is nothing to read: refused.
     for (qsizetype size = 0; size < file.size(); ++size) {
         Pac pac;
-        EXPECT_TRUE(pac.routines.ReadPac(file.left(size)));
-        EXPECT_GE(pac.doc.Count(), 1);
+        const bool ok = pac.routines.ReadPac(file.left(size));
+        EXPECT_EQ(ok, size >= 21 + 14) << size;
+        EXPECT_TRUE(ok || !pac.routines.Warnings().isEmpty()) << size;
+        EXPECT_GE(pac.doc.Count(), ok ? 1 : 0);
         EXPECT_LE(pac.doc.Count(), 2);
     }
     Pac cut;
@@ -344,6 +349,71 @@ TEST(PacReader, TruncatedFilesKeepWhatWasRead)
     EXPECT_EQ(cut.doc.At(0).Lines[11], QStringLiteral("first"));
     EXPECT_TRUE(cut.routines.Warnings().contains(QStringLiteral(
         "The file ends inside the subtitle at index: 1; what was read is kept.")));
+}
+
+TEST(PacReader, EveryKindOfTheRangeIsASubtitleBlock)
+{
+    Pac source;
+    const QList<MQText> texts = {subtitle({{12, "one"}}, 1000, 2000),
+                                 subtitle({{11, "two"}, {12, "zwei"}}, 3000, 4000),
+                                 subtitle({{12, "three"}}, 5000, 6000)};
+    const QByteArray file = source.write(texts);
+    const qsizetype second = file.indexOf(Bytes("01 00 60"), 21);
+    ASSERT_GT(second, 21);
+    const struct
+    {
+        uint8_t kind;
+        int count;
+    } cases[] = {{0x5F, 1}, {0x60, 3}, {0x61, 3}, {0x6D, 3}, {0x79, 3}, {0x7A, 3}, {0x7B, 1},
+                 {0xFF, 1}};
+    for (const auto &c : cases) {
+        QByteArray changed = file;
+        changed[second + 2] = char(c.kind);
+        Pac pac;
+        ASSERT_TRUE(pac.routines.ReadPac(changed));
+        ASSERT_EQ(pac.doc.Count(), c.count) << int(c.kind);
+        EXPECT_EQ(pac.doc.At(c.count - 1).Lines[11], texts[c.count - 1].Lines[11]);
+        // Subtitles left unread are never silent.
+        EXPECT_EQ(pac.routines.Warnings().join(u' ').contains(u"were not read"), c.count == 1)
+            << int(c.kind);
+    }
+}
+
+TEST(PacReader, OtherFilesAreRefusedWithTheReason)
+{
+    QList<QByteArray> files = {QByteArray(), QByteArray(20, '\0'), Header + QByteArray(13, '\0'),
+                               QByteArrayLiteral("<?xml version=\"1.0\"?><USFSubtitles "
+                                                 "version=\"1.0\"><metadata/></USFSubtitles>")};
+    // Random bytes of several sizes; the kind byte is put in range where it would stop reading
+    // anyway, so the cue checks are what refuses them.
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        QRandomGenerator generator(seed);
+        QByteArray noise(qsizetype(100 + seed * 977), '\0');
+        for (char &c : noise)
+            c = char(generator.bounded(256));
+        files << noise;
+        noise[23] = char(0x60 + seed);
+        files << noise;
+    }
+    for (const QByteArray &file : files) {
+        Pac pac;
+        setDocument(pac.doc, {subtitle({{12, "kept"}})});
+        EXPECT_FALSE(pac.routines.ReadPac(file)) << Hex(file.left(32)).toStdString();
+        ASSERT_FALSE(pac.routines.Warnings().isEmpty());
+        EXPECT_TRUE(pac.routines.Warnings()[0].contains(u"Screen PAC"));
+        EXPECT_EQ(pac.doc.At(0).Lines[11], QStringLiteral("kept"));
+    }
+
+    // A later block with cues that are no time ends reading with a warning.
+    Pac source;
+    QByteArray file = source.write({subtitle({{12, "first"}}), subtitle({{12, "second"}}),
+                                    subtitle({{12, "third"}})});
+    const qsizetype second = file.indexOf(Bytes("01 00 60"), 21);
+    file[second + 3] = char(99); // 0 hours, 99 minutes
+    Pac pac;
+    ASSERT_TRUE(pac.routines.ReadPac(file));
+    EXPECT_EQ(pac.doc.Count(), 1);
+    EXPECT_TRUE(pac.routines.Warnings().join(u' ').contains(u"damaged cues"));
 }
 
 TEST(PacTables, MissingConversionTableFailsEveryPu2020Operation)

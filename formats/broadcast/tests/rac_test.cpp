@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 using namespace Mq::Formats::Broadcast;
 using namespace Mq::Formats::Broadcast::Test;
 using Mq::Core::MQText;
@@ -180,6 +182,18 @@ TEST(RacReader, MalformedLinksEndReadingWithoutLoss)
     Rac tooShort;
     EXPECT_FALSE(tooShort.routines.ReadRac(good.left(100)));
     EXPECT_EQ(tooShort.doc.Count(), 1);
+
+    // Other files, even of a RAC file's size, are refused with the reason.
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        QRandomGenerator generator(seed);
+        QByteArray noise(seed == 1 ? good.size() : qsizetype(3000 * seed), '\0');
+        for (char &c : noise)
+            c = char(generator.bounded(256));
+        noise[2] = noise[3] = 0; // reading starts at the first record
+        Rac rac;
+        EXPECT_FALSE(rac.routines.ReadRac(noise)) << seed;
+        EXPECT_TRUE(rac.routines.Warnings().join(u' ').contains(u"not a Screen RAC file"));
+    }
 }
 
 TEST(RacWriter, MoreThan1690RecordsAreWrittenWithAWarning)

@@ -193,6 +193,60 @@ TEST(ScantitlingReader, ReadsRecordsCuesAndHeader)
     EXPECT_EQ(scan.routines.Locale(), 0x0406);
 }
 
+TEST(ScantitlingReader, OtherFilesAreRefusedAndTruncatedOnesSaySo)
+{
+    // Not Scantitling: text of other formats and bytes that happen to be 384 or more.
+    QByteArray usfText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USFSubtitles version=\"1.0\">\n";
+    while (usfText.size() < 2000)
+        usfText += "    <subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>Hej</text>"
+                   "</subtitle>\n";
+    QByteArray indented = "<USFSubtitles>" + QByteArray(700, ' ') + "</USFSubtitles>";
+    QByteArray zeros(384 + 128, '\0');
+    zeros[179] = 3; // one count, not the other two
+    QByteArray noise(5000, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    for (const QByteArray &file : {usfText, indented, zeros, noise}) {
+        Scan scan;
+        scan.doc.Add(subtitle({"kept"}));
+        EXPECT_FALSE(scan.routines.ReadScantitling(file));
+        EXPECT_EQ(scan.routines.Warnings(),
+                  QStringList{"The file is not a Scantitling file: its header does not hold a "
+                              "subtitle count."});
+    }
+
+    // Files of several sizes and languages, cut at several places.
+    const struct
+    {
+        int count;
+        const char *text;
+    } documents[] = {{1, "Hi"}, {3, "Hej med dig"}, {40, "Γειά σου"}, {255, "Привет"}};
+    for (const auto &d : documents) {
+        SCOPED_TRACE(d.count);
+        Scan scan;
+        QList<MQText> texts;
+        for (int i = 0; i < d.count; ++i)
+            texts << subtitle({QString::fromUtf8(d.text)}, 1000 * (i + 1), 1000 * (i + 1) + 500);
+        const QByteArray file = scan.write(texts);
+        ASSERT_TRUE(scan.routines.ReadScantitling(file));
+        EXPECT_TRUE(scan.routines.Warnings().isEmpty());
+        for (qsizetype keep : {qsizetype(384), qsizetype(384 + 127), file.size() - 128,
+                               file.size() - 1}) {
+            if (keep < 384 || keep >= file.size())
+                continue;
+            ASSERT_TRUE(scan.routines.ReadScantitling(file.left(keep))) << keep;
+            const qsizetype whole = (keep - 384) / 128;
+            EXPECT_EQ(scan.doc.Count(), std::max<qsizetype>(whole, 1));
+            EXPECT_EQ(scan.routines.Warnings(),
+                      QStringList{QStringLiteral("The file ends after %1 of the %2 subtitles its "
+                                                 "header announces; what was read is kept.")
+                                      .arg(whole)
+                                      .arg(d.count)})
+                << keep;
+        }
+    }
+}
+
 TEST(ScantitlingReader, PositionCodesAndColourBytes)
 {
     struct Case

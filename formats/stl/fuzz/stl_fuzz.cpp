@@ -2,7 +2,6 @@
 // Spruce scripts from anywhere: decoding, directives and subtitle lines never crash, and every
 // subtitle read keeps its text within the twelve lines.
 #include <formats/stl/sprucestl.h>
-#include <formats/text/textfile.h>
 
 #include <core/memmanager.h>
 
@@ -19,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Core::TMemManager document;
     document.Clear();
     Formats::FormatOperation op;
-    Formats::Stl::ParseSpruceLines(
-        Formats::Text::SplitLines(Formats::Text::DecodeText(bytes), true), document, op);
+    Formats::Stl::ReadSpruceSTL(bytes, document, op);
     for (const Core::MQText &t : document.Texts())
         for (uint8_t j : t.Alignment)
             if (j > 4)

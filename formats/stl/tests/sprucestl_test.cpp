@@ -176,6 +176,67 @@ TEST(SpruceStl, ReaderEdgeCases)
     EXPECT_EQ(op.warnings().size(), 2);
 }
 
+TEST(SpruceStl, FilesThatAreNoScriptAreRefusedWithTheReason)
+{
+    auto ebu = [](const char *codePage, const char *version) {
+        QByteArray gsi = QByteArray(codePage) + version;
+        gsi.append(QByteArray(1024 - gsi.size(), ' '));
+        QByteArray tti(128, '\x8F');
+        tti[0] = 0;
+        return gsi + tti + tti;
+    };
+    QByteArray binary = QByteArray::fromHex("01000000000000000000000000000000000000000000600000");
+    binary += QByteArray(200, '\x80');
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"EBU, code page 850", ebu("850", "STL25.01"), "binary EBU subtitle file (\"STL25.01\")"},
+        {"EBU, code page 437, 30 frames", ebu("437", "STL30.01"), "(\"STL30.01\")"},
+        {"binary data", binary, "binary data"},
+        {"USF text", "<?xml version=\"1.0\"?>\n<USFSubtitles version=\"1.0\">\n</USFSubtitles>\n",
+         "none of its lines starts with a time code (line 1 reads"},
+        {"prose", "Dear diary,\r\ntoday, at 10:00 I went out.\r\n",
+         "none of its lines starts with a time code"},
+        {"prose in UTF-16", Text::EncodeText(QStringLiteral("Kære dagbog,\r\nidag\r\n"),
+                                             Text::TextEncoding::Utf16LE, true),
+         "none of its lines starts with a time code"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Core::TMemManager doc;
+        FormatOperation op;
+        EXPECT_FALSE(ReadSpruceSTL(c.bytes, doc, op));
+        EXPECT_TRUE(op.warnings().join(u' ').contains(QString::fromUtf8(c.reason)))
+            << op.warnings().join(u'\n').toStdString();
+    }
+
+    // A script with stray lines is read, and says so.
+    Core::TMemManager doc;
+    FormatOperation op;
+    EXPECT_TRUE(ReadSpruceSTL("// comment\r\n00:00:01:00,00:00:02:00,one\r\nstray words\r\n"
+                              "00:00:03:00,00:00:04:00,two\r\nmore, words\r\n",
+                              doc, op));
+    EXPECT_EQ(doc.Count(), 4);
+    EXPECT_EQ(op.warnings(), QStringList{"2 line(s) are no subtitle lines (the first is line 3); "
+                                         "each was read as a subtitle without cues."});
+
+    // Too large or missing: false with a reason, never silently.
+    QTemporaryDir dir;
+    QFile huge(dir.filePath("huge.stl"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(100 * 1024 * 1024)); // sparse
+    huge.close();
+    for (const char *name : {"huge.stl", "missing.stl"}) {
+        FormatOperation fileOp;
+        EXPECT_FALSE(LoadSpruceSTLFile(dir.filePath(name), doc, fileOp)) << name;
+        ASSERT_EQ(fileOp.warnings().size(), 1) << name;
+        EXPECT_TRUE(fileOp.warnings()[0].contains(dir.filePath(name)));
+    }
+}
+
 TEST(SpruceStl, EveryEncodingSeparatorAndDelimiterReadsBack)
 {
     TestSupport::RandomDocumentOptions o;

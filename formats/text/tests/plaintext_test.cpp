@@ -198,6 +198,7 @@ TEST(PlainText, FailedSaveKeepsTheOldFileAndMissingFileLoadsNothing)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("busy.txt")));
     EXPECT_FALSE(SaveTextFile(dir.filePath(QStringLiteral("busy.txt")), true, doc, op));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("busy.txt"))).isDir());
+    EXPECT_TRUE(op.warnings().join(u' ').contains(u"could not be saved"));
 
     TestSupport::ScriptedPrompter prompter;
     FormatOperation loadOp({}, &prompter);
@@ -205,6 +206,7 @@ TEST(PlainText, FailedSaveKeepsTheOldFileAndMissingFileLoadsNothing)
     EXPECT_FALSE(LoadTextFile(dir.filePath(QStringLiteral("missing.txt")), doc, loadOp));
     EXPECT_EQ(doc.Count(), before);
     EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(loadOp.warnings().size(), 1); // why, for the caller to show
 }
 
 TEST(PlainText, OversizedFileIsRefusedWithAReadableMessage)
@@ -219,7 +221,7 @@ TEST(PlainText, OversizedFileIsRefusedWithAReadableMessage)
     FormatOperation op({}, &prompter);
     Core::TMemManager doc;
     EXPECT_FALSE(LoadTextFile(path, doc, op));
-    ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.messages[0], QStringLiteral("Subtitle file ") + path +
-                                        QStringLiteral(" is too large, cannot load subtitles."));
+    EXPECT_TRUE(prompter.messages.isEmpty()); // the caller shows the reason
+    EXPECT_EQ(op.warnings(), QStringList{QStringLiteral("Subtitle file ") + path +
+                                         QStringLiteral(" is too large, cannot load subtitles.")});
 }

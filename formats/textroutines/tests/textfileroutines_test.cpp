@@ -55,9 +55,11 @@ TEST(TextFileRoutines, FailedUsfLoadLeavesOneEmptySubtitleAndSaysWhy)
     EXPECT_FALSE(routines.LoadUSFFile(path));
     EXPECT_EQ(doc.Count(), 1);
     EXPECT_EQ(doc.GetCurrent(), 0);
-    EXPECT_EQ(prompter.messages.size(), 1);
+    // The reason comes back with the failure; the caller shows it.
+    ASSERT_EQ(routines.Warnings().size(), 1);
+    EXPECT_TRUE(routines.Warnings()[0].startsWith(u"There was an error parsing xml file"));
     EXPECT_FALSE(routines.ReadAutoSaveHeader(path));
-    EXPECT_EQ(prompter.messages.size(), 1); // header reads never raise messages
+    EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_EQ(routines.Warnings().size(), 1);
 }
 

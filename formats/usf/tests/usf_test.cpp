@@ -71,13 +71,13 @@ QByteArray usf(const QByteArray &subtitles, const QByteArray &metadata = {})
            "</metadata><subtitles>" + subtitles + "</subtitles></USFSubtitles>";
 }
 
-QByteArray subtitleXml(const MQText &t)
+QByteArray subtitleXml(const MQText &t, const UsfWriteSettings &settings = {})
 {
     Core::TMemManager doc;
     doc.Clear();
     doc.Add(t);
     FormatOperation op;
-    const QByteArray all = BuildUSFDocument(doc, QStringLiteral("x.usf"), {}, op);
+    const QByteArray all = BuildUSFDocument(doc, QStringLiteral("x.usf"), settings, op);
     const qsizetype from = all.indexOf("<subtitle "), to = all.indexOf("</subtitle>");
     return all.mid(from, to - from + 11);
 }
@@ -145,11 +145,19 @@ TEST(Usf, WriterMarkupEdgeCases)
                  << QStringLiteral("1x");
     hostile.Lines[11] =
         Core::TagMarker(0) + QStringLiteral("x") + Core::TagMarker(2) + QStringLiteral("y\u0001z");
+    MQText controls = subtitle(1000, 2000);
+    controls.Lines[11] = QStringLiteral("a\u001Fb\u0000c\td\u0020e\uFFFEf");
+    MQText italics = subtitle(1000, 2000);
+    italics.Lines[10] = QStringLiteral("<Whole line>");
+    italics.Lines[11] = QStringLiteral("one <word> inside");
+    UsfWriteSettings spaced;
+    spaced.SpacedItalics = true;
     const struct
     {
         const char *name;
         MQText text;
         QByteArray markup;
+        UsfWriteSettings settings = {};
     } cases[] = {
         {"two centred lines with an italic word", centred,
          "<text alignment=\"BottomCenter\">line eleven<br></br><i>word</i><br></br></text>"},
@@ -160,10 +168,16 @@ TEST(Usf, WriterMarkupEdgeCases)
          "<i>a<font color=\"#00FF00\">b</font></i>c<font color=\"#0000FF\">d<br></br></font>"},
         {"attribute values escaped, bad tag and control character dropped", hostile,
          "<font color=\"a&quot;&lt;&amp;b\">xyz<br></br></font>"},
+        {"every character XML cannot hold is dropped, tab and blank stay", controls,
+         "<text alignment=\"BottomLeft\">abc\td ef<br></br></text>"},
+        {"italics as they are", italics,
+         "<i>Whole line</i><br></br>one <i>word</i> inside<br></br>"},
+        {"spaced italics: blanks around markers inside a line only", italics,
+         "<i>Whole line</i><br></br>one  <i>word</i>  inside<br></br>", spaced},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray xml = subtitleXml(c.text);
+        const QByteArray xml = subtitleXml(c.text, c.settings);
         EXPECT_TRUE(xml.contains(c.markup)) << xml.constData();
         // What is written always reads back.
         ReadResult r = read(usf(xml));
@@ -187,13 +201,53 @@ TEST(Usf, ReaderEdgeCases)
     EXPECT_EQ(r.doc->Get(0).InCue, 0);  // zero on the first subtitle
     EXPECT_EQ(r.doc->Get(1).InCue, -1); // zero later means unset
     EXPECT_EQ(r.doc->Get(1).OutCue, 2500);
-    EXPECT_EQ(r.doc->Get(0).Lines[11], QStringLiteral("a")); // no br after "dropped"
-    EXPECT_TRUE(r.doc->Get(0).Lines[10].isEmpty());
+    EXPECT_EQ(r.doc->Get(0).Lines[10], QStringLiteral("a"));
+    EXPECT_EQ(r.doc->Get(0).Lines[11], QStringLiteral("dropped")); // read without a br after it
     EXPECT_EQ(r.doc->Get(2).InCue, -1);
     EXPECT_EQ(r.meta.StartTimeCode, -1);
     EXPECT_EQ(r.meta.RevisionNumber, 1);
     EXPECT_EQ(r.meta.SubtitleCount, 0);
     EXPECT_EQ(r.op.warnings().size(), 3);
+}
+
+TEST(Usf, TextAfterTheLastBrIsALineOfItsOwn)
+{
+    // Files of other programs end the last line with the element, not with a br.
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QStringList lines; // from line 11 (or fewer from 12)
+    } cases[] = {
+        {"no br at all", "<text alignment=\"BottomCenter\">Only line</text>", {"Only line"}},
+        {"second line without br", "<text>One<br/>Two</text>", {"One", "Two"}},
+        {"italic last line", "<text>One<br/><i>Two</i></text>", {"One", "<Two>"}},
+        {"coloured last line",
+         "<text>Één<br/><font color=\"#FF0000\">Два</font></text>",
+         {"Één", Core::TagMarker(0) + QStringLiteral("Два")}},
+        {"indented, one line per row", "<text>\n  One<br/>\n  Two\n</text>", {"  One", "  Two"}},
+        {"only layout after the last br", "<text>One<br/>\n  </text>", {"One"}},
+        {"empty element", "<text></text>", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\">" +
+                                c.text + "</subtitle>"));
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.doc->Count(), 1);
+        const MQText t = r.doc->Get(0);
+        QStringList lines;
+        for (int row = 0; row < Core::MaxLines; ++row)
+            if (!t.Lines[size_t(row)].isEmpty())
+                lines << t.Lines[size_t(row)];
+        EXPECT_EQ(lines, c.lines);
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(t.Lines[11], c.lines.last());
+        }
+    }
+    ReadResult centred =
+        read(usf("<subtitle><text alignment=\"BottomRight\">a<br/>b</text></subtitle>"));
+    EXPECT_EQ(centred.doc->Get(0).Alignment[11], Core::subRight);
 }
 
 TEST(Usf, ThirteenthLinePushesOutTheFirstAndAlignmentIsPerRead)
@@ -325,15 +379,21 @@ TEST(Usf, HostileAndBrokenXmlIsRejectedCleanly)
          "<?xml version=\"1.0\"?><!DOCTYPE USFSubtitles SYSTEM \"http://127.0.0.1:9/usf.dtd\">"
          "<USFSubtitles><metadata><title>&x;</title></metadata></USFSubtitles>"},
         {"truncated file", usf({}, "<title>A long title</title>").left(80)},
+        {"other XML", "<?xml version=\"1.0\"?><html><body><subtitle>x</subtitle></body></html>"},
+        {"edit list", "<?xml version=\"1.0\"?><edl><tc><start>00:00:01:00</start></tc></edl>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::ScriptedPrompter prompter;
         ReadResult r = read(c.xml, &prompter);
         EXPECT_FALSE(r.ok);
-        ASSERT_EQ(prompter.messages.size(), 1);
-        EXPECT_TRUE(prompter.messages[0].startsWith(
-            QStringLiteral("There was an error parsing xml file the reason was: ")));
+        // The reason comes back with the failed read, for the caller to show.
+        EXPECT_TRUE(prompter.messages.isEmpty());
+        ASSERT_EQ(r.op.warnings().size(), 1);
+        EXPECT_TRUE(r.op.warnings()[0].startsWith(
+                        QStringLiteral("There was an error parsing xml file the reason was: ")) ||
+                    r.op.warnings()[0].startsWith(
+                        QStringLiteral("The file is not a USF subtitle file")));
         QByteArray bytes = c.xml;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
