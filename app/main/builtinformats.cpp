@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "builtinformats.h"
 
+#include <app/preferences/languages.h>
 #include <app/preferences/preferences.h>
+#include <core/settings/registrymanager.h>
 #include <formats/broadcast/blockcodec.h>
 #include <formats/broadcast/fileroutines.h>
 #include <formats/registry/filefactory.h>
@@ -15,16 +17,10 @@ using Formats::Registry::ptExportFile;
 
 namespace {
 
-Formats::Broadcast::BroadcastSettings broadcastSettings(const Preferences &p)
+LanguageChoice preferredLanguage(const Preferences &prefs)
 {
-    Formats::Broadcast::BroadcastSettings s;
-    s.pu2020 = p.PU2020Format;
-    s.forceHyphen = p.ForceHyphenCBox;
-    s.pushItalics = p.PushItalicsSpinEdit;
-    s.scantitlingFont1 = p.cbScantitlingFont1;
-    s.scantitlingFont2 = p.cbScantitlingFont2;
-    s.scantitlingSkipText0 = p.cbScantitlingSkipText0;
-    return s;
+    static const QList<LanguageChoice> languages = SupportedLanguages();
+    return GetSelectedLocale(languages, prefs.LanguageSetComboBox);
 }
 
 void copyWarnings(const QStringList &from, FormatOperation &op)
@@ -35,43 +31,98 @@ void copyWarnings(const QStringList &from, FormatOperation &op)
 
 } // namespace
 
-BuiltInFormats::BuiltInFormats(const Preferences &preferences, Formats::FormatPrompter *prompter)
-    : m_prefs(preferences), m_prompter(prompter),
-      m_factory(std::make_unique<Formats::Registry::TFileFactory>(prompter))
-{}
+BuiltInFormats::BuiltInFormats(Preferences &preferences, Core::TRegistryManager &store,
+                               Formats::FormatPrompter *prompter)
+    : m_prefs(preferences), m_store(store), m_prompter(prompter),
+      m_factory(std::make_unique<Formats::Registry::TFileFactory>(prompter)),
+      m_broadcast(std::make_unique<Formats::Broadcast::TFileRoutines>(
+          nullptr, Formats::Broadcast::BroadcastSettings{}))
+{
+    m_broadcast->SetPrompter(prompter);
+}
 
 BuiltInFormats::~BuiltInFormats() = default;
+
+uint16_t BuiltInFormats::preferredLanguageId() const
+{
+    return uint16_t(preferredLanguage(m_prefs).lcid);
+}
+
+Formats::Broadcast::BroadcastSettings BuiltInFormats::broadcastSettings()
+{
+    const uint16_t language = preferredLanguageId();
+    if (language != m_preferredLanguage) {
+        // A newly chosen subtitle language replaces the one the last Scantitling file named.
+        m_preferredLanguage = language;
+        m_broadcast->SetLocale(language);
+    }
+    if (m_prefs.cbScantitlingFont1.isEmpty() || m_prefs.cbScantitlingFont2.isEmpty()) {
+        if (const auto row = m_broadcast->LocaleToScantitlingLanguage(language)) {
+            const struct
+            {
+                QString Preferences::*field;
+                const char *name;
+                int font;
+            } fonts[] = {{&Preferences::cbScantitlingFont1, "ScantitlingFont1", row->font1},
+                         {&Preferences::cbScantitlingFont2, "ScantitlingFont2", row->font2}};
+            for (const auto &f : fonts) {
+                if (!(m_prefs.*f.field).isEmpty())
+                    continue;
+                m_prefs.*f.field = Formats::Broadcast::ScantitlingFontName(f.font);
+                m_store.Write(QString::fromLatin1(f.name), m_prefs.*f.field);
+            }
+        }
+    }
+    Formats::Broadcast::BroadcastSettings s;
+    s.pu2020 = m_prefs.PU2020Format;
+    s.forceHyphen = m_prefs.ForceHyphenCBox;
+    s.pushItalics = m_prefs.PushItalicsSpinEdit;
+    s.formatMode = m_store.FormatMode;
+    s.scantitlingFont1 = m_prefs.cbScantitlingFont1;
+    s.scantitlingFont2 = m_prefs.cbScantitlingFont2;
+    s.scantitlingSkipText0 = m_prefs.cbScantitlingSkipText0;
+    return s;
+}
+
+Formats::TextRoutines::TextFormatSettings BuiltInFormats::textSettings() const
+{
+    Formats::TextRoutines::TextFormatSettings s;
+    auto take = [](QString &field, const QString &preference) {
+        if (!preference.isEmpty())
+            field = preference;
+    };
+    take(s.Spruce.Encoding, m_prefs.STLEncodingCombo);
+    take(s.Spruce.Delimiter, m_prefs.STLDelimiterCombo);
+    take(s.Spruce.ElementDelimiter, m_prefs.STLElementDelimiterCombo);
+    s.Usf.FontName = m_store.FontName;
+    const LanguageChoice language = preferredLanguage(m_prefs);
+    if (language.info) {
+        s.Usf.LocaleLanguageName = QString::fromLatin1(language.info->englishLanguage);
+        s.Usf.LocaleLanguageCode = language.info->abbreviation();
+    }
+    return s;
+}
 
 void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *pluginHost)
 {
     using Broadcast = Formats::Broadcast::TFileRoutines;
-    using Text = Formats::TextRoutines::TFileRoutines;
     auto broadcast = [this](bool (Broadcast::*call)(const QString &)) -> NativeFileFunction {
         return [this, call](const QString &file, Core::TMemManager &doc, FormatOperation &op) {
-            Formats::Broadcast::BroadcastSettings settings = broadcastSettings(m_prefs);
-            Broadcast routines(&doc, settings);
-            routines.SetPrompter(m_prompter);
+            Broadcast &routines = *m_broadcast;
+            routines.SetDocument(&doc);
+            routines.SetSettings(broadcastSettings());
             bool ok = false;
             try {
                 ok = (routines.*call)(file);
             } catch (const Formats::Broadcast::EPU2020FormatDetected &) {
-                // The subtitler chose to keep the colours as PU2020: write that variant.
-                settings.pu2020 = true;
-                routines.SetSettings(settings);
+                // The subtitler chose to keep the colours as PU2020: that is the variant from now
+                // on, kept like every other preference.
+                m_prefs.PU2020Format = true;
+                m_store.Writeboolean(QStringLiteral("PU2020 format"), true);
+                routines.SetSettings(broadcastSettings());
                 ok = (routines.*call)(file);
             }
-            copyWarnings(routines.Warnings(), op);
-            return ok;
-        };
-    };
-    auto text = [this](bool (Text::*call)(const QString &)) -> NativeFileFunction {
-        return [this, call](const QString &file, Core::TMemManager &doc, FormatOperation &op) {
-            Formats::TextRoutines::TextFormatSettings settings;
-            settings.Spruce.Encoding = m_prefs.STLEncodingCombo.isEmpty()
-                                           ? settings.Spruce.Encoding
-                                           : m_prefs.STLEncodingCombo;
-            Text routines(&doc, settings, m_prompter);
-            const bool ok = (routines.*call)(file);
+            routines.SetDocument(nullptr);
             copyWarnings(routines.Warnings(), op);
             return ok;
         };
@@ -83,11 +134,7 @@ void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *plug
     r.SavePacFile = broadcast(&Broadcast::SavePacFile);
     r.SaveRacFile = broadcast(&Broadcast::SaveRacFile);
     r.SaveScantitlingFile = broadcast(&Broadcast::SaveScantitlingFile);
-    r.LoadTextFile = text(&Text::LoadTextFile);
-    r.LoadSpruceSTLFile = text(&Text::LoadSpruceSTLFile);
-    r.LoadUSFFile = text(&Text::LoadUSFFile);
-    r.SaveSpruceSTLFile = text(&Text::SaveSpruceSTLFile);
-    r.SaveUSFFile = text(&Text::SaveUSFFile);
+    Formats::TextRoutines::AddTextFormatRoutines(r, [this] { return textSettings(); });
     m_factory->RegisterBuiltInFormats(r, pluginHost);
 }
 
@@ -101,7 +148,7 @@ bool BuiltInFormats::Save(const QString &fileName, Core::TMemManager &document,
                           QStringList &warnings)
 {
     const auto *entry = m_factory->FindByExtension(fileName, ptExportFile);
-    return entry && m_factory->SaveFile(fileName, entry, document, &warnings);
+    return m_factory->SaveFile(fileName, entry, document, &warnings);
 }
 
 bool BuiltInFormats::CanSave(const QString &fileName) const

@@ -1,20 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands' formats over the format registry: the built-in readers and writers (PAC,
-// RAC, Scantitling, text, Spruce STL, USF) registered after the plug-ins, each run with the
-// current preferences. The preferences are read at each call and must outlive the object.
-// Main thread only.
+// RAC, Scantitling, text, Spruce STL, USF) registered after the plug-ins. Every call reads the
+// preferences and the settings store's own values (format mode, editor font) afresh, so a changed
+// setting applies to the next open or save.
+//
+// The broadcast formats run on one routines object that keeps its Scantitling language: the
+// subtitle language of the preferences, until a Scantitling file read names its own (a Danish file
+// is saved as Danish again), and again the preferences' when that language is changed. Empty
+// Scantitling font preferences are filled from the language's row. Yes to the PU2020 question of
+// the PAC and RAC writers is kept in the preferences and the settings store, so it is asked once.
+//
+// Open and Save return false with at least one reason in warnings when they fail. The preferences
+// and the store are not owned and must outlive the object. Main thread only.
 #pragma once
 
 #include <app/startup/fileformats.h>
 
+#include <cstdint>
 #include <memory>
 
+namespace Mq::Core {
+class TRegistryManager;
+}
 namespace Mq::Formats {
 class FormatPrompter;
+}
+namespace Mq::Formats::Broadcast {
+class TFileRoutines;
+struct BroadcastSettings;
 }
 namespace Mq::Formats::Registry {
 class TFileFactory;
 class IPluginHost;
+}
+namespace Mq::Formats::TextRoutines {
+struct TextFormatSettings;
 }
 
 namespace Mq::App {
@@ -24,7 +44,8 @@ class Preferences;
 class BuiltInFormats final : public IFileFormats
 {
 public:
-    BuiltInFormats(const Preferences &preferences, Formats::FormatPrompter *prompter);
+    BuiltInFormats(Preferences &preferences, Core::TRegistryManager &store,
+                   Formats::FormatPrompter *prompter);
     ~BuiltInFormats() override;
 
     // Appends the built-in entries (after any plug-in formats).
@@ -38,9 +59,18 @@ public:
     bool CanSave(const QString &fileName) const override;
 
 private:
-    const Preferences &m_prefs;
+    // The broadcast settings as the preferences and the store hold them now; follows a changed
+    // subtitle language and fills empty Scantitling fonts.
+    Formats::Broadcast::BroadcastSettings broadcastSettings();
+    Formats::TextRoutines::TextFormatSettings textSettings() const;
+    uint16_t preferredLanguageId() const;
+
+    Preferences &m_prefs;
+    Core::TRegistryManager &m_store;
     Formats::FormatPrompter *m_prompter;
     std::unique_ptr<Formats::Registry::TFileFactory> m_factory;
+    std::unique_ptr<Formats::Broadcast::TFileRoutines> m_broadcast;
+    uint16_t m_preferredLanguage = 0; // the preferences' language the routines last followed
 };
 
 } // namespace Mq::App
