@@ -16,6 +16,7 @@
 #include <core/utils.h>
 #include <core/widgets/tcedit.h>
 #include <formats/common/formatoperation.h>
+#include <formats/dialogs/autosaverecoveryform.h>
 #include <media/widgets/videoarea.h>
 #include <platform/help/helpkeyfilter.h>
 #include <platform/help/helpwindow.h>
@@ -182,6 +183,8 @@ void Application::CreateDialogs()
             m_preferencesForm->SetStartPage(page);
         m_preferencesForm->exec();
     };
+    // Owned by the main window as its Qt child.
+    m_autoSaveForm = new Formats::Dialogs::TAutoSaveForm(m_window.get());
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
 }

@@ -33,6 +33,9 @@ namespace Mq::Platform::Mail {
 class Mailer;
 class ProcessLauncher;
 }
+namespace Mq::Formats::Dialogs {
+class TAutoSaveForm;
+}
 namespace Mq::App::Widgets {
 class TPreferencesForm;
 }
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<BoardServices> m_boards;
     std::unique_ptr<Widgets::TPreferencesForm> m_preferencesForm;
     std::unique_ptr<TForm1> m_window;
+    Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
 };
 
 } // namespace Mq::App

@@ -22,7 +22,8 @@ using Recovery::BackupListModel;
 TAutoSaveRecoveryForm::TAutoSaveRecoveryForm(Platform::Prompts::Prompts &prompts, QWidget *parent)
     : QDialog(parent), m_prompts(prompts), m_model(new BackupListModel(this)),
       m_tree(new QTreeView(this)), m_ok(new QPushButton(QStringLiteral("Ok"), this)),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
+      m_compare(new QPushButton(QStringLiteral("Compare"), this))
 {
     setObjectName(QStringLiteral("AutoSaveRecoveryForm"));
     setWindowTitle(QStringLiteral("Select which backup file to load:"));
@@ -48,6 +49,7 @@ TAutoSaveRecoveryForm::TAutoSaveRecoveryForm(Platform::Prompts::Prompts &prompts
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
+    buttons->addWidget(m_compare);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Select which backup file to load:"), this));
     layout->addWidget(m_tree);
@@ -57,9 +59,12 @@ TAutoSaveRecoveryForm::TAutoSaveRecoveryForm(Platform::Prompts::Prompts &prompts
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &TAutoSaveRecoveryForm::accept);
     connect(m_cancel, &QPushButton::clicked, this, &TAutoSaveRecoveryForm::reject);
+    m_compare->setObjectName(QStringLiteral("CompareButton"));
+    m_compare->setEnabled(false);
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = m_tree->selectionModel()->selectedRows();
         m_selectedPath = rows.isEmpty() ? QString() : m_model->entry(rows.first().row()).path;
+        m_compare->setEnabled(!rows.isEmpty());
     });
     connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (!index.isValid())
@@ -102,6 +107,7 @@ void TAutoSaveRecoveryForm::reload()
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     m_tree->selectionModel()->clearSelection();
     m_selectedPath.clear();
+    m_compare->setEnabled(false);
 }
 
 void TAutoSaveRecoveryForm::accept()
@@ -118,6 +124,23 @@ void TAutoSaveRecoveryForm::reject()
 {
     m_recover = false;
     QDialog::reject();
+}
+
+TAutoSaveForm::TAutoSaveForm(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("AutoSaveForm"));
+    setWindowTitle(QStringLiteral("Autosave"));
+    auto *label = new QLabel(QStringLiteral("Autosaving......."), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(19);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    adjustSize();
 }
 
 } // namespace Mq::Formats::Dialogs

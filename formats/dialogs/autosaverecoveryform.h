@@ -38,6 +38,8 @@ public:
     QTreeView *Tree() const { return m_tree; }
     QPushButton *OkButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
+    // Enabled while a backup is selected.
+    QPushButton *CompareButton() const { return m_compare; }
     bool ProgressShownOnLastLoad() const { return m_progressShown; }
 
     void accept() override;
@@ -54,10 +56,19 @@ private:
     QTreeView *m_tree;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    QPushButton *m_compare;
     QString m_folder;
     QString m_selectedPath;
     bool m_recover = false;
     bool m_progressShown = false;
+};
+
+// TAutoSaveForm: the small "Autosave" window ("Autosaving.......", no border icons), centred on
+// its owner as dialogs are. The main window owns it; nothing shows it yet.
+class TAutoSaveForm final : public QDialog
+{
+public:
+    explicit TAutoSaveForm(QWidget *owner);
 };
 
 } // namespace Mq::Formats::Dialogs

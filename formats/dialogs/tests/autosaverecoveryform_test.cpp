@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 using namespace Mq;
 using namespace Mq::Formats;
 using Mq::Formats::Dialogs::TAutoSaveRecoveryForm;
+using Mq::Formats::Dialogs::TAutoSaveForm;
 
 namespace {
 
@@ -142,10 +144,29 @@ TEST(AutoSaveRecoveryForm, DoubleClickRecoversTheChosenBackupAndCancelDoesNot)
 
     form.show();
     EXPECT_TRUE(form.SelectedPath().isEmpty());
+    EXPECT_FALSE(form.CompareButton()->isEnabled());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       tree->visualRect(tree->model()->index(0, 1)).center());
     EXPECT_FALSE(form.SelectedPath().isEmpty());
+    EXPECT_TRUE(form.CompareButton()->isEnabled());
     QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(form.Recover());
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST(AutoSaveForm, SaysAutosavingCentredOnItsOwner)
+{
+    app();
+    QWidget owner;
+    owner.setGeometry(100, 100, 800, 600);
+    owner.show();
+    TAutoSaveForm form(&owner);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Autosave"));
+    auto *label = form.findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Autosaving......."));
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_EQ(label->font().pixelSize(), 19);
+    EXPECT_LE((form.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
 }
