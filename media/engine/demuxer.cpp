@@ -10,11 +10,42 @@ extern "C" {
 
 namespace Mq::Media {
 
+// Bare video streams (h264, hevc, mpegvideo, m4v) are left out: without time stamps or
+// durations their frames cannot be numbered or found exactly.
 const char *const ClipFormatWhitelist =
-    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,mpeg,mpegts,mpegvideo,m4v,h264,hevc,mxf,flv,"
-    "ogg,dv,nut,yuv4mpegpipe";
+    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,mpeg,mpegts,mxf,flv,ogg,dv,nut,yuv4mpegpipe";
 
 namespace {
+
+const char *const BareStreamFormats = "h264,hevc,mpegvideo,m4v";
+
+// Why a file that no clip container would open was refused, from its own format's name (the
+// probe only reads the file's first bytes).
+QString refusalReason(const QByteArray &url, int rc)
+{
+    const AVInputFormat *format = nullptr;
+    AVIOContext *io = nullptr;
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    if (avio_open2(&io, url.constData(), AVIO_FLAG_READ, nullptr, &options) >= 0) {
+        av_probe_input_buffer2(io, &format, url.constData(), nullptr, 0, 0);
+        avio_closep(&io);
+    }
+    av_dict_free(&options);
+    if (format && av_match_list(format->name, BareStreamFormats, ',') > 0) {
+        return QStringLiteral("the file is a bare %1 video stream without time stamps, so its "
+                              "frames cannot be found exactly; please put it into a container "
+                              "such as MP4 or MKV first")
+            .arg(QString::fromLatin1(format->name));
+    }
+    if (format && !av_match_list(format->name, ClipFormatWhitelist, ',')) {
+        return QStringLiteral("the file's format (%1) is not a video clip format")
+            .arg(QString::fromLatin1(format->name));
+    }
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(rc, text, sizeof text);
+    return QString::fromUtf8(text);
+}
 
 bool usableRate(AVRational r)
 {
@@ -70,11 +101,8 @@ bool Demuxer::open(const QString &path, int64_t defaultDuration, QString *error)
     raw->format_whitelist = av_strdup(ClipFormatWhitelist);
     int rc = avformat_open_input(&raw, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (rc < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(rc, text, sizeof text);
-        return fail(QString::fromUtf8(text));
-    }
+    if (rc < 0)
+        return fail(refusalReason(url, rc));
     m_ctx.reset(raw);
     if (avformat_find_stream_info(m_ctx.get(), nullptr) < 0)
         return fail(QStringLiteral("no stream information"));
@@ -209,7 +237,7 @@ bool Demuxer::needsKeyFrameIndex() const
 {
     if (!m_ctx)
         return false;
-    return av_match_list(m_ctx->iformat->name, "mpegts,mpeg,mpegvideo,m4v,h264,hevc", ',') > 0;
+    return av_match_list(m_ctx->iformat->name, "mpegts,mpeg", ',') > 0;
 }
 
 bool Demuxer::seeksByByte() const

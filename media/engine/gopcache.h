@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The frames decoded since the last seek, in presentation order, so that stepping back within a
-// group of pictures and stepping forward again cost no decoding. Bounded by bytes: the oldest
-// frames go first. Owned and used by the pipeline thread only.
+// Decoded frames kept for cheap seeks and steps both ways: the frames around the one on screen,
+// which may come from more than one group of pictures, sorted by frame number. Bounded by bytes:
+// over the bound, the frames farthest from the focus (the frame on screen) go first. Owned and
+// used by the pipeline thread only; entry pointers stay valid until the next insert or clear.
 #pragma once
 
 #include "avptr.h"
@@ -25,22 +26,28 @@ public:
     explicit GopCache(size_t capacityBytes) : m_capacity(capacityBytes) {}
 
     void clear();
-    // Appends the next frame; its index must be above the last one's (false and dropped
-    // otherwise). The oldest frames are dropped while over capacity (never the new one).
+    // Adds a frame in its place; false (and dropped) when its number is cached already. While
+    // over capacity the frames farthest from the focus are dropped, never the new one.
     bool push(AvFramePtr frame, int64_t index, int64_t mediaTime);
+    // The frame number eviction keeps close.
+    void setFocus(int64_t index) { m_focus = index; }
     const Entry *find(int64_t index) const;
     // The first frame with an index at or above `index`, or null.
     const Entry *findAtOrAfter(int64_t index) const;
+    // The last frame with an index at or below `index`, or null.
+    const Entry *findAtOrBefore(int64_t index) const;
     bool empty() const { return m_entries.empty(); }
     const Entry &front() const { return m_entries.front(); }
     const Entry &back() const { return m_entries.back(); }
     size_t bytes() const { return m_bytes; }
     size_t size() const { return m_entries.size(); }
+    size_t capacity() const { return m_capacity; }
 
 private:
     std::deque<Entry> m_entries;
     size_t m_capacity;
     size_t m_bytes = 0;
+    int64_t m_focus = 0;
 };
 
 } // namespace Mq::Media

@@ -17,6 +17,10 @@ namespace {
 constexpr int64_t ForwardDecodeLimit = 48;
 // Back-off steps when a seek lands after its target: 1 s, 2 s, 4 s, ... then the start.
 constexpr int MaxSeekAttempts = 8;
+// Frames before a seek's target that are decoded fully and cached, for steps back.
+constexpr int64_t SeekNeighbourhood = 12;
+// Decode errors in a row after which a decoder counts as finished.
+constexpr int MaxDecodeErrors = 64;
 
 const QString UnreliableSeekWarning = QStringLiteral(
     "Frame-accurate positioning is not reliable in this file, please convert into another format "
@@ -58,8 +62,16 @@ bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error
     const int64_t firstTs = VideoDecoder::timestampOf(*first);
     m_firstPts = firstTs != AV_NOPTS_VALUE ? firstTs : 0;
 
+    // Without packet stamps the decoder's stamps are the packets' decode stamps plus its delay;
+    // the last packet's stamp needs the same delay added to be the last frame's.
+    const int64_t lag = !m_packetsTimed && firstTs != AV_NOPTS_VALUE &&
+                                m_firstPacketDts != AV_NOPTS_VALUE && firstTs > m_firstPacketDts
+                            ? firstTs - m_firstPacketDts
+                            : 0;
     int64_t count = 0;
-    const int64_t lastPts = m_demuxer.lastVideoPts();
+    int64_t lastPts = m_demuxer.lastVideoPts();
+    if (lastPts != AV_NOPTS_VALUE)
+        lastPts += lag;
     if (lastPts != AV_NOPTS_VALUE && lastPts >= m_firstPts) {
         const int64_t span = av_rescale_q(lastPts - m_firstPts, tb, MediaTimeBase);
         count = (span + m_L / 2) / m_L + 1;
@@ -78,6 +90,8 @@ bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error
     m_demuxer.seekStart();
     m_video.flush();
     m_demuxEof = false;
+    m_decoderEof = false;
+    m_decoded = -1;
     m_lastTs = AV_NOPTS_VALUE;
     if (m_demuxer.needsKeyFrameIndex())
         startIndexBuild();
@@ -249,7 +263,7 @@ void Pipeline::execute(const Command &c)
             const int64_t shown = m_onScreen.load();
             // The decoder must sit right after the frame on screen for sound and pictures to
             // run on together; after a step back through the cache it does not.
-            if (shown < 0 || m_cache.empty() || m_cache.back().index != shown)
+            if (shown < 0 || m_decoded != shown)
                 seekToIndex(std::max<int64_t>(shown, 0));
             m_endReported = false;
             m_lateInRow = 0;
@@ -297,23 +311,25 @@ void Pipeline::stopSound()
 
 void Pipeline::playStep()
 {
-    // The next frame: from the cache after a step back, else from the decoder.
-    const GopCache::Entry *next = m_cache.findAtOrAfter(m_cursor + 1);
+    // The next frame: from the cache when the decoder has passed it, else from the decoder.
+    const GopCache::Entry *next =
+        m_decoded > m_cursor ? m_cache.findAtOrAfter(m_cursor + 1) : nullptr;
     if (!next) {
         AvFramePtr frame;
         while (!next) {
             if (decodeNext(frame, true) != 0)
                 break;
+            m_cache.setFocus(m_cursor + 1);
             if (pushDecoded(std::move(frame)))
-                next = &m_cache.back();
+                next = m_cache.find(m_decoded);
         }
     }
     if (!next) {
         // End of the clip: the last frame stays on screen and the handler hears of it once.
         m_playing = false;
         stopSound();
-        if (!m_cache.empty())
-            m_frameCount = std::min(m_frameCount.load(), m_cache.back().index + 1);
+        if (m_decoderEof && m_decoded >= 0)
+            m_frameCount = std::min(m_frameCount.load(), m_decoded + 1);
         if (!m_endReported && m_onEvent) {
             m_endReported = true;
             m_onEvent(1);
@@ -343,17 +359,33 @@ void Pipeline::playStep()
 
 int Pipeline::decodeNext(AvFramePtr &out, bool withSound)
 {
+    if (m_decoderEof)
+        return AVERROR_EOF;
     AvFramePtr frame = makeFrame();
+    int errors = 0;
     for (;;) {
         int rc = m_video.receive(frame.get());
         if (rc == 0) {
             out = std::move(frame);
             return 0;
         }
-        if (rc != AVERROR(EAGAIN))
+        // A damaged picture is not the end: the decoder goes on with the next one (as ffmpeg's
+        // own tool does), and frames still in its threads come out after it.
+        const bool failed = rc != AVERROR(EAGAIN) && rc != AVERROR_EOF;
+        if (rc == AVERROR_EOF || (failed && ++errors > MaxDecodeErrors)) {
+            m_decoderEof = true;
             return AVERROR_EOF;
-        if (m_demuxEof)
-            return AVERROR_EOF;
+        }
+        if (failed)
+            continue;
+        if (m_demuxEof) {
+            // Draining already: a refused drain request is asked again.
+            if (m_video.send(nullptr) < 0 && ++errors > MaxDecodeErrors) {
+                m_decoderEof = true;
+                return AVERROR_EOF;
+            }
+            continue;
+        }
         rc = m_demuxer.read(m_packet.get());
         if (rc < 0) {
             m_demuxEof = true;
@@ -361,10 +393,26 @@ int Pipeline::decodeNext(AvFramePtr &out, bool withSound)
             continue;
         }
         if (m_packet->stream_index == m_demuxer.videoIndex())
-            m_video.send(m_packet.get()); // broken packets are skipped by the decoder
+            sendVideo(*m_packet);
         else if (withSound && m_packet->stream_index == m_demuxer.audioIndex())
             feedAudio(*m_packet);
     }
+}
+
+void Pipeline::sendVideo(const AVPacket &packet)
+{
+    if (!m_firstPacketSeen) {
+        m_firstPacketSeen = true;
+        m_packetsTimed = packet.pts != AV_NOPTS_VALUE;
+        m_firstPacketDts = packet.dts;
+    }
+    // Far from a seek's target, pictures nothing refers to are skipped: only the stamped
+    // packets of clips that stamp them, so frames keep their numbers.
+    const bool far = m_skipBefore != AV_NOPTS_VALUE && m_packetsTimed &&
+                     packet.pts != AV_NOPTS_VALUE && packet.pts < m_skipBefore;
+    m_video.setSkipNonReference(far);
+    // Broken packets are skipped by the decoder; its errors surface when receiving.
+    m_video.send(&packet);
 }
 
 void Pipeline::feedAudio(const AVPacket &packet)
@@ -411,7 +459,23 @@ int64_t Pipeline::mediaTimeOf(const AVFrame &frame)
 bool Pipeline::pushDecoded(AvFramePtr frame)
 {
     const int64_t mt = mediaTimeOf(*frame);
-    return m_cache.push(std::move(frame), indexOf(mt), mt);
+    const int64_t index = indexOf(mt);
+    if (m_decoded >= 0 && index <= m_decoded)
+        return false; // a repeated stamp: the picture before keeps the number
+    if (m_decoded < 0)
+        m_runFrom = std::max(index, m_keepFrom);
+    m_decoded = index;
+    if (index < m_keepFrom)
+        return false;
+    return m_cache.push(std::move(frame), index, mt);
+}
+
+int64_t Pipeline::windowFrames() const
+{
+    // Half the cache's frames, counted at the clip's picture size.
+    const AVCodecParameters *par = m_demuxer.videoStream()->codecpar;
+    const size_t frame = size_t(std::max(par->width, 16)) * size_t(std::max(par->height, 16)) * 3 / 2;
+    return std::max<int64_t>(SeekNeighbourhood, int64_t(m_cache.capacity() / frame / 2));
 }
 
 void Pipeline::reposition(int64_t targetPts, int64_t backoff)
@@ -432,23 +496,34 @@ void Pipeline::reposition(int64_t targetPts, int64_t backoff)
     if (!placed && !m_demuxer.seekTimestamp(seekPts))
         m_demuxer.seekStart();
     m_video.flush();
-    m_cache.clear();
     m_demuxEof = false;
+    m_decoderEof = false;
+    m_decoded = -1;
     m_lastTs = AV_NOPTS_VALUE;
 }
 
 bool Pipeline::seekToIndex(int64_t index)
 {
+    m_cache.setFocus(index);
     if (const GopCache::Entry *hit = m_cache.find(index)) {
         deliver(*hit, true);
         return true;
     }
-    const bool decodeOn = !m_cache.empty() && index > m_cache.back().index &&
-                          index - m_cache.back().index <= ForwardDecodeLimit && !m_demuxEof;
-    if (!decodeOn) {
+    // Steps forward decode on, also once the demuxer is through and the decoder drains.
+    const bool decodeOn = m_decoded >= 0 && index > m_decoded &&
+                          index - m_decoded <= ForwardDecodeLimit && !m_decoderEof;
+    const bool pastTheEnd = m_decoderEof && m_decoded >= 0 && index > m_decoded &&
+                            m_cache.find(m_decoded);
+    if (!decodeOn && !pastTheEnd) {
         const AVRational tb = m_demuxer.videoStream()->time_base;
         const int64_t targetPts = m_firstPts + av_rescale_q(index * m_L, MediaTimeBase, tb);
-        const int64_t halfL = av_rescale_q(m_L / 2, MediaTimeBase, tb);
+        // A step back just before the cached frames keeps a longer stretch, so the steps that
+        // follow are cache hits; a seek keeps its neighbourhood.
+        const GopCache::Entry *after = m_cache.findAtOrAfter(index);
+        const bool stepBack = after && after->index - index <= 2;
+        const int64_t keep = stepBack ? windowFrames() : SeekNeighbourhood;
+        m_keepFrom = std::max<int64_t>(0, index - keep);
+        m_skipBefore = m_firstPts + av_rescale_q((m_keepFrom - 2) * m_L, MediaTimeBase, tb);
         int64_t backoff = 0;
         for (int attempt = 0; attempt < MaxSeekAttempts; ++attempt) {
             reposition(targetPts, backoff);
@@ -461,7 +536,10 @@ bool Pipeline::seekToIndex(int64_t index)
             } else {
                 const int64_t ts = VideoDecoder::timestampOf(*first);
                 pushDecoded(std::move(first));
-                if (atStart || ts == AV_NOPTS_VALUE || ts <= targetPts + halfL)
+                // Compared as frame numbers: half a frame in a coarse time base (1/25 s) would
+                // round up to a whole one and let the next frame pass for the target.
+                if (atStart || ts == AV_NOPTS_VALUE ||
+                    indexOf(av_rescale_q(ts - m_firstPts, tb, MediaTimeBase)) <= index)
                     break;
             }
             // Landed after the target: the container's seek is not exact here.
@@ -471,26 +549,41 @@ bool Pipeline::seekToIndex(int64_t index)
         }
     }
     AvFramePtr frame;
-    while (m_cache.empty() || m_cache.back().index < index) {
-        if (decodeNext(frame, false) != 0)
-            break;
+    while (m_decoded < index && decodeNext(frame, false) == 0)
         pushDecoded(std::move(frame));
+    m_skipBefore = AV_NOPTS_VALUE;
+    m_keepFrom = 0;
+    m_video.setSkipNonReference(false);
+
+    if (const GopCache::Entry *hit = m_cache.find(index)) {
+        deliver(*hit, true);
+        return true;
     }
-    if (m_cache.empty())
-        return false;
-    const GopCache::Entry *land = m_cache.findAtOrAfter(index);
-    if (!land) {
+    const GopCache::Entry *before = m_cache.findAtOrBefore(index);
+    if (m_decoded < index) {
         // The clip ends before the frame count said: the last frame is the end.
-        land = &m_cache.back();
-        m_frameCount = std::min(m_frameCount.load(), land->index + 1);
+        if (!before)
+            return false;
+        m_frameCount = std::min(m_frameCount.load(), before->index + 1);
+        deliver(*before, true);
+        return true;
     }
-    deliver(*land, true);
+    // A tick without a picture of its own (a dropped frame): the picture before it stays on
+    // screen, as it would while playing.
+    if (before && before->index >= m_runFrom) {
+        deliver(*before, true, index);
+        return true;
+    }
+    const GopCache::Entry *after = m_cache.findAtOrAfter(index);
+    if (!after)
+        return false;
+    deliver(*after, true);
     return true;
 }
 
-void Pipeline::deliver(const GopCache::Entry &entry, bool show)
+void Pipeline::deliver(const GopCache::Entry &entry, bool show, int64_t index)
 {
-    m_cursor = entry.index;
+    m_cursor = index;
     std::lock_guard lock(m_sinkMutex);
     if (m_observer) {
         const AVFrame &f = *entry.frame;
@@ -499,15 +592,15 @@ void Pipeline::deliver(const GopCache::Entry &entry, bool show)
         if (m_observerScaler.convert(f, PixelLayout::Bgr24, f.width, f.height,
                                      ScaleQuality::Fast, m_observerPixels.data(), stride)) {
             VideoFrameView view{m_observerPixels.data(), stride, f.width, f.height,
-                                entry.mediaTime, entry.index, f.key_frame != 0};
+                                entry.mediaTime, index, f.key_frame != 0};
             m_observer->onVideoFrame(view);
         }
     }
     if (!show)
         return;
     if (m_sink)
-        m_sink->present({entry.frame.get(), entry.mediaTime, entry.index});
-    m_onScreen = entry.index;
+        m_sink->present({entry.frame.get(), entry.mediaTime, index});
+    m_onScreen = index;
 }
 
 void Pipeline::startIndexBuild()

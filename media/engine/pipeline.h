@@ -90,12 +90,16 @@ private:
     bool hasCommand();
 
     int decodeNext(AvFramePtr &out, bool feedAudio);
+    void sendVideo(const AVPacket &packet);
     int64_t indexOf(int64_t mediaTime) const;
     int64_t mediaTimeOf(const AVFrame &frame);
     bool pushDecoded(AvFramePtr frame);
     bool seekToIndex(int64_t index);
     void reposition(int64_t targetPts, int64_t backoff);
-    void deliver(const GopCache::Entry &entry, bool show);
+    // Shows entry as frame `index` (a tick without a picture of its own shows the one before).
+    void deliver(const GopCache::Entry &entry, bool show, int64_t index);
+    void deliver(const GopCache::Entry &entry, bool show) { deliver(entry, show, entry.index); }
+    int64_t windowFrames() const;
     void feedAudio(const AVPacket &packet);
     void startSound();
     void stopSound();
@@ -118,6 +122,20 @@ private:
     int64_t m_lastTs = AV_NOPTS_VALUE;
     int64_t m_L = 400000;
     int64_t m_cursor = -1; // last frame delivered
+    // The decoder's run since the last reposition: the last frame it gave (-1: none yet), the
+    // first frame cached from it, and whether it has given all it has.
+    int64_t m_decoded = -1;
+    int64_t m_runFrom = 0;
+    bool m_decoderEof = false;
+    // Frames below m_keepFrom are not cached (so the cache has no gaps); packets stamped before
+    // m_skipBefore (stream time base) that nothing refers to are not decoded at all.
+    int64_t m_keepFrom = 0;
+    int64_t m_skipBefore = AV_NOPTS_VALUE;
+    // Whether video packets carry presentation stamps; when they do not (AVI with B-frames), the
+    // decoder's stamps run ahead of the packets' by its delay, which the frame count allows for.
+    bool m_packetsTimed = true;
+    bool m_firstPacketSeen = false;
+    int64_t m_firstPacketDts = AV_NOPTS_VALUE;
     bool m_demuxEof = false;
     bool m_endReported = false;
     int m_lateInRow = 0;

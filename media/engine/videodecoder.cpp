@@ -48,6 +48,12 @@ void VideoDecoder::flush()
         avcodec_flush_buffers(m_ctx.get());
 }
 
+void VideoDecoder::setSkipNonReference(bool on)
+{
+    if (m_ctx)
+        m_ctx->skip_frame = on ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+}
+
 int64_t VideoDecoder::timestampOf(const AVFrame &frame)
 {
     return frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp

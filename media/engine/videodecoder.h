@@ -20,6 +20,9 @@ public:
     int receive(AVFrame *frame);
     // Forgets everything in flight (after a seek).
     void flush();
+    // On: packets sent from now on that no other picture refers to are not decoded (no frame).
+    // Seeks use it on the way to their target; frame threads take it up with the next packet.
+    void setSkipNonReference(bool on);
     // The frame's time stamp in the stream time base, or AV_NOPTS_VALUE.
     static int64_t timestampOf(const AVFrame &frame);
 

@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clipfixtures.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+}
+
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +18,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace Mq::Media::Fixture {
 
@@ -25,6 +33,23 @@ const ClipSpec Specs[] = {
     {"mpeg2.ts", "25", "-c:v mpeg2video -q:v 5 -g 25 -bf 2 -c:a mp2"},
     {"silent.mp4", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2", false, 4},
     {"long1080.mp4", "25", "-c:v libx264 -preset ultrafast -g 250 -bf 2", false, 20, 1920, 1080},
+    // One clip per container we accept, each with a group structure of its own.
+    {"vp8.webm", "25", "-c:v libvpx -deadline realtime -cpu-used 8 -g 40 -b:v 400k -c:a libopus"},
+    {"theora.ogg", "25", "-c:v libtheora -q:v 6 -g 45 -c:a libvorbis", true, 8},
+    {"flv1.flv", "25", "-c:v flv -q:v 5 -g 50 -c:a aac -ar 44100", true, 8},
+    {"mpeg2.mpg", "25", "-c:v mpeg2video -q:v 5 -g 30 -bf 2 -c:a mp2", true, 8},
+    {"mpeg2.mxf", "25", "-c:v mpeg2video -q:v 5 -g 25 -bf 2 -c:a pcm_s16le -ar 48000", true, 8},
+    {"mpeg4.nut", "25", "-c:v mpeg4 -q:v 5 -g 40 -bf 2 -c:a pcm_s16le", true, 8},
+    {"dv.dv", "25", "-c:v dvvideo", false, 3, 720, 576},
+    {"raw.y4m", "25", "", false, 3},
+    // MPEG-4 ASP in AVI with packed B-frames: key-frame packets carry no time stamp.
+    {"asp_packed.avi", "25",
+     "-c:v libxvid -q:v 5 -g 50 -bf 2 -bsf:v setts=dts=N:pts=N -c:a pcm_s16le", true, 12},
+    // Interlaced H.264 in a transport stream.
+    {"h264i.ts", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -flags +ildct+ilme "
+                       "-x264-params tff=1 -c:a mp2", true, 12},
+    // A bare H.264 stream: no container, no time stamps.
+    {"bare.h264", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
 };
 
 // MQ_ENGINE_FIXTURES_DIR keeps the clips between runs (sanitizer runs cannot start ffmpeg).
@@ -92,11 +117,70 @@ QString clipPath(const char *name)
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), args);
     if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
+        QFile::remove(path);
         ADD_FAILURE() << "ffmpeg failed for " << name << ": "
                       << ffmpeg.readAllStandardError().toStdString();
         return {};
     }
     return path;
+}
+
+const Reference &reference(const char *name)
+{
+    static std::map<std::string, Reference> made;
+    const QString path = clipPath(name);
+    std::lock_guard lock(g_mutex);
+    auto found = made.find(name);
+    if (found != made.end())
+        return found->second;
+    Reference &ref = made[name];
+    // Every frame ffmpeg's own decoder gives, in its order: the picture's checksum...
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                  QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-fps_mode"),
+                  QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("framemd5"),
+                  QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
+        ADD_FAILURE() << "ffmpeg could not decode " << name;
+        return ref;
+    }
+    for (const QByteArray &line : ffmpeg.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        ref.md5 << line.mid(line.lastIndexOf(',') + 1).trimmed();
+    }
+    // ...and which of them are key frames.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("frame=key_frame"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(300000) || probe.exitCode() != 0) {
+        ADD_FAILURE() << "ffprobe could not decode " << name;
+        return ref;
+    }
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            ref.key << (line.trimmed().startsWith('1'));
+    }
+    if (ref.key.size() != ref.md5.size())
+        ADD_FAILURE() << "ffprobe and ffmpeg disagree on the frames of " << name;
+    return ref;
+}
+
+QByteArray pictureMd5(const AVFrame &frame)
+{
+    const auto format = AVPixelFormat(frame.format);
+    const int size = av_image_get_buffer_size(format, frame.width, frame.height, 1);
+    if (size <= 0)
+        return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (av_image_copy_to_buffer(reinterpret_cast<uint8_t *>(bytes.data()), size, frame.data,
+                                frame.linesize, format, frame.width, frame.height, 1) < 0)
+        return {};
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
 }
 
 QString writeFile(const char *name, const QByteArray &bytes)

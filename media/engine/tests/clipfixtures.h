@@ -5,9 +5,13 @@
 // they are kept).
 #pragma once
 
+#include <QByteArrayList>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+
+struct AVFrame;
 
 namespace Mq::Media::Fixture {
 
@@ -26,6 +30,18 @@ struct ClipSpec
 const ClipSpec &clipSpec(const char *name);
 // Path of the named clip, made on first use; empty (and a failed test) when ffmpeg fails.
 QString clipPath(const char *name);
+// What ffmpeg's own sequential decode of a clip gives: per frame, in presentation order, the
+// checksum of the decoded picture (as pictureMd5 computes it) and whether it is a key frame. Made
+// once per clip; a failed test when ffmpeg or ffprobe fails.
+struct Reference
+{
+    QByteArrayList md5;
+    QList<bool> key;
+};
+const Reference &reference(const char *name);
+// Hex MD5 of a decoded picture's planes packed without padding (ffmpeg's framemd5 checksum).
+QByteArray pictureMd5(const AVFrame &frame);
+
 // A file in the fixture folder with the given bytes.
 QString writeFile(const char *name, const QByteArray &bytes);
 

@@ -53,7 +53,7 @@ TEST(KeyFrameIndex, FindsTheLastKeyFrameAtOrBeforeATime)
     EXPECT_TRUE(index.hasBrokenTimestamps());
 }
 
-TEST(GopCache, KeepsOrderAndDropsTheOldestOverItsBound)
+TEST(GopCache, KeepsOrderAndDropsTheFarthestFromTheFocusOverItsBound)
 {
     std::vector<AvFramePtr> frames;
     size_t frameBytes = 0;
@@ -69,14 +69,28 @@ TEST(GopCache, KeepsOrderAndDropsTheOldestOverItsBound)
         frames.push_back(std::move(f));
     }
     GopCache cache(frameBytes * 3 + frameBytes / 2);
+    cache.setFocus(4);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(cache.push(std::move(frames[size_t(i)]), i, i * 400000));
+        EXPECT_TRUE(cache.push(std::move(frames[size_t(i)]), 10 + i, i * 400000));
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.front().index, 12); // the farthest from the focus went first
+    EXPECT_EQ(cache.find(11), nullptr);
+    EXPECT_EQ(cache.find(13)->mediaTime, 1200000);
+    EXPECT_EQ(cache.findAtOrAfter(0)->index, 12);
+    EXPECT_EQ(cache.findAtOrBefore(11), nullptr);
+    EXPECT_EQ(cache.findAtOrBefore(100)->index, 14);
+    AvFramePtr again = makeFrame();
+    ASSERT_EQ(av_frame_ref(again.get(), cache.back().frame.get()), 0);
+    EXPECT_FALSE(cache.push(std::move(again), 14, 0)); // cached already: refused
+
+    // Frames of an earlier group go in front; now the focus is there, the latest go first.
+    cache.setFocus(2);
+    AvFramePtr earlier = makeFrame();
+    ASSERT_EQ(av_frame_ref(earlier.get(), cache.front().frame.get()), 0);
+    EXPECT_TRUE(cache.push(std::move(earlier), 2, 0));
     EXPECT_EQ(cache.size(), 3u);
     EXPECT_EQ(cache.front().index, 2);
-    EXPECT_EQ(cache.find(1), nullptr);
-    EXPECT_EQ(cache.find(3)->mediaTime, 1200000);
-    EXPECT_EQ(cache.findAtOrAfter(0)->index, 2);
-    EXPECT_FALSE(cache.push(makeFrame(), 4, 0)); // not after the last: refused
+    EXPECT_EQ(cache.back().index, 13);
 }
 
 struct OpenCase

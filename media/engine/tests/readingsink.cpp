@@ -20,8 +20,15 @@ void ReadingSink::present(const VideoFrame &frame)
     if (m_scaler.convert(f, PixelLayout::Bgr24, f.width, f.height, ScaleQuality::Fast,
                          m_pixels.data(), stride))
         m_shown = readFrameNumber(m_pixels.data(), stride, 3, f.width, f.height);
+    m_md5 = pictureMd5(f);
     m_index = frame.index;
     ++m_count;
+}
+
+QByteArray ReadingSink::shownMd5() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_md5;
 }
 
 void ensureApplication()

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A frame sink for tests: reads the frame number out of every presented frame.
+// A frame sink for tests: reads the frame number out of every presented frame and keeps the
+// checksum of its picture. Any thread.
 #pragma once
 
 #include <media/engine/framesink.h>
 #include <media/engine/scaler.h>
+
+#include <QByteArray>
 
 #include <atomic>
 #include <mutex>
@@ -27,13 +30,16 @@ public:
     int shown() const { return m_shown.load(); }
     int64_t presentedIndex() const { return m_index.load(); }
     int presentCount() const { return m_count.load(); }
+    // Checksum of the last presented picture (Fixture::pictureMd5).
+    QByteArray shownMd5() const;
     std::atomic<RenderMode> m_mode{RenderMode::Software};
     std::atomic<bool> m_bufferDrawing{true};
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     Scaler m_scaler;
     std::vector<uint8_t> m_pixels;
+    QByteArray m_md5;
     std::atomic<int> m_shown{-2};
     std::atomic<int64_t> m_index{-1};
     std::atomic<int> m_count{0};

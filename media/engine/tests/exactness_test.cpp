@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every frame the engine shows is checked against ffmpeg's own sequential decode of the same clip:
+// same number, same picture (checksum of the decoded planes), on every container we accept.
+#include <media/engine/videoengine.h>
+
+#include "clipfixtures.h"
+#include "readingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+namespace Mq::Media {
+namespace {
+
+std::unique_ptr<AudioSink> nullAudio(int rate, bool *fellBack)
+{
+    if (fellBack)
+        *fellBack = false;
+    return std::make_unique<NullAudioSink>(AudioFormat{rate});
+}
+
+struct ExactRig
+{
+    const char *clip;
+    const Fixture::Reference &ref;
+    Fixture::ReadingSink sink;
+    VideoEngine engine;
+    QStringList messages;
+
+    explicit ExactRig(const char *name) : clip(name), ref(Fixture::reference(name))
+    {
+        Fixture::ensureApplication();
+        engine.SetPreferences(&sink, nullptr);
+        engine.setAudioSinkFactory(nullAudio);
+        engine.setMessageFunction([this](const QString &m) { messages << m; });
+        engine.SetClipFile(Fixture::clipPath(name));
+    }
+    int last() const { return int(ref.md5.size()) - 1; }
+    // True when the engine reports frame n and shows ffmpeg's frame n.
+    bool showing(int n, const char *how)
+    {
+        const int reported = engine.GetCurrentFrame();
+        const QByteArray md5 = sink.shownMd5();
+        if (reported == n && md5 == ref.md5.value(n))
+            return true;
+        const int actual = int(ref.md5.indexOf(md5));
+        ADD_FAILURE() << clip << ": " << how << " " << n << " reports " << reported
+                      << " and shows ffmpeg's frame " << actual;
+        return false;
+    }
+    std::vector<int> keyFrames() const
+    {
+        std::vector<int> keys;
+        for (int i = 1; i < int(ref.key.size()); ++i) {
+            if (ref.key[i])
+                keys.push_back(i);
+        }
+        return keys;
+    }
+};
+
+class EveryContainer : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(EveryContainer, SeeksAndStepsShowTheFramesFfmpegDecodes)
+{
+    ExactRig rig(GetParam());
+    ASSERT_FALSE(rig.ref.md5.isEmpty());
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer()) << rig.messages.join(' ').toStdString();
+    const int last = rig.last();
+    EXPECT_EQ(rig.engine.GetFrameCount(), last + 1);
+
+    std::vector<int> targets{0, last};
+    const std::vector<int> keys = rig.keyFrames();
+    // Intra-only clips have a key frame everywhere; the random seeks cover them.
+    if (keys.size() * 4 < size_t(last)) {
+        for (int k : keys) {
+            for (int n : {k - 1, k, k + 1})
+                targets.push_back(std::min(n, last));
+        }
+    }
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> pick(0, last);
+    for (int i = 0; i < 40; ++i)
+        targets.push_back(pick(random));
+    int wrong = 0;
+    for (int n : targets) {
+        rig.engine.SeekToFrame(n);
+        wrong += !rig.showing(n, "seek to");
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // A position inside the last frame is the last frame.
+    const int64_t L = rig.engine.frameDuration();
+    rig.engine.SeekToFrame(0);
+    rig.engine.SeekTo(int64_t(last) * L + L - 1);
+    rig.showing(last, "seek inside");
+
+    // Stepping forward reaches the last frame, and no further.
+    rig.engine.SeekToFrame(last - 3);
+    for (int n = last - 2; n <= last; ++n) {
+        EXPECT_TRUE(rig.engine.StepForward(true, 1));
+        rig.showing(n, "step forward to");
+    }
+    EXPECT_FALSE(rig.engine.StepForward(true, 1));
+    rig.showing(last, "refused step stays on");
+
+    // Stepping back across a key frame reaches every frame before it.
+    const int key = keys.empty() ? last / 2 : keys.front();
+    rig.engine.SeekToFrame(std::min(key + 2, last));
+    for (int n = std::min(key + 1, last - 1); n >= std::max(key - 3, 0); --n) {
+        rig.engine.StepBackward(true, 1);
+        rig.showing(n, "step back to");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
+                         testing::Values("h264.mp4", "mpeg4.mov", "h264.mkv", "vp8.webm",
+                                         "mjpeg.avi", "asp_packed.avi", "wmv2.wmv", "mpeg2.mpg",
+                                         "mpeg2.ts", "h264i.ts", "mpeg2.mxf", "flv1.flv",
+                                         "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return QString::fromLatin1(info.param)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
+TEST(BareVideoStream, IsRefusedWithItsReasonNotOpenedAsOneFrame)
+{
+    ExactRig rig("bare.h264");
+    EXPECT_FALSE(rig.engine.InitializeFilePlayer());
+    EXPECT_EQ(rig.engine.GetFrameCount(), 0);
+    ASSERT_EQ(rig.messages.size(), 1);
+    EXPECT_TRUE(rig.messages[0].contains(QStringLiteral("bare h264 video stream without time "
+                                                        "stamps")))
+        << rig.messages[0].toStdString();
+}
+
+} // namespace
+} // namespace Mq::Media
