@@ -272,6 +272,50 @@ Value Compiler::constantValue(const Type *expected, const Type **actualType)
     return static_cast<ConstExpr *>(e.get())->v;
 }
 
+Value Compiler::typedConstant(const Type *t)
+{
+    if (++m_depth > kMaxNesting)
+        error(QStringLiteral("Constant nested too deeply"));
+    struct Guard { int &d; ~Guard() { --d; } } guard{m_depth};
+    if (t->kind == Kind::DynArray && tok().kind == Tok::LParen)
+        error(QStringLiteral("Constants of dynamic array type are not supported"));
+    if (t->kind != Kind::StaticArray && t->kind != Kind::Record)
+        return constantValue(t, nullptr);
+    Value v;
+    initValue(t, v);
+    expect(Tok::LParen, "'('");
+    if (t->kind == Kind::StaticArray) {
+        const size_t n = size_t(t->high - t->low + 1);
+        auto *packed = dynamic_cast<PackedArray *>(v.p.get());
+        for (size_t i = 0; i < n; ++i) {
+            if (i)
+                expect(Tok::Comma, "','");
+            const Value e = typedConstant(t->elem);
+            if (packed)
+                packed->set(i, e);
+            else
+                static_cast<Aggregate *>(v.p.get())->items[i] = e;
+        }
+    } else {
+        auto *record = static_cast<Aggregate *>(v.p.get());
+        while (tok().kind != Tok::RParen) {
+            const Token n = tok();
+            expectIdent();
+            size_t f = 0;
+            while (f < t->fields.size() && t->fields[f].name.compare(n.text, Qt::CaseInsensitive) != 0)
+                ++f;
+            if (f == t->fields.size())
+                errorAt(n.row, n.col, QStringLiteral("Unknown identifier '%1'").arg(n.text));
+            expect(Tok::Colon, "':'");
+            record->items[f] = typedConstant(t->fields[f].type);
+            if (!accept(Tok::Semicolon))
+                break;
+        }
+    }
+    expect(Tok::RParen, "')'");
+    return v;
+}
+
 int64_t Compiler::ordinalConstant(const Type **type)
 {
     const Token at = tok();
@@ -295,7 +339,7 @@ void Compiler::parseConstSection()
             const Type *t = parseType();
             expect(Tok::Equal, "'='");
             sym.type = t;
-            sym.value = constantValue(t, nullptr);
+            sym.value = typedConstant(t);
         } else {
             expect(Tok::Equal, "'='");
             sym.value = constantValue(nullptr, &sym.type);
@@ -334,7 +378,7 @@ void Compiler::parseVarSection(bool global)
         if (accept(Tok::Equal)) {
             if (names.size() != 1)
                 error(QStringLiteral("Only one variable can be initialized"));
-            init = constantValue(t, nullptr);
+            init = typedConstant(t);
         }
         for (const Token &n : names) {
             Symbol sym;
@@ -389,18 +433,32 @@ const Type *Compiler::parseType()
     const Token at = tok();
     if (accept(Tok::LParen)) {
         Type *t = m_arena.make(Kind::Enum);
+        t->low = INT64_MAX;
+        t->high = INT64_MIN;
+        int64_t next = 0;
         do {
             const Token n = tok();
             t->enumNames.push_back(expectIdent());
+            int64_t value = next;
+            if (accept(Tok::Equal)) { // (a = 1, b = 5, c): c is 6
+                const Token at = tok();
+                const Type *vt = nullptr;
+                value = ordinalConstant(&vt);
+                if (!isIntegerType(vt) || value < INT32_MIN || value > INT32_MAX)
+                    errorAt(at.row, at.col, QStringLiteral("Enumeration value must be an integer constant"));
+            }
+            t->enumValues.push_back(value);
+            t->low = std::min(t->low, value);
+            t->high = std::max(t->high, value);
+            next = value + 1;
             Symbol sym;
             sym.kind = Symbol::Const;
             sym.type = t;
-            sym.value.i = t->enumNames.size() - 1;
+            sym.value.i = value;
             if (m_program)
                 declare(n.text, std::move(sym), n.row, n.col);
         } while (accept(Tok::Comma));
         expect(Tok::RParen, "')'");
-        t->high = t->enumNames.size() - 1;
         return t;
     }
     if (acceptWord("array")) {

@@ -110,6 +110,7 @@ private:
     int addLocal(const Type *type);
     void finishFrame(Routine &r);
     Value constantValue(const Type *expected, const Type **actualType);
+    Value typedConstant(const Type *t); // also "(1, 2)" for arrays, "(X: 1; Y: 2)" for records
     int64_t ordinalConstant(const Type **type);
     const Type *procTypeOf(const Routine &r);
 

@@ -173,6 +173,8 @@ ExprPtr Compiler::parseFactor()
     case Tok::Minus: case Tok::Plus: {
         next();
         ExprPtr e = parseFactor();
+        if (e->type->kind == Kind::Variant)
+            return at.kind == Tok::Plus ? std::move(e) : makeVariantUnary(false, std::move(e));
         if (!isIntegerType(e->type) && !isRealType(e->type))
             errorAt(at.row, at.col, QStringLiteral("Type mismatch: number expected"));
         if (at.kind == Tok::Plus)
@@ -234,6 +236,8 @@ ExprPtr Compiler::parseFactor()
         if (at.is("not")) {
             next();
             ExprPtr e = parseFactor();
+            if (e->type->kind == Kind::Variant)
+                return makeVariantUnary(true, std::move(e));
             if (e->type->kind != Kind::Boolean && !isIntegerType(e->type))
                 errorAt(at.row, at.col, QStringLiteral("Type mismatch: Boolean or integer expected"));
             const bool c = e->isConst();
@@ -395,6 +399,7 @@ Compiler::Item Compiler::memberItem(ExprPtr subject, const Token &t)
                 f->col = t.col;
                 f->type = st->fields[i].type;
                 f->index = int(i);
+                f->rooted = isRooted(subject.get());
                 f->rec = std::move(subject);
                 item.kind = Item::Value;
                 item.expr = std::move(f);
@@ -506,20 +511,37 @@ void Compiler::applySelectors(Item &item)
                     c->col = at.col;
                     base = std::move(c);
                 } else if (bt->kind == Kind::StaticArray || bt->kind == Kind::DynArray
-                           || bt->kind == Kind::OpenArray) {
-                    auto e = std::make_unique<IndexExpr>();
-                    e->type = bt->elem;
+                           || bt->kind == Kind::OpenArray || bt->kind == Kind::ArrayOfConst) {
+                    int64_t low = 0;
                     if (bt->kind == Kind::StaticArray) {
-                        e->low = bt->low;
+                        low = bt->low;
                         index = coerce(std::move(index), bt->index ? bt->index : index->type);
                     }
                     if (!isOrdinal(index->type))
                         errorAt(index->row, index->col, QStringLiteral("Ordinal index expected"));
-                    e->index = std::move(index);
-                    e->base = std::move(base);
-                    e->row = at.row;
-                    e->col = at.col;
-                    base = std::move(e);
+                    const Type *elem = bt->kind == Kind::ArrayOfConst ? builtins().variantT : bt->elem;
+                    const bool rooted = isRooted(base.get());
+                    if (packOf(elem) != Pack::None) {
+                        auto e = std::make_unique<PackedIndexExpr>();
+                        e->type = elem;
+                        e->low = low;
+                        e->rooted = rooted;
+                        e->index = std::move(index);
+                        e->base = std::move(base);
+                        e->row = at.row;
+                        e->col = at.col;
+                        base = std::move(e);
+                    } else {
+                        auto e = std::make_unique<IndexExpr>();
+                        e->type = elem;
+                        e->low = low;
+                        e->rooted = rooted;
+                        e->index = std::move(index);
+                        e->base = std::move(base);
+                        e->row = at.row;
+                        e->col = at.col;
+                        base = std::move(e);
+                    }
                 } else {
                     errorAt(at.row, at.col, QStringLiteral("Array type required"));
                 }
@@ -582,6 +604,14 @@ std::vector<ExprPtr> Compiler::parseArgs(const Signature &sig, const QString &na
             const Param &p = sig.params[args.size()];
             if (p.type->kind == Kind::ArrayOfConst) {
                 const Token at = tok();
+                if (at.kind != Tok::LBracket) { // an `array of const` parameter passed on
+                    ExprPtr e = parseExpr();
+                    if (e->type->kind != Kind::ArrayOfConst)
+                        errorAt(e->row, e->col, QStringLiteral("Type mismatch: array of const expected but %1 found")
+                                                    .arg(typeName(e->type)));
+                    args.push_back(std::move(e));
+                    continue;
+                }
                 expect(Tok::LBracket, "'['");
                 auto list = std::make_unique<ArrayOfConstExpr>();
                 list->type = p.type;

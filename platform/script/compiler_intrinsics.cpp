@@ -81,7 +81,7 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         if (isCharType(args[0]->type))
             text(0);
         else if (!isStringType(args[0]->type) && k != Kind::DynArray && k != Kind::StaticArray
-                 && k != Kind::OpenArray)
+                 && k != Kind::OpenArray && k != Kind::ArrayOfConst)
             fail(QStringLiteral("Type mismatch: string or array expected"));
         e->type = bt.integerT;
         break;
@@ -108,7 +108,9 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
             v.i = high ? t->high : t->low;
             return constant(t->index ? t->index : bt.integerT, v, item.row, item.col);
         }
-        if (typeArgs[0] || (!isStringType(t) && t->kind != Kind::DynArray && t->kind != Kind::OpenArray))
+        if (typeArgs[0]
+            || (!isStringType(t) && t->kind != Kind::DynArray && t->kind != Kind::OpenArray
+                && t->kind != Kind::ArrayOfConst))
             fail(QStringLiteral("Type mismatch: array, string or ordinal type expected"));
         if (!high) {
             v.i = isStringType(t) ? 1 : 0;
@@ -186,7 +188,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         break;
     }
     case Intrinsic::Trim: case Intrinsic::TrimLeft: case Intrinsic::TrimRight:
-    case Intrinsic::UpperCase: case Intrinsic::LowerCase:
+    case Intrinsic::UpperCase: case Intrinsic::LowerCase: case Intrinsic::AnsiUpperCase:
+    case Intrinsic::AnsiLowerCase:
         count(1, 1);
         text(0);
         e->type = args[0]->type;
@@ -228,6 +231,22 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         args[1] = coerce(std::move(args[1]), bt.wideStringT);
         e->type = e->id == Intrinsic::RaiseException ? bt.voidT : bt.wideStringT;
         break;
+    case Intrinsic::IntToHex:
+        count(2, 2);
+        if (!isIntegerType(args[0]->type))
+            errorAt(args[0]->row, args[0]->col, QStringLiteral("Type mismatch: integer expected"));
+        integer(1);
+        e->type = bt.stringT;
+        break;
+    case Intrinsic::Null: case Intrinsic::Unassigned:
+        count(0, 0);
+        e->type = bt.variantT;
+        break;
+    case Intrinsic::VarIsNull: case Intrinsic::VarIsEmpty:
+        count(1, 1);
+        args[0] = coerce(std::move(args[0]), bt.variantT);
+        e->type = bt.booleanT;
+        break;
     case Intrinsic::Include: case Intrinsic::Exclude:
         count(2, 2);
         lvalue(0);
@@ -238,6 +257,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
     default:
         fail(QStringLiteral("Unknown identifier '%1'").arg(name));
     }
+    if (e->id == Intrinsic::Inc || e->id == Intrinsic::Dec)
+        e->packedTarget = dynamic_cast<const PackedIndexExpr *>(args[0].get());
     const bool allConst = !args.empty()
                           && std::all_of(args.begin(), args.end(),
                                          [](const ExprPtr &a) { return a && a->isConst(); });
@@ -245,7 +266,9 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
     const bool pure = e->id == Intrinsic::Ord || e->id == Intrinsic::Chr
                       || e->id == Intrinsic::Length || e->id == Intrinsic::Succ
                       || e->id == Intrinsic::Pred || e->id == Intrinsic::Abs
-                      || e->id == Intrinsic::UpperCase || e->id == Intrinsic::LowerCase;
+                      || e->id == Intrinsic::UpperCase || e->id == Intrinsic::LowerCase
+                      || e->id == Intrinsic::AnsiUpperCase || e->id == Intrinsic::AnsiLowerCase
+                      || e->id == Intrinsic::IntToHex;
     if (pure && allConst)
         return fold(std::move(e));
     return e;

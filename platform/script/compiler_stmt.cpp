@@ -26,6 +26,8 @@ StmtPtr Compiler::parseStatement()
     const Token at = tok();
     if (at.kind == Tok::Error)
         error(at.text);
+    if (at.kind == Tok::LParen) // (Obj as TStringList).Free;
+        return parseAssignmentOrCall();
     if (at.kind == Tok::Ident) {
         if (at.is("begin"))
             return parseCompound();
@@ -116,6 +118,13 @@ StmtPtr Compiler::parseAssignmentOrCall()
         r->type = m_routine->sig.result;
         item.kind = Item::Value;
         item.expr = std::move(r);
+    } else if (accept(Tok::LParen)) {
+        item.kind = Item::Value;
+        item.expr = parseExpr();
+        item.row = at.row;
+        item.col = at.col;
+        expect(Tok::RParen, "')'");
+        applySelectors(item);
     } else {
         item = parseDesignator();
     }
@@ -179,6 +188,14 @@ StmtPtr Compiler::parseAssignmentOrCall()
         errorAt(at.row, at.col, QStringLiteral("Left side cannot be assigned to"));
     ExprPtr value = coerce(parseExprFor(target->type), target->type);
     const Kind k = target->type->kind;
+    if (auto *packed = dynamic_cast<PackedIndexExpr *>(target.get())) {
+        auto s = stmt<StorePackedStmt>(at);
+        s->real = k == Kind::Real;
+        s->value = std::move(value);
+        target.release();
+        s->target.reset(packed);
+        return s;
+    }
     if (isOrdinal(target->type) || k == Kind::Currency) {
         auto s = stmt<AssignIntStmt>(at);
         s->target = std::move(target);
@@ -186,22 +203,22 @@ StmtPtr Compiler::parseAssignmentOrCall()
         return s;
     }
     if (isStringType(target->type)) {
-        auto *b = dynamic_cast<BinaryExpr *>(value.get());
-        if (b && b->op == Op::Add) {
-            bool same = false;
-            if (auto *l = dynamic_cast<LocalVar *>(target.get()))
-                if (auto *r = dynamic_cast<LocalVar *>(b->a.get()))
-                    same = l->slot == r->slot;
-            if (auto *l = dynamic_cast<GlobalVar *>(target.get()))
-                if (auto *r = dynamic_cast<GlobalVar *>(b->a.get()))
-                    same = l->slot == r->slot;
-            if (same) {
-                auto s = stmt<AppendStmt>(at);
-                s->wide = k == Kind::WideString;
-                s->value = std::move(b->b);
-                s->target = std::move(target);
-                return s;
-            }
+        // S := S + A + B ...: the left spine of the sum starts with the target itself.
+        std::vector<BinaryExpr *> spine;
+        Expr *leftmost = value.get();
+        while (auto *b = dynamic_cast<BinaryExpr *>(leftmost)) {
+            if (b->op != Op::Add || b->type != value->type)
+                break;
+            spine.push_back(b);
+            leftmost = b->a.get();
+        }
+        if (!spine.empty() && sameLValue(target.get(), leftmost)) {
+            auto s = stmt<AppendStmt>(at);
+            s->wide = k == Kind::WideString;
+            for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+                s->pieces.push_back(std::move((*it)->b));
+            s->target = std::move(target);
+            return s;
         }
     }
     auto s = stmt<AssignStmt>(at);

@@ -238,11 +238,23 @@ ExprPtr Compiler::binary(Op op, ExprPtr a, ExprPtr b, int row, int col)
     };
     if (ta->kind == Kind::Void || tb->kind == Kind::Void)
         errorAt(row, col, QStringLiteral("Expression has no value"));
-    if (ta->kind == Kind::Variant && tb->kind != Kind::Variant)
-        a = coerce(std::move(a), tb), ta = tb;
-    else if (tb->kind == Kind::Variant && ta->kind != Kind::Variant)
-        b = coerce(std::move(b), ta), tb = ta;
     const bool compare = op >= Op::Eq;
+    if (ta->kind == Kind::Variant || tb->kind == Kind::Variant) {
+        auto scalar = [](const Type *t) {
+            return t->kind == Kind::Variant || isOrdinal(t) || isRealType(t) || isTextType(t);
+        };
+        if (scalar(ta) && scalar(tb)) {
+            ExprPtr e = makeVariantBinary(op, std::move(a), std::move(b), compare ? bt.booleanT : bt.variantT);
+            e->row = row;
+            e->col = col;
+            return e;
+        }
+        // Objects and other references in a variant compare with their own kind.
+        if (ta->kind == Kind::Variant)
+            a = coerce(std::move(a), tb), ta = tb;
+        else
+            b = coerce(std::move(b), ta), tb = ta;
+    }
     const Type *operand = nullptr;
     const Type *result = nullptr;
 

@@ -2,6 +2,7 @@
 // Date and time routines. A TDateTime counts days since 1899-12-30; the fraction is the time of
 // day. Texts use the fixed formats "yyyy-mm-dd" and "hh:nn:ss", independent of the system locale.
 #include "engine_p.h"
+#include "format.h"
 
 #include <QtCore/QDateTime>
 
@@ -167,6 +168,15 @@ double now()
 }
 
 } // namespace
+
+QString dateTimeText(double value)
+{
+    QDate date;
+    qint64 ms = 0;
+    if (!split(value, &date, &ms))
+        return floatToText(value);
+    return formatDateTime(ms ? kShortDateFormat + QLatin1Char(' ') + kLongTimeFormat : kShortDateFormat, value);
+}
 
 void registerDateTimeLibrary(ScriptEngine &e)
 {

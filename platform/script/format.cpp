@@ -3,6 +3,10 @@
 
 #include "codepage.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 namespace Mq::Platform::Script::Internal {
 
 namespace {
@@ -21,7 +25,130 @@ QString groupThousands(const QString &digits)
     return (negative ? QStringLiteral("-") : QString()) + intPart + rest;
 }
 
+// The decimal digits of |d| rounded to `precision` significant digits, without trailing zeros,
+// and the decimal exponent of the first digit.
+void decimalDigits(double d, int precision, QByteArray *digits, int *exponent)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(d));
+    const char *e = std::strchr(buf, 'e');
+    *exponent = std::atoi(e + 1);
+    digits->clear();
+    for (const char *p = buf; p < e; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits->append(*p);
+    while (digits->size() > 1 && digits->endsWith('0'))
+        digits->chop(1);
+}
+
+QString specialText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NAN");
+    return d > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+}
+
 } // namespace
+
+QString floatToText(double d, int precision)
+{
+    if (!std::isfinite(d))
+        return specialText(d);
+    if (d == 0)
+        return QStringLiteral("0");
+    precision = std::clamp(precision, 1, 17);
+    QByteArray digits;
+    int exponent = 0;
+    decimalDigits(d, precision, &digits, &exponent);
+    QString out = d < 0 ? QStringLiteral("-") : QString();
+    const int point = exponent + 1; // digits before the decimal point
+    if (point > precision || point < -3) {
+        out += QLatin1Char(digits[0]);
+        if (digits.size() > 1)
+            out += QLatin1Char('.') + QString::fromLatin1(digits.mid(1));
+        out += QLatin1Char('E') + QString::number(exponent);
+    } else if (point <= 0) {
+        out += QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + QString::fromLatin1(digits);
+    } else {
+        const QString all = QString::fromLatin1(digits).leftJustified(point, QLatin1Char('0'));
+        out += all.left(point);
+        if (all.size() > point)
+            out += QLatin1Char('.') + all.mid(point);
+    }
+    return out;
+}
+
+QString floatToExponent(double d, int precision)
+{
+    if (!std::isfinite(d))
+        return specialText(d);
+    precision = std::clamp(precision, 1, 18);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*E", precision - 1, d);
+    QString s = QString::fromLatin1(buf);
+    // C writes at least two exponent digits; Delphi writes at least three.
+    const qsizetype e = s.indexOf(QLatin1Char('E'));
+    QString exponent = s.mid(e + 2);
+    if (exponent.size() < 3)
+        exponent = exponent.rightJustified(3, QLatin1Char('0'));
+    return s.left(e + 2) + exponent;
+}
+
+bool parseInteger(const QString &text, int64_t *out)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    int base = 10;
+    if (i < n && text[i] == QLatin1Char('$')) {
+        base = 16;
+        ++i;
+    } else if (i < n && (text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'))) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == QLatin1Char('0')
+               && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return false;
+    uint64_t value = 0;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0 || digit >= base)
+            return false;
+        if (value > (limit - uint64_t(digit)) / uint64_t(base))
+            return false;
+        value = value * uint64_t(base) + uint64_t(digit);
+    }
+    *out = negative ? int64_t(0 - value) : int64_t(value);
+    return true;
+}
+
+bool parseReal(const QString &text, double *out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (ok)
+        *out = d;
+    return ok;
+}
 
 QString formatText(Exec &ex, const QString &format, const Aggregate *args)
 {
@@ -124,11 +251,11 @@ QString formatText(Exec &ex, const QString &format, const Aggregate *args)
                 d = double(v.i) / 10000.0;
             else
                 invalid();
-            const int prec = int(std::min<int64_t>(precision < 0 ? (type == 'g' ? 15 : 2) : precision, 30));
+            const int prec = int(std::min<int64_t>(precision < 0 ? (type == 'g' || type == 'e' ? 15 : 2) : precision, 30));
             if (type == 'e') {
-                piece = QString::number(d, 'E', precision < 0 ? 14 : std::max(prec - 1, 0));
+                piece = floatToExponent(d, prec);
             } else if (type == 'g') {
-                piece = QString::number(d, 'g', prec);
+                piece = floatToText(d, prec);
             } else {
                 piece = QString::number(d, 'f', prec);
                 if (type != 'f')

@@ -46,7 +46,7 @@ bool ScriptEngine::addType(const QString &name, const QString &declaration)
         for (int i = 0; i < t->enumNames.size(); ++i) {
             Constant k;
             k.type = t;
-            k.value.i = i;
+            k.value.i = t->enumValues[size_t(i)];
             r.constants.insert(t->enumNames[i].toLower(), k);
         }
     }

@@ -62,12 +62,60 @@ QString errorKindText(int kind, const QString &param)
     }
 }
 
-int64_t lengthOf(const Value &v, Kind kind)
+char16_t asciiCase(char16_t c, bool up)
 {
-    switch (kind) {
+    if (up && c >= 'a' && c <= 'z')
+        return char16_t(c - 32);
+    if (!up && c >= 'A' && c <= 'Z')
+        return char16_t(c + 32);
+    return c;
+}
+
+// Every letter, one character for one (so 'ß' stays), as Windows' case mapping does.
+QString letterCase(const QString &s, bool up)
+{
+    QString out = s;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1].unicode())) {
+            const char32_t u = QChar::surrogateToUcs4(c, out[i + 1].unicode());
+            const char32_t m = up ? QChar::toUpper(u) : QChar::toLower(u);
+            if (QChar::requiresSurrogates(m)) {
+                out[i] = QChar(QChar::highSurrogate(m));
+                out[i + 1] = QChar(QChar::lowSurrogate(m));
+            }
+            ++i;
+            continue;
+        }
+        const char32_t m = up ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
+        if (!QChar::requiresSurrogates(m))
+            out[i] = QChar(char16_t(m));
+    }
+    return out;
+}
+
+// Byte strings through the code page; a letter whose other case the code page lacks stays.
+QByteArray letterCase(const QByteArray &s, bool up)
+{
+    QByteArray out = s;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = ansiCharToWide(uint8_t(out[i]));
+        const char32_t m = up ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
+        if (m == c || QChar::requiresSurrogates(m))
+            continue;
+        const uint8_t back = wideCharToAnsi(char16_t(m));
+        if (ansiCharToWide(back) == m)
+            out[i] = char(back);
+    }
+    return out;
+}
+
+int64_t lengthOf(const Value &v, const Type *t)
+{
+    switch (t->kind) {
     case Kind::String: return v.s.size();
     case Kind::WideString: return v.w.size();
-    default: return v.p ? int64_t(static_cast<const Aggregate *>(v.p.get())->items.size()) : 0;
+    default: return arrayLength(v, t);
     }
 }
 
@@ -77,14 +125,24 @@ int64_t IntrinsicExpr::evalInt(Exec &ex) const
 {
     switch (id) {
     case Intrinsic::Length:
-        if (args[0]->isLValue()) // no copy of the string or array
-            return lengthOf(*args[0]->ref(ex, nullptr), args[0]->type->kind);
+        if (args[0]->isLValue()) { // no copy of the string or array
+            std::shared_ptr<Box> keep;
+            return lengthOf(*args[0]->ref(ex, &keep), args[0]->type);
+        }
         break;
     case Intrinsic::Ord: case Intrinsic::Odd:
         return id == Intrinsic::Odd ? (args[0]->evalInt(ex) & 1) : args[0]->evalInt(ex);
     case Intrinsic::Inc: case Intrinsic::Dec: {
         const int64_t n = args.size() > 1 ? args[1]->evalInt(ex) : 1;
         std::shared_ptr<Box> keep;
+        if (packedTarget) {
+            size_t at = 0;
+            PackedArray *a = packedTarget->locate(ex, &at, &keep);
+            const int64_t old = a->getInt(at);
+            const uint64_t v = id == Intrinsic::Inc ? uint64_t(old) + uint64_t(n) : uint64_t(old) - uint64_t(n);
+            a->setInt(at, wrapInteger(args[0]->type, int64_t(v)));
+            return 0;
+        }
         Value *t = args[0]->ref(ex, &keep);
         const uint64_t v = id == Intrinsic::Inc ? uint64_t(t->i) + uint64_t(n)
                                                 : uint64_t(t->i) - uint64_t(n);
@@ -103,10 +161,10 @@ Value IntrinsicExpr::eval(Exec &ex) const
     auto kind = [&](size_t i) { return args[i]->type->kind; };
     switch (id) {
     case Intrinsic::Length:
-        r.i = lengthOf(args[0]->eval(ex), kind(0));
+        r.i = lengthOf(args[0]->eval(ex), args[0]->type);
         return r;
     case Intrinsic::High: // strings are 1-based, arrays 0-based
-        r.i = lengthOf(args[0]->eval(ex), kind(0)) - (isStringType(args[0]->type) ? 0 : 1);
+        r.i = lengthOf(args[0]->eval(ex), args[0]->type) - (isStringType(args[0]->type) ? 0 : 1);
         return r;
     case Intrinsic::SetLength: {
         const int64_t n = args[1]->evalInt(ex);
@@ -115,26 +173,11 @@ Value IntrinsicExpr::eval(Exec &ex) const
         std::shared_ptr<Box> keep;
         Value *t = args[0]->ref(ex, &keep);
         if (kind(0) == Kind::String) {
-            const qsizetype old = t->s.size();
-            t->s.resize(qsizetype(n));
-            for (qsizetype i = old; i < n; ++i)
-                t->s[i] = '\0';
+            t->s.resize(qsizetype(n), '\0');
         } else if (kind(0) == Kind::WideString) {
-            const qsizetype old = t->w.size();
-            t->w.resize(qsizetype(n));
-            for (qsizetype i = old; i < n; ++i)
-                t->w[i] = QChar(0);
+            t->w.resize(qsizetype(n), QChar(0));
         } else {
-            // A fresh array: references into the old one stay valid (they keep it alive).
-            auto a = std::make_shared<Aggregate>();
-            a->items.resize(size_t(n));
-            const auto *old = static_cast<const Aggregate *>(t->p.get());
-            const size_t keepCount = old ? std::min(old->items.size(), size_t(n)) : 0;
-            for (size_t i = 0; i < keepCount; ++i)
-                a->items[i] = old->items[i];
-            for (size_t i = keepCount; i < size_t(n); ++i)
-                initValue(args[0]->type->elem, a->items[i]);
-            t->p = n ? std::move(a) : nullptr;
+            setArrayLength(ex, *t, args[0]->type, n);
         }
         return r;
     }
@@ -236,12 +279,47 @@ Value IntrinsicExpr::eval(Exec &ex) const
         return r;
     }
     case Intrinsic::UpperCase: case Intrinsic::LowerCase: {
+        // ASCII letters only, as Delphi's UpperCase and LowerCase do.
         const bool up = id == Intrinsic::UpperCase;
+        Value v = args[0]->eval(ex);
+        if (kind(0) == Kind::WideString) {
+            r.w = std::move(v.w);
+            char16_t *p = reinterpret_cast<char16_t *>(r.w.data());
+            for (qsizetype i = 0; i < r.w.size(); ++i)
+                p[i] = asciiCase(p[i], up);
+        } else {
+            r.s = std::move(v.s);
+            char *p = r.s.data();
+            for (qsizetype i = 0; i < r.s.size(); ++i)
+                p[i] = char(asciiCase(uint8_t(p[i]), up));
+        }
+        return r;
+    }
+    case Intrinsic::AnsiUpperCase: case Intrinsic::AnsiLowerCase: {
+        const bool up = id == Intrinsic::AnsiUpperCase;
         const Value v = args[0]->eval(ex);
         if (kind(0) == Kind::WideString)
-            r.w = up ? v.w.toUpper() : v.w.toLower();
+            r.w = letterCase(v.w, up);
         else
-            r.s = wideToAnsi(up ? ansiToWide(v.s).toUpper() : ansiToWide(v.s).toLower());
+            r.s = letterCase(v.s, up);
+        return r;
+    }
+    case Intrinsic::IntToHex: {
+        // An Integer prints its 32 bits, an Int64 its 64: IntToHex(-1, 8) is FFFFFFFF.
+        const int64_t n = args[0]->evalInt(ex);
+        const uint64_t bits = args[0]->type->bits == 64 ? uint64_t(n) : uint64_t(uint32_t(n));
+        const int64_t digits = std::clamp<int64_t>(args[1]->evalInt(ex), 0, 64);
+        r.s = QByteArray::number(quint64(bits), 16).toUpper().rightJustified(qsizetype(digits), '0');
+        return r;
+    }
+    case Intrinsic::Null:
+        return nullVariant();
+    case Intrinsic::Unassigned:
+        return r;
+    case Intrinsic::VarIsNull: case Intrinsic::VarIsEmpty: {
+        const Value v = args[0]->eval(ex);
+        const auto *box = static_cast<const VariantBox *>(v.p.get());
+        r.i = id == Intrinsic::VarIsEmpty ? !box : (box && box->type == builtins().nullT);
         return r;
     }
     case Intrinsic::StringOfChar: {

@@ -41,15 +41,18 @@ Value HostVar::eval(Exec &ex) const
 
 Value FieldExpr::eval(Exec &ex) const
 {
-    if (rec->isLValue())
-        return *ref(ex, nullptr);
+    if (rec->isLValue()) {
+        std::shared_ptr<Box> keep;
+        return *ref(ex, rooted ? nullptr : &keep);
+    }
     const Value r = rec->eval(ex);
     return aggregateOf(ex, r)->items[size_t(index)];
 }
 
 Value *FieldExpr::ref(Exec &ex, std::shared_ptr<Box> *keep) const
 {
-    Value *v = rec->ref(ex, nullptr);
+    std::shared_ptr<Box> outer; // holds an array element's array while the field is reached
+    Value *v = rec->ref(ex, rooted ? nullptr : &outer);
     Aggregate *a = aggregateOf(ex, *v);
     if (keep)
         *keep = v->p;
@@ -59,19 +62,33 @@ Value *FieldExpr::ref(Exec &ex, std::shared_ptr<Box> *keep) const
 Value *IndexExpr::element(Exec &ex, std::shared_ptr<Box> *keep) const
 {
     const int64_t i = index->evalInt(ex) - low;
-    Value *v = base->ref(ex, nullptr);
-    auto *a = static_cast<Aggregate *>(v->p.get());
+    std::shared_ptr<Box> temporary;
+    Aggregate *a = nullptr;
+    if (base->isLValue()) {
+        std::shared_ptr<Box> outer; // the array of arrays or record the base lies in
+        Value *v = base->ref(ex, rooted ? nullptr : &outer);
+        a = static_cast<Aggregate *>(v->p.get());
+        if (keep)
+            *keep = v->p;
+    } else {
+        // An array returned by a call: the caller's `keep` holds it while the element is used.
+        temporary = base->eval(ex).p;
+        a = static_cast<Aggregate *>(temporary.get());
+        if (!keep)
+            ex.fail(QStringLiteral("Internal error: element of a temporary array"), ErInternalError);
+        *keep = temporary;
+    }
     if (!a || i < 0 || uint64_t(i) >= a->items.size())
         ex.fail(QStringLiteral("Out of range"), ErOutOfRange, QString::number(i + low));
-    if (keep)
-        *keep = v->p;
     return &a->items[size_t(i)];
 }
 
 Value IndexExpr::eval(Exec &ex) const
 {
-    if (base->isLValue())
-        return *element(ex, nullptr);
+    if (base->isLValue()) {
+        std::shared_ptr<Box> keep;
+        return *element(ex, rooted ? nullptr : &keep);
+    }
     const Value b = base->eval(ex);
     const int64_t i = index->evalInt(ex) - low;
     auto *a = static_cast<Aggregate *>(b.p.get());
@@ -82,8 +99,10 @@ Value IndexExpr::eval(Exec &ex) const
 
 int64_t IndexExpr::evalInt(Exec &ex) const
 {
-    if (base->isLValue())
-        return element(ex, nullptr)->i;
+    if (base->isLValue()) {
+        std::shared_ptr<Box> keep;
+        return element(ex, rooted ? nullptr : &keep)->i;
+    }
     return eval(ex).i;
 }
 
@@ -91,7 +110,8 @@ int64_t CharAtExpr::evalInt(Exec &ex) const
 {
     const int64_t i = index->evalInt(ex);
     if (str->isLValue()) {
-        const Value *v = str->ref(ex, nullptr);
+        std::shared_ptr<Box> keep;
+        const Value *v = str->ref(ex, &keep);
         const qsizetype n = wide ? v->w.size() : v->s.size();
         if (i < 1 || i > n)
             ex.fail(QStringLiteral("Out of string range"), ErOutOfRange, QString::number(i));
@@ -106,7 +126,7 @@ int64_t CharAtExpr::evalInt(Exec &ex) const
 
 // ---- conversions
 
-static int64_t currencyFromInteger(Exec *ex, int64_t n)
+int64_t currencyFromInteger(Exec *ex, int64_t n)
 {
     constexpr int64_t kMax = INT64_MAX / 10000;
     if (n > kMax || n < -kMax) {
@@ -117,7 +137,7 @@ static int64_t currencyFromInteger(Exec *ex, int64_t n)
     return n * 10000;
 }
 
-static int64_t currencyFromReal(Exec *ex, double d)
+int64_t currencyFromReal(Exec *ex, double d)
 {
     const double scaled = std::nearbyint(d * 10000.0);
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) {
@@ -165,14 +185,7 @@ Value ConvExpr::eval(Exec &ex) const
         return v;
     }
     case Conv::FromVariant: {
-        const Value s = src->eval(ex);
-        const auto *box = static_cast<const VariantBox *>(s.p.get());
-        if (!box) {
-            if (type->kind == Kind::Variant)
-                return v;
-            ex.fail(QStringLiteral("Variant is not assigned"), ErNullVariantError);
-        }
-        return convertValue(&ex, box->value, box->type, type);
+        return variantTo(&ex, src->eval(ex), type);
     }
     }
     return v;
@@ -199,115 +212,6 @@ double ConvExpr::evalReal(Exec &ex) const
     case Conv::ToSingle: return double(float(src->evalReal(ex)));
     default: return eval(ex).r;
     }
-}
-
-static QString textOf(const Value &v, const Type *t)
-{
-    switch (t->kind) {
-    case Kind::String: return ansiToWide(v.s);
-    case Kind::WideString: return v.w;
-    case Kind::Char: return QString(QChar(ansiCharToWide(uint8_t(v.i))));
-    case Kind::WideChar: return QString(QChar(char16_t(v.i)));
-    default: return {};
-    }
-}
-
-Value convertValue(Exec *ex, const Value &v, const Type *from, const Type *to)
-{
-    auto mismatch = [&]() -> Value {
-        if (ex)
-            ex->fail(QStringLiteral("Type mismatch"), ErTypeMismatch,
-                     typeName(from) + QStringLiteral(" -> ") + typeName(to));
-        return Value();
-    };
-    if (!from)
-        return mismatch();
-    if (to->kind == Kind::Variant) {
-        if (from->kind == Kind::Variant)
-            return v;
-        Value out;
-        auto box = std::make_shared<VariantBox>();
-        box->type = from;
-        box->value = v;
-        out.p = std::move(box);
-        return out;
-    }
-    if (from->kind == Kind::Variant) {
-        const auto *box = static_cast<const VariantBox *>(v.p.get());
-        if (!box) {
-            if (ex)
-                ex->fail(QStringLiteral("Variant is not assigned"), ErNullVariantError);
-            return Value();
-        }
-        return convertValue(ex, box->value, box->type, to);
-    }
-    Value out;
-    if (isOrdinal(to)) {
-        int64_t n = 0;
-        if (isOrdinal(from)) {
-            n = v.i;
-            if (from->kind == Kind::Char && to->kind == Kind::WideChar)
-                n = ansiCharToWide(uint8_t(n));
-            else if (from->kind == Kind::WideChar && to->kind == Kind::Char)
-                n = wideCharToAnsi(char16_t(n));
-        } else if (isStringType(from) && isCharType(to)) {
-            const QString s = textOf(v, from);
-            if (s.size() != 1)
-                return mismatch();
-            n = to->kind == Kind::Char ? wideCharToAnsi(s[0].unicode()) : s[0].unicode();
-        } else if (from->kind == Kind::Real && ex == nullptr) {
-            n = int64_t(std::llround(v.r));
-        } else {
-            return mismatch();
-        }
-        if (to->kind == Kind::Enum && (n < to->low || n > to->high))
-            return mismatch();
-        out.i = wrapInteger(to, n);
-        return out;
-    }
-    if (to->kind == Kind::Real) {
-        if (from->kind == Kind::Integer)
-            out.r = double(v.i);
-        else if (from->kind == Kind::Real)
-            out.r = v.r;
-        else if (from->kind == Kind::Currency)
-            out.r = double(v.i) / 10000.0;
-        else
-            return mismatch();
-        if (to->bits == 32)
-            out.r = double(float(out.r));
-        return out;
-    }
-    if (to->kind == Kind::Currency) {
-        if (from->kind == Kind::Integer)
-            out.i = currencyFromInteger(ex, v.i);
-        else if (from->kind == Kind::Real)
-            out.i = currencyFromReal(ex, v.r);
-        else if (from->kind == Kind::Currency)
-            out.i = v.i;
-        else
-            return mismatch();
-        return out;
-    }
-    if (isStringType(to) && isTextType(from)) {
-        if (to->kind == Kind::WideString)
-            out.w = textOf(v, from);
-        else if (from->kind == Kind::String)
-            out.s = v.s;
-        else
-            out.s = wideToAnsi(textOf(v, from));
-        return out;
-    }
-    if (sameType(from, to))
-        return v;
-    if (to->kind == Kind::Class && (from->kind == Kind::Class || from->kind == Kind::Nil)) {
-        // Variants can carry any object: only instances of the target class get through.
-        const auto *o = static_cast<const ObjectBox *>(v.p.get());
-        if (o && !o->freed && !objectIs(o, to->cls))
-            return mismatch();
-        return v;
-    }
-    return mismatch();
 }
 
 // ---- operators
@@ -632,7 +536,20 @@ static void bindArgs(Exec &ex, const Signature &sig, const std::vector<ExprPtr> 
     for (size_t i = 0; i < args.size(); ++i) {
         const Param &p = sig.params[i];
         if (p.byRef() || p.type->kind == Kind::OpenArray) {
-            if (args[i]->isLValue()) {
+            if (const auto *packed = dynamic_cast<const PackedIndexExpr *>(args[i].get())) {
+                // The element travels in the box and is written back when the call ends.
+                auto ref = std::make_shared<RefBox>();
+                std::shared_ptr<Box> keep;
+                PackedArray *a = packed->locate(ex, &ref->index, &keep);
+                ref->packed = std::static_pointer_cast<PackedArray>(keep);
+                ref->temp = a->get(ref->index);
+                if (p.mode == ParamMode::Out)
+                    ref->temp = Value();
+                ref->target = &ref->temp;
+                frame[i].p = std::move(ref);
+                continue;
+            }
+            if (args[i]->isLValue() && p.mode != ParamMode::Value) {
                 auto ref = std::make_shared<RefBox>();
                 ref->target = args[i]->ref(ex, &ref->keep);
                 if (p.mode == ParamMode::Out && p.type->kind != Kind::OpenArray)
@@ -640,9 +557,12 @@ static void bindArgs(Exec &ex, const Signature &sig, const std::vector<ExprPtr> 
                 frame[i].p = std::move(ref);
                 continue;
             }
-            // An open array built from a value: the callee works on a private copy.
+            // An open array passed by value or built from a value: the callee works on a
+            // private copy.
             auto holder = std::make_shared<Aggregate>();
             holder->items.push_back(args[i]->eval(ex));
+            if (Value &copy = holder->items[0]; p.mode == ParamMode::Value && copy.p)
+                copy.p = copyArray(copy.p);
             auto ref = std::make_shared<RefBox>();
             ref->target = &holder->items[0];
             ref->keep = holder;

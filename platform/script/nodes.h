@@ -66,10 +66,13 @@ struct HostVar final : Expr
     Value eval(Exec &ex) const override;
 };
 
+// `rooted` (set by the compiler, see isRooted): the l-value lies in a variable, so a plain pointer
+// into it stays valid while no script code runs; otherwise every access holds its container.
 struct FieldExpr final : Expr
 {
     ExprPtr rec;
     int index = 0;
+    bool rooted = false;
     Value eval(Exec &ex) const override;
     Value *ref(Exec &ex, std::shared_ptr<Box> *keep) const override;
     bool isLValue() const override { return rec->isLValue(); }
@@ -80,12 +83,41 @@ struct IndexExpr final : Expr
 {
     ExprPtr base, index;
     int64_t low = 0;
+    bool rooted = false;
     Value *element(Exec &ex, std::shared_ptr<Box> *keep) const;
     Value eval(Exec &ex) const override;
     int64_t evalInt(Exec &ex) const override;
     Value *ref(Exec &ex, std::shared_ptr<Box> *keep) const override { return element(ex, keep); }
-    bool isLValue() const override { return true; }
+    // Elements of dynamic arrays are writable wherever the array comes from; those of constant
+    // arrays and const parameters are not.
+    bool isLValue() const override { return base->isLValue() || base->type->kind == Kind::DynArray; }
 };
+
+// Element of an array whose elements are packed (see packOf). It has no Value slot of its own:
+// writes go through StorePackedStmt, Inc/Dec and the copy-back of by-reference arguments.
+struct PackedIndexExpr final : Expr
+{
+    ExprPtr base, index;
+    int64_t low = 0;
+    bool rooted = false;
+    // The array and the element's position; `keep` holds the array alive (required unless rooted).
+    PackedArray *locate(Exec &ex, size_t *at, std::shared_ptr<Box> *keep) const;
+    Value eval(Exec &ex) const override;
+    int64_t evalInt(Exec &ex) const override;
+    double evalReal(Exec &ex) const override;
+    Value *ref(Exec &ex, std::shared_ptr<Box> *keep) const override;
+    bool isLValue() const override { return base->isLValue() || base->type->kind == Kind::DynArray; }
+};
+
+// SetLength on a dynamic array: in place while the array is not shared (amortised growth),
+// otherwise into a fresh copy. The length is checked against the limit before allocating.
+void setArrayLength(Exec &ex, Value &slot, const Type *arrayType, int64_t length);
+int64_t arrayLength(const Value &v, const Type *arrayType);
+std::shared_ptr<Box> copyArray(const std::shared_ptr<Box> &array); // elements copied, records too
+// Whether an l-value lies in a variable or parameter rather than in a value a call returned.
+bool isRooted(const Expr *e);
+// Whether two l-value expressions name the same variable, parameter or field.
+bool sameLValue(const Expr *a, const Expr *b);
 
 // S[i] read, for both string kinds; 1-based, checked.
 struct CharAtExpr final : Expr
@@ -111,8 +143,9 @@ struct ConvExpr final : Expr
     double evalReal(Exec &ex) const override;
 };
 
-// Converts a value between scalar types at run time (variants, host values); fails on mismatch.
-Value convertValue(Exec *ex, const Value &v, const Type *from, const Type *to);
+// Currency (scaled by 10,000) from an integer or a real; "Out of range" beyond its span.
+int64_t currencyFromInteger(Exec *ex, int64_t n);
+int64_t currencyFromReal(Exec *ex, double d);
 
 enum class Op { Add, Sub, Mul, Div, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Le, Gt, Ge };
 
@@ -126,6 +159,13 @@ struct BinaryExpr : Expr
 // operands already have the operation's operand type. `operand` is that type.
 ExprPtr makeBinary(Op op, ExprPtr a, ExprPtr b, const Type *operand, const Type *result);
 ExprPtr makeUnary(bool isNot, ExprPtr a, const Type *result);
+// Variant operations: either operand may be a Variant or a scalar of its static type. Arithmetic
+// gives a Variant, comparisons a Boolean.
+ExprPtr makeVariantBinary(Op op, ExprPtr a, ExprPtr b, const Type *result);
+ExprPtr makeVariantUnary(bool isNot, ExprPtr a);
+// A variant's content converted to `to`, with Delphi's rules and its "Could not convert" errors.
+Value variantTo(Exec *ex, const Value &variant, const Type *to);
+Value nullVariant();
 
 struct InSetExpr final : Expr
 {
@@ -204,13 +244,15 @@ enum class Intrinsic {
     Length, SetLength, High, Low, Copy, Pos, Delete, Insert, Inc, Dec, Ord, Chr, Succ, Pred,
     Assigned, Free, Format, Trim, TrimLeft, TrimRight, UpperCase, LowerCase, StringOfChar,
     Abs, Sqr, ExceptionParam, ExceptionType, ExceptionToString, GetExceptionMessage,
-    RaiseException, Exclude, Include, Odd
+    RaiseException, Exclude, Include, Odd, AnsiUpperCase, AnsiLowerCase, IntToHex, Null,
+    Unassigned, VarIsNull, VarIsEmpty
 };
 
 struct IntrinsicExpr final : Expr
 {
     Intrinsic id = Intrinsic::Length;
     std::vector<ExprPtr> args;
+    const PackedIndexExpr *packedTarget = nullptr; // Inc and Dec of a packed element
     Value eval(Exec &ex) const override;
     int64_t evalInt(Exec &ex) const override;
 };
@@ -236,10 +278,19 @@ struct AssignIntStmt final : Stmt // integer and ordinal targets: no Value copie
     Flow exec(Exec &ex) const override;
 };
 
-struct AppendStmt final : Stmt // S := S + X: appends in place
+struct AppendStmt final : Stmt // S := S + X + Y ...: appends in place, amortised linear
 {
-    ExprPtr target, value;
+    ExprPtr target;
+    std::vector<ExprPtr> pieces;
     bool wide = false;
+    Flow exec(Exec &ex) const override;
+};
+
+struct StorePackedStmt final : Stmt // A[i] := X on a packed element
+{
+    std::unique_ptr<PackedIndexExpr> target;
+    ExprPtr value;
+    bool real = false;
     Flow exec(Exec &ex) const override;
 };
 

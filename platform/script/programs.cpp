@@ -169,6 +169,11 @@ void ScriptEngine::setInterruptHook(std::function<bool()> hook)
     d->interrupt = std::move(hook);
 }
 
+void ScriptEngine::setRecursionLimit(int depth)
+{
+    d->limits.maxDepth = std::max(1, depth);
+}
+
 void ScriptEngine::setMemoryLimits(qint64 maxStringLength, qint64 maxArrayLength)
 {
     d->limits.maxStringLength = std::max<qint64>(0, maxStringLength);

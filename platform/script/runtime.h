@@ -8,6 +8,7 @@
 
 #include <QtCore/QHash>
 
+#include <atomic>
 #include <optional>
 
 namespace Mq::Platform::Script {
@@ -47,6 +48,22 @@ struct Limits
     int64_t maxArrayLength = 16 * 1024 * 1024;
 };
 
+// Advanced every few milliseconds by a timer thread while a script with an interrupt hook runs,
+// so that the hook is consulted by elapsed time, however slow each statement is.
+extern std::atomic<uint32_t> interruptEpoch;
+// Keeps the timer running for the lifetime of the object (nested uses are counted).
+class InterruptTimer
+{
+public:
+    explicit InterruptTimer(bool active);
+    ~InterruptTimer();
+    InterruptTimer(const InterruptTimer &) = delete;
+    InterruptTimer &operator=(const InterruptTimer &) = delete;
+
+private:
+    bool m_active = false;
+};
+
 struct Exec
 {
     Value *locals = nullptr;
@@ -69,11 +86,19 @@ struct Exec
     void tick(const Stmt *s)
     {
         current = s;
-        if (++steps > stepBudget)
+        if (++steps > stepBudget || interruptEpoch.load(std::memory_order_relaxed) != seenEpoch)
+            overBudget();
+    }
+    // Long built-in routines call this between chunks of work.
+    void pollInterrupt()
+    {
+        if (interruptEpoch.load(std::memory_order_relaxed) != seenEpoch)
             overBudget();
     }
     void overBudget();
-    int64_t stepBudget = INT64_MAX; // next step count at which limits or the hook are checked
+    int64_t stepBudget = INT64_MAX; // the step count at which the step limit stops the run
+    uint32_t seenEpoch = 0;
+    // Checked before allocating: a length beyond the host's limit fails with "Out of memory".
     void checkLength(int64_t length, bool string);
 };
 

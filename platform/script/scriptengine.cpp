@@ -170,8 +170,14 @@ void CallContext::set(int i, const QVariant &value)
     const Type *t = typeOf(i);
     if (t->kind == Kind::OpenArray) {
         // Fixed-size targets keep their size; only the elements change.
-        auto *a = dynamic_cast<Aggregate *>(v->p.get());
         const Value fresh = Engine::fromVariant(value, t);
+        if (auto *a = dynamic_cast<PackedArray *>(v->p.get())) {
+            const auto *src = static_cast<const PackedArray *>(fresh.p.get());
+            if (src)
+                std::copy_n(src->bytes.begin(), std::min(a->bytes.size(), src->bytes.size()), a->bytes.begin());
+            return;
+        }
+        auto *a = dynamic_cast<Aggregate *>(v->p.get());
         const auto *src = static_cast<const Aggregate *>(fresh.p.get());
         if (!a || !src)
             return;
@@ -221,6 +227,11 @@ ScriptEngine &CallContext::engine() const
     return *m_exec->engine;
 }
 
+void CallContext::checkInterrupt() const
+{
+    m_exec->pollInterrupt();
+}
+
 } // namespace Mq::Platform::Script
 
 namespace Mq::Platform::Script::Internal {
@@ -257,10 +268,20 @@ Value Engine::invokeHost(Exec &ex, const CallHostExpr &call)
     values.resize(qsizetype(n));
     QVarLengthArray<std::shared_ptr<Box>, 8> keeps{};
     keeps.resize(qsizetype(n));
+    QVarLengthArray<std::pair<size_t, size_t>, 2> packedArgs; // argument, element: copied back
     for (size_t i = 0; i < n; ++i) {
         const Type *t = call.sig ? call.sig->params[i].type : call.argTypes[i];
         const bool byRef = call.sig && (call.sig->params[i].byRef() || t->kind == Kind::OpenArray);
-        if (byRef && call.args[i]->isLValue()) {
+        const auto *packed = byRef ? dynamic_cast<const PackedIndexExpr *>(call.args[i].get()) : nullptr;
+        if (packed) {
+            size_t at = 0;
+            PackedArray *a = packed->locate(ex, &at, &keeps[qsizetype(i)]);
+            values[qsizetype(i)] = a->get(at);
+            if (call.sig->params[i].mode == ParamMode::Out)
+                values[qsizetype(i)] = Value();
+            packedArgs.append({i, at});
+            ctx.m_args.push_back(&values[qsizetype(i)]);
+        } else if (byRef && call.args[i]->isLValue()) {
             Value *p = call.args[i]->ref(ex, &keeps[qsizetype(i)]);
             if (call.sig->params[i].mode == ParamMode::Out && t->kind != Kind::OpenArray)
                 initValue(t, *p);
@@ -303,6 +324,11 @@ Value Engine::invokeHost(Exec &ex, const CallHostExpr &call)
         const QString m = QString::fromUtf8(e.what());
         ex.fail(m, ErException, m);
     }
+    for (const auto &[i, at] : packedArgs) {
+        auto *a = static_cast<PackedArray *>(keeps[qsizetype(i)].get());
+        if (at < a->size())
+            a->set(at, values[qsizetype(i)]);
+    }
     if (call.createClass) {
         auto *o = static_cast<ObjectBox *>(result.p.get());
         if (!o)
@@ -318,6 +344,30 @@ Value Engine::invokeHost(Exec &ex, const CallHostExpr &call)
 static bool isByteElement(const Type *t)
 {
     return t && (t->kind == Kind::Char || (t->kind == Kind::Integer && t->bits == 8));
+}
+
+// Arrays of simple elements from a host value: raw bytes for Byte and Char, else a list.
+static Value packedFromVariant(const QVariant &v, const Type *t)
+{
+    Value out;
+    std::shared_ptr<PackedArray> a;
+    if (isByteElement(t->elem) && v.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = v.toByteArray();
+        a = makePacked(t->elem, size_t(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), a->bytes.begin());
+    } else {
+        const QVariantList list = v.toList();
+        a = makePacked(t->elem, size_t(list.size()));
+        for (qsizetype k = 0; k < list.size(); ++k)
+            a->set(size_t(k), Engine::fromVariant(list[k], t->elem));
+    }
+    if (t->kind == Kind::StaticArray) {
+        a->valueSemantics = true;
+        a->bytes.resize(size_t(t->high - t->low + 1) * a->width);
+    }
+    if (a->size() || t->kind != Kind::DynArray)
+        out.p = std::move(a);
+    return out;
 }
 
 Value Engine::fromVariant(const QVariant &v, const Type *t)
@@ -356,7 +406,12 @@ Value Engine::fromVariant(const QVariant &v, const Type *t)
     case Kind::WideString:
         out.w = id == QMetaType::QByteArray ? ansiToWide(v.toByteArray()) : v.toString();
         return out;
-    case Kind::DynArray: case Kind::StaticArray: case Kind::OpenArray: {
+    case Kind::DynArray: case Kind::StaticArray: case Kind::OpenArray:
+        if (packOf(t->elem) != Pack::None)
+            return packedFromVariant(v, t);
+        [[fallthrough]];
+    case Kind::ArrayOfConst: {
+        const Type *elem = t->kind == Kind::ArrayOfConst ? builtins().variantT : t->elem;
         auto a = std::make_shared<Aggregate>();
         a->valueSemantics = t->kind == Kind::StaticArray;
         if (isByteElement(t->elem) && id == QMetaType::QByteArray) {
@@ -368,7 +423,7 @@ Value Engine::fromVariant(const QVariant &v, const Type *t)
             const QVariantList list = v.toList();
             a->items.resize(size_t(list.size()));
             for (qsizetype k = 0; k < list.size(); ++k)
-                a->items[size_t(k)] = fromVariant(list[k], t->elem);
+                a->items[size_t(k)] = fromVariant(list[k], elem);
         }
         if (t->kind == Kind::StaticArray) {
             const size_t n = size_t(t->high - t->low + 1);
@@ -457,9 +512,18 @@ QVariant Engine::toVariant(const Value &v, const Type *t)
     case Kind::Currency: return QVariant(double(v.i) / 10000.0);
     case Kind::String: return QVariant(ansiToWide(v.s));
     case Kind::WideString: return QVariant(v.w);
-    case Kind::DynArray: case Kind::StaticArray: case Kind::OpenArray: {
+    case Kind::DynArray: case Kind::StaticArray: case Kind::OpenArray: case Kind::ArrayOfConst: {
+        const Type *elem = t->kind == Kind::ArrayOfConst ? builtins().variantT : t->elem;
+        if (const auto *p = dynamic_cast<const PackedArray *>(v.p.get())) {
+            if (isByteElement(elem))
+                return QVariant(QByteArray(reinterpret_cast<const char *>(p->bytes.data()), qsizetype(p->bytes.size())));
+            QVariantList list;
+            for (size_t k = 0; k < p->size(); ++k)
+                list.append(toVariant(p->get(k), elem));
+            return QVariant(list);
+        }
         const auto *a = static_cast<const Aggregate *>(v.p.get());
-        if (isByteElement(t->elem)) {
+        if (isByteElement(elem)) {
             QByteArray bytes;
             if (a)
                 for (const Value &e : a->items)
@@ -469,7 +533,7 @@ QVariant Engine::toVariant(const Value &v, const Type *t)
         QVariantList list;
         if (a)
             for (const Value &e : a->items)
-                list.append(toVariant(e, t->elem));
+                list.append(toVariant(e, elem));
         return QVariant(list);
     }
     case Kind::Record: {
@@ -538,7 +602,9 @@ bool Engine::runRoutine(const std::shared_ptr<Instance> &inst, int index, const 
     auto holder = std::make_shared<Aggregate>();
     holder->items.resize(size_t(args.size()));
     ex.stack = &stack;
-    ex.stepBudget = std::min<int64_t>(ex.steps + 4096, limits.stepLimit ? limits.stepLimit : INT64_MAX);
+    ex.stepBudget = limits.stepLimit ? limits.stepLimit : INT64_MAX;
+    const InterruptTimer timer(!outer && interrupt != nullptr);
+    ex.seenEpoch = interruptEpoch.load(std::memory_order_relaxed);
     Frame frame(ex, size_t(r.frameSize));
     for (size_t i = 0; i < r.sig.params.size(); ++i) {
         const Param &p = r.sig.params[i];

@@ -114,6 +114,9 @@ public:
                          const QString &className = {});
 
     ScriptEngine &engine() const;
+    // For long host routines: stops the script (by throwing through the routine) when the
+    // interrupt hook asks to. Cheap enough to call in an inner loop.
+    void checkInterrupt() const;
 
 private:
     friend struct Internal::Engine;
@@ -193,10 +196,16 @@ public:
     QString lastErrorText() const;
 
     // --- Safety. A script stops with a run-time error after `steps` statements (0: no limit),
-    // or when the hook, polled every few thousand statements, returns true.
+    // or when the hook returns true. The hook is called on the script's thread every few
+    // milliseconds of running time, whatever the script is doing (long built-in routines and
+    // host routines that call CallContext::checkInterrupt included).
     void setStepLimit(qint64 steps);
     void setInterruptHook(std::function<bool()> hook);
+    // Lengths of strings (characters) and arrays (elements); checked before allocating.
     void setMemoryLimits(qint64 maxStringLength, qint64 maxArrayLength);
+    // Nesting of script routine calls (default 1000). Deeper recursion stops with "Out of stack
+    // range", as does anything that would use more than about 2 MB of the native stack.
+    void setRecursionLimit(int depth);
 
 private:
     friend class Callable;

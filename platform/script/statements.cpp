@@ -2,7 +2,68 @@
 // Statement nodes, routine calls and the run-time checks every statement passes through.
 #include "nodes.h"
 
+#include <QtCore/QVarLengthArray>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace Mq::Platform::Script::Internal {
+
+std::atomic<uint32_t> interruptEpoch{0};
+
+namespace {
+
+// One timer thread for the process, started on first use and asleep while no script with a
+// hook runs. Never destroyed: it may still wait on its lock when static objects go away.
+struct TimerState
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    int users = 0;
+};
+
+TimerState &timerState()
+{
+    static TimerState *state = [] {
+        auto *s = new TimerState;
+        std::thread([s] {
+            constexpr auto kPeriod = std::chrono::milliseconds(4);
+            for (;;) {
+                {
+                    std::unique_lock lock(s->mutex);
+                    s->wake.wait(lock, [s] { return s->users > 0; });
+                }
+                std::this_thread::sleep_for(kPeriod);
+                interruptEpoch.fetch_add(1, std::memory_order_relaxed);
+            }
+        }).detach();
+        return s;
+    }();
+    return *state;
+}
+
+} // namespace
+
+InterruptTimer::InterruptTimer(bool active) : m_active(active)
+{
+    if (!m_active)
+        return;
+    TimerState &s = timerState();
+    std::lock_guard lock(s.mutex);
+    ++s.users;
+    s.wake.notify_one();
+}
+
+InterruptTimer::~InterruptTimer()
+{
+    if (!m_active)
+        return;
+    TimerState &s = timerState();
+    std::lock_guard lock(s.mutex);
+    --s.users;
+}
 
 QStringList errorKindNames()
 {
@@ -48,14 +109,12 @@ void Exec::stop(const QString &text)
 
 void Exec::overBudget()
 {
+    seenEpoch = interruptEpoch.load(std::memory_order_relaxed);
     if (limits->stepLimit && steps > limits->stepLimit)
         stop(QStringLiteral("Script stopped: step limit reached"));
     if (interrupt && *interrupt && (*interrupt)())
         stop(QStringLiteral("Script interrupted"));
-    // Poll the hook every 4096 steps and stop exactly at the limit.
-    stepBudget = steps + 4096;
-    if (limits->stepLimit)
-        stepBudget = std::min(stepBudget, limits->stepLimit);
+    stepBudget = limits->stepLimit ? limits->stepLimit : INT64_MAX;
 }
 
 void Exec::checkLength(int64_t length, bool string)
@@ -166,15 +225,36 @@ Flow AssignIntStmt::exec(Exec &ex) const
 
 Flow AppendStmt::exec(Exec &ex) const
 {
-    const Value v = value->eval(ex);
+    // Every piece is evaluated before the target grows: a piece may read the target itself.
+    QVarLengthArray<Value, 4> values;
+    int64_t extra = 0;
+    for (const ExprPtr &p : pieces) {
+        values.append(p->eval(ex));
+        extra += wide ? values.last().w.size() : values.last().s.size();
+    }
     std::shared_ptr<Box> keep;
     Value *t = target->ref(ex, &keep);
-    if (wide) {
-        ex.checkLength(int64_t(t->w.size()) + v.w.size(), true);
-        t->w += v.w;
+    ex.checkLength((wide ? t->w.size() : t->s.size()) + extra, true);
+    for (const Value &v : values) {
+        if (wide)
+            t->w += v.w;
+        else
+            t->s += v.s;
+    }
+    return Flow::Normal;
+}
+
+Flow StorePackedStmt::exec(Exec &ex) const
+{
+    std::shared_ptr<Box> keep;
+    std::shared_ptr<Box> *k = target->rooted ? nullptr : &keep;
+    size_t at = 0;
+    if (real) {
+        const double d = value->evalReal(ex);
+        target->locate(ex, &at, k)->setReal(at, d);
     } else {
-        ex.checkLength(int64_t(t->s.size()) + v.s.size(), true);
-        t->s += v.s;
+        const int64_t n = value->evalInt(ex);
+        target->locate(ex, &at, k)->setInt(at, n);
     }
     return Flow::Normal;
 }

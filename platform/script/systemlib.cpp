@@ -4,6 +4,7 @@
 #include "engine_p.h"
 
 #include "codepage.h"
+#include "format.h"
 
 #include <QtCore/QRandomGenerator>
 
@@ -25,9 +26,12 @@ void addIntrinsics(Registry &r)
         {"WideFormat", Intrinsic::Format}, {"Trim", Intrinsic::Trim},
         {"TrimLeft", Intrinsic::TrimLeft}, {"TrimRight", Intrinsic::TrimRight},
         {"WideTrim", Intrinsic::Trim}, {"UpperCase", Intrinsic::UpperCase},
-        {"LowerCase", Intrinsic::LowerCase}, {"AnsiUpperCase", Intrinsic::UpperCase},
-        {"AnsiLowerCase", Intrinsic::LowerCase}, {"WideUpperCase", Intrinsic::UpperCase},
-        {"WideLowerCase", Intrinsic::LowerCase}, {"StringOfChar", Intrinsic::StringOfChar},
+        {"LowerCase", Intrinsic::LowerCase}, {"AnsiUpperCase", Intrinsic::AnsiUpperCase},
+        {"AnsiLowerCase", Intrinsic::AnsiLowerCase}, {"WideUpperCase", Intrinsic::AnsiUpperCase},
+        {"WideLowerCase", Intrinsic::AnsiLowerCase}, {"StringOfChar", Intrinsic::StringOfChar},
+        {"IntToHex", Intrinsic::IntToHex}, {"Null", Intrinsic::Null},
+        {"Unassigned", Intrinsic::Unassigned}, {"VarIsNull", Intrinsic::VarIsNull},
+        {"VarIsEmpty", Intrinsic::VarIsEmpty},
         {"Abs", Intrinsic::Abs}, {"Sqr", Intrinsic::Sqr},
         {"ExceptionParam", Intrinsic::ExceptionParam},
         {"ExceptionType", Intrinsic::ExceptionType},
@@ -39,26 +43,10 @@ void addIntrinsics(Registry &r)
         r.intrinsics.insert(QString::fromLatin1(name).toLower(), id);
 }
 
-int64_t parseInteger(const QString &text, bool *ok)
+// Val's rules for StrToInt and its kin, within Integer's range unless `wide`.
+bool integerOf(const QString &text, bool wide, int64_t *out)
 {
-    const QString s = text.trimmed();
-    if (s.startsWith(QLatin1Char('$')))
-        return s.mid(1).toLongLong(ok, 16);
-    if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        return s.mid(2).toLongLong(ok, 16);
-    return s.toLongLong(ok, 10);
-}
-
-QString floatText(double d)
-{
-    if (std::isnan(d))
-        return QStringLiteral("NAN");
-    if (std::isinf(d))
-        return d > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    QString s = QString::number(d, 'g', 15);
-    if (s.contains(QLatin1Char('e')))
-        s = s.toUpper();
-    return s;
+    return parseInteger(text, out) && (wide || (*out >= INT32_MIN && *out <= INT32_MAX));
 }
 
 } // namespace
@@ -83,33 +71,28 @@ void registerSystemLibrary(ScriptEngine &e, Registry &r)
     add("function IntToStr(Value: Int64): string",
         [](CallContext &c) { c.setResult(QString::number(c.toInt(0))); });
     add("function StrToInt(const S: WideString): Integer", [](CallContext &c) {
-        bool ok = false;
-        const int64_t n = parseInteger(c.toString(0), &ok);
-        if (!ok || n < INT32_MIN || n > INT32_MAX)
+        int64_t n = 0;
+        if (!integerOf(c.toString(0), false, &n))
             throw ScriptException(QStringLiteral("'%1' is not a valid integer value").arg(c.toString(0)));
         c.setResult(qlonglong(n));
     });
     add("function StrToInt64(const S: WideString): Int64", [](CallContext &c) {
-        bool ok = false;
-        const int64_t n = parseInteger(c.toString(0), &ok);
-        if (!ok)
+        int64_t n = 0;
+        if (!integerOf(c.toString(0), true, &n))
             throw ScriptException(QStringLiteral("'%1' is not a valid integer value").arg(c.toString(0)));
         c.setResult(qlonglong(n));
     });
     add("function StrToIntDef(const S: WideString; Default: Integer): Integer", [](CallContext &c) {
-        bool ok = false;
-        const int64_t n = parseInteger(c.toString(0), &ok);
-        c.setResult(ok && n >= INT32_MIN && n <= INT32_MAX ? qlonglong(n) : c.toInt(1));
+        int64_t n = 0;
+        c.setResult(integerOf(c.toString(0), false, &n) ? qlonglong(n) : c.toInt(1));
     });
     add("function StrToInt64Def(const S: WideString; Default: Int64): Int64", [](CallContext &c) {
-        bool ok = false;
-        const int64_t n = parseInteger(c.toString(0), &ok);
-        c.setResult(ok ? qlonglong(n) : c.toInt(1));
+        int64_t n = 0;
+        c.setResult(integerOf(c.toString(0), true, &n) ? qlonglong(n) : c.toInt(1));
     });
     add("function TryStrToInt(const S: WideString; var Value: Integer): Boolean", [](CallContext &c) {
-        bool ok = false;
-        const int64_t n = parseInteger(c.toString(0), &ok);
-        ok = ok && n >= INT32_MIN && n <= INT32_MAX;
+        int64_t n = 0;
+        const bool ok = integerOf(c.toString(0), false, &n);
         if (ok)
             c.set(1, qlonglong(n));
         c.setResult(ok);
@@ -134,11 +117,7 @@ void registerSystemLibrary(ScriptEngine &e, Registry &r)
         c.setResult(ok);
     });
     add("function FloatToStr(Value: Extended): string",
-        [](CallContext &c) { c.setResult(floatText(c.toReal(0))); });
-    add("function IntToHex(Value: Int64; Digits: Integer): string", [](CallContext &c) {
-        const QString s = QString::number(quint64(c.toInt(0)), 16).toUpper();
-        c.setResult(s.rightJustified(qsizetype(std::clamp<qint64>(c.toInt(1), 0, 64)), QLatin1Char('0')));
-    });
+        [](CallContext &c) { c.setResult(floatToText(c.toReal(0))); });
     add("function BoolToStr(B: Boolean): string", [](CallContext &c) {
         c.setResult(c.toBool(0) ? QStringLiteral("True") : QStringLiteral("False"));
     });

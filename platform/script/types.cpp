@@ -102,6 +102,7 @@ const BuiltinTypes &builtins()
         r.wideStringT = add(arena.make(Kind::WideString, QStringLiteral("WideString")),
                             {"WideString", "UnicodeString"});
         r.variantT = add(arena.make(Kind::Variant, QStringLiteral("Variant")), {"Variant"});
+        r.nullT = arena.make(Kind::Variant, QStringLiteral("Null"));
         r.nilT = arena.make(Kind::Nil, QStringLiteral("nil"));
         r.voidT = arena.make(Kind::Void, QStringLiteral("void"));
         r.arrayOfConstT = arena.make(Kind::ArrayOfConst, QStringLiteral("array of const"));
@@ -228,6 +229,12 @@ void initValue(const Type *t, Value &v)
         break;
     }
     case Kind::StaticArray: {
+        if (packOf(t->elem) != Pack::None) {
+            auto p = makePacked(t->elem, size_t(t->high - t->low + 1));
+            p->valueSemantics = true;
+            v.p = std::move(p);
+            break;
+        }
         auto a = std::make_shared<Aggregate>();
         a->valueSemantics = true;
         a->items.resize(size_t(t->high - t->low + 1));
@@ -242,6 +249,36 @@ void initValue(const Type *t, Value &v)
     default:
         break;
     }
+}
+
+Pack packOf(const Type *elem)
+{
+    if (!elem)
+        return Pack::None;
+    switch (elem->kind) {
+    case Kind::Integer:
+        switch (elem->bits) {
+        case 8: return elem->isSigned ? Pack::I8 : Pack::U8;
+        case 16: return elem->isSigned ? Pack::I16 : Pack::U16;
+        case 32: return elem->isSigned ? Pack::I32 : Pack::U32;
+        default: return Pack::I64;
+        }
+    case Kind::Boolean: case Kind::Char: return Pack::U8;
+    case Kind::WideChar: return Pack::U16;
+    case Kind::Enum: return elem->low >= INT32_MIN && elem->high <= INT32_MAX ? Pack::I32 : Pack::I64;
+    case Kind::Real: return elem->bits == 32 ? Pack::F32 : Pack::F64;
+    case Kind::Currency: return Pack::I64;
+    default: return Pack::None;
+    }
+}
+
+std::shared_ptr<PackedArray> makePacked(const Type *elem, size_t count)
+{
+    auto p = std::make_shared<PackedArray>();
+    p->pack = packOf(elem);
+    p->width = PackedArray::widthOf(p->pack);
+    p->bytes.resize(count * p->width);
+    return p;
 }
 
 } // namespace Mq::Platform::Script::Internal

@@ -56,6 +56,7 @@ struct Type
     const Type *index = nullptr; // static arrays: index type
     std::vector<Field> fields;   // records
     QStringList enumNames;       // enumerations
+    std::vector<int64_t> enumValues; // their ordinal values, in the same order
     const ClassInfo *cls = nullptr; // classes and class references
     Signature sig;               // procedural types
 };
@@ -111,6 +112,8 @@ struct BuiltinTypes
         *booleanT, *longBoolT, *charT, *wideCharT, *singleT, *doubleT, *extendedT, *currencyT,
         *dateTimeT, *stringT, *wideStringT, *variantT, *nilT, *arrayOfConstT, *tObjectT,
         *pointT, *charSetT;
+    const Type *nullT; // the type a Null variant carries
+
     QHash<QString, const Type *> byName; // lower-case names, aliases included
 };
 const BuiltinTypes &builtins();
@@ -132,5 +135,8 @@ inline int64_t wrapInteger(const Type *t, int64_t v)
     return wrapIntegerSlow(t, v);
 }
 void initValue(const Type *t, Value &v); // a fresh, zeroed value of type t
+// How arrays of `elem` store their elements; Pack::None for elements that need a whole Value.
+Pack packOf(const Type *elem);
+std::shared_ptr<PackedArray> makePacked(const Type *elem, size_t count);
 
 } // namespace Mq::Platform::Script::Internal

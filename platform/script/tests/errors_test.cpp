@@ -139,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"procedure R(n: Integer); begin R(n + 1); end;\nbegin R(0); end.", "Out of stack range", 1, 32, 1},
         RunCase{"begin\n  while True do ; end.", "Script stopped: step limit reached", 2, 3, 0},
         RunCase{"begin\n  RaiseException(erCustomError, 'stop here'); end.", "stop here", 2, 3, 0},
-        RunCase{"var v: Variant; i: Integer;\nbegin\n  i := v; end.", "Variant is not assigned", 3, 3, 0},
-        RunCase{"var i: Integer;\nbegin\n  i := StrToInt('x1'); end.", "'x1' is not a valid integer value", 3, 3, 0},
+        RunCase{"var v: Variant; i: Integer;\nbegin v := Null;\n  i := v; end.",
+                "Could not convert variant of type (Null) into type (Integer)", 3, 3, 0},
+        RunCase{"var i: Integer;\nbegin\n  i := StrToInt('1z'); end.", "'1z' is not a valid integer value", 3, 3, 0},
         RunCase{"var s: string;\nbegin\n  SetLength(s, -1); end.", "Out of memory", 3, 3, 0},
         RunCase{"var c: Currency; i: Int64;\nbegin i := High(Int64);\n  c := i; end.", "Out of range", 3, 3, 0}));
 

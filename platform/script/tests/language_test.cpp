@@ -56,7 +56,7 @@ const Case kCases[] = {
      "var w: WideString; c: WideChar; begin w := 'Grüße ' + #$263A; c := w[7];\n"
      "Print(IntToStr(Length(w))); Print(IntToStr(Ord(c))); w[1] := 'g'; Print(w);\n"
      "Print(UpperCase(w)); Print(IntToStr(Pos(#$263A, w))); end.",
-     "7|9786|grüße \u263a|GRÜSSE \u263a|7"},
+     "7|9786|grüße \u263a|GRüßE \u263a|7"},
     {"string kinds convert through the code page",
      "var s: string; w: WideString; begin w := #$20AC + 'x'; s := w; Print(IntToStr(Ord(s[1])));\n"
      "w := s; Print(w); s := #$263A; Print(s); end.",
@@ -78,7 +78,7 @@ const Case kCases[] = {
      "Print(Format('%.2f %8.3f', [3.14159, 2.5])); Print(Format('%1:s %0:s', ['a', 'b']));\n"
      "Print(Format('%e', [1234.5])); Print(Format('%n', [1234567.891])); Print(Format('%%', []));\n"
      "Print(Format('%d %d', [Low(Int64), -5])); end.",
-     "42|   42|42  |007|k=FF|3.14    2.500|b a|1.23450000000000E+03|1,234,567.89|%|-9223372036854775808 -5"},
+     "42|   42|42  |007|k=FF|3.14    2.500|b a|1.23450000000000E+003|1,234,567.89|%|-9223372036854775808 -5"},
     {"if, while, repeat, for, break, continue",
      "var i, s: Integer; begin s := 0; for i := 1 to 10 do begin if i = 3 then Continue;\n"
      "if i = 6 then Break; s := s + i; end; Print(IntToStr(s)); i := 0;\n"
