@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandregistry.h"
 
+#include <core/logging.h>
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -24,6 +26,16 @@ QMenu *CommandRegistry::menu(const QString &name) const
 {
     QAction *a = action(name);
     return a ? a->menu() : nullptr;
+}
+
+void CommandRegistry::bind(const char *name, QObject *context, std::function<void()> handler)
+{
+    QAction *a = action(QString::fromLatin1(name));
+    if (!a) {
+        Core::LogLine(QStringLiteral("No command named ") + QString::fromLatin1(name));
+        return;
+    }
+    QObject::connect(a, &QAction::triggered, context, [handler = std::move(handler)] { handler(); });
 }
 
 QAction *CommandRegistry::add(QMenu *menu, const char *name, const QString &caption,

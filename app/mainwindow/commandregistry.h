@@ -11,7 +11,10 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 class QAction;
+class QObject;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -31,6 +34,10 @@ public:
     QMenuBar *menuBar() const { return m_menuBar; }
     QToolBar *toolBar() const { return m_toolBar; }
     const QHash<QString, QAction *> &all() const { return m_actions; }
+
+    // Runs handler when the command is triggered, for as long as context lives. An unknown name
+    // is a programming error: it is logged and nothing is connected.
+    void bind(const char *name, QObject *context, std::function<void()> handler);
 
     // Takes the item out of its menu and keeps it on the window (shortcut alive).
     void hide(const QString &name);
@@ -53,6 +60,16 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_hiddenFrom;
     QHash<QString, QAction *> m_hiddenBefore;
+};
+
+// A group of commands (file, undo, mail, ...) that wires its own menu items and buttons. The main
+// window makes each area once and calls RegisterCommands once; the handlers live as long as
+// context (the main window).
+class CommandArea
+{
+public:
+    virtual ~CommandArea() = default;
+    virtual void RegisterCommands(CommandRegistry &commands, QObject *context) = 0;
 };
 
 } // namespace Mq::App

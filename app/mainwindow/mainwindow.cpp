@@ -19,7 +19,6 @@
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
-#include <core/widgets/multiinputform.h>
 #include <core/widgets/tcedit.h>
 #include <platform/prompts/prompts.h>
 
@@ -28,8 +27,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -95,10 +92,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
                                              m_services.formats, m_services.prompts,
                                              m_services.preferences, RecentFiles());
     m_files->DocumentLoaded = [this] { documentLoaded(); };
-    m_files->CaptionChanged = [this] {
-        SetCaption();
-        rebuildReopenMenu();
-    };
+    m_files->CaptionChanged = [this] { SetCaption(); };
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
         const int32_t out = m_services.preferences.DefaultFirstOutCueMs();
         if (out >= 0)
@@ -106,25 +100,9 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     };
     m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
     m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
-    m_mail->RecipientsChanged = [this] { rebuildRecipientMenu(); };
-    m_mail->AskRecipient = [this]() -> std::optional<std::pair<QString, QString>> {
-        Core::Widgets::TMultiInputForm form(this);
-        form.setObjectName(QStringLiteral("NewRecipientForm"));
-        form.ClearInputs();
-        form.SetCaptions(QStringLiteral("New recipient"),
-                         QStringLiteral("Please enter recipients name and email address"));
-        form.AddInput(QStringLiteral("Name"), QStringLiteral("Name: "), QString(),
-                      QStringLiteral("Name"));
-        form.AddInput(QStringLiteral("Email"), QStringLiteral("Email: "), QString(),
-                      QStringLiteral("Email address"));
-        form.SetSize(280, 200);
-        if (form.exec() != QDialog::Accepted)
-            return std::nullopt;
-        QString name, address;
-        form.GetInput(QStringLiteral("Name"), name);
-        form.GetInput(QStringLiteral("Email"), address);
-        return std::make_pair(name, address);
-    };
+    for (CommandArea *area : std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(),
+                                                                  m_mail.get()})
+        area->RegisterCommands(*m_commands, this);
     wireCommands();
     wireViewCommands();
 
@@ -132,8 +110,6 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
     m_commands->showAll();
     m_mail->Load(store.hive());
-    rebuildRecipientMenu();
-    rebuildReopenMenu();
     m_commands->action(QStringLiteral("SetupNotesWindow"))->setChecked(m_notesDock->isHidden());
     m_commands->action(QStringLiteral("SetupOverViewWindow"))->setChecked(store.OverViewWindowOff);
     m_commands->action(QStringLiteral("SetupLowerWindow"))->setChecked(store.LowerPreviewWindowOff);
@@ -273,19 +249,6 @@ void TForm1::wireCommands()
     auto on = [this](const char *name, auto handler) {
         connect(m_commands->action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
-    on("FileNew", [this] { m_files->FileNewClick(); });
-    on("FileOpen", [this] { m_files->FileOpenClick(); });
-    on("ToolbarOpenButton", [this] { m_files->FileOpenClick(); });
-    on("FileSave", [this] { m_files->FileSaveClick(); });
-    on("ToolbarSaveButton", [this] { m_files->FileSaveClick(); });
-    on("FileSaveAs", [this] { m_files->FileSaveAsClick(); });
-    on("FileExit", [this] { close(); });
-    on("TBItem2", [this] { m_mail->FileSendToClick(); });
-    on("FileSendToNew", [this] { m_mail->FileSendToNewClick(); });
-    on("EditUndo", [this] { m_undo->EditUndoClick(); });
-    on("EditUndoButton", [this] { m_undo->EditUndoClick(); });
-    on("EditRedo", [this] { m_undo->EditRedoClick(); });
-    on("EditRedoButton", [this] { m_undo->EditRedoClick(); });
     on("EditSelectall", [this] { EditSelectallClick(); });
     on("HelpInspectItem", [this] { HelpInspectItemClick(); });
     on("HelpOpenLogfile", [this] { HelpOpenLogfileClick(); });
@@ -376,42 +339,6 @@ void TForm1::applyWindowToggles()
     m_notesDock->setVisible(!checked("SetupNotesWindow"));
 }
 
-void TForm1::rebuildRecipientMenu()
-{
-    QMenu *menu = m_commands->menu(QStringLiteral("FileSendTo"));
-    QAction *anchor = m_commands->action(QStringLiteral("TBMRUListItem1"));
-    for (QAction *a : menu->actions()) {
-        if (a->property("recipient").isValid())
-            delete a;
-    }
-    for (const QString &entry : m_mail->Recipients()) {
-        auto *a = new QAction(entry, menu);
-        a->setProperty("recipient", entry);
-        menu->insertAction(nullptr, a);
-        connect(a, &QAction::triggered, this, [this, entry] {
-            const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-            m_mail->TBMRUContactListClick(entry, shift);
-        });
-    }
-    anchor->setVisible(!m_mail->Recipients().isEmpty());
-}
-
-void TForm1::rebuildReopenMenu()
-{
-    QMenu *menu = m_commands->menu(QStringLiteral("FileReopen"));
-    menu->clear();
-    const QStringList &files = RecentFiles();
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString file = files[i];
-        QAction *a = menu->addAction(QStringLiteral("&%1 %2").arg(i).arg(QFileInfo(file).fileName()));
-        a->setToolTip(file);
-        connect(a, &QAction::triggered, this, [this, file] {
-            if (m_files->SaveQuestion())
-                m_files->OpenFile(file);
-        });
-    }
-}
-
 void TForm1::InitializeAfterProjectFormsAreCreated()
 {
     Core::LogLine(QStringLiteral("TForm1.InitializeAfterProjectFormsAreCreated() - started"));
@@ -471,7 +398,6 @@ void TForm1::FinishStartup()
 void TForm1::documentLoaded()
 {
     SetCaption();
-    rebuildReopenMenu();
     m_bridge->HentTekst(0, true);
     m_bridge->HentPreviewTekst(0);
     SetupForm();

@@ -140,8 +140,6 @@ private:
     void wireViewCommands();
     void wireCueBoxes();
     void applyDashSettings();
-    void rebuildRecipientMenu();
-    void rebuildReopenMenu();
     void applyWindowToggles();
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);

@@ -11,8 +11,11 @@
 #include <core/metadata.h>
 #include <platform/prompts/prompts.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QWidget>
 
 namespace Mq::App {
 
@@ -26,6 +29,39 @@ FileCommands::FileCommands(DocumentHolder &document, EditorBridge &editor, FileS
     : m_document(document), m_editor(editor), m_session(session), m_modes(modes),
       m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_recentFiles(recentFiles)
 {}
+
+void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+{
+    m_commands = &commands;
+    m_context = context;
+    commands.bind("FileNew", context, [this] { FileNewClick(); });
+    commands.bind("FileOpen", context, [this] { FileOpenClick(); });
+    commands.bind("ToolbarOpenButton", context, [this] { FileOpenClick(); });
+    commands.bind("FileSave", context, [this] { FileSaveClick(); });
+    commands.bind("ToolbarSaveButton", context, [this] { FileSaveClick(); });
+    commands.bind("FileSaveAs", context, [this] { FileSaveAsClick(); });
+    if (auto *window = qobject_cast<QWidget *>(context))
+        commands.bind("FileExit", context, [window] { window->close(); });
+    RebuildReopenMenu();
+}
+
+void FileCommands::RebuildReopenMenu()
+{
+    QMenu *menu = m_commands ? m_commands->menu(QStringLiteral("FileReopen")) : nullptr;
+    if (!menu)
+        return;
+    menu->clear();
+    for (qsizetype i = 0; i < m_recentFiles.size(); ++i) {
+        const QString file = m_recentFiles[i];
+        QAction *a =
+            menu->addAction(QStringLiteral("&%1 %2").arg(i).arg(QFileInfo(file).fileName()));
+        a->setToolTip(file);
+        QObject::connect(a, &QAction::triggered, m_context, [this, file] {
+            if (SaveQuestion())
+                OpenFile(file);
+        });
+    }
+}
 
 bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document)
 {
@@ -96,6 +132,7 @@ void FileCommands::OpenFile(const QString &fileName)
     m_session.FileName = fileName;
     m_session.Modified = false;
     AddRecentFile(m_recentFiles, fileName);
+    RebuildReopenMenu();
     if (DocumentLoaded)
         DocumentLoaded();
 }
@@ -155,6 +192,7 @@ bool FileCommands::FileSaveAsClick()
     }
     m_session.Modified = false;
     AddRecentFile(m_recentFiles, chosen);
+    RebuildReopenMenu();
     if (CaptionChanged)
         CaptionChanged();
     return true;

@@ -8,6 +8,8 @@
 // GUI thread only.
 #pragma once
 
+#include "../commandregistry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +31,7 @@ class Preferences;
 struct FileSession;
 struct ModeFlags;
 
-class FileCommands final
+class FileCommands final : public CommandArea
 {
 public:
     FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
@@ -61,6 +63,11 @@ public:
     // FormCloseQuery: true when the window may close.
     bool CloseQuery();
 
+    // FileNew, FileOpen, FileSave, FileSaveAs and their buttons, FileExit (closes window), and
+    // the Reopen menu, rebuilt from the recent files whenever they change.
+    void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    void RebuildReopenMenu();
+
     // Dialogs: the chosen name, empty when cancelled.
     std::function<QString()> ChooseOpenFile;
     std::function<QString(const QString &suggestion)> ChooseSaveFile;
@@ -73,6 +80,8 @@ public:
 private:
     bool save(const QString &fileName);
 
+    CommandRegistry *m_commands = nullptr;
+    QObject *m_context = nullptr;
     DocumentHolder &m_document;
     EditorBridge &m_editor;
     FileSession &m_session;

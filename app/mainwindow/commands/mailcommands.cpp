@@ -7,7 +7,12 @@
 #include <platform/prompts/prompts.h>
 #include <platform/registry/hive.h>
 
+#include <core/widgets/multiinputform.h>
+
+#include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
 
 namespace Mq::App {
 
@@ -27,6 +32,59 @@ MailCommands::MailCommands(FileSession &session, Platform::Mail::Mailer &mailer,
                            Platform::Prompts::Prompts &prompts)
     : m_session(session), m_mailer(mailer), m_prompts(prompts)
 {}
+
+void MailCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+{
+    m_commands = &commands;
+    m_context = context;
+    commands.bind("TBItem2", context, [this] { FileSendToClick(); });
+    commands.bind("FileSendToNew", context, [this] { FileSendToNewClick(); });
+    if (!AskRecipient)
+        AskRecipient = [this] { return askInDialog(); };
+    rebuildRecipientMenu();
+}
+
+std::optional<std::pair<QString, QString>> MailCommands::askInDialog()
+{
+    Core::Widgets::TMultiInputForm form(qobject_cast<QWidget *>(m_context));
+    form.setObjectName(QStringLiteral("NewRecipientForm"));
+    form.ClearInputs();
+    form.SetCaptions(QStringLiteral("New recipient"),
+                     QStringLiteral("Please enter recipients name and email address"));
+    form.AddInput(QStringLiteral("Name"), QStringLiteral("Name: "), QString(),
+                  QStringLiteral("Name"));
+    form.AddInput(QStringLiteral("Email"), QStringLiteral("Email: "), QString(),
+                  QStringLiteral("Email address"));
+    form.SetSize(280, 200);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QString name, address;
+    form.GetInput(QStringLiteral("Name"), name);
+    form.GetInput(QStringLiteral("Email"), address);
+    return std::make_pair(name, address);
+}
+
+void MailCommands::rebuildRecipientMenu()
+{
+    QMenu *menu = m_commands ? m_commands->menu(QStringLiteral("FileSendTo")) : nullptr;
+    if (!menu)
+        return;
+    for (QAction *a : menu->actions()) {
+        if (a->property("recipient").isValid())
+            delete a;
+    }
+    for (const QString &entry : std::as_const(m_recipients)) {
+        auto *a = new QAction(entry, menu);
+        a->setProperty("recipient", entry);
+        menu->addAction(a);
+        QObject::connect(a, &QAction::triggered, m_context, [this, entry] {
+            const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+            TBMRUContactListClick(entry, shift);
+        });
+    }
+    if (QAction *anchor = m_commands->action(QStringLiteral("TBMRUListItem1")))
+        anchor->setVisible(!m_recipients.isEmpty());
+}
 
 void MailCommands::SendFileByMail(const QString &recipient)
 {
@@ -89,8 +147,7 @@ void MailCommands::TBMRUContactListClick(const QString &entry, bool shift)
 {
     if (shift) {
         m_recipients.removeAll(entry);
-        if (RecipientsChanged)
-            RecipientsChanged();
+        rebuildRecipientMenu();
         return;
     }
     addRecipient(entry);
@@ -103,8 +160,7 @@ void MailCommands::addRecipient(const QString &entry)
     m_recipients.prepend(entry);
     while (m_recipients.size() > MaxRecipients)
         m_recipients.removeLast();
-    if (RecipientsChanged)
-        RecipientsChanged();
+    rebuildRecipientMenu();
 }
 
 void MailCommands::Load(Platform::Registry::Hive &hive)
@@ -116,6 +172,7 @@ void MailCommands::Load(Platform::Registry::Hive &hive)
             break;
         m_recipients.append(v->text);
     }
+    rebuildRecipientMenu();
 }
 
 void MailCommands::Save(Platform::Registry::Hive &hive) const

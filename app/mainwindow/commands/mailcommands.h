@@ -6,6 +6,8 @@
 // References must outlive the object. GUI thread only.
 #pragma once
 
+#include "../commandregistry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,11 +31,16 @@ struct FileSession;
 
 constexpr int MaxRecipients = 10;
 
-class MailCommands final
+class MailCommands final : public CommandArea
 {
 public:
     MailCommands(FileSession &session, Platform::Mail::Mailer &mailer,
                  Platform::Prompts::Prompts &prompts);
+
+    // TBItem2 "No predefined recipient", FileSendToNew "New recipient..", and one item per
+    // recipient in the "Send to" menu, rebuilt whenever the list changes. Without an AskRecipient
+    // of the caller's, the "New recipient" dialog asks.
+    void RegisterCommands(CommandRegistry &commands, QObject *context) override;
 
     void SendFileByMail(const QString &recipient);
     void FileSendToClick() { SendFileByMail(QString()); }
@@ -49,12 +56,14 @@ public:
     std::function<bool()> SaveFile;
     // The "New recipient" dialog: name and address, none when cancelled.
     std::function<std::optional<std::pair<QString, QString>>()> AskRecipient;
-    // The list changed (the menu is rebuilt).
-    std::function<void()> RecipientsChanged;
 
 private:
     void addRecipient(const QString &entry);
+    void rebuildRecipientMenu();
+    std::optional<std::pair<QString, QString>> askInDialog();
 
+    CommandRegistry *m_commands = nullptr;
+    QObject *m_context = nullptr;
     FileSession &m_session;
     Platform::Mail::Mailer &m_mailer;
     Platform::Prompts::Prompts &m_prompts;

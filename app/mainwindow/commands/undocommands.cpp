@@ -18,6 +18,14 @@ UndoCommands::UndoCommands(DocumentHolder &document, EditorBridge &editor,
       m_modes(modes)
 {}
 
+void UndoCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+{
+    commands.bind("EditUndo", context, [this] { EditUndoClick(); });
+    commands.bind("EditUndoButton", context, [this] { EditUndoClick(); });
+    commands.bind("EditRedo", context, [this] { EditRedoClick(); });
+    commands.bind("EditRedoButton", context, [this] { EditRedoClick(); });
+}
+
 void UndoCommands::setEnabled(const char *item, const char *button, bool on)
 {
     for (const char *name : {item, button}) {

@@ -4,24 +4,27 @@
 // References must outlive the controller. GUI thread only.
 #pragma once
 
+#include "../commandregistry.h"
+
 #include <QString>
 
 #include <functional>
 
 namespace Mq::App {
 
-class CommandRegistry;
 class DocumentHolder;
 class EditorBridge;
 struct FileSession;
 struct ModeFlags;
 
-class UndoCommands final
+class UndoCommands final : public CommandArea
 {
 public:
     UndoCommands(DocumentHolder &document, EditorBridge &editor, CommandRegistry &commands,
                  FileSession &session, const ModeFlags &modes);
 
+    // EditUndo, EditRedo and their buttons.
+    void RegisterCommands(CommandRegistry &commands, QObject *context) override;
     void EditUndoClick();
     void EditRedoClick();
     void UndoCallBack(const QString &text);

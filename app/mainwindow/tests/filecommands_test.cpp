@@ -73,7 +73,7 @@ TEST(FileCommands, EditsStillInTheEditorAreAskedAboutBeforeTheyAreDropped)
         {"Reopen",
          [other](WindowFixture &f) {
              f.window->RecentFiles() = QStringList{other};
-             f.window->Files().CaptionChanged(); // rebuilds the Reopen menu
+             f.window->Files().RebuildReopenMenu();
              f.window->Commands().menu("FileReopen")->actions().first()->trigger();
          }},
     };
