@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Seek and step costs on a 1080p H.264 clip with a 250-frame group of pictures, beside the same
-// work done by the ffmpeg command-line tool. Frames are scaled to 960x540 as the software renderer
-// does. The clip is made on the first run in the temporary folder.
+// seeks done by the ffmpeg command-line tool, in one run. Each case reports the median and worst
+// operation in milliseconds and how many landed exactly. Frames are scaled to 960x540 as the
+// software renderer does. The clip is made on the first run in the temporary folder.
 #include <media/engine/framesink.h>
 #include <media/engine/scaler.h>
 #include <media/engine/videoengine.h>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -76,83 +78,120 @@ std::vector<int> randomFrames(int count, int n)
     return out;
 }
 
-void BM_EngineExactSeekRandomFrame(benchmark::State &state)
+// Random frames, then the hardest: the last frame of each group and the ones around the key.
+std::vector<int> seekTargets()
+{
+    std::vector<int> frames = randomFrames(500, 24);
+    for (int n : {248, 249, 250, 251, 497, 498, 499})
+        frames.push_back(n);
+    return frames;
+}
+
+// Median and worst of the timed operations, in milliseconds, as the run's counters.
+void report(benchmark::State &state, std::vector<double> ms, int exact = -1)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+    if (exact >= 0)
+        state.counters["exact_pct"] = 100.0 * exact / double(ms.size());
+}
+
+template<typename F>
+double timed(F &&f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    f();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void BM_EngineExactSeek(benchmark::State &state)
 {
     Rig rig;
-    const std::vector<int> frames = randomFrames(rig.engine.GetFrameCount(), 64);
-    size_t i = 0;
+    std::vector<double> ms;
+    int exact = 0;
     for (auto _ : state) {
-        rig.engine.SeekToFrame(frames[i++ % frames.size()]);
-        if (rig.engine.GetCurrentFrame() != frames[(i - 1) % frames.size()])
-            state.SkipWithError("landed on the wrong frame");
-    }
-}
-BENCHMARK(BM_EngineExactSeekRandomFrame)->Unit(benchmark::kMillisecond)->Iterations(32)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
-
-void BM_FfmpegCliAccurateSeekRandomFrame(benchmark::State &state)
-{
-    const std::vector<int> frames = randomFrames(500, 64);
-    size_t i = 0;
-    for (auto _ : state) {
-        const double seconds = frames[i++ % frames.size()] / 25.0;
-        QProcess::execute(QStringLiteral("ffmpeg"),
-                          {"-v", "error", "-ss", QString::number(seconds, 'f', 3), "-i", clip(),
-                           "-frames:v", "1", "-s", "960x540", "-f", "null", "-"});
-    }
-}
-BENCHMARK(BM_FfmpegCliAccurateSeekRandomFrame)->Unit(benchmark::kMillisecond)->Iterations(16)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
-
-void BM_EngineStepForward(benchmark::State &state)
-{
-    Rig rig;
-    rig.engine.SeekToFrame(10);
-    for (auto _ : state) {
-        if (!rig.engine.StepForward(true, 1)) {
-            state.PauseTiming();
-            rig.engine.SeekToFrame(10);
-            state.ResumeTiming();
+        for (int n : seekTargets()) {
+            rig.engine.SeekToFrame(0); // from elsewhere, so nothing is cached near n
+            rig.engine.SeekToFrame(n > 250 ? 10 : 400);
+            ms.push_back(timed([&] { rig.engine.SeekToFrame(n); }));
+            exact += rig.engine.GetCurrentFrame() == n;
         }
     }
+    report(state, ms, exact);
 }
-BENCHMARK(BM_EngineStepForward)->Unit(benchmark::kMillisecond)->Iterations(200)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineExactSeek)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_EngineStepBackCached(benchmark::State &state)
+void BM_FfmpegCliSeek(benchmark::State &state)
 {
-    // Seek to late in the first group; stepping back is then served from the decoded frames.
-    Rig rig;
-    rig.engine.SeekToFrame(240);
-    int steps = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
-        rig.engine.StepBackward(true, 1);
-        if (++steps == 60) {
-            state.PauseTiming();
-            rig.engine.SeekToFrame(240);
-            steps = 0;
-            state.ResumeTiming();
+        for (int n : seekTargets()) {
+            const double seconds = n / 25.0;
+            ms.push_back(timed([&] {
+                QProcess::execute(QStringLiteral("ffmpeg"),
+                                  {"-v", "error", "-ss", QString::number(seconds, 'f', 3), "-i",
+                                   clip(), "-frames:v", "1", "-s", "960x540", "-f", "null", "-"});
+            }));
         }
     }
+    report(state, ms);
 }
-BENCHMARK(BM_EngineStepBackCached)->Unit(benchmark::kMillisecond)->Iterations(120)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FfmpegCliSeek)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_EngineStepBackUncached(benchmark::State &state)
+// Steps one frame at a time from `from` to `to`, each step timed.
+void steps(benchmark::State &state, int from, int to)
 {
-    // Every step back lands in the previous group, decoded afresh from its key frame.
     Rig rig;
+    std::vector<double> ms;
+    int exact = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        rig.engine.SeekToFrame(499); // leaves nothing of the first group cached
-        rig.engine.SeekToFrame(250);
-        state.ResumeTiming();
-        rig.engine.StepBackward(true, 1);
-        if (rig.engine.GetCurrentFrame() != 249)
-            state.SkipWithError("landed on the wrong frame");
+        rig.engine.SeekToFrame(from);
+        const int dir = to > from ? 1 : -1;
+        for (int n = from + dir; n != to + dir; n += dir) {
+            ms.push_back(timed([&] {
+                if (dir > 0)
+                    rig.engine.StepForward(true, 1);
+                else
+                    rig.engine.StepBackward(true, 1);
+            }));
+            exact += rig.engine.GetCurrentFrame() == n;
+        }
     }
+    report(state, ms, exact);
 }
-BENCHMARK(BM_EngineStepBackUncached)->Unit(benchmark::kMillisecond)->Iterations(8)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_EngineStepForwardMiddle(benchmark::State &state)
+{
+    steps(state, 100, 160);
+}
+BENCHMARK(BM_EngineStepForwardMiddle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EngineStepForwardAtTheEnd(benchmark::State &state)
+{
+    steps(state, 440, 499);
+}
+BENCHMARK(BM_EngineStepForwardAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EngineStepForwardAcrossKeyFrame(benchmark::State &state)
+{
+    steps(state, 230, 270);
+}
+BENCHMARK(BM_EngineStepForwardAcrossKeyFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EngineStepBackWithinGroup(benchmark::State &state)
+{
+    steps(state, 240, 150);
+}
+BENCHMARK(BM_EngineStepBackWithinGroup)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EngineStepBackAcrossKeyFrame(benchmark::State &state)
+{
+    steps(state, 262, 200);
+}
+BENCHMARK(BM_EngineStepBackAcrossKeyFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
