@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing one editor row on a TextCanvas when parts of it stand out: the characters beyond the
 // safe-zone limit in red and the selected columns in the selection colour; the rest takes the
-// colours of its tag markers. Rows without such parts go through DrawTaggedText directly.
+// colours of its tag markers. Every piece stands where the measuring puts it (the caret's
+// arithmetic), and a marker is drawn as "»" only where it is measured as one.
 #pragma once
 
 #include <QColor>

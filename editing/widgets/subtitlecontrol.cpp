@@ -225,25 +225,66 @@ void TSubtitleControl::restartCaret()
 
 void TSubtitleControl::updateRegion()
 {
+    QRegion shown;
     if (!m_model.HasOption(eoUseRegions)) {
         clearMask();
+        shown = rect();
+    } else if (!m_regionReady) {
         return;
-    }
-    if (!m_regionReady)
-        return;
-    const QList<QRect> rects = m_model.RegionRects(CaretShown());
-    if (rects.isEmpty()) {
+    } else {
+        for (const QRect &r : m_model.RegionRects(CaretShown()))
+            shown += r;
+        // Qt cuts siblings' painting by the whole mask, also where it lies outside the control:
+        // a box above the top would keep the preview boxes there from ever being painted.
+        shown &= rect();
         // An empty QRegion means "no mask" to Qt; a pixel outside the control hides it all.
-        setMask(QRegion(-2, -2, 1, 1));
-        return;
+        setMask(shown.isEmpty() ? QRegion(-2, -2, 1, 1) : shown);
     }
-    QRegion region;
-    for (const QRect &r : rects)
-        region += r;
-    setMask(region);
+    exposeBeneath(m_shown - shown);
+    m_shown = shown;
 }
 
-void TSubtitleControl::paintEvent(QPaintEvent *)
+namespace {
+
+// Asks w and its children under region (w's coordinates) to paint again.
+void repaintTree(QWidget *w, const QRegion &region)
+{
+    w->update(region);
+    for (QObject *o : w->children()) {
+        auto *child = qobject_cast<QWidget *>(o);
+        if (!child || child->isWindow() || !child->isVisible())
+            continue;
+        const QRegion part = region & child->geometry();
+        if (!part.isEmpty())
+            repaintTree(child, part.translated(-child->pos()));
+    }
+}
+
+} // namespace
+
+void TSubtitleControl::exposeBeneath(const QRegion &uncovered)
+{
+    QWidget *parent = parentWidget();
+    if (uncovered.isEmpty() || !parent || isWindow() || !isVisible())
+        return;
+    const QRegion area = uncovered.translated(pos()) & rect().translated(pos());
+    parent->update(area);
+    // Qt leaves out of a parent's repaint whatever its opaque children cover, trusting their
+    // pixels; under the rows that just went those pixels are ours. So the widgets beneath (the
+    // video area) paint their part themselves.
+    for (QObject *o : parent->children()) {
+        if (o == this)
+            break;
+        auto *sibling = qobject_cast<QWidget *>(o);
+        if (!sibling || sibling->isWindow() || !sibling->isVisible())
+            continue;
+        const QRegion part = area & sibling->geometry();
+        if (!part.isEmpty())
+            repaintTree(sibling, part.translated(-sibling->pos()));
+    }
+}
+
+void TSubtitleControl::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.fillRect(rect(), m_color);
@@ -259,14 +300,17 @@ void TSubtitleControl::paintEvent(QPaintEvent *)
     for (int i = 0; i < m_model.LineCount(); ++i) {
         const QString &row = m_model.Lines()[i];
         const int y = m_model.RowY(i);
-        p.fillRect(QRect(0, y, width(), rowHeight + 2), RowBand);
+        const QRect band(0, y, width(), rowHeight + 2);
+        if (!event->region().intersects(band))
+            continue;
+        p.fillRect(band, RowBand);
         if (row.isEmpty())
             continue;
         const int x = m_model.RowTextX(i);
         if (m_model.HasOption(eoItalic)) {
-            Core::DrawTaggedText(x, y, row, QRect(),
-                                 Core::TextFlag::ItalicMarkers | Core::TextFlag::NoTagMarkers,
-                                 &canvas, m_model.Tags());
+            // Drawn with the flags the row is measured with, so a shown marker has its room.
+            Core::DrawTaggedText(x, y, row, QRect(), m_model.MeasureFlags(), &canvas,
+                                 m_model.Tags());
             continue;
         }
         RowMarks marks;
@@ -279,10 +323,8 @@ void TSubtitleControl::paintEvent(QPaintEvent *)
             const int x1 = x + m_model.TextWidth(i, marks.selTo);
             p.fillRect(QRect(x0, y, x1 - x0, rowHeight), m_colors.Background);
         }
-        if (marks.redFrom < 0 && marks.selFrom < 0)
-            Core::DrawTaggedText(x, y, row, QRect(), flags, &canvas, m_model.Tags());
-        else
-            DrawMarkedRow(canvas, x, y, row, flags, m_model.Tags(), marks);
+        // Every piece where the caret arithmetic puts it; a hidden marker draws nothing.
+        DrawMarkedRow(canvas, x, y, row, flags, m_model.Tags(), marks);
     }
     if (CaretShown() && m_caretOn) {
         // Inverted like a system caret, so a block caret leaves its character readable.
@@ -299,7 +341,8 @@ void TSubtitleControl::showEvent(QShowEvent *)
         return;
     // Nothing shows until the rows are laid out.
     m_regionReady = false;
-    setMask(QRegion(1, 1, 1, 1));
+    m_shown = QRegion(1, 1, 1, 1);
+    setMask(m_shown);
     QMetaObject::invokeMethod(
         this,
         [this] {

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -100,6 +101,8 @@ private:
     void modelChanged();
     void caretChanged();
     void updateRegion();
+    // Repaints what lies beneath the part of this control that no longer covers it.
+    void exposeBeneath(const QRegion &uncovered);
     void restartCaret();
     void typeCharacter(QChar ch);
     void startDrag();
@@ -114,6 +117,7 @@ private:
     bool m_caretOn = false;
     bool m_changePending = false;
     bool m_regionReady = false;
+    QRegion m_shown; // what the control covered after the last region update
     QElapsedTimer m_sinceDoubleClick;
     QPoint m_dragOrigin;
     QPoint m_pressPos;
