@@ -169,16 +169,19 @@ void Application::MigrateVirtualStore()
 
 void Application::CreateDialogs()
 {
-    m_preferencesForm = std::make_unique<Widgets::TPreferencesForm>(*m_preferences,
-                                                                    Core::GetDataFolder(),
-                                                                    m_window.get());
+    // A Qt child of the main window, which owns it; DestroyDialogs frees it early, while the
+    // settings store it writes to still exists.
+    m_preferencesForm =
+        new Widgets::TPreferencesForm(*m_preferences, Core::GetDataFolder(), m_window.get());
     m_preferencesForm->SetPrompts(m_prompts);
     m_preferencesForm->SetHelpHandler([this] {
         Platform::Help::HelpWindow::showShared(
-            helpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.get()));
+            helpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
     });
     m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
     m_window->ShowPreferences = [this](const QString &page) {
+        if (!m_preferencesForm)
+            return;
         if (!page.isEmpty())
             m_preferencesForm->SetStartPage(page);
         m_preferencesForm->exec();
@@ -304,7 +307,7 @@ void Application::DestroyVideoHandler()
 void Application::DestroyDialogs()
 {
     // The preferences write "LastBackupNr" as they go, so the store must still exist.
-    m_preferencesForm.reset();
+    delete m_preferencesForm.data();
     m_boards.reset();
 }
 

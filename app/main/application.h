@@ -12,6 +12,7 @@
 #include <app/startup/startupsequence.h>
 #include <app/startup/videohandler.h>
 
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -107,7 +108,7 @@ private:
     std::unique_ptr<Platform::Mail::ProcessLauncher> m_launcher;
     std::unique_ptr<Platform::Mail::Mailer> m_mailer;
     std::unique_ptr<BoardServices> m_boards;
-    std::unique_ptr<Widgets::TPreferencesForm> m_preferencesForm;
+    QPointer<Widgets::TPreferencesForm> m_preferencesForm; // a child of the main window
     std::unique_ptr<TForm1> m_window;
     Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
 };

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <media/fileio/clipfoldermessages.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,15 +242,7 @@ bool ParsePeakFile(const QByteArray &bytes, AudioGraphState &graph)
 
 QString PeakFileWriteFailureMessage(int err)
 {
-    if (!IsAccessError(err))
-        return QStringLiteral("There was an error writing audio graph information to the "
-                              "videoclip folder, message was: ") +
-               ErrnoText(err);
-    return QStringLiteral("Error program needs write access to the videoclip folder, audio graph "
-                          "information will not be saved to disk.\nAlternately try storing "
-                          "videoclips in a folder created in the \"%1\" or \"%2\" folders.")
-        .arg(QStandardPaths::displayName(QStandardPaths::DocumentsLocation),
-             QStandardPaths::displayName(QStandardPaths::DesktopLocation));
+    return ClipFolderWriteFailureMessage(err, QStringLiteral("audio graph information"));
 }
 
 bool LoadOrCreatePeakFile(AudioGraphState &graph, const QString &wavFileName,

@@ -12,15 +12,31 @@ extern "C" {
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace Mq::Media {
 
 namespace {
 
-std::mutex g_mutex;
-QFile *g_file = nullptr; // guarded by g_mutex
-QString g_path;          // guarded by g_mutex
+void quietCallback(void *, int, const char *, va_list) {}
+
+// The open graph log. Made on first use, which also stops FFmpeg writing to the terminal: its
+// messages go to the graph log or nowhere.
+struct GraphLogState
+{
+    GraphLogState() { av_log_set_callback(quietCallback); }
+
+    std::mutex mutex;
+    std::unique_ptr<QFile> file; // guarded by mutex
+    QString path;                // guarded by mutex
+};
+
+GraphLogState &state()
+{
+    static GraphLogState s;
+    return s;
+}
 
 void ffmpegLogCallback(void *avcl, int level, const char *fmt, va_list args)
 {
@@ -29,51 +45,46 @@ void ffmpegLogCallback(void *avcl, int level, const char *fmt, va_list args)
     char line[1024];
     int prefix = 1;
     av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
-    std::lock_guard lock(g_mutex);
-    if (g_file)
-        g_file->write(line), g_file->flush();
+    GraphLogState &s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file)
+        s.file->write(line), s.file->flush();
 }
-
-void quietCallback(void *, int, const char *, va_list) {}
-
-// FFmpeg writes to the terminal by default; ours go to the graph log or nowhere.
-const bool g_quietAtStart = (av_log_set_callback(quietCallback), true);
 
 } // namespace
 
 void StartGraphLog(const QString &folder)
 {
-    std::lock_guard lock(g_mutex);
-    delete g_file;
-    g_file = nullptr;
-    g_path.clear();
+    GraphLogState &s = state();
+    std::lock_guard lock(s.mutex);
+    s.file.reset();
+    s.path.clear();
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         const QString path = QDir(folder).filePath(GraphLogFileName);
         QFile::remove(path);
-        auto *file = new QFile(path);
+        auto file = std::make_unique<QFile>(path);
         if (file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            g_file = file;
-            g_path = path;
-        } else {
-            delete file;
+            s.file = std::move(file);
+            s.path = path;
         }
     }
-    av_log_set_callback(g_file ? ffmpegLogCallback : quietCallback);
+    av_log_set_callback(s.file ? ffmpegLogCallback : quietCallback);
 }
 
 void StopGraphLog()
 {
+    GraphLogState &s = state();
     av_log_set_callback(quietCallback);
-    std::lock_guard lock(g_mutex);
-    delete g_file;
-    g_file = nullptr;
-    g_path.clear();
+    std::lock_guard lock(s.mutex);
+    s.file.reset();
+    s.path.clear();
 }
 
 QString GraphLogPath()
 {
-    std::lock_guard lock(g_mutex);
-    return g_path;
+    GraphLogState &s = state();
+    std::lock_guard lock(s.mutex);
+    return s.path;
 }
 
 QString LogFolder()
@@ -83,6 +94,7 @@ QString LogFolder()
 
 void EngineLog(const QString &line)
 {
+    state(); // FFmpeg quiet from the engine's first step on
     Core::LogLine(line);
 }
 

@@ -10,6 +10,7 @@
 
 #include <core/logging.h>
 #include <core/timecode.h>
+#include <media/fileio/clipfoldermessages.h>
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -30,15 +31,7 @@ constexpr int RetryIntervalMs = 10;
 
 QString SideFileWriteFailureMessage(int err)
 {
-    if (!IsAccessError(err))
-        return QStringLiteral("There was an error writing timecodes to the videoclip folder, "
-                              "message was: ") +
-               ErrnoText(err);
-    return QStringLiteral("Error program needs write access to the videoclip folder, timecodes will "
-                          "not be saved to disk.\nAlternately try storing videoclips in a folder "
-                          "created in the \"%1\" or \"%2\" folders.")
-        .arg(QStandardPaths::displayName(QStandardPaths::DocumentsLocation),
-             QStandardPaths::displayName(QStandardPaths::DesktopLocation));
+    return ClipFolderWriteFailureMessage(err, QStringLiteral("timecodes"));
 }
 
 bool TTimeCodeSyncList::LoadFromFile(const QString &clipName, double &fps, SideFileReport &report)
