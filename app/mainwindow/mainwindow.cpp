@@ -14,7 +14,6 @@
 #include <app/layout/layoutsettings.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
-#include <app/startup/recentfiles.h>
 #include <app/startup/videohandler.h>
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
@@ -488,17 +487,13 @@ void TForm1::SaveSettings()
     auto checked = [this](const char *name) {
         return m_commands->action(QString::fromLatin1(name))->isChecked();
     };
-    store.Write(QStringLiteral("Font"), store.FontName);
-    store.Writeboolean(QStringLiteral("OverViewWindow off"), checked("SetupOverViewWindow"));
-    store.Writeboolean(QStringLiteral("LowerPreviewWindow off"), checked("SetupLowerWindow"));
-    store.Writeboolean(QStringLiteral("UpperPreviewWindow off"), checked("SetupUpperWindow"));
-    store.Writeboolean(QStringLiteral("TimeBarWindow off"), store.TimeBarWindowOff);
-    WriteRecentFiles(store.RecentFiles, store);
-    store.WriteInteger(QStringLiteral("ListboxLeftIndent"), m_stage->leftIndent()->value());
-    store.WriteInteger(QStringLiteral("ListboxRightIndent"), m_stage->rightIndent()->value());
-    store.WriteInteger(QStringLiteral("MylistboxWidth"), store.MylistboxWidth);
-    const int mode = checked("FormatModeLeft") ? 1 : checked("FormatModeCentered") ? 2 : 3;
-    store.WriteInteger(QStringLiteral("FormatMode"), mode);
+    store.OverViewWindowOff = checked("SetupOverViewWindow");
+    store.LowerPreviewWindowOff = checked("SetupLowerWindow");
+    store.UpperPreviewWindowOff = checked("SetupUpperWindow");
+    store.ListboxLeftIndent = m_stage->leftIndent()->value();
+    store.ListboxRightIndent = m_stage->rightIndent()->value();
+    store.FormatMode = checked("FormatModeLeft") ? 1 : checked("FormatModeCentered") ? 2 : 3;
+    store.SaveWindowSettings();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -62,10 +62,6 @@ void SaveWindowPlacement(const QMainWindow &window, Core::TRegistryManager &stor
         store.WinWidth = g.width();
         store.WinHeight = g.height();
     }
-    store.WriteInteger(QStringLiteral("WinXPos"), store.WinXPos);
-    store.WriteInteger(QStringLiteral("WinYPos"), store.WinYPos);
-    store.WriteInteger(QStringLiteral("WinWidth"), store.WinWidth);
-    store.WriteInteger(QStringLiteral("WinHeight"), store.WinHeight);
 }
 
 } // namespace Mq::App

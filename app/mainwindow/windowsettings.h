@@ -17,7 +17,8 @@ namespace Mq::App {
 // Places the window from the store's values (kept inside the available screens) and restores the
 // tool-bar state. Returns ResetWindowsPending: true when no positions were stored yet.
 bool RestoreWindowPlacement(QMainWindow &window, Core::TRegistryManager &store);
-// Writes placement and tool-bar state back (values and store fields).
+// Writes the tool-bar state and puts the placement into the store's fields (written with the
+// other window settings by SaveWindowSettings).
 void SaveWindowPlacement(const QMainWindow &window, Core::TRegistryManager &store);
 
 } // namespace Mq::App

@@ -20,11 +20,8 @@ void AddRecentFile(QStringList &list, const QString &fileName)
 
 void WriteRecentFiles(const QStringList &list, Core::TRegistryManager &store)
 {
-    const QString name = QStringLiteral("LastFilesOpen");
-    for (qsizetype i = 0; i < list.size(); ++i)
-        store.Write(name + QString::number(i), list[i]);
-    if (!store.Read(name + QString::number(list.size())).isEmpty())
-        store.Write(name + QString::number(list.size()), QString());
+    store.RecentFiles = list;
+    store.SaveRecentFiles();
 }
 
 } // namespace Mq::App

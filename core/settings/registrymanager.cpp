@@ -32,35 +32,86 @@ void TRegistryManager::OpenStore(bool loadSettings)
         LoadSettings();
 }
 
+namespace {
+
+// The main window's values in the order they are first written; saved: written back at exit.
+// Each entry fills exactly one of the three fields.
+struct WindowSetting
+{
+    const char *name;
+    bool saved;
+    QString TRegistryManager::*text = nullptr;
+    int32_t TRegistryManager::*integer = nullptr;
+    bool TRegistryManager::*flag = nullptr;
+};
+
+const WindowSetting WindowSettings[] = {
+    {"Font", true, &TRegistryManager::FontName},
+    {"WinXPos", true, nullptr, &TRegistryManager::WinXPos},
+    {"WinYPos", true, nullptr, &TRegistryManager::WinYPos},
+    {"WinWidth", true, nullptr, &TRegistryManager::WinWidth},
+    {"WinHeight", true, nullptr, &TRegistryManager::WinHeight},
+    {"NotesWindow off", false, nullptr, nullptr, &TRegistryManager::NotesWindowOff},
+    {"OverViewWindow off", true, nullptr, nullptr, &TRegistryManager::OverViewWindowOff},
+    {"VideoControlsWindow off", false, nullptr, nullptr, &TRegistryManager::VideoControlsWindowOff},
+    {"ManuscriptWindow off", false, nullptr, nullptr, &TRegistryManager::ManuscriptWindowOff},
+    {"LowerPreviewWindow off", true, nullptr, nullptr, &TRegistryManager::LowerPreviewWindowOff},
+    {"UpperPreviewWindow off", true, nullptr, nullptr, &TRegistryManager::UpperPreviewWindowOff},
+    {"TimeBarWindow off", true, nullptr, nullptr, &TRegistryManager::TimeBarWindowOff},
+    {"TimeCardAddress", false, &TRegistryManager::TimeCardAddress},
+    {"ListboxLeftIndent", true, nullptr, &TRegistryManager::ListboxLeftIndent},
+    {"ListboxRightIndent", true, nullptr, &TRegistryManager::ListboxRightIndent},
+    {"MylistboxWidth", true, nullptr, &TRegistryManager::MylistboxWidth},
+    {"FormatMode", true, nullptr, &TRegistryManager::FormatMode},
+};
+
+const QString RecentFileName = QStringLiteral("LastFilesOpen");
+
+} // namespace
+
 void TRegistryManager::LoadSettings()
 {
-    FontName = Update(QStringLiteral("Font"), FontName);
-    WinXPos = UpdateInteger(QStringLiteral("WinXPos"), WinXPos);
-    WinYPos = UpdateInteger(QStringLiteral("WinYPos"), WinYPos);
-    WinWidth = UpdateInteger(QStringLiteral("WinWidth"), WinWidth);
-    WinHeight = UpdateInteger(QStringLiteral("WinHeight"), WinHeight);
-    NotesWindowOff = Updateboolean(QStringLiteral("NotesWindow off"), NotesWindowOff);
-    OverViewWindowOff = Updateboolean(QStringLiteral("OverViewWindow off"), OverViewWindowOff);
-    VideoControlsWindowOff =
-        Updateboolean(QStringLiteral("VideoControlsWindow off"), VideoControlsWindowOff);
-    ManuscriptWindowOff =
-        Updateboolean(QStringLiteral("ManuscriptWindow off"), ManuscriptWindowOff);
-    LowerPreviewWindowOff =
-        Updateboolean(QStringLiteral("LowerPreviewWindow off"), LowerPreviewWindowOff);
-    UpperPreviewWindowOff =
-        Updateboolean(QStringLiteral("UpperPreviewWindow off"), UpperPreviewWindowOff);
-    TimeBarWindowOff = Updateboolean(QStringLiteral("TimeBarWindow off"), TimeBarWindowOff);
-    TimeCardAddress = Update(QStringLiteral("TimeCardAddress"), TimeCardAddress);
-    ListboxLeftIndent = UpdateInteger(QStringLiteral("ListboxLeftIndent"), ListboxLeftIndent);
-    ListboxRightIndent = UpdateInteger(QStringLiteral("ListboxRightIndent"), ListboxRightIndent);
-    MylistboxWidth = UpdateInteger(QStringLiteral("MylistboxWidth"), MylistboxWidth);
-    FormatMode = UpdateInteger(QStringLiteral("FormatMode"), FormatMode);
+    for (const WindowSetting &s : WindowSettings) {
+        const QString name = QString::fromLatin1(s.name);
+        if (s.text)
+            this->*s.text = Update(name, this->*s.text);
+        else if (s.integer)
+            this->*s.integer = UpdateInteger(name, this->*s.integer);
+        else
+            this->*s.flag = Updateboolean(name, this->*s.flag);
+    }
+    RecentFiles.clear();
     for (int i = 0;; ++i) {
-        const QString file = Read(QStringLiteral("LastFilesOpen") + QString::number(i));
+        const QString file = Read(RecentFileName + QString::number(i));
         if (file.isEmpty())
             break;
         RecentFiles.append(file);
     }
+}
+
+void TRegistryManager::SaveWindowSettings()
+{
+    for (const WindowSetting &s : WindowSettings) {
+        const QString name = QString::fromLatin1(s.name);
+        if (!s.saved)
+            continue;
+        if (s.text)
+            Write(name, this->*s.text);
+        else if (s.integer)
+            WriteInteger(name, this->*s.integer);
+        else
+            Writeboolean(name, this->*s.flag);
+    }
+    SaveRecentFiles();
+}
+
+void TRegistryManager::SaveRecentFiles()
+{
+    for (qsizetype i = 0; i < RecentFiles.size(); ++i)
+        Write(RecentFileName + QString::number(i), RecentFiles[i]);
+    // A shorter list ends where the next name is empty.
+    if (!Read(RecentFileName + QString::number(RecentFiles.size())).isEmpty())
+        Write(RecentFileName + QString::number(RecentFiles.size()), QString());
 }
 
 bool TRegistryManager::openKey(bool create)

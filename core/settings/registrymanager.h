@@ -34,7 +34,14 @@ public:
     TRegistryManager &operator=(const TRegistryManager &) = delete;
 
     void OpenStore(bool loadSettings);
+    // Reads the main window's own values below (read-or-create) and the recent files.
     void LoadSettings();
+    // Writes those of them the main window keeps at exit (not the window toggles it never
+    // changes, nor the reader address) from the fields below, and the recent files. One table
+    // names them for both directions.
+    void SaveWindowSettings();
+    // RecentFiles as "LastFilesOpen" 0, 1, ...
+    void SaveRecentFiles();
 
     QString Read(const QString &name);
     int32_t ReadInt(const QString &name);
