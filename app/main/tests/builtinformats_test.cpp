@@ -241,10 +241,18 @@ TEST_F(WiredFormats, FailedOpensAndSavesAlwaysGiveAReason)
               "</USFSubtitles>\n");
     usf.close();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.usf")));
+    QFile ebu(path("ebu.stl"));
+    ASSERT_TRUE(ebu.open(QIODevice::WriteOnly));
+    ebu.write("850STL25.01" + QByteArray(1013, ' ') + QByteArray(128, '\x8F'));
+    ebu.close();
+    QFile huge(path("huge.stl"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(100 * 1024 * 1024)); // sparse
+    huge.close();
 
     doc.Add(bottom({"kept"}, 1000, 2000));
     for (const char *name : {"missing.pac", "missing.txt", "noise.pac", "renamed.890", "folder.usf",
-                             "unknown.xyz", "noextension"}) {
+                             "ebu.stl", "huge.stl", "unknown.xyz", "noextension"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(open(path(name)));
         EXPECT_FALSE(warnings.isEmpty());
@@ -256,6 +264,26 @@ TEST_F(WiredFormats, FailedOpensAndSavesAlwaysGiveAReason)
         EXPECT_FALSE(save(name));
         EXPECT_FALSE(warnings.isEmpty());
     }
+}
+
+TEST_F(WiredFormats, UsfOfOtherProgramsKeepsTheTextAfterTheLastBr)
+{
+    QFile other(path("other.usf"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USFSubtitles version=\"1.0\">\n"
+                "<subtitles>\n"
+                "<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\">\n"
+                "  <text alignment=\"BottomCenter\">Första raden<br/>andra raden</text>\n"
+                "</subtitle>\n"
+                "<subtitle start=\"00:00:03.000\" stop=\"00:00:04.000\">\n"
+                "  <text alignment=\"BottomLeft\"><i>Ενιαία γραμμή</i></text>\n"
+                "</subtitle>\n</subtitles>\n</USFSubtitles>\n");
+    other.close();
+    ASSERT_TRUE(open(path("other.usf"))) << warnings.join(u'\n').toStdString();
+    ASSERT_EQ(doc.Count(), 2);
+    EXPECT_EQ(doc.At(0).Lines[10], QStringLiteral("Första raden"));
+    EXPECT_EQ(doc.At(0).Lines[11], QStringLiteral("andra raden"));
+    EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("<Ενιαία γραμμή>"));
 }
 
 TEST_F(WiredFormats, SavesWriteThroughLinksAndNeverLeaveTemporaryFiles)

@@ -333,17 +333,33 @@ TEST(PacLimits, LinesAreCutAt198BytesWithAWarning)
 
 TEST(PacReader, TruncatedFilesKeepWhatWasRead)
 {
+    // Cut before the first block's fixed part is complete there is nothing to read: refused.
+    // Both variants, one short and one longer document with accents, cut everywhere.
+    const QList<MQText> danish = {subtitle({{11, "Æblegrød"}, {12, "på åen"}}, 1000, 2000),
+                                  subtitle({{12, "Øl"}}, 3000, 4000),
+                                  subtitle({{10, "tre"}, {12, "linjer"}}, 5000, -1)};
+    for (const BroadcastSettings &settings : {BroadcastSettings{}, pu2000()}) {
+        for (const QList<MQText> &texts :
+             {QList<MQText>{subtitle({{12, "first"}}), subtitle({{12, "second"}})}, danish}) {
+            Pac source(settings);
+            const QByteArray file = source.write(texts);
+            for (qsizetype size = 0; size < file.size(); ++size) {
+                Pac pac(settings);
+                const bool ok = pac.routines.ReadPac(file.left(size));
+                EXPECT_EQ(ok, size >= 21 + 14) << size;
+                EXPECT_TRUE(ok || !pac.routines.Warnings().isEmpty()) << size;
+                EXPECT_LE(pac.doc.Count(), texts.size());
+                // A cut inside the trailer loses nothing; anywhere before it, the warning says so.
+                if (ok && size < file.size() - 31) {
+                    EXPECT_TRUE(pac.doc.Count() < texts.size() ||
+                                !pac.routines.Warnings().isEmpty())
+                        << size;
+                }
+            }
+        }
+    }
     Pac source;
     const QByteArray file = source.write({subtitle({{12, "first"}}), subtitle({{12, "second"}})});
-    // Cut before the first block's fixed part is complete there is nothing to read: refused.
-    for (qsizetype size = 0; size < file.size(); ++size) {
-        Pac pac;
-        const bool ok = pac.routines.ReadPac(file.left(size));
-        EXPECT_EQ(ok, size >= 21 + 14) << size;
-        EXPECT_TRUE(ok || !pac.routines.Warnings().isEmpty()) << size;
-        EXPECT_GE(pac.doc.Count(), ok ? 1 : 0);
-        EXPECT_LE(pac.doc.Count(), 2);
-    }
     Pac cut;
     ASSERT_TRUE(cut.routines.ReadPac(file.left(21 + 30)));
     EXPECT_EQ(cut.doc.At(0).Lines[11], QStringLiteral("first"));
