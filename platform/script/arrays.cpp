@@ -15,13 +15,13 @@ bool needsInit(const Type *t)
     return t->kind == Kind::Record || t->kind == Kind::StaticArray || t->kind == Kind::Set;
 }
 
-// Room for `n` elements: at least half as much again as now (amortised growth) but not beyond
+// Room for `n` elements: at least twice as much as now (amortised growth) but not beyond
 // the limit, which `n` itself has already been checked against.
 size_t grownCapacity(size_t capacity, size_t n, int64_t limit)
 {
     if (n <= capacity)
         return capacity;
-    const size_t grown = std::min<size_t>(capacity + capacity / 2, size_t(std::max<int64_t>(limit, 0)));
+    const size_t grown = std::min<size_t>(capacity * 2, size_t(std::max<int64_t>(limit, 0)));
     return std::max(n, grown);
 }
 

@@ -515,7 +515,8 @@ void Compiler::applySelectors(Item &item)
                     int64_t low = 0;
                     if (bt->kind == Kind::StaticArray) {
                         low = bt->low;
-                        index = coerce(std::move(index), bt->index ? bt->index : index->type);
+                        const Type *indexType = bt->index ? bt->index : index->type;
+                        index = coerce(std::move(index), indexType); // the type before the move
                     }
                     if (!isOrdinal(index->type))
                         errorAt(index->row, index->col, QStringLiteral("Ordinal index expected"));

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine against Lua 5.4 on three small programs written in both languages. Lua runs as the
-// `lua5.4` command and times its own work section with os.clock(); our engine is timed around the
-// same section. Run with --benchmark_repetitions=5 and compare the medians.
+// The engine against Lua 5.4 on small programs written in both languages, each in the idiom of
+// its language. Lua runs as the `lua5.4` command and times its own work section with os.clock();
+// our engine is timed around the same section. Run with --benchmark_repetitions=5 and compare the
+// medians; the goal is every program within 3x of Lua.
+// The Interrupt* benchmarks time how long a running script takes to stop once the interrupt hook
+// starts answering true (goal: under 100 ms whatever the script is doing).
 #include <platform/script/scriptengine.h>
 
 #include <QtCore/QProcess>
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Mq::Platform::Script;
 
@@ -76,6 +83,56 @@ const Program kParse = {
     "assert(#entries == 10000)\n"
     "print(os.clock() - t0)\n"};
 
+const Program kAppendPieces = {
+    "procedure Setup; begin end;\n"
+    "function Work: Integer; var s, a, b: string; i: Integer;\n"
+    "begin a := 'abcde'; b := 'fghij'; s := '';\n"
+    "for i := 1 to 104858 do s := s + a + b; Result := Length(s); end;\n"
+    "begin end.",
+    "local t0 = os.clock()\n"
+    "local a, b = 'abcde', 'fghij'\n"
+    "local parts = {}\n"
+    "for i = 1, 104858 do parts[#parts + 1] = a; parts[#parts + 1] = b end\n"
+    "local s = table.concat(parts)\n"
+    "assert(#s == 1048580)\n"
+    "print(os.clock() - t0)\n"};
+
+const Program kGrowArray = {
+    "procedure Setup; begin end;\n"
+    "function Work: Integer; var a: array of Integer; i: Integer;\n"
+    "begin for i := 0 to 99999 do begin SetLength(a, Length(a) + 1); a[High(a)] := i; end;\n"
+    "Result := Length(a); end;\n"
+    "begin end.",
+    "local t0 = os.clock()\n"
+    "local a = {}\n"
+    "for i = 0, 99999 do a[#a + 1] = i end\n"
+    "assert(#a == 100000)\n"
+    "print(os.clock() - t0)\n"};
+
+const Program kSplitJoin = {
+    "var Input: string;\n"
+    "procedure Setup; var i: Integer;\n"
+    "begin Input := 'w0'; for i := 1 to 99999 do Input := Input + ' w' + IntToStr(i); end;\n"
+    "function Work: Integer; var Words: array of string; n, i, start, len: Integer; s: string;\n"
+    "begin n := 0; start := 1; len := Length(Input);\n"
+    "  for i := 1 to len + 1 do\n"
+    "    if (i > len) or (Input[i] = ' ') then begin\n"
+    "      SetLength(Words, n + 1); Words[n] := Copy(Input, start, i - start); Inc(n); start := i + 1;\n"
+    "    end;\n"
+    "  s := Words[0]; for i := 1 to n - 1 do s := s + ' ' + Words[i];\n"
+    "  if s <> Input then RaiseException(erCustomError, 'join differs');\n"
+    "  Result := n; end;\n"
+    "begin end.",
+    "local words = {'w0'}\n"
+    "for i = 1, 99999 do words[#words + 1] = 'w' .. i end\n"
+    "local input = table.concat(words, ' ')\n"
+    "local t0 = os.clock()\n"
+    "local list = {}\n"
+    "for w in input:gmatch('%S+') do list[#list + 1] = w end\n"
+    "local s = table.concat(list, ' ')\n"
+    "assert(#list == 100000 and s == input)\n"
+    "print(os.clock() - t0)\n"};
+
 void runScript(benchmark::State &state, const Program &p)
 {
     ScriptEngine engine;
@@ -120,3 +177,53 @@ BENCHMARK_CAPTURE(runScript, BuildAndScan1MB, kString)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(runLua, BuildAndScan1MB, kString)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runScript, Parse10000Lines, kParse)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runLua, Parse10000Lines, kParse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runScript, AppendPieces1MB, kAppendPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, AppendPieces1MB, kAppendPieces)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runScript, GrowArrayByOne100000, kGrowArray)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, GrowArrayByOne100000, kGrowArray)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runScript, SplitJoin100000Words, kSplitJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, SplitJoin100000Words, kSplitJoin)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Runs the script until it is interrupted; the time from the hook's first true to the stop.
+void interruptLatency(benchmark::State &state, const char *pascal)
+{
+    using Clock = std::chrono::steady_clock;
+    ScriptEngine engine;
+    std::atomic<bool> stop{false};
+    engine.setStepLimit(0);
+    engine.setInterruptHook([&stop] { return stop.load(); });
+    if (!engine.compile(QString::fromLatin1(pascal))) {
+        state.SkipWithError("script failed to compile");
+        return;
+    }
+    for (auto _ : state) {
+        stop = false;
+        Clock::time_point asked;
+        std::thread asker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            asked = Clock::now();
+            stop = true;
+        });
+        const bool finished = engine.runMain();
+        const Clock::time_point stopped = Clock::now();
+        asker.join();
+        if (finished || engine.lastErrorText() != QStringLiteral("Script interrupted")) {
+            state.SkipWithError("script was not interrupted");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stopped - asked).count());
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(interruptLatency, TightLoop, "begin while True do ; end.")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(interruptLatency, SlowStatements,
+                  "var s, t: string; begin s := StringOfChar('x', 8000000); while True do t := UpperCase(s); end.")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(interruptLatency, LongSetLength,
+                  "var a: array of string; begin while True do begin SetLength(a, 0); SetLength(a, 4000000); end; end.")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -103,6 +103,23 @@ TEST(ScriptMemory, ArraysOfSimpleTypesArePacked)
         EXPECT_GE(used, 5000000 * row.elementBytes) << row.type;
     }
 }
+
+TEST(ScriptMemory, GrowthStopsAtTheLimitWithoutOvershooting)
+{
+    // The run-away loop of a plug-in: the array grows by 100,000 elements a step until the
+    // length limit stops it. What is allocated at that moment stays near the limit's worth.
+    Harness h;
+    h.engine.setMemoryLimits(1 << 20, 2000000);
+    size_t atFailure = 0;
+    const auto allocated = [] { const struct mallinfo2 m = mallinfo2(); return m.uordblks + m.hblkhd; };
+    h.engine.addFunction(QStringLiteral("procedure Measure"), [&](CallContext &) { atFailure = allocated(); });
+    const size_t before = allocated();
+    EXPECT_EQ(h.run(QStringLiteral("var a: array of Integer;\n"
+                                   "begin try while True do SetLength(a, Length(a) + 100000);\n"
+                                   "except Measure; Print(GetExceptionMessage + ' at ' + IntToStr(Length(a))); end; end.")),
+              QStringLiteral("Out of memory at 2000000"));
+    EXPECT_LT(atFailure - before, size_t(2 * 2000000 * 4 + (1 << 20)));
+}
 #endif
 
 } // namespace
