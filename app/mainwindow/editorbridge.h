@@ -61,13 +61,14 @@ public:
     int LastLoadedIndex() const { return m_lastLoadedIndex; }
     const std::array<int, 4> &PreviewIndexes() const { return m_previewIndexes; }
 
-    // Corrects the italic markers of a stored record (the check rules); none: unchanged.
+    // Single callbacks, each set once by the main window (none: the step is skipped).
+    // Corrects the italic markers of a stored record (the check rules).
     std::function<void(Core::MQText &)> CorrectItalics;
-    // HentTekst step 7: seek the video to the loaded subtitle (none: no video).
+    // Seeks the video to the loaded subtitle.
     std::function<void(int index, bool stopInThumbnailMode)> FollowVideo;
-    // Status panel 0.
+    // Writes status panel 0.
     std::function<void(const QString &)> ShowStatus;
-    // Character counter update (cue commands).
+    // Updates the character counter (cue commands).
     std::function<void()> UpdateCharacterCounter;
 
 private:

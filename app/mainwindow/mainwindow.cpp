@@ -90,8 +90,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes,
                                              m_services.formats, m_services.prompts,
                                              m_services.preferences, RecentFiles());
-    m_files->DocumentLoaded = [this] { documentLoaded(); };
-    m_files->CaptionChanged = [this] { SetCaption(); };
+    connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
+    connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
         const int32_t out = m_services.preferences.DefaultFirstOutCueMs();
         if (out >= 0)

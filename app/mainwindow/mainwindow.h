@@ -84,6 +84,7 @@ public:
     // Handed to the preferences window (it sends 10003).
     Core::TSimpleMsgObj *FrameRateChangedMsg() const { return m_frameRateChangedMsg.get(); }
 
+    // Single callbacks, set once by the application object.
     // Opens the preferences window modally at a page ("" keeps the last); none: nothing.
     std::function<void(const QString &startPage)> ShowPreferences;
     // Selects every row of the overview list (none while there is no list).

@@ -133,8 +133,7 @@ void FileCommands::OpenFile(const QString &fileName)
     m_session.Modified = false;
     AddRecentFile(m_recentFiles, fileName);
     RebuildReopenMenu();
-    if (DocumentLoaded)
-        DocumentLoaded();
+    emit documentLoaded();
 }
 
 void FileCommands::FileNewClick()
@@ -147,8 +146,7 @@ void FileCommands::FileNewClick()
     m_document.replace(std::move(fresh));
     m_session.FileName = Untitled;
     m_session.Modified = false;
-    if (DocumentLoaded)
-        DocumentLoaded();
+    emit documentLoaded();
 }
 
 bool FileCommands::save(const QString &fileName)
@@ -193,8 +191,7 @@ bool FileCommands::FileSaveAsClick()
     m_session.Modified = false;
     AddRecentFile(m_recentFiles, chosen);
     RebuildReopenMenu();
-    if (CaptionChanged)
-        CaptionChanged();
+    emit captionChanged();
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "../commandregistry.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +32,10 @@ class Preferences;
 struct FileSession;
 struct ModeFlags;
 
-class FileCommands final : public CommandArea
+class FileCommands final : public QObject, public CommandArea
 {
+    Q_OBJECT
+
 public:
     FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                  const ModeFlags &modes, IFileFormats &formats, Platform::Prompts::Prompts &prompts,
@@ -68,14 +71,18 @@ public:
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
     void RebuildReopenMenu();
 
-    // Dialogs: the chosen name, empty when cancelled.
+    // Dialogs, one each (the application's file dialogs, or a test's answer): the chosen name,
+    // empty when cancelled.
     std::function<QString()> ChooseOpenFile;
     std::function<QString(const QString &suggestion)> ChooseSaveFile;
-    // After a document was replaced or the file name changed: caption, overview, editor reload.
-    std::function<void()> DocumentLoaded;
-    std::function<void()> CaptionChanged;
-    // "DefaultFirstOutCue" of the preferences for fresh documents.
+    // Prepares each fresh document ("DefaultFirstOutCue" of the preferences); one, the window's.
     std::function<void(Core::TMemManager &)> PrepareFresh;
+
+signals:
+    // A document replaced the current one (caption, overview, editor reload).
+    void documentLoaded();
+    // The file name changed without a new document (Save as).
+    void captionChanged();
 
 private:
     bool save(const QString &fileName);

@@ -52,9 +52,10 @@ public:
     void Load(Platform::Registry::Hive &hive);
     void Save(Platform::Registry::Hive &hive) const;
 
-    // Saves the file; true on success (the Save command).
+    // Saves the file; true on success. One: the window's Save command.
     std::function<bool()> SaveFile;
-    // The "New recipient" dialog: name and address, none when cancelled.
+    // The "New recipient" dialog: name and address, none when cancelled. One (a test may give
+    // its own); RegisterCommands fills in the real dialog.
     std::function<std::optional<std::pair<QString, QString>>()> AskRecipient;
 
 private:

@@ -29,7 +29,7 @@ public:
     void EditRedoClick();
     void UndoCallBack(const QString &text);
 
-    // Refreshes the overview list after an undo or redo (none: no list yet).
+    // Refreshes the overview list after an undo or redo; one, the list (none: no list yet).
     std::function<void()> RefreshOverview;
 
 private:
