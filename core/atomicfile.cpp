@@ -150,6 +150,9 @@ bool IsAccessError(int errnoValue)
 
 QString ErrnoText(int errnoValue) { return QString::fromLocal8Bit(std::strerror(errnoValue)); }
 
-void FailNextAtomicWriteForTests(int errnoValue) { injectedFailure.store(errnoValue); }
+void FailNextAtomicWriteForTests(int errnoValue)
+{
+    injectedFailure.store(errnoValue);
+}
 
 } // namespace Mq::Core

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes a whole file through a temporary file in the same folder and a rename, so a crash or a full
-// disk never leaves a half-written file in place of the old one. A symbolic link is followed: the
-// file it points to is replaced and the link stays. Temporary files left behind by a write that was
-// killed are removed by the next write of the same file. Any thread.
+// Writes a whole file through a temporary file in the same folder and a rename, so a crash or a
+// full disk never leaves a half-written file in place of the old one. A symbolic link is followed:
+// the file it points to is replaced and the link stays. Temporary files left behind by a write that
+// was killed are removed by the next write of the same file. Any thread.
 #pragma once
 
 #include <QByteArray>

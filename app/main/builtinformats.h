@@ -28,7 +28,7 @@ class FormatPrompter;
 namespace Mq::Formats::Broadcast {
 class TFileRoutines;
 struct BroadcastSettings;
-}
+} // namespace Mq::Formats::Broadcast
 namespace Mq::Formats::Registry {
 class TFileFactory;
 class IPluginHost;

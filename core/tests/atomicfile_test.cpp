@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Mq::Core;
 
@@ -73,8 +73,8 @@ TEST(AtomicWrite, WritesThroughSymbolicLinksAndKeepsThem)
     ASSERT_TRUE(QFile::link("real/show.pac", dir.filePath("inner.pac")));
     ASSERT_EQ(::symlink("inner.pac", QFile::encodeName(dir.filePath("outer.pac")).constData()), 0);
     ASSERT_TRUE(QFile::link(target, dir.filePath("absolute.pac")));
-    ASSERT_EQ(::symlink("real/new.pac", QFile::encodeName(dir.filePath("dangling.pac")).constData()),
-              0);
+    ASSERT_EQ(
+        ::symlink("real/new.pac", QFile::encodeName(dir.filePath("dangling.pac")).constData()), 0);
 
     const struct
     {

@@ -191,7 +191,8 @@ bool ReadRac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
     const int count = wordAt(first + 1);
     int slot = bytes[2] + first[0] * 256;
     // The record reading starts at must be a subtitle record: anything else is not a RAC file.
-    if (slot >= slotCount || !isSubtitleRecord(bytes + HeaderSize + qsizetype(slot) * RacRecordSize)) {
+    if (slot >= slotCount ||
+        !isSubtitleRecord(bytes + HeaderSize + qsizetype(slot) * RacRecordSize)) {
         document.SetCount(1);
         operation.warn(QStringLiteral("The file is not a Screen RAC file: its first record is no "
                                       "subtitle record."));

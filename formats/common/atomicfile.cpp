@@ -15,11 +15,15 @@ namespace Mq::Formats {
 
 namespace {
 
-QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 QString megabytes(qint64 bytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes < 10 * 1024 * 1024 ? 1 : 0);
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f',
+                           bytes < 10 * 1024 * 1024 ? 1 : 0);
 }
 
 } // namespace

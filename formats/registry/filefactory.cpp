@@ -15,7 +15,8 @@ QString noEntry(const QString &kind, const QString &fileName)
     const QString extension = Core::GetFileExtension(fileName);
     return extension.isEmpty()
                ? QStringLiteral("There is no %1 for files without an extension.").arg(kind)
-               : QStringLiteral("There is no %1 for files of the type \".%2\".").arg(kind, extension);
+               : QStringLiteral("There is no %1 for files of the type \".%2\".")
+                     .arg(kind, extension);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <formats/common/atomicfile.h>
 #include <formats/text/textfile.h>
 
-
 #include <algorithm>
 
 namespace Mq::Formats::Stl {
@@ -203,7 +202,8 @@ bool readSubtitle(const QString &line, const TSpruceSettings &state, Core::TMemM
 bool isEbuFile(QByteArrayView bytes)
 {
     return bytes.size() >= 11 && bytes.sliced(3, 3) == "STL" && bytes.sliced(8, 3) == ".01" &&
-           std::all_of(bytes.begin(), bytes.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
+           std::all_of(bytes.begin(), bytes.begin() + 3,
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace

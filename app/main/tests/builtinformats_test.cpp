@@ -160,7 +160,8 @@ TEST_F(WiredFormats, SpruceDelimitersAreThePreferences)
         {"Carriagereturn and Linefeed (Default)", "None",
          "\r\n00:00:01:00,00:00:02:00,first|second\r\n"},
         {"Unicode Linefeed", "Tabulator",
-         "\xE2\x80\xA8" "00:00:01:00\t,\t00:00:02:00\t,\tfirst|second\xE2\x80\xA8"},
+         "\xE2\x80\xA8"
+         "00:00:01:00\t,\t00:00:02:00\t,\tfirst|second\xE2\x80\xA8"},
         {"Carriagereturn and Linefeed (Default)", "Space (non standard)",
          "\r\n00:00:01:00,00:00:02:00, first|second\r\n"},
     };

@@ -380,8 +380,8 @@ TEST(PacReader, EveryKindOfTheRangeIsASubtitleBlock)
     {
         uint8_t kind;
         int count;
-    } cases[] = {{0x5F, 1}, {0x60, 3}, {0x61, 3}, {0x6D, 3}, {0x79, 3}, {0x7A, 3}, {0x7B, 1},
-                 {0xFF, 1}};
+    } cases[] = {{0x5F, 1}, {0x60, 3}, {0x61, 3}, {0x6D, 3},
+                 {0x79, 3}, {0x7A, 3}, {0x7B, 1}, {0xFF, 1}};
     for (const auto &c : cases) {
         QByteArray changed = file;
         changed[second + 2] = char(c.kind);
@@ -422,8 +422,8 @@ TEST(PacReader, OtherFilesAreRefusedWithTheReason)
 
     // A later block with cues that are no time ends reading with a warning.
     Pac source;
-    QByteArray file = source.write({subtitle({{12, "first"}}), subtitle({{12, "second"}}),
-                                    subtitle({{12, "third"}})});
+    QByteArray file = source.write(
+        {subtitle({{12, "first"}}), subtitle({{12, "second"}}), subtitle({{12, "third"}})});
     const qsizetype second = file.indexOf(Bytes("01 00 60"), 21);
     file[second + 3] = char(99); // 0 hours, 99 minutes
     Pac pac;

@@ -196,7 +196,8 @@ TEST(ScantitlingReader, ReadsRecordsCuesAndHeader)
 TEST(ScantitlingReader, OtherFilesAreRefusedAndTruncatedOnesSaySo)
 {
     // Not Scantitling: text of other formats and bytes that happen to be 384 or more.
-    QByteArray usfText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USFSubtitles version=\"1.0\">\n";
+    QByteArray usfText =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USFSubtitles version=\"1.0\">\n";
     while (usfText.size() < 2000)
         usfText += "    <subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>Hej</text>"
                    "</subtitle>\n";
@@ -230,8 +231,8 @@ TEST(ScantitlingReader, OtherFilesAreRefusedAndTruncatedOnesSaySo)
         const QByteArray file = scan.write(texts);
         ASSERT_TRUE(scan.routines.ReadScantitling(file));
         EXPECT_TRUE(scan.routines.Warnings().isEmpty());
-        for (qsizetype keep : {qsizetype(384), qsizetype(384 + 127), file.size() - 128,
-                               file.size() - 1}) {
+        for (qsizetype keep :
+             {qsizetype(384), qsizetype(384 + 127), file.size() - 128, file.size() - 1}) {
             if (keep < 384 || keep >= file.size())
                 continue;
             ASSERT_TRUE(scan.routines.ReadScantitling(file.left(keep))) << keep;

@@ -200,8 +200,9 @@ TEST(SpruceStl, FilesThatAreNoScriptAreRefusedWithTheReason)
          "none of its lines starts with a time code (line 1 reads"},
         {"prose", "Dear diary,\r\ntoday, at 10:00 I went out.\r\n",
          "none of its lines starts with a time code"},
-        {"prose in UTF-16", Text::EncodeText(QStringLiteral("Kære dagbog,\r\nidag\r\n"),
-                                             Text::TextEncoding::Utf16LE, true),
+        {"prose in UTF-16",
+         Text::EncodeText(QStringLiteral("Kære dagbog,\r\nidag\r\n"), Text::TextEncoding::Utf16LE,
+                          true),
          "none of its lines starts with a time code"},
     };
     for (const auto &c : cases) {

@@ -231,8 +231,8 @@ TEST(Usf, TextAfterTheLastBrIsALineOfItsOwn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\">" +
-                                c.text + "</subtitle>"));
+        ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\">" + c.text +
+                                "</subtitle>"));
         ASSERT_TRUE(r.ok);
         ASSERT_EQ(r.doc->Count(), 1);
         const MQText t = r.doc->Get(0);
@@ -390,10 +390,10 @@ TEST(Usf, HostileAndBrokenXmlIsRejectedCleanly)
         // The reason comes back with the failed read, for the caller to show.
         EXPECT_TRUE(prompter.messages.isEmpty());
         ASSERT_EQ(r.op.warnings().size(), 1);
-        EXPECT_TRUE(r.op.warnings()[0].startsWith(
-                        QStringLiteral("There was an error parsing xml file the reason was: ")) ||
-                    r.op.warnings()[0].startsWith(
-                        QStringLiteral("The file is not a USF subtitle file")));
+        EXPECT_TRUE(
+            r.op.warnings()[0].startsWith(
+                QStringLiteral("There was an error parsing xml file the reason was: ")) ||
+            r.op.warnings()[0].startsWith(QStringLiteral("The file is not a USF subtitle file")));
         QByteArray bytes = c.xml;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
