@@ -121,10 +121,12 @@ void Stage::apply(const LayoutResult &r, const LayoutSettings &settings)
     m_runningbar->setGeometry(r.runningbar);
     m_leftIndent->setGeometry(r.leftIndentBar);
     m_rightIndent->setGeometry(r.rightIndentBar);
-    // The track bars lie over the editor's top edge and stay reachable.
-    m_editor->raise();
+    // The track bars lie along the top edge of the video area, under the editor: a caption on
+    // the top row shows whole, and outside its box the bars stay reachable (the editor's region
+    // lets the mouse through).
     m_leftIndent->raise();
     m_rightIndent->raise();
+    m_editor->raise();
 }
 
 void Stage::applyLook(const LayoutResult &r, const LayoutSettings &settings)
@@ -151,7 +153,7 @@ void Stage::applyLook(const LayoutResult &r, const LayoutSettings &settings)
     common(m_editor);
     // Refits and rewraps with the new size, gutter and indents.
     m_editor->SetLineSpacing(settings.LineSpacing);
-    m_editor->Model().SetOffsetYPercentage(settings.VerticalOffset);
+    m_editor->SetOffsetYPercentage(settings.VerticalOffset);
     double w = 0, h = 0;
     const bool parsed = GetVideoRatio(settings.VideoWindowScaling, w, h);
     // "None" and "Same as video source" read as -1 : -1, a square frame.

@@ -209,7 +209,13 @@ void SubtitleControlModel::SetReferenceCanvas(Core::TextCanvas *canvas, const QR
 
 // ---- Layout ----
 
-int SubtitleControlModel::FontHeight() const { return m_height / m_maxLineCount; }
+// The rows share the height down to the vertical offset; each row's share holds its spacing
+// above and below and the font cell between. (Adding the spacing on top of a twelfth of the
+// height, and lifting the rows by the offset, pushed the top rows out of the control.)
+int SubtitleControlModel::FontHeight() const
+{
+    return std::max(1, int(RowPitch()) - 2 * m_lineSpacing);
+}
 
 int SubtitleControlModel::RowHeight() const
 {
@@ -218,14 +224,11 @@ int SubtitleControlModel::RowHeight() const
 
 double SubtitleControlModel::RowPitch() const
 {
-    return double(m_height) / m_maxLineCount + 2 * m_lineSpacing;
+    const double bottom = std::clamp(m_height * m_offsetYPercentage / 100.0, 0.0, double(m_height));
+    return bottom / m_maxLineCount;
 }
 
-int SubtitleControlModel::OffsetY() const
-{
-    return int(std::trunc(double(m_height) * m_offsetYPercentage / 100.0 - m_height))
-           - 2 * m_lineSpacing * LineCount();
-}
+int SubtitleControlModel::OffsetY() const { return m_lineSpacing; }
 
 int SubtitleControlModel::RowY(int row) const
 {

@@ -119,10 +119,11 @@ public:
     void SetReferenceCanvas(Core::TextCanvas *canvas, const QRect &rect);
 
     // ---- Layout ----
-    int FontHeight() const;      // Trunc(Height / MaxLineCount)
+    // The rows fill the height down to OffsetYPercentage of it (at most the whole height):
+    double RowPitch() const;     // that bottom / MaxLineCount
+    int FontHeight() const;      // Trunc(pitch) - 2 * LineSpacing, at least 1: the font cell
     int RowHeight() const;       // font height plus external leading
-    double RowPitch() const;     // Height / MaxLineCount + 2 * LineSpacing
-    int OffsetY() const;
+    int OffsetY() const;         // LineSpacing: the spacing above the first row
     int RowY(int row) const;     // Trunc(row * pitch) + OffsetY
     int LeftMarginPixels() const;
     int RightMarginPixels() const;

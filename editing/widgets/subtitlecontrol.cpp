@@ -136,6 +136,12 @@ void TSubtitleControl::SetLineSpacing(int value)
     fitFont();
 }
 
+void TSubtitleControl::SetOffsetYPercentage(int value)
+{
+    m_model.SetOffsetYPercentage(value);
+    fitFont();
+}
+
 void TSubtitleControl::SetTextFont(const QFont &font)
 {
     m_measure.setFont(font);
@@ -174,7 +180,8 @@ void TSubtitleControl::fitFont()
     // The row height is a cell height (ascent plus descent), as a positive font height is on the
     // original platform; Qt's pixel size is the em size, so shrink it until the cell fits, or the
     // descenders of a one-row preview box are cut off.
-    const int cell = std::max(1, height() / std::max(1, m_model.MaxLineCount()));
+    m_model.SetSize(width(), height());
+    const int cell = m_model.FontHeight();
     QFont font = m_measure.font();
     font.setPixelSize(cell);
     const int full = QFontMetrics(font).height();
@@ -185,7 +192,6 @@ void TSubtitleControl::fitFont()
             font.setPixelSize(--size);
     }
     m_measure.setFont(font);
-    m_model.SetSize(width(), height());
     m_model.SetAverageCharWidth(QFontMetrics(font).averageCharWidth());
     m_model.Rewrap();
     updateRegion();

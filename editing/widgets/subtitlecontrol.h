@@ -50,6 +50,8 @@ public:
     void SetOptions(Control::TSubtitleEditOptions options);
     void SetMaxLineCount(int count);
     void SetLineSpacing(int value);
+    // The vertical placement of the rows; the font follows the rows' new share of the height.
+    void SetOffsetYPercentage(int value);
     // The font's family and weight; its pixel size always follows the control's height.
     void SetTextFont(const QFont &font);
     QFont TextFont() const { return m_measure.font(); }

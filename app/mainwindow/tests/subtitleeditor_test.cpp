@@ -143,3 +143,42 @@ TEST(SubtitleEditor, CoversTheVideoOnlyWithItsRows)
     EXPECT_FALSE(shown.contains(QPoint(editor.width() / 2, m.RowY(5))));
     EXPECT_FALSE(shown.contains(QPoint(2, m.RowY(11) + m.RowHeight() / 2)));
 }
+
+// A caption on the top row shows whole at the window sizes subtitlers use: inside the editor,
+// inside its region, and not hidden by anything laid over the video area.
+TEST(SubtitleEditor, TopRowCaptionIsShownWhole)
+{
+    WindowFixture f;
+    f.loadDocument(2);
+    Mq::Core::MQText t = f.document.current().Get(1);
+    t.Lines[0] = QStringLiteral("TOP ROW CAPTION");
+    t.Lines[11] = QStringLiteral("bottom row");
+    t.Alignment[0] = t.Alignment[11] = 2;
+    f.document.current().Put(1, t);
+    f.window->GoToSubtitle(1);
+    showWindow(f);
+    SubtitleEditor &editor = control(f.window->StageArea().editor());
+    const SubtitleControlModel &m = editor.Model();
+    for (const QSize size : {QSize(1400, 900), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        f.window->resize(size);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(m.Line(0), QStringLiteral("TOP ROW CAPTION"));
+        const QRect box(m.RowBoxX(0), m.RowY(0), m.TextWidth(0) + 2 * m.GutterSize(),
+                        m.RowHeight());
+        EXPECT_TRUE(editor.rect().contains(box)) << box.y();
+        EXPECT_EQ(editor.mask().intersected(box), QRegion(box));
+        const int bottom = m.RowY(11) + m.RowHeight();
+        EXPECT_LE(bottom, editor.height());
+        // Nothing stacked above the editor lies over the caption.
+        const QRect onStage = box.translated(editor.pos());
+        const QObjectList &siblings = editor.parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(&editor) + 1; i < siblings.size(); ++i) {
+            auto *w = qobject_cast<QWidget *>(siblings[i]);
+            if (w && w->isVisible() && !w->isWindow()) {
+                EXPECT_FALSE(w->geometry().intersects(onStage)) << w->objectName().toStdString();
+            }
+        }
+    }
+}

@@ -44,12 +44,33 @@ TEST(Layout, RowPitchOffsetAndMargins)
 {
     EditorFixture f(40);
     f.model.SetSize(400, 300);
-    EXPECT_EQ(f.model.FontHeight(), 25);
-    EXPECT_DOUBLE_EQ(f.model.RowPitch(), 29.0);
-    EXPECT_EQ(f.model.OffsetY(), -48);
-    EXPECT_EQ(f.model.RowY(11), 319 - 48);
-    f.model.SetOffsetYPercentage(90);
-    EXPECT_EQ(f.model.OffsetY(), -30 - 48);
+    // The rows share the height; each share holds 2 pixels of spacing above and below the font.
+    const struct
+    {
+        int offsetPercent;
+        int lineSpacing;
+        double pitch;
+        int fontHeight;
+        int row11;
+    } rows[] = {
+        {100, 2, 25.0, 21, 275 + 2},
+        {90, 2, 22.5, 18, 247 + 2}, // the rows end higher up, smaller
+        {101, 2, 25.0, 21, 275 + 2}, // never below the bottom
+        {100, 0, 25.0, 25, 275},
+        {100, 20, 25.0, 1, 275 + 20}, // spacing wider than a row leaves the font its minimum
+    };
+    for (const auto &r : rows) {
+        f.model.SetOffsetYPercentage(r.offsetPercent);
+        f.model.SetLineSpacing(r.lineSpacing);
+        EXPECT_DOUBLE_EQ(f.model.RowPitch(), r.pitch) << r.offsetPercent;
+        EXPECT_EQ(f.model.FontHeight(), r.fontHeight) << r.offsetPercent;
+        EXPECT_EQ(f.model.OffsetY(), r.lineSpacing);
+        EXPECT_EQ(f.model.RowY(0), r.lineSpacing) << "the top row starts inside the control";
+        EXPECT_EQ(f.model.RowY(11), r.row11) << r.offsetPercent;
+        EXPECT_LE(f.model.RowY(11) + f.model.FontHeight(), 300) << r.offsetPercent;
+    }
+    f.model.SetOffsetYPercentage(100);
+    f.model.SetLineSpacing(2);
 
     const struct
     {

@@ -144,11 +144,13 @@ TEST(SubtitleControl, ClickUsesThePaintingPitch)
 {
     Editor e;
     e.model().SetLines(QStringLiteral("r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr11"));
-    // Rows are taller in the font than a twelfth of the height, so the two pitches differ.
-    ASSERT_NE(e.model().RowHeight() + 2 * e.model().LineSpacing(), int(e.model().RowPitch()));
-    for (int row : {3, 6, 11}) {
-        QTest::mouseClick(e.control, Qt::LeftButton, {}, e.rowPoint(row, 1));
-        EXPECT_EQ(e.model().CaretXY(), QPoint(1, row));
+    // Near the top and the bottom of each drawn row, the top row too.
+    for (int row : {0, 3, 6, 11}) {
+        for (int dy : {1, e.model().RowHeight() - 1}) {
+            const QPoint at(e.rowPoint(row, 1).x(), e.model().RowY(row) + dy);
+            QTest::mouseClick(e.control, Qt::LeftButton, {}, at);
+            EXPECT_EQ(e.model().CaretXY(), QPoint(1, row)) << row << " " << dy;
+        }
     }
     // A click on the right half of a character puts the caret before it.
     const QPoint p = e.rowPoint(6, 0) + QPoint(2, 0);
