@@ -14,6 +14,7 @@ struct KeyCase
     int key;
     Qt::KeyboardModifiers mods;
     const char *after;
+    int presses = 1;
 };
 
 const char *const FullEditor = "r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr1^1";
@@ -27,8 +28,10 @@ TEST_P(ExecuteKeyTable, GivesRowsAndCaret)
     const KeyCase &c = GetParam();
     EditorFixture f(40);
     f.Load(QString::fromUtf8(c.before));
-    int key = c.key;
-    EXPECT_TRUE(f.model.ExecuteKey(key, c.mods));
+    for (int i = 0; i < c.presses; ++i) {
+        int key = c.key;
+        EXPECT_TRUE(f.model.ExecuteKey(key, c.mods));
+    }
     EXPECT_EQ(f.Shown(), QString::fromUtf8(c.after));
     EXPECT_EQ(f.model.LineCount(), 12);
 }
@@ -57,6 +60,9 @@ const KeyCase KeyCases[] = {
     {"DownOnBottomRowStays", "ab^c", Qt::Key_Down, {}, "ab^c"},
     {"DownClampsColumnAndTrimsRowLeft", "abc  ^\nde", Qt::Key_Down, {}, "abc\nde^"},
     {"UpKeepsColumnOnLongerRow", "abcdef\na^b", Qt::Key_Up, {}, "a^bcdef\nab"},
+    // The column was cut to the short row on the way: it does not come back.
+    {"DownTwiceThroughShortRow", "abcdef^\nab\nabcdef", Qt::Key_Down, {}, "abcdef\nab\nab^cdef", 2},
+    {"UpTwiceThroughShortRow", "abcdef\nab\nabcde^f", Qt::Key_Up, {}, "ab^cdef\nab\nabcdef", 2},
     {"EndAndHome", "ab^cd", Qt::Key_End, {}, "abcd^"},
     {"Home", "ab^cd", Qt::Key_Home, {}, "^abcd"},
     {"CtrlRightToNextWord", "^abc, def", Qt::Key_Right, Qt::ControlModifier, "abc, ^def"},
@@ -274,16 +280,40 @@ TEST(Typing, KeypadLockRefusesKeypadDigits)
 
 TEST(Typing, KeypadKeyHeldSwallowsEditingKeysWhenLocked)
 {
-    EditorFixture f(40);
-    f.Load(QStringLiteral("ab^"));
-    f.model.SetAllowNumpad(false);
-    int key = Qt::Key_Left; // keypad 4 with NumLock off
-    EXPECT_FALSE(f.model.KeyDown(key, Qt::KeypadModifier, true, 75));
-    EXPECT_EQ(key, 0);
-    EXPECT_EQ(f.Shown(), QStringLiteral("ab^"));
-    EXPECT_EQ(f.model.LastScanCode(), 75);
-    f.model.KeyUp(Qt::Key_Left, true);
-    EXPECT_EQ(f.model.LastScanCode(), 0);
+    // With NumLock off the keypad sends navigation keys; the decimal key (scan code 83) and
+    // keypad Enter (284) are keypad keys too. The main block's keys pass.
+    const struct
+    {
+        int key;
+        int scanCode;
+        QChar typed;
+        const char *after;
+    } cases[] = {
+        {Qt::Key_Home, 71, QChar(), "ab^c"},       // keypad 7
+        {Qt::Key_Left, 75, QChar(), "ab^c"},       // keypad 4
+        {Qt::Key_Insert, 82, QChar(), "ab^c"},     // keypad 0
+        {Qt::Key_Delete, 83, QChar(), "ab^c"},     // keypad decimal
+        {Qt::Key_Period, 83, u'.', "ab^c"},        // keypad decimal with NumLock on
+        {Qt::Key_Enter, 284, QChar(), "ab^c"},
+        {Qt::Key_Delete, 83 + 256, QChar(), "ab^"}, // the main block's Delete
+        {Qt::Key_Period, 52, u'.', "ab.^c"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scanCode);
+        EditorFixture f(40);
+        f.Load(QStringLiteral("ab^c"));
+        f.model.SetAllowNumpad(false);
+        int key = c.key;
+        const bool keypad = c.scanCode != 83 + 256 && c.scanCode != 52;
+        f.model.KeyDown(key, keypad ? Qt::KeypadModifier : Qt::NoModifier, keypad, c.scanCode);
+        EXPECT_EQ(key == 0, keypad);
+        if (!c.typed.isNull())
+            f.model.KeyPress(c.typed);
+        EXPECT_EQ(f.Shown(), QString::fromUtf8(c.after));
+        EXPECT_EQ(f.model.LastScanCode(), c.scanCode);
+        f.model.KeyUp(c.key, keypad);
+        EXPECT_EQ(f.model.LastScanCode(), 0);
+    }
 }
 
 TEST(Selection, DeletingRowsKeepsCountAndJoinsOnLastRow)

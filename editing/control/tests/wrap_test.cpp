@@ -15,7 +15,7 @@ struct WrapCase
     const char *name;
     int chars;          // safe width in characters
     const char *before; // rows before typing
-    const char *typed;
+    const char *typed;  // empty: the rows are wrapped again as they stand (Rewrap)
     const char *after;
 };
 
@@ -29,7 +29,10 @@ TEST_P(TypingWrapTable, MovesWordsAndCaret)
     EditorFixture f(c.chars);
     f.model.SetTags({Red, Green});
     f.Load(QString::fromUtf8(c.before));
-    f.Type(QString::fromUtf8(c.typed));
+    if (*c.typed)
+        f.Type(QString::fromUtf8(c.typed));
+    else
+        f.model.Rewrap();
     EXPECT_EQ(f.Shown(), QString::fromUtf8(c.after));
     EXPECT_EQ(f.model.LineCount(), 12);
 }
@@ -45,6 +48,9 @@ const WrapCase WrapCases[] = {
      "one two\nthree four\nfive^"},
     {"MarkerOfNextRowGoesBeforeWord", 10, "ab@cd efgh^\n#gh", "i", "ab@cd\n#efghi^ gh"},
     {"ColourGoesOnIntoEmptyRow", 10, "@abcd efgh^", "i", "@abcd\n@efghi^"},
+    // A caret at the start of the row that takes the word stays on its character.
+    {"RewrapKeepsCaretAtStartOfReceivingRow", 10, "aaa bbb ccc\n^ddd", "", "aaa bbb\nccc ^ddd"},
+    {"RewrapKeepsCaretAfterLeadingMarker", 10, "aaa bbb ccc\n#^ddd", "", "aaa bbb\n#ccc ^ddd"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wrap, TypingWrapTable, ::testing::ValuesIn(WrapCases),
