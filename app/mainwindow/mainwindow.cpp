@@ -258,8 +258,13 @@ void TForm1::wireCommands()
         ApplyPreferences();
     });
     auto *formatModes = new QActionGroup(this);
-    for (const char *name : {"FormatModeLeft", "FormatModeCentered", "FormatModeRight"})
+    const std::pair<const char *, int> modes[] = {
+        {"FormatModeLeft", 1}, {"FormatModeCentered", 2}, {"FormatModeRight", 3}};
+    for (const auto &[name, mode] : modes) {
         formatModes->addAction(m_commands->action(QString::fromLatin1(name)));
+        // The readers use the mode of the next file opened, not only after a restart.
+        on(name, [this, mode = mode] { m_services.store.FormatMode = mode; });
+    }
     for (const char *name : {"SetupUpperWindow", "SetupLowerWindow", "SetupOverViewWindow",
                              "SetupNotesWindow"}) {
         on(name, [this] {

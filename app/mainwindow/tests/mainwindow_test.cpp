@@ -335,3 +335,14 @@ TEST(MainWindow, TheLayoutKeepsItsLeastSize)
     EXPECT_GE(f.window->minimumWidth(), f.store->MylistboxWidth + 300);
     EXPECT_GE(f.window->minimumHeight(), 220);
 }
+
+TEST(MainWindow, AFormatModeChoiceReachesTheStoreAtOnce)
+{
+    WindowFixture f;
+    const std::pair<const char *, int> cases[] = {
+        {"FormatModeCentered", 2}, {"FormatModeRight", 3}, {"FormatModeLeft", 1}};
+    for (const auto &[name, mode] : cases) {
+        f.window->Commands().action(name)->trigger();
+        EXPECT_EQ(f.store->FormatMode, mode) << name;
+    }
+}
