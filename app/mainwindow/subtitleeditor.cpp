@@ -33,6 +33,11 @@ void SubtitleEditor::SetLines(const QStringList &lines)
 
 void SubtitleEditor::SetLineAlignment(int row, int alignment)
 {
+    // Setting an alignment puts the caret at column 0; a reload of the subtitle being edited
+    // (after every resize) must leave it where the next keys go.
+    // (A value outside 1..4 reads as 1, left.)
+    if (Model().LineAlignment(row) == (alignment >= 1 && alignment <= 4 ? alignment : 1))
+        return;
     Model().SetLineAlignment(row, alignment);
 }
 

@@ -8,6 +8,8 @@
 #include <core/textdraw/taggeddraw.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -181,4 +183,49 @@ TEST(SubtitleEditor, TopRowCaptionIsShownWhole)
             }
         }
     }
+}
+
+// Keys typed right after Page Down wait in the queue while the next subtitle loads; every one of
+// them reaches that subtitle.
+TEST(SubtitleEditor, KeysQueuedBehindPageDownReachTheNextSubtitle)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    showWindow(f);
+    QWidget *editor = f.window->StageArea().editor()->widget();
+    editor->setFocus();
+    QApplication::processEvents();
+    for (int round = 0; round < 2; ++round) {
+        QApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown,
+                                                      Qt::NoModifier));
+        QApplication::postEvent(editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown,
+                                                      Qt::NoModifier));
+        for (const QChar ch : QStringLiteral("xyz")) {
+            const int key = Qt::Key_A + (ch.unicode() - 'a');
+            QApplication::postEvent(editor,
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, ch));
+            QApplication::postEvent(editor,
+                                    new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, ch));
+        }
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(f.document.current().GetCurrent(), round + 1);
+        EXPECT_EQ(f.window->StageArea().editor()->Lines().at(11),
+                  QStringLiteral("xyzText %1").arg(round + 1));
+    }
+}
+
+// Loading the subtitle being edited again (the window lays itself out anew after a resize) keeps
+// the caret where the next keys go.
+TEST(SubtitleEditor, ReloadOfTheSameSubtitleKeepsTheCaret)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    showWindow(f);
+    IEditorControl &editor = *f.window->StageArea().editor();
+    editor.SetCaretXY(QPoint(4, 11));
+    f.window->ForceRedraw();
+    EXPECT_EQ(editor.CaretXY(), QPoint(4, 11));
+    QTest::keyClicks(editor.widget(), QStringLiteral("_"));
+    EXPECT_EQ(editor.Lines().at(11), QStringLiteral("Text\u2013 0"));
 }
