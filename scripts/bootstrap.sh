@@ -16,6 +16,7 @@ PACKAGES=(
     fonts-liberation fonts-dejavu-core fonts-dejavu-extra unicode-data
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio lua5.4
+    libxml2-utils
 )
 
 missing=()
