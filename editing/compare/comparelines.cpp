@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "comparelines.h"
+
+#include "hashunit.h"
+
+#include <core/memmanager.h>
+#include <core/timecode.h>
+#include <core/widestrutils.h>
+
+#include <algorithm>
+
+namespace Mq::Editing::Compare {
+
+QString SubtitleToCompareLine(const Core::MQText &text, bool noTimecodes)
+{
+    QString line;
+    if (!noTimecodes) {
+        line += Core::MilisecToString(text.InCue) + QStringLiteral("  -  ")
+                + Core::MilisecToString(text.OutCue) + Core::CRLF;
+    }
+    for (const QString &row : text.Lines) {
+        if (!row.isEmpty())
+            line += row + Core::CRLF;
+    }
+    return line;
+}
+
+QString CompareLineAt(const Core::TMemManager &document, int index, bool noTimecodes)
+{
+    if (index < 0 || index >= document.Count())
+        return {};
+    return SubtitleToCompareLine(document.At(index), noTimecodes);
+}
+
+int32_t CompareHash(const QString &line, const CompareOptions &options)
+{
+    if (!options.IgnoreCase && !options.IgnoreWhiteSpace)
+        return HashLine(line);
+    QString input = options.IgnoreWhiteSpace ? Core::WideStripBlanks(line) : line;
+    if (options.IgnoreCase)
+        input = input.toCaseFolded();
+    return HashLine(input);
+}
+
+std::vector<int32_t> HashDocument(const Core::TMemManager &document, const CompareOptions &options)
+{
+    std::vector<int32_t> hashes;
+    hashes.reserve(size_t(document.Count()));
+    for (const Core::MQText &text : document.Texts())
+        hashes.push_back(CompareHash(SubtitleToCompareLine(text, options.NoTimecodes), options));
+    return hashes;
+}
+
+QStringList StatusTexts(const TDiffStats &stats)
+{
+    return {QStringLiteral(" Matches: ") + QString::number(stats.Matches),
+            QStringLiteral(" Modifies: ") + QString::number(stats.Modifies),
+            QStringLiteral(" Adds: ") + QString::number(stats.Adds),
+            QStringLiteral(" Deletes: ") + QString::number(stats.Deletes)};
+}
+
+int NextDifference(const std::vector<CompareRecord> &changes, int selected)
+{
+    const int count = int(changes.size());
+    if (count == 0 || selected >= count - 1)
+        return selected;
+    for (int row = qMax(selected + 1, 0); row < count; ++row) {
+        if (changes[size_t(row)].Kind != dkMatch)
+            return row;
+    }
+    return count - 1;
+}
+
+int PreviousDifference(const std::vector<CompareRecord> &changes, int selected)
+{
+    const int count = int(changes.size());
+    if (count == 0 || selected <= 0)
+        return selected;
+    for (int row = qMin(selected, count) - 1; row >= 0; --row) {
+        if (changes[size_t(row)].Kind != dkMatch)
+            return row;
+    }
+    return 0;
+}
+
+int TopRowForNext(int row, int top, int visibleRows, int rowCount)
+{
+    if (row < top + visibleRows)
+        return top;
+    return qMax(0, qMin(row, rowCount - visibleRows));
+}
+
+int TopRowForPrevious(int row, int top, int visibleRows)
+{
+    if (row >= top)
+        return top;
+    return qMax(0, row - visibleRows + 1);
+}
+
+uint32_t NextMark(uint32_t mark)
+{
+    switch (mark) {
+    case 0:
+        return MarkGreen;
+    case MarkGreen:
+        return MarkYellow;
+    case MarkYellow:
+        return MarkRed;
+    default:
+        return 0;
+    }
+}
+
+int ClearMarks(std::vector<CompareRecord> &changes, uint32_t color)
+{
+    int cleared = 0;
+    for (CompareRecord &c : changes) {
+        if (c.MarkColor == color) {
+            c.MarkColor = 0;
+            ++cleared;
+        }
+    }
+    return cleared;
+}
+
+QString OpenDialogFilter(const QList<ImportFormat> &imports)
+{
+    QString filter = QStringLiteral("All subtitle files|");
+    for (const ImportFormat &f : imports)
+        filter += QStringLiteral("*.") + f.Extension + QLatin1Char(';');
+    filter += QLatin1Char('|');
+    for (const ImportFormat &f : imports) {
+        filter += f.Caption + QStringLiteral(" (*.") + f.Extension + QStringLiteral(")|*.")
+                  + f.Extension + QLatin1Char('|');
+    }
+    return filter;
+}
+
+QString QtFileDialogFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        if (description.isEmpty())
+            continue;
+        if (!description.contains(QLatin1Char('('))) {
+            QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            description += QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        }
+        entries << description;
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace Mq::Editing::Compare

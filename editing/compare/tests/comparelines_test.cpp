@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <editing/compare/comparelines.h>
+
+#include <core/memmanager.h>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::Editing::Compare;
+using Mq::Core::MQText;
+
+namespace {
+
+MQText subtitle(int32_t in, int32_t out, std::initializer_list<std::pair<int, const char *>> rows)
+{
+    MQText t = Mq::Core::InitMQText();
+    t.InCue = in;
+    t.OutCue = out;
+    for (const auto &[row, text] : rows)
+        t.Lines[size_t(row)] = QString::fromUtf8(text);
+    return t;
+}
+
+std::vector<CompareRecord> kinds(const char *letters)
+{
+    std::vector<CompareRecord> out;
+    for (const char *p = letters; *p; ++p) {
+        CompareRecord c;
+        c.Kind = *p == 'M' ? dkMatch : *p == 'A' ? dkAdd : *p == 'D' ? dkDelete : dkModify;
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CompareLine, HoldsCuesAndNonEmptyRows)
+{
+    const struct
+    {
+        MQText text;
+        bool noTimecodes;
+        const char *expected;
+    } cases[] = {
+        {subtitle(1000, 2000, {{10, "One"}, {11, "Two"}}), false,
+         "00:00:01:00  -  00:00:02:00\r\nOne\r\nTwo\r\n"},
+        {subtitle(-1, -1, {{11, "Unset"}}), false, "__:__:__:__  -  __:__:__:__\r\nUnset\r\n"},
+        {subtitle(0, 40, {{2, "Gap"}, {7, "between"}}), false,
+         "00:00:00:00  -  00:00:00:01\r\nGap\r\nbetween\r\n"},
+        {subtitle(1000, 2000, {{11, "<i>x</i> & y"}}), true, "<i>x</i> & y\r\n"},
+        {subtitle(1000, 2000, {}), true, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SubtitleToCompareLine(c.text, c.noTimecodes), QString::fromUtf8(c.expected));
+}
+
+TEST(CompareLine, OptionsChangeOnlyWhatIsHashed)
+{
+    const QString a = QStringLiteral("00:00:01:00  -  00:00:02:00\r\nHello World\r\n");
+    const QString b = QStringLiteral("00:00:01:00  -  00:00:02:00\r\nhello\u00a0\tworld\r\n");
+    EXPECT_NE(CompareHash(a, {}), CompareHash(b, {}));
+    EXPECT_NE(CompareHash(a, {true, false, false}), CompareHash(b, {true, false, false}));
+    EXPECT_NE(CompareHash(a, {false, true, false}), CompareHash(b, {false, true, false}));
+    EXPECT_EQ(CompareHash(a, {true, true, false}), CompareHash(b, {true, true, false}));
+
+    // Only the cues differ: a match once time codes are left out.
+    Mq::Core::TMemManager one, two;
+    one.SetCount(0);
+    two.SetCount(0);
+    one.Add(subtitle(1000, 2000, {{11, "Same"}}));
+    two.Add(subtitle(1040, 2000, {{11, "Same"}}));
+    EXPECT_NE(HashDocument(one, {}), HashDocument(two, {}));
+    EXPECT_EQ(HashDocument(one, {false, false, true}), HashDocument(two, {false, false, true}));
+}
+
+TEST(CompareStatus, NamesTheFourCounters)
+{
+    EXPECT_EQ(StatusTexts({5, 1, 2, 3}),
+              (QStringList{QStringLiteral(" Matches: 5"), QStringLiteral(" Modifies: 3"),
+                           QStringLiteral(" Adds: 1"), QStringLiteral(" Deletes: 2")}));
+}
+
+TEST(CompareNavigation, StepsBetweenDifferences)
+{
+    const auto rows = kinds("MMAMMDCM");
+    const struct
+    {
+        int from, next, previous;
+    } cases[] = {
+        {-1, 2, -1}, {0, 2, 0}, {2, 5, 0}, {4, 5, 2}, {5, 6, 2}, {6, 7, 5}, {7, 7, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(NextDifference(rows, c.from), c.next);
+        EXPECT_EQ(PreviousDifference(rows, c.from), c.previous);
+    }
+    const auto same = kinds("MMMM");
+    EXPECT_EQ(NextDifference(same, 1), 3);
+    EXPECT_EQ(PreviousDifference(same, 2), 0);
+    EXPECT_EQ(NextDifference({}, 0), 0);
+
+    // Scrolling: only when the row is outside the visible rows.
+    EXPECT_EQ(TopRowForNext(5, 0, 10, 100), 0);
+    EXPECT_EQ(TopRowForNext(15, 0, 10, 100), 15);
+    EXPECT_EQ(TopRowForNext(95, 0, 10, 100), 90);
+    EXPECT_EQ(TopRowForNext(3, 0, 10, 4), 0);
+    EXPECT_EQ(TopRowForPrevious(20, 10, 10), 10);
+    EXPECT_EQ(TopRowForPrevious(5, 10, 10), 0);
+    EXPECT_EQ(TopRowForPrevious(15, 30, 10), 6);
+}
+
+TEST(CompareMarks, CycleAndClearByColour)
+{
+    EXPECT_EQ(NextMark(0), MarkGreen);
+    EXPECT_EQ(NextMark(MarkGreen), MarkYellow);
+    EXPECT_EQ(NextMark(MarkYellow), MarkRed);
+    EXPECT_EQ(NextMark(MarkRed), 0u);
+
+    auto rows = kinds("MMMM");
+    rows[0].MarkColor = MarkGreen;
+    rows[1].MarkColor = MarkRed;
+    rows[3].MarkColor = MarkGreen;
+    EXPECT_EQ(ClearMarks(rows, MarkGreen), 2);
+    EXPECT_EQ(rows[0].MarkColor, 0u);
+    EXPECT_EQ(rows[1].MarkColor, MarkRed);
+    EXPECT_EQ(rows[3].MarkColor, 0u);
+}
+
+TEST(CompareOpenDialog, FilterListsImportersInRegistryOrder)
+{
+    const QList<ImportFormat> imports{{QStringLiteral("Plug-in format"), QStringLiteral("xyz")},
+                                      {QStringLiteral("Screen PAC"), QStringLiteral("pac")},
+                                      {QStringLiteral("USF"), QStringLiteral("usf")}};
+    const QString filter = OpenDialogFilter(imports);
+    EXPECT_EQ(filter, QStringLiteral("All subtitle files|*.xyz;*.pac;*.usf;|"
+                                     "Plug-in format (*.xyz)|*.xyz|Screen PAC (*.pac)|*.pac|"
+                                     "USF (*.usf)|*.usf|"));
+    EXPECT_EQ(QtFileDialogFilter(filter),
+              QStringLiteral("All subtitle files (*.xyz *.pac *.usf);;Plug-in format (*.xyz);;"
+                             "Screen PAC (*.pac);;USF (*.usf)"));
+}
