@@ -434,6 +434,10 @@ void TForm1::SetupForm()
 
 void TForm1::ForceRedraw()
 {
+    // The reload below reads the document: what was typed since the last store goes in first,
+    // or a resize would throw it away.
+    if (!m_modes.DisplayMode && m_initialized)
+        m_files->StoreEditor();
     SetupForm();
     const int current = m_services.document.current().GetCurrent();
     m_bridge->HentTekst(current, true);

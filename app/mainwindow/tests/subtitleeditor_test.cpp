@@ -229,3 +229,21 @@ TEST(SubtitleEditor, ReloadOfTheSameSubtitleKeepsTheCaret)
     QTest::keyClicks(editor.widget(), QStringLiteral("_"));
     EXPECT_EQ(editor.Lines().at(11), QStringLiteral("Text\u2013 0"));
 }
+
+// A resize lays the window out again and reloads the subtitle: what was typed stays.
+TEST(SubtitleEditor, TypingSurvivesAResize)
+{
+    WindowFixture f;
+    f.loadDocument(2);
+    showWindow(f);
+    QWidget *editor = f.window->StageArea().editor()->widget();
+    f.window->Bridge().SetEditPos(11, 0);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("xyz"));
+    f.window->resize(f.window->width() - 40, f.window->height() - 30);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("xyzText 0"));
+    EXPECT_EQ(f.document.current().At(0).Lines[11], QStringLiteral("xyzText 0"));
+}
+
