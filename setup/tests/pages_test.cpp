@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -221,4 +222,22 @@ TEST(RigwardenPages, ChooserShowsTheChosenPageAndComesBack)
     EXPECT_FALSE(alpermann.isVisible());
     EXPECT_EQ(run.hive->value(Root::LocalMachine, EditorKey, TimeCardAddressValue),
               Value::string(QStringLiteral("$300")));
+}
+
+TEST(RigwardenPages, EveryTextFitsItsControl)
+{
+    PageRun run;
+    TChooseTimeCodeBoard chooser(run.session, {QStringLiteral("Rigwarden")});
+    TSetupAlpermannReader alpermann(run.session);
+    TSetupAdrienneReader adrienne(run.session);
+    for (QWidget *page : {static_cast<QWidget *>(&chooser), static_cast<QWidget *>(&alpermann),
+                          static_cast<QWidget *>(&adrienne)}) {
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+            EXPECT_TRUE(page->rect().contains(label->mapTo(page, label->rect().bottomRight())));
+        }
+        for (QRadioButton *button : page->findChildren<QRadioButton *>())
+            EXPECT_LE(button->sizeHint().width(), button->width());
+    }
 }

@@ -12,8 +12,9 @@ THardwareTemplateForm::THardwareTemplateForm(const QString &groupCaption, QWidge
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Rigwarden"));
-    // The pages' texts were laid out for a small dialog font; a larger one would cut them off.
+    // The pages' texts were laid out for a small, narrow dialog font; a wider one cuts them off.
     QFont small = font();
+    small.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     small.setPixelSize(11);
     setFont(small);
     setFixedSize(249, 183);

@@ -11,6 +11,7 @@
 #include <setup/commandline.h>
 
 #include <QApplication>
+#include <QEventLoop>
 
 namespace Mq::Setup {
 
@@ -67,7 +68,10 @@ int RigwardenProgram::Exec()
     QApplication::setQuitOnLastWindowClosed(false);
     if (m_session.Ended())
         return m_session.ExitStatus();
-    QApplication::exec();
+    QEventLoop loop;
+    m_session.SetLoop(&loop);
+    loop.exec();
+    m_session.SetLoop(nullptr);
     return m_session.ExitStatus();
 }
 

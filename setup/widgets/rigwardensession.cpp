@@ -3,8 +3,8 @@
 
 #include <platform/prompts/prompts.h>
 
-#include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 
 namespace Mq::Setup {
 
@@ -19,7 +19,10 @@ void RigwardenSession::End(int status)
         if (page && page->isVisible())
             page->done(QDialog::Accepted);
     }
-    QCoreApplication::exit(status);
+    // Only the program's own loop: quitting the application would also make every later modal
+    // loop return at once.
+    if (m_loop)
+        m_loop->exit(status);
 }
 
 void RigwardenSession::ShowErrors(const QStringList &texts)

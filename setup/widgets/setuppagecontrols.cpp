@@ -16,7 +16,7 @@ QComboBox *AddAddressBox(QGroupBox *box, const QString &shown, const QStringList
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
     ShowAddress(combo, shown);
-    combo->setGeometry(12, 20, 97, 21);
+    combo->setGeometry(6, 22, 97, 21);
     return combo;
 }
 
@@ -33,7 +33,7 @@ void AddNoteLabels(QGroupBox *box, const QStringList &lines)
     int top = 50;
     for (const QString &line : lines) {
         auto *label = new QLabel(line, box);
-        label->setGeometry(12, top, 215, 14);
+        label->setGeometry(6, top, 225, 14);
         top += 15;
     }
 }
