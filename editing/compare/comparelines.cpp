@@ -111,10 +111,11 @@ uint32_t NextMark(uint32_t mark)
     }
 }
 
-int ClearMarks(std::vector<CompareRecord> &changes, uint32_t color)
+int ClearMarks(TDiff &diff, uint32_t color)
 {
     int cleared = 0;
-    for (CompareRecord &c : changes) {
+    for (int row = 0; row < diff.ChangeCount(); ++row) {
+        CompareRecord &c = diff.ChangeRecord(row);
         if (c.MarkColor == color) {
             c.MarkColor = 0;
             ++cleared;

@@ -57,7 +57,7 @@ constexpr uint32_t MarkRed = 0xFF0000;
 // A click on the selected row cycles none, green, yellow, red, none.
 uint32_t NextMark(uint32_t mark);
 // Clears every mark of that colour; the number of rows changed.
-int ClearMarks(std::vector<CompareRecord> &changes, uint32_t color);
+int ClearMarks(TDiff &diff, uint32_t color);
 
 // One import entry of the format registry, in registry order.
 struct ImportFormat

@@ -47,7 +47,7 @@ QString colourText(uint32_t rgb)
 }
 
 // The div that holds one side's line, with the anchor of a changed row.
-QString rowStart(const CompareRecord &record, int row, QChar letter, int height)
+QString rowStart(const CompareRecord &record, int row, QChar letter, int height, bool anchor)
 {
     QString background;
     if (record.MarkColor != 0)
@@ -56,16 +56,19 @@ QString rowStart(const CompareRecord &record, int row, QChar letter, int height)
     QString s = QStringLiteral("<div class=\"l") + letter + QStringLiteral("\" style=\"height:")
                 + QString::number(height) + QStringLiteral("px;") + background
                 + QStringLiteral("\" title=\"Diff #") + QString::number(row) + QStringLiteral("\">");
-    if (record.Kind != dkMatch)
+    if (anchor && record.Kind != dkMatch)
         s += QStringLiteral("<a name=\"Diff") + QString::number(row) + QStringLiteral("\"></a>");
     return s;
 }
 
+// The left line carries the row's anchor; a second one of the same name on the right would make
+// the name ambiguous (and the page invalid).
 QString sideLine(const CompareRecord &record, int row, int height, bool empty, int index,
-                 const QString &text, bool withStyle)
+                 const QString &text, bool left)
 {
     const QChar letter = kindLetter(record.Kind);
-    QString s = rowStart(record, row, letter, height);
+    const bool withStyle = left;
+    QString s = rowStart(record, row, letter, height, left);
     s += QStringLiteral("<span class=\"num\">");
     if (!empty)
         s += QString::number(index) + QStringLiteral(" -- ");
@@ -117,10 +120,12 @@ void MarkInlineChanges(QString &left, QString &right)
             if (start < 0)
                 start = (inL || inR) ? entity : i;
         } else if (start >= 0 && !inL && !inR) {
+            // An equal '&' begins an entity: the mark closes before it rather than inside it.
+            const bool entityNext = left[i] == QLatin1Char('&');
             left.insert(start, OpenMark);
             right.insert(start, OpenMark);
-            i += OpenMark.size() + 1;
-            while (isLineEnd(left, i) || isLineEnd(right, i))
+            i += OpenMark.size() + (entityNext ? 0 : 1);
+            while (!entityNext && (isLineEnd(left, i) || isLineEnd(right, i)))
                 ++i;
             left.insert(qMin(i, left.size()), CloseMark);
             right.insert(qMin(i, right.size()), CloseMark);

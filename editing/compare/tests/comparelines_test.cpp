@@ -115,14 +115,15 @@ TEST(CompareMarks, CycleAndClearByColour)
     EXPECT_EQ(NextMark(MarkYellow), MarkRed);
     EXPECT_EQ(NextMark(MarkRed), 0u);
 
-    auto rows = kinds("MMMM");
-    rows[0].MarkColor = MarkGreen;
-    rows[1].MarkColor = MarkRed;
-    rows[3].MarkColor = MarkGreen;
-    EXPECT_EQ(ClearMarks(rows, MarkGreen), 2);
-    EXPECT_EQ(rows[0].MarkColor, 0u);
-    EXPECT_EQ(rows[1].MarkColor, MarkRed);
-    EXPECT_EQ(rows[3].MarkColor, 0u);
+    TDiff diff;
+    ASSERT_TRUE(diff.Execute(std::vector<int32_t>{1, 2, 3, 4}, std::vector<int32_t>{1, 2, 3, 4}));
+    diff.ChangeRecord(0).MarkColor = MarkGreen;
+    diff.ChangeRecord(1).MarkColor = MarkRed;
+    diff.ChangeRecord(3).MarkColor = MarkGreen;
+    EXPECT_EQ(ClearMarks(diff, MarkGreen), 2);
+    EXPECT_EQ(diff.GetChange(0).MarkColor, 0u);
+    EXPECT_EQ(diff.GetChange(1).MarkColor, MarkRed);
+    EXPECT_EQ(diff.GetChange(3).MarkColor, 0u);
 }
 
 TEST(CompareOpenDialog, FilterListsImportersInRegistryOrder)

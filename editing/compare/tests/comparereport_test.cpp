@@ -73,6 +73,8 @@ TEST(CompareReport, MarksInlineChangesWithinLinesAndEntities)
         {"&lt;\r\n", "&gt;\r\n", "[&lt;\r\n]", "[&gt;\r\n]"},
         {"a &amp; b\r\n", "a &amp; c\r\n", "a &amp; [b\r\n]", "a &amp; [c\r\n]"},
         {"x&amp;y\r\n", "x&lt;y\r\n", "x[&amp;y\r\n]", "x[&lt;y\r\n]"},
+        // A run followed by an entity closes before its '&'.
+        {"a &lt;b&gt;x\r\n", "a &lt;i&gt;x\r\n", "a &lt;[b]&gt;x\r\n", "a &lt;[i]&gt;x\r\n"},
         // The character right after a mark is compared too.
         {"xAQz\r\n", "yARz\r\n", "[xA][Qz\r\n]", "[yA][Rz\r\n]"},
         // A run that reaches the end of the shorter text closes after its line break.
@@ -100,7 +102,7 @@ TEST(CompareReport, RowMarkupPerKind)
                                          "<span class=\"sa\" style=\"\"></span></div>"));
     EXPECT_EQ(lines.Right,
               QStringLiteral("<div class=\"la\" style=\"height:36px;\" title=\"Diff #3\">"
-                             "<a name=\"Diff3\"></a><span class=\"num\">1 -- </span>"
+                             "<span class=\"num\">1 -- </span>"
                              "<span class=\"sa\">00:00:03:00  -  00:00:04:00<br>x&lt;y<br>"
                              "</span></div>"));
 
@@ -115,7 +117,7 @@ TEST(CompareReport, RowMarkupPerKind)
     CompareRecord del{dkDelete, 0, 1, 0, 2, 0};
     lines = ReportRow(del, 1, *one, *two, {});
     EXPECT_EQ(lines.Right, QStringLiteral("<div class=\"ld\" style=\"height:36px;\" "
-                                          "title=\"Diff #1\"><a name=\"Diff1\"></a>"
+                                          "title=\"Diff #1\">"
                                           "<span class=\"num\"></span><span class=\"sd\"></span>"
                                           "</div>"));
 
@@ -151,7 +153,7 @@ TEST(CompareReport, FillsTheTemplateForFullAndDifferencesReports)
     const QString diffHtml =
         BuildCompareReport(Template, diff.Changes(), diff.DiffStats(), *one, *two, differences);
     EXPECT_EQ(diffHtml.count(QStringLiteral("<div class=\"l")), 2);
-    EXPECT_TRUE(diffHtml.contains(QStringLiteral("title=\"Diff #1\"><a name=\"Diff1\"></a>")));
+    EXPECT_EQ(diffHtml.count(QStringLiteral("title=\"Diff #1\"><a name=\"Diff1\"></a>")), 1);
     EXPECT_FALSE(diffHtml.contains(QStringLiteral("sc2")));
 
     // No comparison: the template with empty contents and zero counters.
