@@ -15,8 +15,8 @@ QString SubtitleToCompareLine(const Core::MQText &text, bool noTimecodes)
 {
     QString line;
     if (!noTimecodes) {
-        line += Core::MilisecToString(text.InCue) + QStringLiteral("  -  ")
-                + Core::MilisecToString(text.OutCue) + Core::CRLF;
+        line += Core::MilisecToString(text.InCue) + QStringLiteral("  -  ") +
+                Core::MilisecToString(text.OutCue) + Core::CRLF;
     }
     for (const QString &row : text.Lines) {
         if (!row.isEmpty())
@@ -131,8 +131,8 @@ QString OpenDialogFilter(const QList<ImportFormat> &imports)
         filter += QStringLiteral("*.") + f.Extension + QLatin1Char(';');
     filter += QLatin1Char('|');
     for (const ImportFormat &f : imports) {
-        filter += f.Caption + QStringLiteral(" (*.") + f.Extension + QStringLiteral(")|*.")
-                  + f.Extension + QLatin1Char('|');
+        filter += f.Caption + QStringLiteral(" (*.") + f.Extension + QStringLiteral(")|*.") +
+                  f.Extension + QLatin1Char('|');
     }
     return filter;
 }
@@ -147,7 +147,8 @@ QString QtFileDialogFilter(const QString &filter)
             continue;
         if (!description.contains(QLatin1Char('('))) {
             QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-            description += QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+            description +=
+                QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
         }
         entries << description;
     }

@@ -51,11 +51,11 @@ QString rowStart(const CompareRecord &record, int row, QChar letter, int height,
 {
     QString background;
     if (record.MarkColor != 0)
-        background = QStringLiteral(" background-color:") + colourText(record.MarkColor)
-                     + QLatin1Char(';');
-    QString s = QStringLiteral("<div class=\"l") + letter + QStringLiteral("\" style=\"height:")
-                + QString::number(height) + QStringLiteral("px;") + background
-                + QStringLiteral("\" title=\"Diff #") + QString::number(row) + QStringLiteral("\">");
+        background =
+            QStringLiteral(" background-color:") + colourText(record.MarkColor) + QLatin1Char(';');
+    QString s = QStringLiteral("<div class=\"l") + letter + QStringLiteral("\" style=\"height:") +
+                QString::number(height) + QStringLiteral("px;") + background +
+                QStringLiteral("\" title=\"Diff #") + QString::number(row) + QStringLiteral("\">");
     if (anchor && record.Kind != dkMatch)
         s += QStringLiteral("<a name=\"Diff") + QString::number(row) + QStringLiteral("\"></a>");
     return s;
@@ -172,13 +172,14 @@ void MarkInlineChanges(QString &left, QString &right)
 ReportRowLines ReportRow(const CompareRecord &record, int row, const Core::TMemManager &document1,
                          const Core::TMemManager &document2, const ReportOptions &options)
 {
-    QString left = HtmlEscape(CompareLineAt(document1, qMax(record.Index1, 0), options.NoTimecodes));
+    QString left =
+        HtmlEscape(CompareLineAt(document1, qMax(record.Index1, 0), options.NoTimecodes));
     QString right =
         HtmlEscape(CompareLineAt(document2, qMax(record.Index2, 0), options.NoTimecodes));
     if (record.Kind == dkModify && options.MarkInline)
         MarkInlineChanges(left, right);
-    const int lines = qMax(Core::CountOccurrences(Core::CRLF, left),
-                           Core::CountOccurrences(Core::CRLF, right));
+    const int lines =
+        qMax(Core::CountOccurrences(Core::CRLF, left), Core::CountOccurrences(Core::CRLF, right));
     left.replace(Core::CRLF, QStringLiteral("<br>"));
     right.replace(Core::CRLF, QStringLiteral("<br>"));
     const int height = lines * 18;
@@ -256,7 +257,8 @@ QString BuildCompareReport(const QString &templateText, const std::vector<Compar
 
 QString ReportTemplatePath()
 {
-    return QDir(Core::GetDataFolder()).filePath(QStringLiteral("compare/CompareReportTemplate.htm"));
+    return QDir(Core::GetDataFolder())
+        .filePath(QStringLiteral("compare/CompareReportTemplate.htm"));
 }
 
 bool ReadReportTemplate(const QString &path, QString &text, QString &error)

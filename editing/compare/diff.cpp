@@ -207,8 +207,8 @@ bool TDiff::backwardSnake(const Range &r, int k)
 bool TDiff::pushHalves(const Range &r, int64_t x, int64_t y)
 {
     // A split outside the range would lose or repeat items; such an overlap is not taken.
-    if (x < 0 || y < 0 || x > r.len1 || y > r.len2 || (x == 0 && y == 0)
-        || (x == r.len1 && y == r.len2))
+    if (x < 0 || y < 0 || x > r.len1 || y > r.len2 || (x == 0 && y == 0) ||
+        (x == r.len1 && y == r.len2))
         return false;
     // The upper-left range is pushed last so that it is popped first: rows come in order.
     const int ix = int(x), iy = int(y);

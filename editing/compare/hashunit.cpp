@@ -21,7 +21,10 @@ constexpr std::array<uint32_t, 256> makeTable()
 
 constexpr std::array<uint32_t, 256> Table = makeTable();
 
-inline uint32_t step(uint32_t crc, uint8_t byte) { return Table[(crc ^ byte) & 0xFF] ^ (crc >> 8); }
+inline uint32_t step(uint32_t crc, uint8_t byte)
+{
+    return Table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+}
 
 } // namespace
 

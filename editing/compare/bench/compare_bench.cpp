@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <random>
 #include <fcntl.h>
+#include <random>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -27,8 +27,8 @@ constexpr int Count = 10000;
 
 Mq::Core::MQText makeSubtitle(int n, std::mt19937 &rng)
 {
-    static const char *const words[] = {"the", "night", "river", "we", "never", "said", "light",
-                                        "home", "again", "after", "all", "you", "know", "it"};
+    static const char *const words[] = {"the",  "night", "river", "we",  "never", "said", "light",
+                                        "home", "again", "after", "all", "you",   "know", "it"};
     Mq::Core::MQText t = Mq::Core::InitMQText();
     t.InCue = 10000 + n * 3000;
     t.OutCue = t.InCue + 2000;

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString right = HtmlEscape(QString::fromUtf8(parts.value(2)));
     MarkInlineChanges(left, right);
     const QString open = QStringLiteral("<span class=\"sc2\">");
-    if (left.count(open) != left.count(QStringLiteral("</span>"))
-        || right.count(open) != right.count(QStringLiteral("</span>")))
+    if (left.count(open) != left.count(QStringLiteral("</span>")) ||
+        right.count(open) != right.count(QStringLiteral("</span>")))
         std::abort();
 
     const CompareOptions options;

@@ -45,17 +45,16 @@ std::unique_ptr<Mq::Core::TMemManager> document(const QString &fileName, const Q
     return doc;
 }
 
-const QString Template = QStringLiteral(
-    "<h1>###LEFTTITLE### / ###RIGHTTITLE###</h1>\n<div>###LEFTCONTENT###</div>\n"
-    "<div>###RIGHTCONTENT###</div>\n<p>###MATCHESLEGEND### ###MODIFIEDLEGEND### "
-    "###ADDEDLEGEND### ###DELETEDLEGEND### ###NUMBEROFCHANGES###</p>");
+const QString Template =
+    QStringLiteral("<h1>###LEFTTITLE### / ###RIGHTTITLE###</h1>\n<div>###LEFTCONTENT###</div>\n"
+                   "<div>###RIGHTCONTENT###</div>\n<p>###MATCHESLEGEND### ###MODIFIEDLEGEND### "
+                   "###ADDEDLEGEND### ###DELETEDLEGEND### ###NUMBEROFCHANGES###</p>");
 
 } // namespace
 
 TEST(CompareReport, EscapesTheFourHtmlCharacters)
 {
-    EXPECT_EQ(HtmlEscape(QStringLiteral("a<b>&\"c'")),
-              QStringLiteral("a&lt;b&gt;&amp;&quot;c'"));
+    EXPECT_EQ(HtmlEscape(QStringLiteral("a<b>&\"c'")), QStringLiteral("a&lt;b&gt;&amp;&quot;c'"));
 }
 
 TEST(CompareReport, MarksInlineChangesWithinLinesAndEntities)
@@ -97,9 +96,10 @@ TEST(CompareReport, RowMarkupPerKind)
     auto two = document(QStringLiteral("b.pac"), {QStringLiteral("Same"), QStringLiteral("x<y")});
     CompareRecord add{dkAdd, 0, -1, 1, 0, 5};
     ReportRowLines lines = ReportRow(add, 3, *one, *two, {});
-    EXPECT_EQ(lines.Left, QStringLiteral("<div class=\"la\" style=\"height:36px;\" title=\"Diff #3\">"
-                                         "<a name=\"Diff3\"></a><span class=\"num\"></span>"
-                                         "<span class=\"sa\" style=\"\"></span></div>"));
+    EXPECT_EQ(lines.Left,
+              QStringLiteral("<div class=\"la\" style=\"height:36px;\" title=\"Diff #3\">"
+                             "<a name=\"Diff3\"></a><span class=\"num\"></span>"
+                             "<span class=\"sa\" style=\"\"></span></div>"));
     EXPECT_EQ(lines.Right,
               QStringLiteral("<div class=\"la\" style=\"height:36px;\" title=\"Diff #3\">"
                              "<span class=\"num\">1 -- </span>"
@@ -141,10 +141,12 @@ TEST(CompareReport, FillsTheTemplateForFullAndDifferencesReports)
     ReportOptions full;
     const QString html =
         BuildCompareReport(Template, diff.Changes(), diff.DiffStats(), *one, *two, full);
-    EXPECT_TRUE(html.startsWith(QStringLiteral("<h1>one.usf / two.pac</h1>\n<div><div class=\"li\"")));
+    EXPECT_TRUE(
+        html.startsWith(QStringLiteral("<h1>one.usf / two.pac</h1>\n<div><div class=\"li\"")));
     EXPECT_TRUE(html.endsWith(QStringLiteral("<p>2 1 0 0 3</p>")));
     EXPECT_EQ(html.count(QStringLiteral("<div class=\"l")), 6);
-    EXPECT_TRUE(html.contains(QStringLiteral("<br>[Old<br>]two<br>").replace(QLatin1Char('['), Open)
+    EXPECT_TRUE(html.contains(QStringLiteral("<br>[Old<br>]two<br>")
+                                  .replace(QLatin1Char('['), Open)
                                   .replace(QLatin1Char(']'), Close)));
 
     ReportOptions differences;
@@ -183,9 +185,9 @@ TEST(CompareReport, PlaceholdersNeedTheirFullName)
 {
     Mq::Core::TMemManager a, b;
     a.GetMetaData().FileName = QStringLiteral("A");
-    EXPECT_EQ(BuildCompareReport(QStringLiteral("####LEFTTITLE### ###NOPE### ###"), {}, {}, a, b,
-                                 {}),
-              QStringLiteral("#A ###NOPE### ###"));
+    EXPECT_EQ(
+        BuildCompareReport(QStringLiteral("####LEFTTITLE### ###NOPE### ###"), {}, {}, a, b, {}),
+        QStringLiteral("#A ###NOPE### ###"));
 }
 
 TEST(CompareReport, TemplateAndReportFiles)
@@ -221,8 +223,8 @@ TEST(CompareReport, TemplateAndReportFiles)
 
     // The template that ships holds every placeholder once.
     ASSERT_TRUE(ReadReportTemplate(ReportTemplatePath(), text, error)) << error.toStdString();
-    for (const char *name : {"LEFTTITLE", "RIGHTTITLE", "LEFTCONTENT", "RIGHTCONTENT",
-                             "MATCHESLEGEND", "MODIFIEDLEGEND", "ADDEDLEGEND", "DELETEDLEGEND",
-                             "NUMBEROFCHANGES"})
+    for (const char *name :
+         {"LEFTTITLE", "RIGHTTITLE", "LEFTCONTENT", "RIGHTCONTENT", "MATCHESLEGEND",
+          "MODIFIEDLEGEND", "ADDEDLEGEND", "DELETEDLEGEND", "NUMBEROFCHANGES"})
         EXPECT_EQ(text.count(QStringLiteral("###%1###").arg(QLatin1String(name))), 1) << name;
 }

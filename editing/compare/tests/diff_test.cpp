@@ -14,7 +14,10 @@ using namespace Mq::Editing::Compare;
 
 namespace {
 
-std::vector<int32_t> seq(const std::string &s) { return {s.begin(), s.end()}; }
+std::vector<int32_t> seq(const std::string &s)
+{
+    return {s.begin(), s.end()};
+}
 
 // Rows as "kind index1 index2", e.g. "C0/1"; the kinds are M, A, D and C.
 std::string rows(const TDiff &d)
@@ -130,9 +133,10 @@ TEST(Diff, ScriptsAreValidForRandomSequences)
             };
             const auto a = make(), b = make();
             ASSERT_TRUE(d.Execute(a, b));
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round << " "
-                                            << std::string(a.begin(), a.end()) << " | "
-                                            << std::string(b.begin(), b.end()) << " -> " << rows(d));
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << seed << " round " << round << " "
+                         << std::string(a.begin(), a.end()) << " | "
+                         << std::string(b.begin(), b.end()) << " -> " << rows(d));
             expectValid(d, a, b);
             if (HasFatalFailure())
                 return;

@@ -91,7 +91,10 @@ TCompareForm::TCompareForm(CompareFileReader reader, ImportFormatsProvider impor
     updateActions();
 }
 
-TCompareForm::~TCompareForm() { waitForCompare(); }
+TCompareForm::~TCompareForm()
+{
+    waitForCompare();
+}
 
 void TCompareForm::buildWindow()
 {
@@ -144,7 +147,6 @@ void TCompareForm::buildWindow()
     m_delegate = new CompareDelegate(m_grid);
     m_grid->setItemDelegate(m_delegate);
     m_grid->viewport()->installEventFilter(this);
-    m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { m_lastRow = row; });
 
@@ -186,11 +188,11 @@ void TCompareForm::buildMenus()
               &TCompareForm::open2);
     m_compare = addAction(file, "mnuCompare", QStringLiteral("&Compare"), QKeySequence(Qt::Key_F9),
                           &TCompareForm::Compare);
-    m_cancel = addAction(file, "mnuCancel", QStringLiteral("C&ancel"),
-                         QKeySequence(Qt::Key_Escape), &TCompareForm::CancelCompare);
-    m_diffReport = addAction(file, "mnuGenerateDiffReport",
-                             QStringLiteral("Generate differences report"), {},
-                             &TCompareForm::generateDifferencesReport);
+    m_cancel = addAction(file, "mnuCancel", QStringLiteral("C&ancel"), QKeySequence(Qt::Key_Escape),
+                         &TCompareForm::CancelCompare);
+    m_diffReport =
+        addAction(file, "mnuGenerateDiffReport", QStringLiteral("Generate differences report"), {},
+                  &TCompareForm::generateDifferencesReport);
     addAction(file, "mnuGenerateFullReport", QStringLiteral("Generate full report"), {},
               &TCompareForm::generateFullReport);
     addAction(file, "Exit1", QStringLiteral("E&xit"), {}, nullptr);
@@ -206,13 +208,14 @@ void TCompareForm::buildMenus()
     QMenu *opts = menuBar()->addMenu(QStringLiteral("&Options"));
     m_ignoreCase = addAction(opts, "mnuIgnoreCase", QStringLiteral("Ignore &Case"), {},
                              &TCompareForm::optionToggled);
-    m_ignoreWhiteSpace = addAction(opts, "mnuIgnoreWhiteSpace",
-                                   QStringLiteral("Ignore &White Space"), {},
-                                   &TCompareForm::optionToggled);
-    m_dontMarkInline = addAction(opts, "mnuDontMarkInlineChanges",
-                                 QStringLiteral("Don't mark &inline changes in report"), {}, nullptr);
-    m_noTimecodes = addAction(opts, "mnuNoTimecodes", QStringLiteral("No &timecode comparison"),
-                              {}, &TCompareForm::optionToggled);
+    m_ignoreWhiteSpace =
+        addAction(opts, "mnuIgnoreWhiteSpace", QStringLiteral("Ignore &White Space"), {},
+                  &TCompareForm::optionToggled);
+    m_dontMarkInline =
+        addAction(opts, "mnuDontMarkInlineChanges",
+                  QStringLiteral("Don't mark &inline changes in report"), {}, nullptr);
+    m_noTimecodes = addAction(opts, "mnuNoTimecodes", QStringLiteral("No &timecode comparison"), {},
+                              &TCompareForm::optionToggled);
     for (QAction *a : {m_ignoreCase, m_ignoreWhiteSpace, m_dontMarkInline, m_noTimecodes})
         a->setCheckable(true);
 
@@ -292,8 +295,8 @@ QString TCompareForm::chooseFile(bool save)
 {
     if (m_filter.isEmpty() && m_imports)
         m_filter = OpenDialogFilter(m_imports());
-    const QString qtFilter = save ? QStringLiteral("HTML files (*.htm *.html)")
-                                  : QtFileDialogFilter(m_filter);
+    const QString qtFilter =
+        save ? QStringLiteral("HTML files (*.htm *.html)") : QtFileDialogFilter(m_filter);
     if (m_chooser)
         return m_chooser(save, qtFilter);
     QFileDialog dialog(this, QString(), QString(), qtFilter);
@@ -323,8 +326,14 @@ void TCompareForm::open2()
         LoadFile2(name);
 }
 
-bool TCompareForm::LoadFile1(const QString &fileName) { return loadFile(1, fileName); }
-bool TCompareForm::LoadFile2(const QString &fileName) { return loadFile(2, fileName); }
+bool TCompareForm::LoadFile1(const QString &fileName)
+{
+    return loadFile(1, fileName);
+}
+bool TCompareForm::LoadFile2(const QString &fileName)
+{
+    return loadFile(2, fileName);
+}
 
 bool TCompareForm::loadFile(int side, const QString &fileName)
 {
@@ -382,9 +391,10 @@ void TCompareForm::fillSide(int side)
     for (int i = 0; i < rows; ++i) {
         const bool has = i < doc.Count();
         m_grid->setItem(i, column, new QTableWidgetItem(has ? QString::number(i) : QString()));
-        m_grid->setItem(i, column + 1,
-                        new QTableWidgetItem(
-                            has ? gridText(SubtitleToCompareLine(doc.At(i), noTimecodes)) : QString()));
+        m_grid->setItem(
+            i, column + 1,
+            new QTableWidgetItem(has ? gridText(SubtitleToCompareLine(doc.At(i), noTimecodes))
+                                     : QString()));
         for (int c : {column, column + 1})
             m_grid->item(i, c)->setBackground(cellBackground(i, c));
     }
@@ -647,8 +657,14 @@ QStringList TCompareForm::StatusPanels() const
     return texts;
 }
 
-QString TCompareForm::File1Label() const { return m_lblFile1->text(); }
-QString TCompareForm::File2Label() const { return m_lblFile2->text(); }
+QString TCompareForm::File1Label() const
+{
+    return m_lblFile1->text();
+}
+QString TCompareForm::File2Label() const
+{
+    return m_lblFile2->text();
+}
 
 void TCompareForm::updateColumnWidths()
 {
@@ -667,14 +683,15 @@ void TCompareForm::closeEvent(QCloseEvent *event)
 
 bool TCompareForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid && event->type() == QEvent::Resize) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize) {
+        // The viewport's own resize: the grid's comes before the viewport has its new width.
         updateColumnWidths();
     } else if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
         // A click on the row that is already selected cycles its mark.
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = m_grid->rowAt(mouse->position().toPoint().y());
-        if (mouse->button() == Qt::LeftButton && row >= 0 && row == m_lastRow && m_hasComparison
-            && !IsComparing() && row < m_diff->ChangeCount()) {
+        if (mouse->button() == Qt::LeftButton && row >= 0 && row == m_lastRow && m_hasComparison &&
+            !IsComparing() && row < m_diff->ChangeCount()) {
             m_diff->ChangeRecord(row).MarkColor = NextMark(m_diff->GetChange(row).MarkColor);
             applyBackgrounds(row);
         }

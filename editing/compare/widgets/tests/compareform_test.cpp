@@ -22,8 +22,8 @@ using Mq::Editing::Compare::dkModify;
 
 namespace {
 
-const QStringList Texts{QStringLiteral("Zero"), QStringLiteral("One|first"),
-                        QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("Four")};
+const QStringList Texts{QStringLiteral("Zero"), QStringLiteral("One|first"), QStringLiteral("Two"),
+                        QStringLiteral("Three"), QStringLiteral("Four")};
 
 class CompareFormTest : public ::testing::Test
 {
@@ -31,10 +31,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_form = std::make_unique<TCompareForm>(readFixture, [] {
-            return QList<Mq::Editing::Compare::ImportFormat>{
-                {QStringLiteral("Fixture"), QStringLiteral("fix")}};
-        }, m_prompts);
+        m_form = std::make_unique<TCompareForm>(
+            readFixture,
+            [] {
+                return QList<Mq::Editing::Compare::ImportFormat>{
+                    {QStringLiteral("Fixture"), QStringLiteral("fix")}};
+            },
+            m_prompts);
         m_form->resize(900, 500);
     }
 
@@ -92,7 +95,8 @@ TEST_F(CompareFormTest, NeverChangesTheEditorsDocumentOrMetadata)
     EXPECT_EQ(m_form->ResultGrid()->font().family(), QStringLiteral("DejaVu Sans"));
     // "Open 1" reads another file into side 1; the reader empties its document first.
     ASSERT_TRUE(m_form->LoadFile1(fixture(QStringLiteral("other.fix"), {QStringLiteral("X")})));
-    EXPECT_EQ(m_form->Document1().GetMetaData().Title, QStringLiteral("read by the fixture reader"));
+    EXPECT_EQ(m_form->Document1().GetMetaData().Title,
+              QStringLiteral("read by the fixture reader"));
     m_form->LoadCurrentDocument(editor, QFont(QStringLiteral("DejaVu Sans"), 11));
     m_form->ClearComparison(true, true);
 
@@ -111,9 +115,9 @@ TEST_F(CompareFormTest, ComparesAndFillsTheGrid)
     EXPECT_FALSE(action("mnuCompare")->isEnabled());
 
     // Subtitle 2 changed, 3 deleted; the last one is new (its cues follow its position).
-    const QString path = fixture(QStringLiteral("two.fix"),
-                                 {QStringLiteral("Zero"), QStringLiteral("One|first"),
-                                  QStringLiteral("Two changed"), QStringLiteral("Four")});
+    const QString path =
+        fixture(QStringLiteral("two.fix"), {QStringLiteral("Zero"), QStringLiteral("One|first"),
+                                            QStringLiteral("Two changed"), QStringLiteral("Four")});
     ASSERT_TRUE(compareWith(path));
     EXPECT_EQ(m_form->File1Label(), QStringLiteral(" File1: /subs/film.pac"));
     EXPECT_EQ(m_form->File2Label(), QStringLiteral(" File2: ") + path);
@@ -153,10 +157,10 @@ TEST_F(CompareFormTest, NavigatesAndMarksRows)
     Mq::Core::TMemManager editor;
     fillDocument(editor, Texts);
     m_form->LoadCurrentDocument(editor, m_form->font());
-    ASSERT_TRUE(compareWith(fixture(QStringLiteral("n.fix"),
-                                    {QStringLiteral("Zero"), QStringLiteral("One|first"),
-                                     QStringLiteral("2"), QStringLiteral("Three"),
-                                     QStringLiteral("4")})));
+    ASSERT_TRUE(
+        compareWith(fixture(QStringLiteral("n.fix"),
+                            {QStringLiteral("Zero"), QStringLiteral("One|first"),
+                             QStringLiteral("2"), QStringLiteral("Three"), QStringLiteral("4")})));
     QTableWidget *grid = m_form->ResultGrid();
     action("NextChanges1")->trigger();
     EXPECT_EQ(grid->currentRow(), 2);
@@ -225,7 +229,8 @@ TEST_F(CompareFormTest, ReportIsWellFormedHtmlAndShowsNamesAndTextsLiterally)
     Mq::Core::TMemManager editor;
     fillDocument(editor, {QStringLiteral("Tom & Jerry"), QStringLiteral("a <b>bold</b> \"word\""),
                           QStringLiteral("&lt; stays text")});
-    const QString injected = m_dir.filePath(QStringLiteral("<img src=x onerror=\"alert(1)\">&amp;.fix"));
+    const QString injected =
+        m_dir.filePath(QStringLiteral("<img src=x onerror=\"alert(1)\">&amp;.fix"));
     ASSERT_TRUE(writeFixture(injected, {QStringLiteral("Tom & Jerry"),
                                         QStringLiteral("a <i>bold</i> \"word\""),
                                         QStringLiteral("&gt; stays text")}));

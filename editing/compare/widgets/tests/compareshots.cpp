@@ -29,10 +29,10 @@ int main(int argc, char **argv)
     Mq::Core::TestFonts::LoadTestFonts();
     QTemporaryDir dir;
     Mq::Core::TMemManager editor;
-    fillDocument(editor, {QStringLiteral("Where were you last night?"),
-                          QStringLiteral("-At home.|-Alone?"), QStringLiteral("Yes, alone."),
-                          QStringLiteral("I don't believe you."), QStringLiteral("Then don't."),
-                          QStringLiteral("We should go.")});
+    fillDocument(editor,
+                 {QStringLiteral("Where were you last night?"), QStringLiteral("-At home.|-Alone?"),
+                  QStringLiteral("Yes, alone."), QStringLiteral("I don't believe you."),
+                  QStringLiteral("Then don't."), QStringLiteral("We should go.")});
     editor.GetMetaData().FileName = QStringLiteral("/home/subtitler/film-v1.pac");
     const QString second = dir.filePath(QStringLiteral("film-v2.usf"));
     writeFixture(second, {QStringLiteral("Where were you last night?"),
