@@ -24,12 +24,44 @@ function(mq_pch_owner module)
     set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# mq_stage_headers(name): the library's public include folder. Its headers (those of its folder and
+# of sub-folders that are not targets of their own or tests) are linked into
+# build/include/<name>/<path from the source root>, so "#include <core/memmanager.h>" keeps working,
+# while a library sees only its own headers and those of what it links: a wrong include fails to
+# compile. Re-staged at every configure; a new or removed header re-runs the configure.
+function(mq_stage_headers name)
+    set(stage ${PROJECT_BINARY_DIR}/include/${name})
+    file(REMOVE_RECURSE ${stage})
+    file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(header ${headers})
+        get_filename_component(dir ${header} DIRECTORY)
+        set(own TRUE)
+        while(dir)
+            get_filename_component(leaf ${dir} NAME)
+            if(leaf STREQUAL "tests" OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+                set(own FALSE)
+                break()
+            endif()
+            get_filename_component(dir ${dir} DIRECTORY)
+        endwhile()
+        if(own)
+            get_filename_component(target_dir ${stage}/${here}/${header} DIRECTORY)
+            file(MAKE_DIRECTORY ${target_dir})
+            file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${stage}/${here}/${header}
+                 SYMBOLIC)
+        endif()
+    endforeach()
+    target_include_directories(${name} PUBLIC ${stage})
+endfunction()
+
 # mq_add_library(name SOURCES ... [DEPENDS ...] [PCH Core|Gui|Widgets])
 function(mq_add_library name)
     cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
     target_link_libraries(${name} PUBLIC ${A_DEPENDS})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    mq_stage_headers(${name})
     if(NOT A_PCH)
         set(A_PCH Core)
     endif()
@@ -49,6 +81,8 @@ function(mq_add_test name)
     cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Tests may use other tests' fixtures by their path from the source root.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${name} PRIVATE MQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Disabled cases are tools run by hand (corpus writers); ctest leaves them out entirely.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*DISABLED_*"

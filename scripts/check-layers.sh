@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source includes a header of a higher layer (platform <- core <- editing, formats,
-# media <- app; setup sees platform and core only) or a model folder links Qt Widgets.
+# media <- app; setup sees platform and core only), when model code includes a Qt Widgets header,
+# or when a model folder links Qt Widgets. Tests are not checked: end-to-end tests reach up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -21,6 +22,8 @@ for layer in platform core editing formats media setup app; do
     [ -d "$layer" ] || continue
     ok=" $(allowed "$layer") "
     while IFS=: read -r file line text; do
+        # Tests may reach up (end-to-end tests start the editor); the code they test may not.
+        [[ "$file" == */tests/* ]] && continue
         target=$(sed -E 's/^#include[[:space:]]*<([a-z]+)\/.*/\1/' <<<"$text")
         case "$target" in
             platform|core|editing|formats|media|app|setup) ;;
@@ -33,12 +36,33 @@ for layer in platform core editing formats media setup app; do
     done < <(grep -rnE '^#include[[:space:]]*<[a-z]+/' "$layer" --include='*.h' --include='*.cpp' || true)
 done
 
+widget_folder() {
+    case "/$1/" in
+        */widgets/*|*/dialogs/*|/app/main/*|/app/mainwindow/*|/platform/help/*) return 0 ;;
+    esac
+    return 1
+}
+
+# Model code includes no Qt Widgets header (the Qt include root is shared by all modules, so the
+# build alone would not notice).
+qtwidgets=/usr/include/x86_64-linux-gnu/qt6/QtWidgets
+if [ -d "$qtwidgets" ]; then
+    while IFS=: read -r file line text; do
+        widget_folder "$(dirname "$file")" && continue
+        # A program's entry point makes its QApplication.
+        [[ "$file" == */tests/* || "$(basename "$file")" == main.cpp ]] && continue
+        header=$(sed -E 's/^#include[[:space:]]*<(QtWidgets\/)?([A-Za-z]+)>.*/\2/' <<<"$text")
+        if [[ "$text" == *"<QtWidgets/"* ]] || [ -f "$qtwidgets/$header" ]; then
+            echo "layer error: $file:$line includes a Qt Widgets header in model code: $text"
+            status=1
+        fi
+    done < <(grep -rnE '^#include[[:space:]]*<(QtWidgets/)?Q[A-Za-z]+>' platform core editing \
+             formats media app setup --include='*.h' --include='*.cpp' 2>/dev/null || true)
+fi
+
 # Widgets only in widget folders (and the windows that are widgets by nature).
 while read -r cmake; do
-    dir=$(dirname "$cmake")
-    case "/$dir/" in
-        */widgets/*|*/dialogs/*|/app/main/|/app/mainwindow/|/platform/help/) continue ;;
-    esac
+    widget_folder "$(dirname "$cmake")" && continue
     if grep -q 'Qt6::Widgets' "$cmake"; then
         echo "layer error: $cmake: a model folder links Qt6::Widgets"
         status=1

@@ -535,9 +535,14 @@ void TSubtitleControl::startDrag()
     drag.setMimeData(mime);
     drag.setDragCursor(dragCursor(false), Qt::MoveAction);
     drag.setDragCursor(dragCursor(true), Qt::CopyAction);
+    const QPoint selStart = m_model.SelStart();
+    const QPoint selEnd = m_model.SelEnd();
     if (drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::IgnoreAction) {
-        // Cancelled: the caret goes back where the drag began.
+        // Cancelled: caret and selection as they were when the drag began, so the text can be
+        // dragged again.
         m_model.SetCaretXY(m_dragOrigin);
+        m_model.SetSelStart(selStart);
+        m_model.SetSelEnd(selEnd);
     }
 }
 

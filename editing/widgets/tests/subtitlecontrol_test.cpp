@@ -7,9 +7,13 @@
 #include <tests/support/testfonts.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +340,29 @@ TEST(SubtitleControl, DragBetweenTwoControls)
     a.model().SetSelStart(QPoint(0, 11));
     a.model().SetSelEnd(QPoint(4, 11));
     EXPECT_FALSE(a.control->DropText(*a.control, a.rowPoint(11, 2), Qt::NoModifier));
+}
+
+// A drag that ends without a drop leaves the text, the caret and the selection as they were.
+TEST(SubtitleControl, ACancelledDragKeepsTheSelection)
+{
+    Editor e;
+    e.model().SetLines(QStringLiteral("\n\n\n\n\n\n\n\n\n\n\nkeep this selected"));
+    e.model().SetCaretXY(QPoint(13, 11));
+    e.model().SetSelStart(QPoint(5, 11));
+    e.model().SetSelEnd(QPoint(13, 11));
+    QApplication::setActiveWindow(&e.parent);
+    e.control->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e.parent));
+    const QPoint press = e.rowPoint(11, 8);
+    QTest::mousePress(e.control, Qt::LeftButton, {}, press);
+    // A drag that ends without a drop (Escape, or a platform without drag and drop, as here).
+    QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(40, 0)),
+                     QPointF(e.control->mapToGlobal(press + QPoint(40, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e.control, &move);
+    EXPECT_EQ(e.row(11), QStringLiteral("keep this selected"));
+    EXPECT_EQ(e.model().GetSelText(), QStringLiteral("this sel"));
+    EXPECT_EQ(e.model().CaretXY(), QPoint(13, 11));
 }
 
 TEST(SubtitleControl, DragFromOutsideIsRefused)
