@@ -93,7 +93,8 @@ std::optional<QString> ReaderBoardKeys::readAddress(const QString &key, const QS
         return std::nullopt;
     }
     return QLatin1Char('$') +
-           QStringLiteral("%1").arg(static_cast<uint32_t>(v->number), digits, 16, QLatin1Char('0'))
+           QStringLiteral("%1")
+               .arg(static_cast<uint32_t>(v->number), digits, 16, QLatin1Char('0'))
                .toUpper();
 }
 
@@ -111,7 +112,8 @@ NextResult ReaderBoardKeys::StoreAlpermannAddress(const QString &text)
                          Value::string(text))) {
         Core::LogLine(QStringLiteral("Rigwarden: TimeCardAddress not stored: ") +
                       m_hive.lastError());
-        result.message = QStringLiteral("An Alpermann/Velte card could not be found in the registry!");
+        result.message =
+            QStringLiteral("An Alpermann/Velte card could not be found in the registry!");
         return result;
     }
     result.message = QStringLiteral("Finished setting up Alpermann/Velte time code reader(nt).");

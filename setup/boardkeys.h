@@ -74,7 +74,8 @@ private:
 };
 
 // The editor's key as the per-user virtual store kept it on older systems (in the classes root).
-inline const QString VirtualStoreKey = QStringLiteral("\\VirtualStore\\MACHINE\\SOFTWARE\\marrowquill");
+inline const QString VirtualStoreKey =
+    QStringLiteral("\\VirtualStore\\MACHINE\\SOFTWARE\\marrowquill");
 inline const QString VirtualStoreWowKey =
     QStringLiteral("\\VirtualStore\\MACHINE\\SOFTWARE\\Wow6432Node\\marrowquill");
 inline const QString MoveDestinationKey = QStringLiteral("\\software\\marrowquill");

@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data),
-                                           static_cast<qsizetype>(size));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QStringList arguments = text.split(QLatin1Char('\n'));
     Mq::Setup::FindRigwardenSwitch(arguments);
     Mq::Setup::ChooserStartsOnAdrienne(arguments);

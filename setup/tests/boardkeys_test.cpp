@@ -50,13 +50,16 @@ TEST(RigwardenAddressText, FollowsTheEditorsIntegerRule)
         bool ok;
         int64_t value;
     } cases[] = {
-        {"576", true, 576},       {"$240", true, 0x240},     {"$1001", true, 0x1001},
-        {"0x2a0", true, 0x2A0},   {"  $3E0", true, 0x3E0},   {"-5", true, -5},
+        {"576", true, 576},       {"$240", true, 0x240},
+        {"$1001", true, 0x1001},  {"0x2a0", true, 0x2A0},
+        {"  $3E0", true, 0x3E0},  {"-5", true, -5},
         {"$FFFFFFFF", true, -1},  {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"$100000000", false, 0},  {"", false, 0},
-        {"$", false, 0},          {"xyz", false, 0},         {"240h", false, 0},
-        {"$240 ", false, 0},      {"2 40", false, 0},        {"0x", false, 0},
-        {"+5", false, 0},         {"$-5", false, 0},         {"\xd9\xa3", false, 0},
+        {"2147483648", false, 0}, {"$100000000", false, 0},
+        {"", false, 0},           {"$", false, 0},
+        {"xyz", false, 0},        {"240h", false, 0},
+        {"$240 ", false, 0},      {"2 40", false, 0},
+        {"0x", false, 0},         {"+5", false, 0},
+        {"$-5", false, 0},        {"\xd9\xa3", false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,7 +102,10 @@ TEST_F(BoardKeysTest, AlpermannAddressIsCheckedAndStoredAsTyped)
         const char *typed;
         const char *message;
     } cases[] = {
-        {"$1001", nullptr}, {"576", nullptr}, {"$FFFF", nullptr}, {"0", nullptr},
+        {"$1001", nullptr},
+        {"576", nullptr},
+        {"$FFFF", nullptr},
+        {"0", nullptr},
         // The editor opens the board with a 16-bit port and cannot take these.
         {"xyz", "'xyz' is not a valid integer value"},
         {"", "'' is not a valid integer value"},
@@ -202,7 +208,8 @@ TEST_F(BoardKeysTest, AdrienneAddressOutsideTheFirstMegabyteIsRefusedAndNothingW
         {"xyz", "'xyz' is not a valid integer value"},
         {"$100000", "'$100000' is not a valid memory address: enter a number from 0 to $FFFFF."},
         {"-1", "'-1' is not a valid memory address: enter a number from 0 to $FFFFF."},
-        {"$FFFFFFFF", "'$FFFFFFFF' is not a valid memory address: enter a number from 0 to $FFFFF."},
+        {"$FFFFFFFF",
+         "'$FFFFFFFF' is not a valid memory address: enter a number from 0 to $FFFFF."},
         {"$FFFFF", nullptr},
     };
     for (const Case &c : cases) {
@@ -224,7 +231,8 @@ TEST_F(BoardKeysTest, SettingsMoveMergesBothVirtualCopiesIntoTheEditorsKey)
                                 QStringLiteral("Font"), Value::string(QStringLiteral("Arial"))));
     ASSERT_TRUE(m_hive.setValue(Root::ClassesRoot, VirtualStoreKey, QStringLiteral("Font"),
                                 Value::string(QStringLiteral("Verdana"))));
-    ASSERT_TRUE(m_hive.setValue(Root::ClassesRoot, VirtualStoreKey + QStringLiteral("\\Toolbars\\Notes"),
+    ASSERT_TRUE(m_hive.setValue(Root::ClassesRoot,
+                                VirtualStoreKey + QStringLiteral("\\Toolbars\\Notes"),
                                 QStringLiteral("Left"), Value::dword(12)));
     ASSERT_TRUE(m_hive.setValue(Root::ClassesRoot, VirtualStoreWowKey, QStringLiteral("Font"),
                                 Value::string(QStringLiteral("Tahoma"))));
@@ -236,7 +244,8 @@ TEST_F(BoardKeysTest, SettingsMoveMergesBothVirtualCopiesIntoTheEditorsKey)
     ASSERT_TRUE(MoveRegistry(m_hive, error)) << error.toStdString();
     const QString editorKey = QStringLiteral("\\SOFTWARE\\Marrowquill");
     EXPECT_EQ(machineValue(editorKey, QStringLiteral("Font")),
-              Value::string(QStringLiteral("Tahoma"))) << "the second copy is written last";
+              Value::string(QStringLiteral("Tahoma")))
+        << "the second copy is written last";
     EXPECT_EQ(machineValue(editorKey, QStringLiteral("TimeCardAddress")),
               Value::string(QStringLiteral("$300")));
     EXPECT_EQ(machineValue(editorKey + QStringLiteral("\\toolbars\\notes"), QStringLiteral("Left")),

@@ -45,6 +45,7 @@ TEST(RigwardenAndEditor, TheEditorOpensTheBoardAtTheAddressRigwardenStored)
 {
     QTemporaryDir settings;
     QTemporaryDir runtime;
+    const QByteArray outerSettings = qgetenv("MARROWQUILL_REGISTRY_DIR");
     qputenv("MARROWQUILL_REGISTRY_DIR", settings.path().toUtf8());
 
     // First run: the default "$240" finds no board at $1001.
@@ -64,5 +65,5 @@ TEST(RigwardenAndEditor, TheEditorOpensTheBoardAtTheAddressRigwardenStored)
     }
 
     EXPECT_EQ(editorReaderKind(), TTimeCodeCardForm::Alpermann);
-    qunsetenv("MARROWQUILL_REGISTRY_DIR");
+    qputenv("MARROWQUILL_REGISTRY_DIR", outerSettings);
 }

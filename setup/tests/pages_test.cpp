@@ -92,7 +92,10 @@ TEST(RigwardenPages, AlpermannPageCreation)
         {"port 0x240", Value::dword(0x240), true, "$240", {}},
         {"PCI port", Value::dword(0x1001), true, "$1001", {}},
         {"no driver key", std::nullopt, false, "$240", {}},
-        {"key without the value", std::nullopt, true, "$240",
+        {"key without the value",
+         std::nullopt,
+         true,
+         "$240",
          {QStringLiteral("Invalid data type for 'IoPortAddress'")}},
     };
     for (const Case &c : cases) {
@@ -102,7 +105,8 @@ TEST(RigwardenPages, AlpermannPageCreation)
             ASSERT_TRUE(run.hive->createKey(Root::LocalMachine, PclDriverKey));
         }
         if (c.port) {
-            ASSERT_TRUE(run.hive->setValue(Root::LocalMachine, PclDriverKey, PclPortValue, *c.port));
+            ASSERT_TRUE(
+                run.hive->setValue(Root::LocalMachine, PclDriverKey, PclPortValue, *c.port));
         }
         TSetupAlpermannReader page(run.session);
         EXPECT_EQ(page.CardAddress->currentText(), QString::fromLatin1(c.shown));
@@ -128,8 +132,8 @@ TEST(RigwardenPages, AlpermannNextStoresTheTextAndEndsTheProgram)
     run.prompts.clear();
     page.CardAddress->setEditText(QStringLiteral("$1001"));
     page.Next->click();
-    EXPECT_EQ(run.texts(),
-              QStringList{QStringLiteral("Finished setting up Alpermann/Velte time code reader(nt).")});
+    EXPECT_EQ(run.texts(), QStringList{QStringLiteral(
+                               "Finished setting up Alpermann/Velte time code reader(nt).")});
     EXPECT_EQ(run.hive->value(Root::LocalMachine, QStringLiteral("\\SOFTWARE\\Marrowquill"),
                               TimeCardAddressValue),
               Value::string(QStringLiteral("$1001")));
@@ -179,7 +183,8 @@ TEST(RigwardenPages, AdriennePageCreationAndNext)
         EXPECT_EQ(run.session.Ended(), c.ends);
         if (!c.ends && c.nt) {
             EXPECT_EQ(run.hive->value(Root::LocalMachine, AdrienneNtKey, MemoryAddressValue),
-                      Value::dword(*c.nt)) << "nothing written";
+                      Value::dword(*c.nt))
+                << "nothing written";
         }
     }
 }

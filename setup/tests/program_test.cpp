@@ -33,8 +33,7 @@ public:
         : program(QStringList{QStringLiteral("/usr/bin/Rigwarden")} + parameters, hive, prompts,
                   lockPath.isEmpty() ? dir.filePath(QStringLiteral("Marrowquill.exe.lock"))
                                      : lockPath)
-    {
-    }
+    {}
     QStringList texts() const
     {
         QStringList t;

@@ -40,9 +40,8 @@ int main(int argc, char *argv[])
     {
         QWidget *page;
         const char *file;
-    } pages[] = {{&chooser, "chooser.png"},
-                 {&alpermann, "alpermann.png"},
-                 {&adrienne, "adrienne.png"}};
+    } pages[] = {
+        {&chooser, "chooser.png"}, {&alpermann, "alpermann.png"}, {&adrienne, "adrienne.png"}};
     for (const auto &p : pages) {
         p.page->show();
         QApplication::processEvents();

@@ -11,8 +11,8 @@
 
 namespace Mq::Setup {
 
-TChooseTimeCodeBoard::TChooseTimeCodeBoard(RigwardenSession &session,
-                                           const QStringList &arguments, QWidget *parent)
+TChooseTimeCodeBoard::TChooseTimeCodeBoard(RigwardenSession &session, const QStringList &arguments,
+                                           QWidget *parent)
     : THardwareTemplateForm(QStringLiteral("Choose timecode reader"), parent), m_session(session)
 {
     Back->setText(QStringLiteral("Exit"));

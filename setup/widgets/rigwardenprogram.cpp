@@ -18,8 +18,7 @@ namespace Mq::Setup {
 RigwardenProgram::RigwardenProgram(const QStringList &arguments, Platform::Registry::Hive &hive,
                                    Platform::Prompts::Prompts &prompts, const QString &lockPath)
     : m_arguments(arguments), m_lockPath(lockPath), m_hive(hive), m_session(hive, prompts)
-{
-}
+{}
 
 RigwardenProgram::~RigwardenProgram() = default;
 
@@ -42,8 +41,8 @@ std::optional<int> RigwardenProgram::Start()
 
     // The main window first, then each other page.
     const int mainPage = choice == RigwardenSwitch::AlpermannVelte ? 0
-                         : choice == RigwardenSwitch::Adrienne    ? 1
-                                                                  : 2;
+                         : choice == RigwardenSwitch::Adrienne     ? 1
+                                                                   : 2;
     const std::array<void (RigwardenProgram::*)(), 3> creators = {
         &RigwardenProgram::createAlpermann, &RigwardenProgram::createAdrienne,
         &RigwardenProgram::createChooser};

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What Rigwarden's pages share for one run: the board keys, the message sink, and the end of the
 // program. Ending closes every registered page (also one shown modally) and leaves the program's
-// event loop with the status. The hive and prompts are not owned and must outlive the session; pages
-// are not owned either. Thread: GUI thread.
+// event loop with the status. The hive and prompts are not owned and must outlive the session;
+// pages are not owned either. Thread: GUI thread.
 #pragma once
 
 #include <setup/boardkeys.h>
@@ -12,8 +12,6 @@
 #include <QPointer>
 
 class QEventLoop;
-
-
 
 namespace Mq::Platform::Prompts {
 class Prompts;
@@ -26,8 +24,7 @@ class RigwardenSession final
 public:
     RigwardenSession(Platform::Registry::Hive &hive, Platform::Prompts::Prompts &prompts)
         : m_keys(hive), m_prompts(prompts)
-    {
-    }
+    {}
 
     ReaderBoardKeys &keys() { return m_keys; }
     Platform::Prompts::Prompts &prompts() { return m_prompts; }

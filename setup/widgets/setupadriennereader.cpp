@@ -19,8 +19,9 @@ TSetupAdrienneReader::TSetupAdrienneReader(RigwardenSession &session, QWidget *p
         {QStringLiteral("$CC000"), QStringLiteral("$CD000"), QStringLiteral("$CE000"),
          QStringLiteral("$CF000"), QStringLiteral("$DC000"), QStringLiteral("$DD000"),
          QStringLiteral("$DE000"), QStringLiteral("$DF000"), QStringLiteral("$C8000")});
-    Internal::AddNoteLabels(GroupBox1, {QStringLiteral("Please note that the default address for this"),
-                                        QStringLiteral("card is CC00 (hexadecimal values).")});
+    Internal::AddNoteLabels(GroupBox1,
+                            {QStringLiteral("Please note that the default address for this"),
+                             QStringLiteral("card is CC00 (hexadecimal values).")});
     QStringList errors;
     if (const std::optional<QString> address = session.keys().AdrienneAddress(errors))
         Internal::ShowAddress(CardAddress, *address);
