@@ -5,7 +5,9 @@
 #include "builtinformats.h"
 
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
 #include <app/preferences/widgets/preferencesform.h>
 #include <app/startup/firstdocument.h>
@@ -15,8 +17,12 @@
 #include <core/settings/registrymanager.h>
 #include <core/utils.h>
 #include <core/widgets/tcedit.h>
+#include <editing/compare/comparelines.h>
+#include <editing/compare/widgets/compareform.h>
 #include <formats/common/formatoperation.h>
 #include <formats/dialogs/autosaverecoveryform.h>
+#include <formats/registry/exportfile.h>
+#include <formats/registry/filefactory.h>
 #include <media/widgets/videoarea.h>
 #include <platform/help/helpkeyfilter.h>
 #include <platform/help/helpwindow.h>
@@ -227,6 +233,38 @@ void Application::LoadPlugins()
 void Application::RegisterBuiltInFormats()
 {
     m_formats->RegisterBuiltInFormats(nullptr);
+    createCompareForm();
+}
+
+void Application::createCompareForm()
+{
+    auto read = [this](const QString &file, Core::TMemManager &doc, QString &error) {
+        QStringList warnings;
+        const bool ok = m_formats->Open(file, doc, warnings);
+        error = warnings.join(QLatin1Char('\n'));
+        return ok;
+    };
+    auto imports = [this] {
+        QList<Editing::Compare::ImportFormat> list;
+        const Formats::Registry::TFileFactory &factory = m_formats->factory();
+        for (int i = 0; i < factory.Count(); ++i) {
+            const Formats::Registry::TExportFile *entry = factory.Items(i);
+            if (entry && entry->PluginType == Formats::Registry::ptImportFile)
+                list.append({entry->Caption, entry->FileType});
+        }
+        return list;
+    };
+    m_compareForm = std::make_unique<Editing::CompareWidgets::TCompareForm>(read, imports,
+                                                                            *m_prompts);
+    // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
+    m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
+        m_window->Files().StoreEditor();
+        m_compareForm->LoadCurrentDocument(m_document->current(),
+                                           m_window->StageArea().editor()->widget()->font());
+        m_compareForm->show();
+        m_compareForm->raise();
+        m_compareForm->OpenSecondFile();
+    });
 }
 
 void Application::FinishSecondStage()
@@ -313,6 +351,7 @@ void Application::DestroyDialogs()
 
 void Application::SaveWindowSettings()
 {
+    m_compareForm.reset();
     if (m_window && m_store)
         m_window->SaveSettings();
     m_window.reset();

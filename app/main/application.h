@@ -34,6 +34,9 @@ namespace Mq::Platform::Mail {
 class Mailer;
 class ProcessLauncher;
 }
+namespace Mq::Editing::CompareWidgets {
+class TCompareForm;
+}
 namespace Mq::Formats::Dialogs {
 class TAutoSaveForm;
 }
@@ -65,6 +68,7 @@ public:
     DocumentHolder &document() const { return *m_document; }
     Preferences &preferences() const { return *m_preferences; }
     BoardServices &boards() const { return *m_boards; }
+    Editing::CompareWidgets::TCompareForm *compareForm() const { return m_compareForm.get(); }
 
     void InitApplication() override;
     void CreateInstanceLock() override;
@@ -92,6 +96,8 @@ public:
     void DestroyDocument() override;
 
 private:
+    void createCompareForm();
+
     QStringList m_arguments;
     CommandLineOptions m_commandLine;
     std::unique_ptr<Platform::Instance::EditorInstanceLock> m_lock;
@@ -111,6 +117,7 @@ private:
     QPointer<Widgets::TPreferencesForm> m_preferencesForm; // a child of the main window
     std::unique_ptr<TForm1> m_window;
     Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
+    std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
 };
 
 } // namespace Mq::App

@@ -135,6 +135,7 @@ void CommandRegistry::build()
 
     QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("T&ools"));
     add(tools, "ToolsAutoTranslate", QStringLiteral("Auto translate"));
+    add(tools, "ToolsFileCompare", QStringLiteral("File compare"));
 
     QMenu *video = addGroup("MenuGroupVideo", QStringLiteral("&Video"));
     add(video, "VideoCheckForDroppedFrames", QStringLiteral("Check for dropped frames"));

@@ -4,12 +4,15 @@
 #include "../application.h"
 #include "../boardservices.h"
 
+#include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
+#include <editing/compare/widgets/compareform.h>
 #include <platform/help/helpwindow.h>
 #include <platform/prompts/prompts.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -115,4 +118,21 @@ TEST(Application, AFirstRunCoversTheScreen)
     run.app->start();
     EXPECT_EQ(run.app->window()->size(),
               QGuiApplication::primaryScreen()->availableGeometry().size());
+}
+
+TEST(Application, FileCompareTakesTheDocumentWithWhatWasJustTyped)
+{
+    ApplicationRun run;
+    run.app->start();
+    TForm1 *window = run.app->window();
+    window->StageArea().editor()->SetLines(QStringList(11, QString()) << QStringLiteral("typed"));
+    QStringList asked;
+    run.app->compareForm()->SetFileChooser([&asked](bool save, const QString &) {
+        asked << (save ? QStringLiteral("save") : QStringLiteral("open"));
+        return QString(); // the subtitler cancels the second file
+    });
+    window->Commands().action("ToolsFileCompare")->trigger();
+    EXPECT_TRUE(run.app->compareForm()->isVisible());
+    EXPECT_EQ(asked, QStringList{"open"});
+    EXPECT_EQ(run.app->document().current().At(0).Lines[11], QStringLiteral("typed"));
 }
