@@ -5,13 +5,14 @@
 #include "setupadriennereader.h"
 #include "setupalpermannreader.h"
 
-#include <core/logging.h>
 #include <platform/instance/instancelock.h>
 #include <platform/prompts/prompts.h>
 #include <setup/commandline.h>
 
 #include <QApplication>
 #include <QEventLoop>
+
+#include <array>
 
 namespace Mq::Setup {
 
