@@ -71,6 +71,9 @@ Stage::Stage(QWidget *video, QWidget *parent) : QWidget(parent), m_video(video)
     m_rightIndent = new QSlider(Qt::Horizontal, this);
     m_rightIndent->setObjectName(QStringLiteral("RightIndentTrackBar"));
     m_rightIndent->setRange(0, 50);
+    // Shown only while the "Text indent" item is checked.
+    m_leftIndent->hide();
+    m_rightIndent->hide();
     m_editor->raise();
 }
 

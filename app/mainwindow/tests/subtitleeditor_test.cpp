@@ -247,3 +247,12 @@ TEST(SubtitleEditor, TypingSurvivesAResize)
     EXPECT_EQ(f.document.current().At(0).Lines[11], QStringLiteral("xyzText 0"));
 }
 
+
+// The indent track bars stay out of the picture until the subtitler asks for them.
+TEST(SubtitleEditor, TheIndentBarsAreHiddenAtStart)
+{
+    WindowFixture f;
+    showWindow(f);
+    EXPECT_FALSE(f.window->StageArea().leftIndent()->isVisible());
+    EXPECT_FALSE(f.window->StageArea().rightIndent()->isVisible());
+}
