@@ -30,13 +30,8 @@ TSetupAdrienneReader::TSetupAdrienneReader(RigwardenSession &session, QWidget *p
 
 void TSetupAdrienneReader::NextClick()
 {
-    const NextResult result = m_session.keys().StoreAdrienneAddress(CardAddress->currentText());
-    if (!result.finished) {
-        m_session.ShowErrors({result.message});
-        return;
-    }
-    m_session.prompts().showMessage(result.message);
-    m_session.End(0);
+    Internal::FinishNext(m_session,
+                         m_session.keys().StoreAdrienneAddress(CardAddress->currentText()));
 }
 
 } // namespace Mq::Setup

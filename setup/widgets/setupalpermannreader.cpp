@@ -36,13 +36,8 @@ TSetupAlpermannReader::TSetupAlpermannReader(RigwardenSession &session, QWidget 
 
 void TSetupAlpermannReader::NextClick()
 {
-    const NextResult result = m_session.keys().StoreAlpermannAddress(CardAddress->currentText());
-    if (!result.finished) {
-        m_session.ShowErrors({result.message});
-        return;
-    }
-    m_session.prompts().showMessage(result.message);
-    m_session.End(0);
+    Internal::FinishNext(m_session,
+                         m_session.keys().StoreAlpermannAddress(CardAddress->currentText()));
 }
 
 } // namespace Mq::Setup

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setuppagecontrols.h"
 
+#include "rigwardensession.h"
+
+#include <platform/prompts/prompts.h>
+#include <setup/boardkeys.h>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,6 +41,16 @@ void AddNoteLabels(QGroupBox *box, const QStringList &lines)
         label->setGeometry(6, top, 225, 14);
         top += 15;
     }
+}
+
+void FinishNext(RigwardenSession &session, const NextResult &result)
+{
+    if (!result.finished) {
+        session.ShowErrors({result.message});
+        return;
+    }
+    session.prompts().showMessage(result.message);
+    session.End(0);
 }
 
 } // namespace Mq::Setup::Internal
