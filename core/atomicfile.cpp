@@ -53,7 +53,9 @@ QByteArray folderOf(const QByteArray &path)
 QByteArray resolveLinks(QByteArray path, int &err)
 {
     for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
         char target[PATH_MAX];
@@ -95,7 +97,9 @@ void removeStaleTemporaries(const QByteArray &folder, const QByteArray &name)
         const int fd = ::open(stale.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(stale.constData());
         ::close(fd);
@@ -116,7 +120,9 @@ int WriteFileAtomically(const QString &path, const QByteArray &bytes)
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
 
     mode_t mode = 0644;
-    struct stat old {};
+    struct stat old
+    {
+    };
     if (::stat(target.constData(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
             return EISDIR; // never replace a folder or a device by a file
@@ -148,7 +154,10 @@ bool IsAccessError(int errnoValue)
     return errnoValue == EACCES || errnoValue == EPERM || errnoValue == EROFS;
 }
 
-QString ErrnoText(int errnoValue) { return QString::fromLocal8Bit(std::strerror(errnoValue)); }
+QString ErrnoText(int errnoValue)
+{
+    return QString::fromLocal8Bit(std::strerror(errnoValue));
+}
 
 void FailNextAtomicWriteForTests(int errnoValue)
 {

@@ -21,7 +21,8 @@ QString g_path; // empty until the first line of the run
 int openLog(int extraFlags)
 {
     const QByteArray native = QFile::encodeName(g_path);
-    return ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags, 0600);
+    return ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags,
+                  0600);
 }
 
 void initLocked()

@@ -22,7 +22,10 @@ TMemManager::TMemManager() : m_meta(std::make_shared<MetaData>())
     m_texts.push_back(zero);
 }
 
-TMemManager::TMemManager(IDocumentView *view) : TMemManager() { m_view = view; }
+TMemManager::TMemManager(IDocumentView *view) : TMemManager()
+{
+    m_view = view;
+}
 
 TMemManager::~TMemManager()
 {
@@ -73,9 +76,15 @@ void TMemManager::SetCount(int n)
     }
 }
 
-void TMemManager::Add(const MQText &text) { insertRecord(Count(), text); }
+void TMemManager::Add(const MQText &text)
+{
+    insertRecord(Count(), text);
+}
 
-void TMemManager::AddEmpty() { Add(InitMQText()); }
+void TMemManager::AddEmpty()
+{
+    Add(InitMQText());
+}
 
 void TMemManager::putRecord(int index, const MQText &text)
 {
@@ -127,7 +136,10 @@ void TMemManager::Delete(int index)
     deleteRecord(index);
 }
 
-MQText TMemManager::Get(int index) const { return At(index); }
+MQText TMemManager::Get(int index) const
+{
+    return At(index);
+}
 
 const MQText &TMemManager::At(int index) const
 {
@@ -260,7 +272,8 @@ int TMemManager::GetAllCharCount(int index) const
 bool TMemManager::HasText(int index) const
 {
     const MQText &t = At(index);
-    return std::any_of(t.Lines.begin(), t.Lines.end(), [](const QString &l) { return !l.isEmpty(); });
+    return std::any_of(t.Lines.begin(), t.Lines.end(),
+                       [](const QString &l) { return !l.isEmpty(); });
 }
 
 bool TMemManager::EqualsAt(const MQText &text, int index) const
@@ -293,8 +306,8 @@ void TMemManager::SortByInCue()
     PushRangeUndo(0, Count() - 1, urModified);
     std::stable_sort(m_texts.begin(), m_texts.end(),
                      [](const MQText &a, const MQText &b) { return a.InCue < b.InCue; });
-    const bool anySet = std::any_of(m_texts.begin(), m_texts.end(),
-                                    [](const MQText &t) { return t.InCue != -1; });
+    const bool anySet =
+        std::any_of(m_texts.begin(), m_texts.end(), [](const MQText &t) { return t.InCue != -1; });
     if (anySet)
         std::stable_partition(m_texts.begin(), m_texts.end(),
                               [](const MQText &t) { return t.InCue != -1; });
@@ -305,7 +318,8 @@ void TMemManager::SortByInCue()
     }
 }
 
-bool TMemManager::GetStatistics(int32_t &startTime, int32_t &stopTime, bool includeZeroSubtitle) const
+bool TMemManager::GetStatistics(int32_t &startTime, int32_t &stopTime,
+                                bool includeZeroSubtitle) const
 {
     startTime = -1;
     stopTime = -1;
@@ -335,7 +349,10 @@ void TMemManager::SetCurrent(int index)
         m_view->selectRow(index, m_centreRow);
 }
 
-void TMemManager::AddIgnoredWord(const QString &word) { m_ignoredWords.append(word); }
+void TMemManager::AddIgnoredWord(const QString &word)
+{
+    m_ignoredWords.append(word);
+}
 
 bool TMemManager::IsIgnoredWord(const QString &word) const
 {
@@ -347,12 +364,24 @@ int TMemManager::IndexOfNode(int row) const
     return (m_view && row >= 0 && row < Count()) ? row : -1;
 }
 
-int TMemManager::NodeAtIndex(int index) const { return IndexOfNode(index); }
+int TMemManager::NodeAtIndex(int index) const
+{
+    return IndexOfNode(index);
+}
 
-int TMemManager::SelectedCount() const { return m_view ? m_view->selectedCount() : -1; }
+int TMemManager::SelectedCount() const
+{
+    return m_view ? m_view->selectedCount() : -1;
+}
 
-int TMemManager::FirstSelected() const { return m_view ? m_view->firstSelected() : -1; }
+int TMemManager::FirstSelected() const
+{
+    return m_view ? m_view->firstSelected() : -1;
+}
 
-int TMemManager::LastSelected() const { return m_view ? m_view->lastSelected() : -1; }
+int TMemManager::LastSelected() const
+{
+    return m_view ? m_view->lastSelected() : -1;
+}
 
 } // namespace Mq::Core

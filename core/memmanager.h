@@ -42,7 +42,7 @@ public:
     // Records
     void Add(const MQText &text);
     void AddEmpty();
-    void Put(int index, const MQText &text); // beyond the end grows the document (zero-filled)
+    void Put(int index, const MQText &text);    // beyond the end grows the document (zero-filled)
     void Insert(int index, const MQText &text); // 0..Count
     void Delete(int index);
     MQText Get(int index) const;
@@ -88,8 +88,9 @@ public:
     int FirstSelected() const;
     int LastSelected() const;
 
-    // Tags. Columns are 1-based ("insert before column X"), rows 0..11; Stop.X is the exclusive end.
-    // Adding fails (false) only when 256 tags are in use even after dropping unreferenced ones.
+    // Tags. Columns are 1-based ("insert before column X"), rows 0..11; Stop.X is the exclusive
+    // end. Adding fails (false) only when 256 tags are in use even after dropping unreferenced
+    // ones.
     bool AddTag(int index, QPoint start, QPoint stop, const QString &tag);
     static bool AddTagToLines(MQText &text, QPoint start, QPoint stop, const QString &tag);
     static bool AddTagPair(MQText &text, QPoint start, QPoint stop, const QString &closeTag,

@@ -127,7 +127,10 @@ int TMemManager::FindTag(int index, const QString &text, bool forward) const
     return -1;
 }
 
-QStringList TMemManager::GetTags(int index) const { return At(index).Tags; }
+QStringList TMemManager::GetTags(int index) const
+{
+    return At(index).Tags;
+}
 
 bool TMemManager::HasTags() const
 {
@@ -135,6 +138,9 @@ bool TMemManager::HasTags() const
                        [](const MQText &t) { return !t.Tags.isEmpty(); });
 }
 
-void TMemManager::FixTagMarkers(int index) { putRecord(index, At(index)); }
+void TMemManager::FixTagMarkers(int index)
+{
+    putRecord(index, At(index));
+}
 
 } // namespace Mq::Core

@@ -27,20 +27,31 @@ void dropFinalCr(QString &s)
 QString GetUndoKindText(const UndoMQText &step)
 {
     switch (step.Kind) {
-    case ukGeneral: return QStringLiteral("General undo");
-    case ukTyping: return QStringLiteral("Typing");
-    case ukSplit: return QStringLiteral("Split subtitle");
-    case ukMerge: return QStringLiteral("Merge subtitle");
-    case ukDelete: return QStringLiteral("Delete subtitle");
-    case ukInsert: return QStringLiteral("Insert subtitle");
+    case ukGeneral:
+        return QStringLiteral("General undo");
+    case ukTyping:
+        return QStringLiteral("Typing");
+    case ukSplit:
+        return QStringLiteral("Split subtitle");
+    case ukMerge:
+        return QStringLiteral("Merge subtitle");
+    case ukDelete:
+        return QStringLiteral("Delete subtitle");
+    case ukInsert:
+        return QStringLiteral("Insert subtitle");
     case ukRange:
         switch (step.SubKind) {
-        case urDeleted: return QStringLiteral("Deleted range");
-        case urModified: return QStringLiteral("Modified range");
-        case urInserted: return QStringLiteral("Inserted range");
-        default: return {};
+        case urDeleted:
+            return QStringLiteral("Deleted range");
+        case urModified:
+            return QStringLiteral("Modified range");
+        case urInserted:
+            return QStringLiteral("Inserted range");
+        default:
+            return {};
         }
-    default: return QStringLiteral("Unknown");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
@@ -77,8 +88,8 @@ void TMemManager::PushUndo(const MQText &text, int index, int kind)
         if (kind == ukGeneral) {
             if (SameRecord(text, current))
                 return;
-            if (top.Index == index
-                && (SameRecord(text, top.Text) || top.Kind == ukSplit || top.Kind == ukMerge))
+            if (top.Index == index &&
+                (SameRecord(text, top.Text) || top.Kind == ukSplit || top.Kind == ukMerge))
                 return;
         } else if (SameRecord(text, top.Text)) {
             return;
@@ -131,28 +142,41 @@ int TMemManager::Undo()
     // Check every index before anything changes.
     bool valid = i >= 0;
     switch (s.Kind) {
-    case ukSplit: valid = valid && i + 1 < n; break;
-    case ukDelete: valid = valid && i <= n; break;
+    case ukSplit:
+        valid = valid && i + 1 < n;
+        break;
+    case ukDelete:
+        valid = valid && i <= n;
+        break;
     case ukRange:
         valid = valid && (s.SubKind == urInserted ? i + range <= n : i <= n);
         break;
-    default: valid = valid && i < n; break;
+    default:
+        valid = valid && i < n;
+        break;
     }
     if (!valid)
         throw ERangeError("Undo", i);
 
     RedoEntry entry;
     switch (s.Kind) {
-    case ukSplit: entry.after = {m_texts[size_t(i)], m_texts[size_t(i) + 1]}; break;
+    case ukSplit:
+        entry.after = {m_texts[size_t(i)], m_texts[size_t(i) + 1]};
+        break;
     case ukMerge:
-    case ukInsert: entry.after = {m_texts[size_t(i)]}; break;
-    case ukDelete: break;
+    case ukInsert:
+        entry.after = {m_texts[size_t(i)]};
+        break;
+    case ukDelete:
+        break;
     case ukRange:
         if (s.SubKind == urModified)
             for (int b = 0; b < range; ++b)
                 entry.after.push_back(i + b < n ? m_texts[size_t(i + b)] : InitMQText());
         break;
-    default: entry.after = {m_texts[size_t(i)]}; break;
+    default:
+        entry.after = {m_texts[size_t(i)]};
+        break;
     }
     if ((s.Kind <= ukTyping || s.Kind == ukDelete || s.Kind == ukInsert) && i < n)
         notify(m_texts[size_t(i)].Lines[MaxLines - 1]);
@@ -169,8 +193,12 @@ int TMemManager::Undo()
         if (groupSize == 2)
             insertRecord(i, m_undo[m_undo.size() - 2]->Text);
         break;
-    case ukDelete: insertRecord(i, s.Text); break;
-    case ukInsert: deleteRecord(i); break;
+    case ukDelete:
+        insertRecord(i, s.Text);
+        break;
+    case ukInsert:
+        deleteRecord(i);
+        break;
     case ukRange:
         for (int b = 0; b < range; ++b) {
             if (s.SubKind == urDeleted)
@@ -181,7 +209,9 @@ int TMemManager::Undo()
                 putRecord(i + b, s.Range[size_t(b)]);
         }
         break;
-    default: putRecord(i, s.Text); break;
+    default:
+        putRecord(i, s.Text);
+        break;
     }
 
     entry.steps.resize(size_t(groupSize));
@@ -205,13 +235,21 @@ int TMemManager::Redo()
     bool valid = i >= 0;
     switch (p.Kind) {
     case ukSplit:
-    case ukInsert: valid = valid && i <= n && !entry.after.empty(); break;
-    case ukMerge: valid = valid && i + 1 < n && !entry.after.empty(); break;
+    case ukInsert:
+        valid = valid && i <= n && !entry.after.empty();
+        break;
+    case ukMerge:
+        valid = valid && i + 1 < n && !entry.after.empty();
+        break;
     case ukRange:
         valid = valid && (p.SubKind == urDeleted ? i + range <= n : i <= n);
         break;
-    case ukDelete: valid = valid && i < n; break;
-    default: valid = valid && i < n && !entry.after.empty(); break;
+    case ukDelete:
+        valid = valid && i < n;
+        break;
+    default:
+        valid = valid && i < n && !entry.after.empty();
+        break;
     }
     if (!valid)
         throw ERangeError("Redo", i);
@@ -227,8 +265,12 @@ int TMemManager::Redo()
             putRecord(i, entry.after[0]);
             deleteRecord(i + 1);
             break;
-        case ukDelete: deleteRecord(i); break;
-        case ukInsert: insertRecord(i, entry.after[0]); break;
+        case ukDelete:
+            deleteRecord(i);
+            break;
+        case ukInsert:
+            insertRecord(i, entry.after[0]);
+            break;
         case ukRange:
             for (int b = 0; b < range; ++b) {
                 if (p.SubKind == urDeleted)
@@ -239,7 +281,9 @@ int TMemManager::Redo()
                     putRecord(i + b, entry.after[size_t(b)]);
             }
             break;
-        default: putRecord(i, entry.after[0]); break;
+        default:
+            putRecord(i, entry.after[0]);
+            break;
         }
     }
     for (auto &step : entry.steps)

@@ -9,14 +9,17 @@ std::function<QDateTime()> &MetaData::Clock()
     return clock;
 }
 
-MetaData::MetaData() { Clear(); }
+MetaData::MetaData()
+{
+    Clear();
+}
 
 void MetaData::Clear()
 {
-    for (QString *text : {&Title, &OriginalTitle, &Episode, &OriginalEpisode, &EditorName,
-                          &EditorContactDetails, &TranslatorName, &TranslatorContactDetails,
-                          &PublisherName, &Language, &LanguageCode, &Comment, &ReferenceCode,
-                          &FileName, &VideoPath, &Profile})
+    for (QString *text :
+         {&Title, &OriginalTitle, &Episode, &OriginalEpisode, &EditorName, &EditorContactDetails,
+          &TranslatorName, &TranslatorContactDetails, &PublisherName, &Language, &LanguageCode,
+          &Comment, &ReferenceCode, &FileName, &VideoPath, &Profile})
         text->clear();
     SubtitleCount = -1;
     StartTimeCode = -1;
@@ -24,6 +27,9 @@ void MetaData::Clear()
     Date = Clock()();
 }
 
-void MetaData::AssignTo(MetaData &target) const { target = *this; }
+void MetaData::AssignTo(MetaData &target) const
+{
+    target = *this;
+}
 
 } // namespace Mq::Core

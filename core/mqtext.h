@@ -25,16 +25,16 @@ enum SubtitleAlignment : uint8_t {
     subCenteredLeft = 4,
 };
 
-// A default-constructed record is the zero-filled one (empty rows, alignment 0, cues 0) that growing
-// the document produces; InitMQText() gives the fresh record of a new subtitle.
+// A default-constructed record is the zero-filled one (empty rows, alignment 0, cues 0) that
+// growing the document produces; InitMQText() gives the fresh record of a new subtitle.
 struct MQText
 {
-    std::array<QString, MaxLines> Lines;    // bottom-aligned rows
+    std::array<QString, MaxLines> Lines; // bottom-aligned rows
     std::array<uint8_t, MaxLines> Alignment{};
-    int32_t InCue = 0;                      // milliseconds, -1 when unset
+    int32_t InCue = 0; // milliseconds, -1 when unset
     int32_t OutCue = 0;
     QString Notes;
-    QStringList Tags;                       // tag n is anchored by the marker U+E000 + n
+    QStringList Tags; // tag n is anchored by the marker U+E000 + n
     MQTextType TextType = MQTextType::Normal;
 
     bool operator==(const MQText &) const = default;

@@ -12,8 +12,8 @@ class ERangeError final : public std::out_of_range
 {
 public:
     ERangeError(const char *operation, int index)
-        : std::out_of_range(std::string("Function TMemManager.") + operation
-                            + " generated an exception at index " + std::to_string(index))
+        : std::out_of_range(std::string("Function TMemManager.") + operation +
+                            " generated an exception at index " + std::to_string(index))
     {}
 };
 

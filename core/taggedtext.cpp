@@ -3,16 +3,25 @@
 
 namespace Mq::Core {
 
-QString TagMarker(int tagIndex) { return QString(QChar(char16_t(FirstTagMarkerChar + tagIndex))); }
+QString TagMarker(int tagIndex)
+{
+    return QString(QChar(char16_t(FirstTagMarkerChar + tagIndex)));
+}
 
-int TagIndexOfMarker(QChar ch) { return int(ch.unicode()) - FirstTagMarkerChar; }
+int TagIndexOfMarker(QChar ch)
+{
+    return int(ch.unicode()) - FirstTagMarkerChar;
+}
 
 bool IsStoredTagMarker(QChar ch)
 {
     return ch.unicode() >= FirstTagMarkerChar && ch.unicode() <= LastTagMarkerChar;
 }
 
-bool IsTagMarker(QChar ch) { return IsStoredTagMarker(ch) || ch.unicode() == ShownTagMarker; }
+bool IsTagMarker(QChar ch)
+{
+    return IsStoredTagMarker(ch) || ch.unicode() == ShownTagMarker;
+}
 
 int FindTagMarker(const QString &s, int startPos, int step, int &len, int &pos)
 {
@@ -99,7 +108,10 @@ QString StripTagMarkers(const QString &s)
     return StripTagMarkersCount(s, count);
 }
 
-bool TagInputAllowed(const QString &) { return true; }
+bool TagInputAllowed(const QString &)
+{
+    return true;
+}
 
 QString GetTagName(const QString &tag)
 {
@@ -134,7 +146,8 @@ bool ParseTagColor(const QString &value, uint32_t &rgb)
     if (!ok)
         return false;
     for (const QChar ch : digits)
-        if (!ch.isDigit() && !(ch.toLower() >= QLatin1Char('a') && ch.toLower() <= QLatin1Char('f')))
+        if (!ch.isDigit() &&
+            !(ch.toLower() >= QLatin1Char('a') && ch.toLower() <= QLatin1Char('f')))
             return false;
     rgb = v;
     return true;
@@ -147,8 +160,14 @@ QPoint MinTextPos(const QPoint &a, const QPoint &b)
     return a.x() < b.x() ? a : b;
 }
 
-QStringList TagsToList(const QStringList &tags) { return tags; }
+QStringList TagsToList(const QStringList &tags)
+{
+    return tags;
+}
 
-QStringList ListToTags(const QStringList &list) { return list; }
+QStringList ListToTags(const QStringList &list)
+{
+    return list;
+}
 
 } // namespace Mq::Core

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tag markers and tag texts. A tag marker is U+E000 + n and anchors tag n of the same subtitle in its
-// rows; it applies from its place to the next marker or the end of the row. Only U+E000..U+E0FF are
-// markers in stored text; "»" is the visible stand-in used where markers are shown.
+// Tag markers and tag texts. A tag marker is U+E000 + n and anchors tag n of the same subtitle in
+// its rows; it applies from its place to the next marker or the end of the row. Only U+E000..U+E0FF
+// are markers in stored text; "»" is the visible stand-in used where markers are shown.
 #pragma once
 
 #include <QPoint>
@@ -19,7 +19,8 @@ constexpr int MaxTags = 256;
 // The separator of rows in the one-text form of a subtitle that FindTagRange reads.
 constexpr char16_t LineSeparator = 0x2028;
 // The tag text the colour commands write, with the colour in place of FFFFFF.
-inline const QString WhiteColorTag = QStringLiteral("font color=\"#FFFFFF\" back-color=\"#000000\"");
+inline const QString WhiteColorTag =
+    QStringLiteral("font color=\"#FFFFFF\" back-color=\"#000000\"");
 
 QString TagMarker(int tagIndex);
 int TagIndexOfMarker(QChar ch);

@@ -14,7 +14,10 @@ namespace {
 // Read by decode threads as well as the main thread.
 std::atomic<double> g_frameRate{25.0};
 
-long double frameLength() { return 1000.0L / static_cast<long double>(g_frameRate.load()); }
+long double frameLength()
+{
+    return 1000.0L / static_cast<long double>(g_frameRate.load());
+}
 
 void splitSeconds(int32_t ms, int32_t &h, int32_t &m, int32_t &s)
 {
@@ -37,11 +40,17 @@ std::optional<int> field(const QString &s, int pos, int len)
     return value;
 }
 
-QString twoDigits(int32_t v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int32_t v)
+{
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 
 } // namespace
 
-double GetFrameRate() { return g_frameRate.load(); }
+double GetFrameRate()
+{
+    return g_frameRate.load();
+}
 
 bool SetFrameRate(double rate)
 {
@@ -65,9 +74,15 @@ int32_t RoundToInt32(long double value)
     return static_cast<int32_t>(r);
 }
 
-int32_t FramesToMs(int32_t frames) { return RoundToInt32(frameLength() * frames); }
+int32_t FramesToMs(int32_t frames)
+{
+    return RoundToInt32(frameLength() * frames);
+}
 
-int32_t FramesToMilisec(int32_t frames) { return FramesToMs(frames); }
+int32_t FramesToMilisec(int32_t frames)
+{
+    return FramesToMs(frames);
+}
 
 int32_t MsToFrames(int32_t ms)
 {
@@ -76,15 +91,18 @@ int32_t MsToFrames(int32_t ms)
     return RoundToInt32(static_cast<long double>(ms) / frameLength());
 }
 
-int32_t MilisecToFrames(int32_t ms) { return MsToFrames(ms); }
+int32_t MilisecToFrames(int32_t ms)
+{
+    return MsToFrames(ms);
+}
 
 int32_t ByteToMilisec(uint8_t hour, uint8_t min, uint8_t sec, uint8_t frame)
 {
     if (hour == 255 && min == 255 && sec == 255 && frame == 255)
         return -1;
     const long double frameMs = frameLength() * frame;
-    const int64_t total = int64_t(hour) * 3600000 + int64_t(min) * 60000 + int64_t(sec) * 1000
-                          + RoundToInt32(frameMs);
+    const int64_t total = int64_t(hour) * 3600000 + int64_t(min) * 60000 + int64_t(sec) * 1000 +
+                          RoundToInt32(frameMs);
     return static_cast<int32_t>(total);
 }
 
@@ -122,8 +140,8 @@ QString MilisecToString(int32_t ms)
     int32_t f = RoundToInt32((ms % 1000) / frameLength());
     if (f > rate)
         f = static_cast<int32_t>(std::trunc(rate));
-    return twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s)
-           + QLatin1Char(':') + twoDigits(f);
+    return twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s) +
+           QLatin1Char(':') + twoDigits(f);
 }
 
 int32_t StringToMilisec(const QString &s)
@@ -144,8 +162,8 @@ QString ConvertMilisecToISOStr(int32_t ms)
         return EmptyTimeCode;
     int32_t h, m, s;
     splitSeconds(ms, h, m, s);
-    return twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s)
-           + QLatin1Char('.') + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'));
+    return twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s) +
+           QLatin1Char('.') + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'));
 }
 
 int32_t ConvertISOStrToMilisec(const QString &s)

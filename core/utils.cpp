@@ -36,8 +36,8 @@ bool g_envSaved = false;
 
 QString GetFileExtension(const QString &fileName)
 {
-    const int slash = int(std::max(fileName.lastIndexOf(QLatin1Char('/')),
-                                   fileName.lastIndexOf(QLatin1Char('\\'))));
+    const int slash = int(
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\'))));
     const QString name = fileName.mid(slash + 1);
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));
     return dot < 0 ? QString() : name.mid(dot + 1);
@@ -57,14 +57,17 @@ void GetSystemErrorText(bool raiseIt, QString &text)
         text.chop(1);
 }
 
-void GetProgramFolder(QString &folder) { folder = programFolder(); }
+void GetProgramFolder(QString &folder)
+{
+    folder = programFolder();
+}
 
 QString GetDataFolder()
 {
     const QString program = programFolder();
     // Beside the binary when installed next to it; in the build tree, the source's data folder.
-    for (const QString &candidate :
-         {program + QStringLiteral("/data"), program + QStringLiteral("/../share/marrowquill/data")}) {
+    for (const QString &candidate : {program + QStringLiteral("/data"),
+                                     program + QStringLiteral("/../share/marrowquill/data")}) {
         if (QFileInfo(candidate).isDir())
             return QDir::cleanPath(candidate);
     }
@@ -87,9 +90,15 @@ QString GetDataFolderFor(const QString &subFolder, bool /*common*/)
     return folder;
 }
 
-void GetUserDataFolder(QString &folder) { folder = GetDataFolderFor(ApplicationTitle, false); }
+void GetUserDataFolder(QString &folder)
+{
+    folder = GetDataFolderFor(ApplicationTitle, false);
+}
 
-void GetCommonDataFolder(QString &folder) { folder = GetDataFolderFor(ApplicationTitle, true); }
+void GetCommonDataFolder(QString &folder)
+{
+    folder = GetDataFolderFor(ApplicationTitle, true);
+}
 
 void MaskFpuExceptions(bool mask)
 {

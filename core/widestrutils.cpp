@@ -101,7 +101,10 @@ QString FixItalicSpacing(const QString &s, bool setSpacing)
     return out;
 }
 
-bool IsTrueText(const QString &s) { return s.toLower() == QLatin1String("true"); }
+bool IsTrueText(const QString &s)
+{
+    return s.toLower() == QLatin1String("true");
+}
 
 bool CharInSetAt(const QString &chars, const QString &s, int index)
 {
@@ -132,6 +135,9 @@ int WideStrRPos(const QString &s, const QString &sub)
     return int(s.lastIndexOf(sub, -1, Qt::CaseSensitive)) + 1;
 }
 
-int LastPos(const QString &subStr, const QString &s) { return WideStrRPos(s, subStr); }
+int LastPos(const QString &subStr, const QString &s)
+{
+    return WideStrRPos(s, subStr);
+}
 
 } // namespace Mq::Core

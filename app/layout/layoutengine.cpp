@@ -142,8 +142,8 @@ LayoutResult ComputeLayout(const LayoutInput &in)
 
     // Preview boxes, running bar.
     const int pb2Top = vBottom + Gap + res.runningbarHeight;
-    const int tops[4] = {video.y() - Gap - trunc(rowH * 2 * upper), video.y() - Gap - rowPx,
-                         pb2Top, pb2Top + rowPx};
+    const int tops[4] = {video.y() - Gap - trunc(rowH * 2 * upper), video.y() - Gap - rowPx, pb2Top,
+                         pb2Top + rowPx};
     for (int i = 0; i < 4; ++i)
         res.previewBoxes[i] = QRect(video.x(), tops[i], video.width(), rowPx);
     res.runningbar = QRect(video.x(), vBottom + Gap, video.width(), res.runningbarHeight);
@@ -192,8 +192,8 @@ LayoutResult ComputeLayout(const LayoutInput &in)
     // Indent track bars over the top edge of the video area, and the indents they give.
     const int half = video.width() / 2;
     res.leftIndentBar = QRect(video.x(), video.y(), half, in.indentBarHeight);
-    res.rightIndentBar = QRect(video.x() + half, video.y(), video.width() - half,
-                               in.indentBarHeight);
+    res.rightIndentBar =
+        QRect(video.x() + half, video.y(), video.width() - half, in.indentBarHeight);
     if (in.leftIndentPosition != 0)
         res.leftIndentPixels = trunc(video.width() * in.leftIndentPosition / 100.0);
     if (in.rightIndentPosition != 0)

@@ -12,25 +12,25 @@ void LoadLayoutSettings(LayoutSettings &s, Core::TRegistryManager &store)
     s.Font = store.FontName;
     s.TeletextFont = store.Update(QStringLiteral("Teletext font"), s.TeletextFont);
     s.ViewPortLayout = store.UpdateInteger(QStringLiteral("ViewPortLayout"), s.ViewPortLayout);
-    s.DisplayModeColor = store.UpdateInteger(QStringLiteral("DisplayModeColor"),
-                                             s.DisplayModeColor);
+    s.DisplayModeColor =
+        store.UpdateInteger(QStringLiteral("DisplayModeColor"), s.DisplayModeColor);
     s.GutterSize = store.UpdateInteger(QStringLiteral("GutterSizeSpinEdit"), s.GutterSize);
     s.LineSpacing = store.UpdateInteger(QStringLiteral("LineSpacingSpinEdit"), s.LineSpacing);
     s.VerticalOffset = store.UpdateInteger(QStringLiteral("VerticalOffset"), s.VerticalOffset);
     s.ItalicSpacing = store.Updateboolean(QStringLiteral("bSpacingCheckBox"), s.ItalicSpacing);
     s.ColorTagSpacing = store.Updateboolean(QStringLiteral("ColorTagSpacing"), s.ColorTagSpacing);
-    s.VideoWindowScaling = store.Update(QStringLiteral("VideoWindowScalingVariable"),
-                                        s.VideoWindowScaling);
-    s.OverViewFontSize = store.UpdateInteger(QStringLiteral("OverViewFontSize"),
-                                             s.OverViewFontSize);
-    s.OverViewFontColorNoCues = store.UpdateInteger(QStringLiteral("OverViewFontColorNoCues"),
-                                                    s.OverViewFontColorNoCues);
+    s.VideoWindowScaling =
+        store.Update(QStringLiteral("VideoWindowScalingVariable"), s.VideoWindowScaling);
+    s.OverViewFontSize =
+        store.UpdateInteger(QStringLiteral("OverViewFontSize"), s.OverViewFontSize);
+    s.OverViewFontColorNoCues =
+        store.UpdateInteger(QStringLiteral("OverViewFontColorNoCues"), s.OverViewFontColorNoCues);
     s.OverViewBackgroundColorNoCues = store.UpdateInteger(
         QStringLiteral("OverViewBackgroundColorNoCues"), s.OverViewBackgroundColorNoCues);
     s.OverViewBackgroundColorNotes = store.UpdateInteger(
         QStringLiteral("OverViewBackgroundColorNotes"), s.OverViewBackgroundColorNotes);
-    s.OverViewBackgroundColor = store.UpdateInteger(QStringLiteral("OverViewBackgroundColor"),
-                                                    s.OverViewBackgroundColor);
+    s.OverViewBackgroundColor =
+        store.UpdateInteger(QStringLiteral("OverViewBackgroundColor"), s.OverViewBackgroundColor);
     s.OverViewBackgroundColorTeletext = store.UpdateInteger(
         QStringLiteral("OverViewBackgroundColorTeletext"), s.OverViewBackgroundColorTeletext);
     s.OverviewCenterFocusedSubtitle = store.Updateboolean(

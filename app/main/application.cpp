@@ -4,8 +4,8 @@
 #include "boardservices.h"
 #include "builtinformats.h"
 
-#include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
@@ -35,9 +35,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QPointer>
 
 namespace Mq::App {
 
@@ -50,8 +50,8 @@ public:
     {
         using Platform::Prompts::Button;
         return m_prompts.message(Platform::Prompts::Kind::Confirmation, question,
-                                 Button::Yes | Button::No, defaultAnswer ? Button::Yes : Button::No)
-               == Button::Yes;
+                                 Button::Yes | Button::No,
+                                 defaultAnswer ? Button::Yes : Button::No) == Button::Yes;
     }
     void inform(const QString &message) override { m_prompts.showMessage(message); }
 
@@ -108,8 +108,8 @@ void Application::CreateInstanceLock()
 {
     m_lock = std::make_unique<Platform::Instance::EditorInstanceLock>();
     if (!m_lock->isHeld()) {
-        Core::LogLine(QStringLiteral("Mutex not assigned at startup, GetLastError returned: ")
-                      + m_lock->errorText());
+        Core::LogLine(QStringLiteral("Mutex not assigned at startup, GetLastError returned: ") +
+                      m_lock->errorText());
     }
 }
 
@@ -117,9 +117,8 @@ void Application::CreateMainWindow()
 {
     m_hive = std::make_unique<Platform::Registry::Hive>(Platform::Registry::Hive::defaultFolder());
     m_document = std::make_unique<DocumentHolder>();
-    m_store = std::make_unique<Core::TRegistryManager>(*m_hive,
-                                                       QStringLiteral("\\SOFTWARE\\Marrowquill"),
-                                                       true);
+    m_store = std::make_unique<Core::TRegistryManager>(
+        *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
     QString documents;
     Core::GetDocumentsFolder(documents);
     m_preferences = std::make_unique<Preferences>(documents);
@@ -132,9 +131,9 @@ void Application::CreateMainWindow()
     m_formats = std::make_unique<BuiltInFormats>(*m_preferences, *m_store, m_formatPrompter.get());
     m_launcher = std::make_unique<Platform::Mail::ProcessLauncher>();
     m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
-    MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout,
-                                *m_prompts,  m_video,    *m_formats,     *m_mailer,
-                                new Media::VideoArea};
+    MainWindowServices services{*m_document, *m_store,   *m_preferences,
+                                m_layout,    *m_prompts, m_video,
+                                *m_formats,  *m_mailer,  new Media::VideoArea};
     m_window = std::make_unique<TForm1>(services);
     if (m_boxPrompts)
         m_boxPrompts->setParent(m_window.get());
@@ -153,14 +152,13 @@ void Application::CreateMainWindow()
         // suggestion's.
         const QString suffix = QFileInfo(start).suffix();
         dialog.setDefaultSuffix(suffix.isEmpty() ? QStringLiteral("pac") : suffix);
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog](const QString &filter) {
-                             static const QRegularExpression one(
-                                 QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
-                             const auto m = one.match(filter);
-                             if (m.hasMatch())
-                                 dialog.setDefaultSuffix(m.captured(1));
-                         });
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+                static const QRegularExpression one(QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
+                const auto m = one.match(filter);
+                if (m.hasMatch())
+                    dialog.setDefaultSuffix(m.captured(1));
+            });
         dialog.selectFile(QFileInfo(start).fileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
@@ -254,8 +252,8 @@ void Application::createCompareForm()
         }
         return list;
     };
-    m_compareForm = std::make_unique<Editing::CompareWidgets::TCompareForm>(read, imports,
-                                                                            *m_prompts);
+    m_compareForm =
+        std::make_unique<Editing::CompareWidgets::TCompareForm>(read, imports, *m_prompts);
     // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
     m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
         m_window->Files().StoreEditor();
@@ -290,8 +288,7 @@ void Application::ShowMainWindow()
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             m_window->setGeometry(screen->availableGeometry());
         m_window->showMaximized();
-    }
-    else
+    } else
         m_window->show();
     m_window->SetupForm();
 }
@@ -314,8 +311,8 @@ void Application::OpenFirstDocument()
         [this, &commandLineError](const QString &file, Core::TMemManager &doc) {
             QString reason;
             const bool opened = m_window->Files().FileDoOpen(file, doc, reason);
-            if (!opened && m_commandLine.fileFound && commandLineError.isEmpty()
-                && file == m_commandLine.file)
+            if (!opened && m_commandLine.fileFound && commandLineError.isEmpty() &&
+                file == m_commandLine.file)
                 commandLineError = reason.isEmpty() ? file : reason;
             return opened;
         });

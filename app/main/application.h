@@ -29,11 +29,11 @@ class Hive;
 namespace Mq::Platform::Prompts {
 class MessageBoxPrompts;
 class Prompts;
-}
+} // namespace Mq::Platform::Prompts
 namespace Mq::Platform::Mail {
 class Mailer;
 class ProcessLauncher;
-}
+} // namespace Mq::Platform::Mail
 namespace Mq::Editing::CompareWidgets {
 class TCompareForm;
 }

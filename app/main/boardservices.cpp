@@ -15,8 +15,7 @@ BoardServices::BoardServices(Core::TRegistryManager &store, Platform::Prompts::P
         Media::ChooseBoardDriver(store.Read(Media::BoardDriverSetting)), warnings);
     for (const QString &w : warnings)
         Core::LogLine(w);
-    m_form = std::make_unique<Media::TTimeCodeCardForm>(*m_drivers.pcl, *m_drivers.adrienne,
-                                                        *this);
+    m_form = std::make_unique<Media::TTimeCodeCardForm>(*m_drivers.pcl, *m_drivers.adrienne, *this);
 }
 
 BoardServices::~BoardServices()

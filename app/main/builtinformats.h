@@ -32,7 +32,7 @@ struct BroadcastSettings;
 namespace Mq::Formats::Registry {
 class TFileFactory;
 class IPluginHost;
-}
+} // namespace Mq::Formats::Registry
 namespace Mq::Formats::TextRoutines {
 struct TextFormatSettings;
 }
@@ -52,10 +52,8 @@ public:
     void RegisterBuiltInFormats(Formats::Registry::IPluginHost *pluginHost);
     Formats::Registry::TFileFactory &factory() const { return *m_factory; }
 
-    bool Open(const QString &fileName, Core::TMemManager &document,
-              QStringList &warnings) override;
-    bool Save(const QString &fileName, Core::TMemManager &document,
-              QStringList &warnings) override;
+    bool Open(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
+    bool Save(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
     bool CanSave(const QString &fileName) const override;
 
 private:

@@ -35,7 +35,8 @@ void CommandRegistry::bind(const char *name, QObject *context, std::function<voi
         Core::LogLine(QStringLiteral("No command named ") + QString::fromLatin1(name));
         return;
     }
-    QObject::connect(a, &QAction::triggered, context, [handler = std::move(handler)] { handler(); });
+    QObject::connect(a, &QAction::triggered, context,
+                     [handler = std::move(handler)] { handler(); });
 }
 
 QAction *CommandRegistry::add(QMenu *menu, const char *name, const QString &caption,

@@ -48,8 +48,8 @@ public:
     void showAll();
 
 private:
-    QAction *add(QMenu *menu, const char *name, const QString &caption, const char *shortcut = nullptr,
-                 bool checkable = false);
+    QAction *add(QMenu *menu, const char *name, const QString &caption,
+                 const char *shortcut = nullptr, bool checkable = false);
     QMenu *addGroup(const char *name, const QString &caption);
     QAction *addButton(const char *name, const QString &caption, const QString &hint);
     void build();

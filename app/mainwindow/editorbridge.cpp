@@ -80,8 +80,8 @@ void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
         if (FollowVideo && !m_displayMode)
             FollowVideo(index, stopInThumbnailMode);
     } catch (const std::exception &e) {
-        Core::LogLine(QStringLiteral("Exception ocurred in TForm1.HentTekst(), Message: ")
-                      + QString::fromUtf8(e.what()));
+        Core::LogLine(QStringLiteral("Exception ocurred in TForm1.HentTekst(), Message: ") +
+                      QString::fromUtf8(e.what()));
     }
 }
 
@@ -132,8 +132,7 @@ MQText EditorBridge::GenerateMQText() const
     text.OutCue = m_c.cueBoxes[2]->GetMilisecs();
     text.Tags = m_c.editor->Tags();
     text.Notes = m_c.notes ? m_c.notes->toPlainText() : QString();
-    text.TextType = m_c.editor->Teletext() ? Core::MQTextType::Teletext
-                                           : Core::MQTextType::Normal;
+    text.TextType = m_c.editor->Teletext() ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
     return text;
 }
 
@@ -152,8 +151,8 @@ void EditorBridge::GemTekst(int index)
             doc.Put(index, text);
         doc.FixTagMarkers(doc.GetCurrent());
     } catch (const std::exception &e) {
-        Core::LogLine(QStringLiteral("Exception ocurred in TForm1.GemTekst(), message: ")
-                      + QString::fromUtf8(e.what()));
+        Core::LogLine(QStringLiteral("Exception ocurred in TForm1.GemTekst(), message: ") +
+                      QString::fromUtf8(e.what()));
     }
 }
 

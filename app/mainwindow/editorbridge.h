@@ -30,8 +30,8 @@ class Preferences;
 
 struct EditorControls
 {
-    IEditorControl *editor = nullptr;             // RichEdit1
-    std::array<IEditorControl *, 4> previewBoxes{}; // PreviewBox4, 3, 2, 1
+    IEditorControl *editor = nullptr;                   // RichEdit1
+    std::array<IEditorControl *, 4> previewBoxes{};     // PreviewBox4, 3, 2, 1
     std::array<Core::Widgets::TTCEdit *, 5> cueBoxes{}; // TCEdit1..5
     QLabel *textIndex = nullptr;
     QLabel *textCounter = nullptr;

@@ -87,9 +87,9 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_bridge->ShowStatus = [this](const QString &s) { m_panels[0]->setText(s); };
     m_bridge->FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
     m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
-    m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes,
-                                             m_services.formats, m_services.prompts,
-                                             m_services.preferences, RecentFiles());
+    m_files =
+        std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
+                                       m_services.prompts, m_services.preferences, RecentFiles());
     connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
@@ -99,8 +99,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     };
     m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
     m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
-    for (CommandArea *area : std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(),
-                                                                  m_mail.get()})
+    for (CommandArea *area :
+         std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(), m_mail.get()})
         area->RegisterCommands(*m_commands, this);
     wireCommands();
     wireViewCommands();
@@ -177,11 +177,16 @@ QLabel *TForm1::StatusPanel(int index) const
 Core::TSimpleMsgObj &TForm1::Message(int id)
 {
     switch (id) {
-    case 10000: return *m_stopVideoMsg;
-    case 10001: return *m_recordVideoMsg;
-    case 10002: return *m_resetVideoHandlerMsg;
-    case 10003: return *m_frameRateChangedMsg;
-    default: return *m_insertTextMsg;
+    case 10000:
+        return *m_stopVideoMsg;
+    case 10001:
+        return *m_recordVideoMsg;
+    case 10002:
+        return *m_resetVideoHandlerMsg;
+    case 10003:
+        return *m_frameRateChangedMsg;
+    default:
+        return *m_insertTextMsg;
     }
 }
 
@@ -265,8 +270,8 @@ void TForm1::wireCommands()
         // The readers use the mode of the next file opened, not only after a restart.
         on(name, [this, mode = mode] { m_services.store.FormatMode = mode; });
     }
-    for (const char *name : {"SetupUpperWindow", "SetupLowerWindow", "SetupOverViewWindow",
-                             "SetupNotesWindow"}) {
+    for (const char *name :
+         {"SetupUpperWindow", "SetupLowerWindow", "SetupOverViewWindow", "SetupNotesWindow"}) {
         on(name, [this] {
             applyWindowToggles();
             SetupForm();
@@ -297,8 +302,8 @@ void TForm1::wireViewCommands()
 {
     connect(m_commands->menu(QStringLiteral("SetupShowviews1")), &QMenu::aboutToShow, this,
             [this] { SetupShowviewsPopup(); });
-    connect(m_commands->action(QStringLiteral("SetupShowviewsFilebar1")), &QAction::triggered,
-            this, [this] {
+    connect(m_commands->action(QStringLiteral("SetupShowviewsFilebar1")), &QAction::triggered, this,
+            [this] {
                 // The item never hides the menu bar.
                 m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))->setChecked(true);
                 m_commands->menuBar()->setVisible(true);
@@ -354,11 +359,11 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     for (IEditorControl *box : m_stage->previewBoxes())
         box->widget()->setFont(font);
     m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
-    for (const char *name : {"SetupVideo", "MenuGroupVideo", "VideoCheckForDroppedFrames",
-                             "VideoCorrectEverything", "SetupShowFormattingTags", "Test",
-                             "HelpInspectItem", "VideoScanVideoAndAudioStreams",
-                             "ToolsAutoTranslate", "FileEditFlipBidiMode", "HelpChangeSize",
-                             "SearchFindinfiles", "SearchIncrementalsearch"})
+    for (const char *name :
+         {"SetupVideo", "MenuGroupVideo", "VideoCheckForDroppedFrames", "VideoCorrectEverything",
+          "SetupShowFormattingTags", "Test", "HelpInspectItem", "VideoScanVideoAndAudioStreams",
+          "ToolsAutoTranslate", "FileEditFlipBidiMode", "HelpChangeSize", "SearchFindinfiles",
+          "SearchIncrementalsearch"})
         m_commands->hide(QString::fromLatin1(name));
     for (const char *name : {"EditUndo", "EditUndoButton"})
         m_commands->action(QString::fromLatin1(name))->setEnabled(true);
@@ -544,12 +549,23 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::onMessage(int id, Core::TSimpleMsgObj &message)
 {
     switch (id) {
-    case 10000: WMStopVideo(); break;
-    case 10001: WMRecordVideo(); break;
-    case 10002: WMResetVideoHandler(); break;
-    case 10003: WMFrameRateChanged(); break;
-    case 10100: WMInsertText(message.Text()); break;
-    default: break;
+    case 10000:
+        WMStopVideo();
+        break;
+    case 10001:
+        WMRecordVideo();
+        break;
+    case 10002:
+        WMResetVideoHandler();
+        break;
+    case 10003:
+        WMFrameRateChanged();
+        break;
+    case 10100:
+        WMInsertText(message.Text());
+        break;
+    default:
+        break;
     }
 }
 
@@ -576,9 +592,9 @@ void TForm1::WMFrameRateChanged()
     IVideoHandler *v = m_services.video.get();
     if (!v || v->PlayState() == -1)
         return;
-    m_services.prompts.message(Kind::Information,
-                               QStringLiteral("Framerate changed, timecodes have been regenerated."),
-                               Button::Ok);
+    m_services.prompts.message(
+        Kind::Information, QStringLiteral("Framerate changed, timecodes have been regenerated."),
+        Button::Ok);
     v->GenerateTimeCodes();
 }
 
@@ -586,8 +602,8 @@ void TForm1::WMInsertText(const QString &text)
 {
     IEditorControl *editor = m_stage->editor();
     // Nothing goes into an editor that shows display mode or cannot be typed into.
-    if (text.isEmpty() || m_modes.DisplayMode || editor->ReadOnly()
-        || !editor->widget()->isEnabled())
+    if (text.isEmpty() || m_modes.DisplayMode || editor->ReadOnly() ||
+        !editor->widget()->isEnabled())
         return;
     editor->InsertAtCaret(text);
 }

@@ -15,9 +15,9 @@ class QToolBar;
 namespace Mq::App {
 
 // The groups the routines switch, in this order.
-inline const QString FixedGroupList = QStringLiteral(
-    "MenuGroupFile|MenuGroupEdit|MenuGroupSearch|MenuGroupFormat|MenuGroupEditModes|"
-    "MenuGroupSetup");
+inline const QString FixedGroupList =
+    QStringLiteral("MenuGroupFile|MenuGroupEdit|MenuGroupSearch|MenuGroupFormat|MenuGroupEditModes|"
+                   "MenuGroupSetup");
 
 class MenuState final
 {

@@ -45,8 +45,8 @@ Stage::Stage(QWidget *video, QWidget *parent) : QWidget(parent), m_video(video)
     m_cueBoxes[1]->SetLinkedEdit(m_cueBoxes[0]);
     m_cueBoxes[2]->SetLinkedEdit(m_cueBoxes[3]);
     m_cueBoxes[3]->SetLinkedEdit(m_cueBoxes[2]);
-    const char *labelNames[CounterCount] = {"TextIndex", "", "CharacterCounter", "TextCounter",
-                                            "TextType", ""};
+    const char *labelNames[CounterCount] = {"TextIndex",   "",         "CharacterCounter",
+                                            "TextCounter", "TextType", ""};
     for (int i = 0; i < CounterCount; ++i) {
         if (i == DurationBoxRect || i == MouseLockBox)
             continue;
@@ -90,8 +90,8 @@ std::array<IEditorControl *, 4> Stage::previewBoxes() const
 void Stage::fillInput(LayoutInput &in) const
 {
     in.client = size();
-    in.cueBoxSize = QSize(std::max(m_cueBoxes[0]->sizeHint().width(), 100),
-                          m_cueBoxes[0]->sizeHint().height());
+    in.cueBoxSize =
+        QSize(std::max(m_cueBoxes[0]->sizeHint().width(), 100), m_cueBoxes[0]->sizeHint().height());
     in.durationBoxWidth = in.cueBoxSize.width();
     in.labelHeight = m_labels[TextIndexLabel]->sizeHint().height();
     in.upperBoxesShown = !m_previewBoxes[0]->isHidden();

@@ -38,8 +38,8 @@ bool RestoreWindowPlacement(QMainWindow &window, Core::TRegistryManager &store)
         window.move(r.topLeft());
     }
     const bool pending = !store.KeyExists(QStringLiteral("Toolbars\\NotesToolWindow"));
-    const auto state = store.hive().value(Root::LocalMachine, toolbarsKey(store),
-                                          QStringLiteral("State"));
+    const auto state =
+        store.hive().value(Root::LocalMachine, toolbarsKey(store), QStringLiteral("State"));
     if (state && state->type == Platform::Registry::ValueType::Binary)
         window.restoreState(state->bytes);
     return pending;
@@ -55,8 +55,8 @@ void SaveWindowPlacement(const QMainWindow &window, Core::TRegistryManager &stor
     if (window.isMaximized()) {
         store.WinWidth = store.WinHeight = -1;
     } else {
-        const QRect g = window.normalGeometry().isValid() ? window.normalGeometry()
-                                                          : window.geometry();
+        const QRect g =
+            window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
         store.WinXPos = g.top();
         store.WinYPos = g.left();
         store.WinWidth = g.width();

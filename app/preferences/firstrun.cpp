@@ -11,7 +11,8 @@ namespace Mq::App {
 void PrepareSubtitleFolder(const QString &subtitleFolder, const QString &dataFolder)
 {
     if (!QDir().mkpath(subtitleFolder)) {
-        Core::LogLine(QStringLiteral("Preferences: subtitle folder not created: ") + subtitleFolder);
+        Core::LogLine(QStringLiteral("Preferences: subtitle folder not created: ") +
+                      subtitleFolder);
         return;
     }
     for (const char *file : {"welcome.pac", "dummy.pac"}) {

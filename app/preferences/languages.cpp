@@ -24,7 +24,10 @@ QList<LanguageChoice> SupportedLanguages()
     return languages;
 }
 
-LanguageChoice UserDefaultLanguage() { return choiceFor(Platform::Locale::systemLocale()); }
+LanguageChoice UserDefaultLanguage()
+{
+    return choiceFor(Platform::Locale::systemLocale());
+}
 
 LanguageChoice GetSelectedLocale(const QList<LanguageChoice> &languages,
                                  const QString &selectedName)

@@ -27,11 +27,11 @@ int32_t MigrateLineWrapMethod(int32_t oldMethod);
 // Which line-break controls are usable (each with its labels).
 struct LineBreakControls
 {
-    bool fineTuneEnabled = false;     // LineBreakFineTuneEdit
-    bool bestFitEnabled = false;      // LineBreakFineTuneBestFitEdit
-    bool maxCharEnabled = false;      // MaxCharPrLine
-    bool boxEnabled = true;           // BreakLineAtMaxValueButton
-    bool boxChecked = false;          // forced on with the max-value radio
+    bool fineTuneEnabled = false; // LineBreakFineTuneEdit
+    bool bestFitEnabled = false;  // LineBreakFineTuneBestFitEdit
+    bool maxCharEnabled = false;  // MaxCharPrLine
+    bool boxEnabled = true;       // BreakLineAtMaxValueButton
+    bool boxChecked = false;      // forced on with the max-value radio
 };
 
 // The fine-tune value serves the PU2000 method and the safe-area warning; the best-fit value only

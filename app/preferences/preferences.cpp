@@ -41,7 +41,10 @@ bool ParseFrameRate(const QString &text, double &rate)
     return true;
 }
 
-QString FrameRateText(double rate) { return QLocale::c().toString(rate, 'g', 12); }
+QString FrameRateText(double rate)
+{
+    return QLocale::c().toString(rate, 'g', 12);
+}
 
 QString MsToTimeCodeAt25(int32_t ms)
 {
@@ -55,15 +58,15 @@ QString MsToTimeCodeAt25(int32_t ms)
     int32_t frames = RoundToInt32((ms % 1000) / 40.0L);
     frames = std::min(frames, 25);
     auto two = [](int32_t v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
-    return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(seconds % 60)
-           + QLatin1Char(':') + two(frames);
+    return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(seconds % 60) +
+           QLatin1Char(':') + two(frames);
 }
 
 Preferences::Preferences(const QString &documentsFolder)
-    : STLEncodingCombo(QLatin1String(STLEncodingItems[0]))
-    , STLDelimiterCombo(QLatin1String(STLDelimiterItems[0]))
-    , STLElementDelimiterCombo(QLatin1String(STLElementDelimiterItems[0]))
-    , m_documentsFolder(documentsFolder)
+    : STLEncodingCombo(QLatin1String(STLEncodingItems[0])),
+      STLDelimiterCombo(QLatin1String(STLDelimiterItems[0])),
+      STLElementDelimiterCombo(QLatin1String(STLElementDelimiterItems[0])),
+      m_documentsFolder(documentsFolder)
 {
     LanguageSetComboBox = UserDefaultLanguage().localizedName;
     AutoSaveDirectory = DefaultAutoSaveDirectory();
@@ -99,11 +102,29 @@ QChar Preferences::GetDashCharacter() const
     return DashCharSelector == 1 ? QChar(0x2013) : QLatin1Char('-');
 }
 
-int32_t Preferences::AutoRecutFramesMs() const { return StringToMilisec(AutoRecutFrames); }
-int32_t Preferences::MinimumIntervalMs() const { return StringToMilisec(MinimumInterval); }
-int32_t Preferences::IntervalUpperLimitMs() const { return StringToMilisec(IntervalUpperLimit); }
-int32_t Preferences::MinimumDurationMs() const { return StringToMilisec(MinimumDuration); }
-int32_t Preferences::MaximumDurationMs() const { return StringToMilisec(MaximumDuration); }
-int32_t Preferences::DefaultFirstOutCueMs() const { return StringToMilisec(DefaultFirstOutCue); }
+int32_t Preferences::AutoRecutFramesMs() const
+{
+    return StringToMilisec(AutoRecutFrames);
+}
+int32_t Preferences::MinimumIntervalMs() const
+{
+    return StringToMilisec(MinimumInterval);
+}
+int32_t Preferences::IntervalUpperLimitMs() const
+{
+    return StringToMilisec(IntervalUpperLimit);
+}
+int32_t Preferences::MinimumDurationMs() const
+{
+    return StringToMilisec(MinimumDuration);
+}
+int32_t Preferences::MaximumDurationMs() const
+{
+    return StringToMilisec(MaximumDuration);
+}
+int32_t Preferences::DefaultFirstOutCueMs() const
+{
+    return StringToMilisec(DefaultFirstOutCue);
+}
 
 } // namespace Mq::App

@@ -48,12 +48,12 @@ public:
     int32_t DefaultFirstOutCueMs() const;
 
     // "Miscellaneous settings"
-    int32_t ReadingSpeed = 100;     // percent
+    int32_t ReadingSpeed = 100;       // percent
     int32_t SplitLargeTextAtLine = 2; // rows per subtitle when pasting large text, 1..11
-    int32_t DashCharSelector = 0;   // 0 "Hyphen", 1 "En-dash"
+    int32_t DashCharSelector = 0;     // 0 "Hyphen", 1 "En-dash"
     bool DashCharacterAtSplit = true;
     bool DashWithSpace = true;
-    QString LanguageSetComboBox;    // "LocalizedLangName": a localized language name
+    QString LanguageSetComboBox; // "LocalizedLangName": a localized language name
     QString tbEditor;
     QString tbEditorContactDetails;
     QString tbTranslator;
@@ -86,7 +86,7 @@ public:
     int32_t AutoSaveFileCount = 100; // 0..10000
     QString SubtitleDirectory;
     bool UseLastSelectedFolder = false;
-    QString VideoCacheDirectory;     // "Videocapture directory"
+    QString VideoCacheDirectory; // "Videocapture directory"
     QString ImportVideoDirectory;
 
     // "Pac and Rac files"

@@ -124,7 +124,10 @@ const TextSetting OtherTexts[] = {
 const QString LineWrapBitsName = QStringLiteral("LineWrapMethodBitWise");
 const QString FrameRateName = QStringLiteral("Frames pr second string");
 
-QString name(const char *n) { return QString::fromLatin1(n); }
+QString name(const char *n)
+{
+    return QString::fromLatin1(n);
+}
 
 bool exists(TRegistryManager &store, const QString &valueName)
 {
@@ -204,30 +207,30 @@ QString loadFolder(TRegistryManager &store, const QString &valueName, const QStr
 void loadFolders(Preferences &p, TRegistryManager &store)
 {
     const QString autoSaveName = QStringLiteral("AutoSaveDocumentDirectory");
-    p.AutoSaveDirectory = loadFolder(store, autoSaveName, p.AutoSaveDirectory.isEmpty()
-                                                              ? p.DefaultAutoSaveDirectory()
-                                                              : p.AutoSaveDirectory);
+    p.AutoSaveDirectory = loadFolder(store, autoSaveName,
+                                     p.AutoSaveDirectory.isEmpty() ? p.DefaultAutoSaveDirectory()
+                                                                   : p.AutoSaveDirectory);
     load(p, store, std::span(FolderTexts));
     load(p, store, std::span(FolderFlags));
-    p.VideoCacheDirectory = loadFolder(store, QStringLiteral("Videocapture directory"),
-                                       p.DefaultVideoDirectory());
-    p.ImportVideoDirectory = loadFolder(store, QStringLiteral("ImportVideoDirectory"),
-                                        p.DefaultVideoDirectory());
+    p.VideoCacheDirectory =
+        loadFolder(store, QStringLiteral("Videocapture directory"), p.DefaultVideoDirectory());
+    p.ImportVideoDirectory =
+        loadFolder(store, QStringLiteral("ImportVideoDirectory"), p.DefaultVideoDirectory());
     // An old program path once landed here; backups must not go next to a program.
     if (p.AutoSaveDirectory.contains(QLatin1String(".exe"))) {
         p.AutoSaveDirectory = p.DefaultAutoSaveDirectory();
         store.Write(autoSaveName, p.AutoSaveDirectory);
     }
     if (!QDir().mkpath(p.AutoSaveDirectory))
-        Core::LogLine(QStringLiteral("Preferences: auto-save folder not created: ")
-                      + p.AutoSaveDirectory);
+        Core::LogLine(QStringLiteral("Preferences: auto-save folder not created: ") +
+                      p.AutoSaveDirectory);
 }
 
 QString refusedRateWarning(const QString &text)
 {
-    return QStringLiteral("The frame rate \"") + text
-           + QStringLiteral("\" is not a positive number; the frame rate stays at ")
-           + QString::number(Core::GetFrameRate(), 'f', 3) + QStringLiteral(" fps.");
+    return QStringLiteral("The frame rate \"") + text +
+           QStringLiteral("\" is not a positive number; the frame rate stays at ") +
+           QString::number(Core::GetFrameRate(), 'f', 3) + QStringLiteral(" fps.");
 }
 
 void loadFrameRate(Preferences &p, TRegistryManager &store, QStringList &warnings)
@@ -278,8 +281,8 @@ QStringList LoadPreferences(Preferences &prefs, TRegistryManager &store)
 
 void SavePreferences(const Preferences &prefs, TRegistryManager &store)
 {
-    store.WriteInteger(LineWrapBitsName,
-                       EncodeLineWrapBits({prefs.LineBreakMethod, prefs.BreakLineAtMaxValueButton}));
+    store.WriteInteger(LineWrapBitsName, EncodeLineWrapBits({prefs.LineBreakMethod,
+                                                             prefs.BreakLineAtMaxValueButton}));
     save(prefs, store, std::span(LineBreakFlags));
     save(prefs, store, std::span(LineBreakInts));
     save(prefs, store, std::span(NumberInts));

@@ -28,10 +28,10 @@ QStringList LoadPreferences(Preferences &prefs, Core::TRegistryManager &store);
 void SavePreferences(const Preferences &prefs, Core::TRegistryManager &store);
 void SaveLastBackupNr(const Preferences &prefs, Core::TRegistryManager &store);
 
-// What the dialog does when it loses activation (also when it closes, by OK or Cancel): a frame-rate
-// text that differs from the stored one becomes the frame rate, and frameRateChanged runs once
-// when that changed the rate; a text that is no positive number is refused with a warning and
-// replaced by the current rate. Then everything is saved. Returns the warnings.
+// What the dialog does when it loses activation (also when it closes, by OK or Cancel): a
+// frame-rate text that differs from the stored one becomes the frame rate, and frameRateChanged
+// runs once when that changed the rate; a text that is no positive number is refused with a warning
+// and replaced by the current rate. Then everything is saved. Returns the warnings.
 QStringList CommitPreferences(Preferences &prefs, Core::TRegistryManager &store,
                               const std::function<void()> &frameRateChanged);
 

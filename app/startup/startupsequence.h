@@ -21,29 +21,29 @@ class IStartupSubsystems
 public:
     virtual ~IStartupSubsystems() = default;
     // Start-up
-    virtual void InitApplication() = 0;       // title, help folder
-    virtual void CreateInstanceLock() = 0;    // the single-instance marker (a failure is logged)
-    virtual void CreateMainWindow() = 0;      // FormCreate: document, settings store, commands
-    virtual void MigrateVirtualStore() = 0;   // once, when "VirtualStoreMigrated" is not set
-    virtual void CreateDialogs() = 0;         // preferences, layout, reader board, splash, ...
-    virtual void PutHotkeys() = 0;            // the hot-key file onto the menu commands
+    virtual void InitApplication() = 0;     // title, help folder
+    virtual void CreateInstanceLock() = 0;  // the single-instance marker (a failure is logged)
+    virtual void CreateMainWindow() = 0;    // FormCreate: document, settings store, commands
+    virtual void MigrateVirtualStore() = 0; // once, when "VirtualStoreMigrated" is not set
+    virtual void CreateDialogs() = 0;       // preferences, layout, reader board, splash, ...
+    virtual void PutHotkeys() = 0;          // the hot-key file onto the menu commands
     virtual void LoadPreferences() = 0;
     virtual void LoadLayout() = 0;
     virtual void OpenReader() = 0;            // time-code reader at "TimeCardAddress"
     virtual void InitializeSecondStage() = 0; // fonts, hidden items, main timer, frame rate
     virtual void LoadPlugins() = 0;
     virtual void RegisterBuiltInFormats() = 0;
-    virtual void FinishSecondStage() = 0;     // update check, formatting tags
+    virtual void FinishSecondStage() = 0; // update check, formatting tags
     virtual void ReadCommandLine() = 0;
     virtual void ShowSplash() = 0;
-    virtual void ShowMainWindow() = 0;        // shown and laid out
-    virtual void SetupVideoHandler() = 0;     // on the shown video area; preview when asked
+    virtual void ShowMainWindow() = 0;    // shown and laid out
+    virtual void SetupVideoHandler() = 0; // on the shown video area; preview when asked
     virtual void OpenFirstDocument() = 0;
-    virtual void FinishStartup() = 0;         // Initialized, layout again, focus, caret
+    virtual void FinishStartup() = 0; // Initialized, layout again, focus, caret
     // Shut-down, after the close query allowed it
     virtual void DestroyVideoHandler() = 0;
-    virtual void DestroyDialogs() = 0;        // the preferences write "LastBackupNr"
-    virtual void SaveWindowSettings() = 0;    // placement, tool bars, recent list, ...
+    virtual void DestroyDialogs() = 0;     // the preferences write "LastBackupNr"
+    virtual void SaveWindowSettings() = 0; // placement, tool bars, recent list, ...
     virtual void DestroySettingsStore() = 0;
     virtual void DestroyDocument() = 0;
 };

@@ -30,7 +30,9 @@ TEST(AtomicWrite, ReplacesKeepingModeAndLeavesNoTemporaryFile)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "new contents");
-    struct stat st {};
+    struct stat st
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -92,7 +94,9 @@ TEST(AtomicWrite, WritesThroughSymbolicLinksAndKeepsThem)
         EXPECT_TRUE(QFileInfo(dir.filePath(c.link)).isSymLink());
         EXPECT_EQ(contents(dir.filePath(c.expectedTarget)), bytes);
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     ::stat(QFile::encodeName(target).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(hiddenFiles(dir.filePath("real")).size(), 2);

@@ -91,8 +91,8 @@ TEST_F(LogTest, EachRunStartsEmptyAndWritesUtf8)
     LogLine("TForm1.FormCreate() - started");
     LogLine(QStringLiteral("Название: 字幕"));
     LogException(std::runtime_error("boom"));
-    EXPECT_EQ(contents(), QByteArray("TForm1.FormCreate() - started\r\n")
-                              + QStringLiteral("Название: 字幕").toUtf8() + "\r\nboom\r\n");
+    EXPECT_EQ(contents(), QByteArray("TForm1.FormCreate() - started\r\n") +
+                              QStringLiteral("Название: 字幕").toUtf8() + "\r\nboom\r\n");
     EXPECT_TRUE(LogFilePath().startsWith(m_home.path() + "/missing/data/Marrowquill/"));
     EXPECT_TRUE(LogFilePath().endsWith("/LogInfo.txt"));
     EXPECT_EQ(QFile(LogFilePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),

@@ -97,9 +97,9 @@ TEST(MemManager, RangeErrorsNameTheOperationAndChangeNothing)
                 op(bad);
                 ADD_FAILURE() << name << " accepted index " << bad;
             } catch (const ERangeError &e) {
-                EXPECT_EQ(std::string(e.what()), std::string("Function TMemManager.") + name
-                                                     + " generated an exception at index "
-                                                     + std::to_string(bad));
+                EXPECT_EQ(std::string(e.what()), std::string("Function TMemManager.") + name +
+                                                     " generated an exception at index " +
+                                                     std::to_string(bad));
             }
         }
     }
@@ -139,7 +139,8 @@ TEST(MemManager, LinesToLargeString)
 {
     const MQText t = textWith({"A", "B"});
     EXPECT_EQ(TMemManager::LinesToLargeString(t, false), "A\r\nB\r\n");
-    EXPECT_EQ(TMemManager::LinesToLargeString(t, true), QString("\r\n").repeated(10) + "A\r\nB\r\n");
+    EXPECT_EQ(TMemManager::LinesToLargeString(t, true),
+              QString("\r\n").repeated(10) + "A\r\nB\r\n");
     EXPECT_EQ(TMemManager::LinesToLargeString(InitMQText(), false), "");
     const MQText gap = textWith({"A", "", "B"});
     EXPECT_EQ(TMemManager::LinesToLargeString(gap, false), "A\r\n\r\nB\r\n");
@@ -153,10 +154,10 @@ TEST(MemManager, LargeStringToLines)
         std::vector<QString> bottomRows; // rows ending at row 11
     };
     const std::vector<Case> cases = {
-        {"X\r\n", {"A", "X"}},               // rows above the text keep their content
-        {"", {"A", "B"}},                    // nothing changes
+        {"X\r\n", {"A", "X"}}, // rows above the text keep their content
+        {"", {"A", "B"}},      // nothing changes
         {"P\r\nQ\r\n", {"P", "Q"}},
-        {"P\r\nQ", {"A", "PQ"}},              // no final line break joins the last two lines
+        {"P\r\nQ", {"A", "PQ"}}, // no final line break joins the last two lines
         {"1\r\n2\r\n3\r\n", {"1", "2", "3"}},
     };
     for (const Case &c : cases) {

@@ -20,7 +20,10 @@ private:
     double m_old;
 };
 
-constexpr int32_t hms(int h, int m, int s, int ms) { return ((h * 60 + m) * 60 + s) * 1000 + ms; }
+constexpr int32_t hms(int h, int m, int s, int ms)
+{
+    return ((h * 60 + m) * 60 + s) * 1000 + ms;
+}
 
 } // namespace
 
@@ -76,7 +79,8 @@ TEST(TimeCode, ClockText)
 
 TEST(TimeCode, MalformedTimeCodeTextGivesUnset)
 {
-    for (const char *bad : {"", "00:00", "0a:00:00:00", "00:00:00:xx", "__:__:__:__", "hello world"})
+    for (const char *bad :
+         {"", "00:00", "0a:00:00:00", "00:00:00:xx", "__:__:__:__", "hello world"})
         EXPECT_EQ(StringToMilisec(QString::fromLatin1(bad)), -1) << bad;
 }
 

@@ -314,8 +314,8 @@ private:
             m_last = choice == 12 ? "cue" : "edit";
             const Action &top = m_actions[size_t(m_pos)];
             const bool atEnd = size_t(m_pos) + 1 == m_states.size();
-            const bool joins = kind == ukGeneral && m_pos > 0 && top.index == i
-                               && (top.kind == ukSplit || top.kind == ukMerge);
+            const bool joins = kind == ukGeneral && m_pos > 0 && top.index == i &&
+                               (top.kind == ukSplit || top.kind == ukMerge);
             if (joins && !atEnd)
                 return; // a joining edit with redo steps waiting is left out of the model
             if (choice == 12) {

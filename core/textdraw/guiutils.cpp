@@ -34,7 +34,8 @@ QString findFontFile(const char *property, const QByteArray &name)
     std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
     if (!pattern)
         return {};
-    FcPatternAddString(pattern.get(), property, reinterpret_cast<const FcChar8 *>(name.constData()));
+    FcPatternAddString(pattern.get(), property,
+                       reinterpret_cast<const FcChar8 *>(name.constData()));
     std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
         FcObjectSetBuild(FC_FILE, FC_STYLE, static_cast<char *>(nullptr)));
     if (!objects)
@@ -52,9 +53,9 @@ QString findFontFile(const char *property, const QByteArray &name)
         // A family has several files; prefer the upright regular one, as the face name means.
         FcChar8 *style = nullptr;
         const bool regular =
-            FcPatternGetString(fonts->fonts[i], FC_STYLE, 0, &style) == FcResultMatch
-            && (qstrcmp(reinterpret_cast<const char *>(style), "Regular") == 0
-                || qstrcmp(reinterpret_cast<const char *>(style), "Book") == 0);
+            FcPatternGetString(fonts->fonts[i], FC_STYLE, 0, &style) == FcResultMatch &&
+            (qstrcmp(reinterpret_cast<const char *>(style), "Regular") == 0 ||
+             qstrcmp(reinterpret_cast<const char *>(style), "Book") == 0);
         if (regular)
             return path;
         if (best.isEmpty() || path < best)

@@ -9,7 +9,10 @@ namespace Mq::Core {
 
 PainterTextCanvas::PainterTextCanvas(QPainter &painter) : m_painter(painter) {}
 
-QColor PainterTextCanvas::color() const { return m_painter.pen().color(); }
+QColor PainterTextCanvas::color() const
+{
+    return m_painter.pen().color();
+}
 
 void PainterTextCanvas::setColor(const QColor &color)
 {
@@ -18,7 +21,10 @@ void PainterTextCanvas::setColor(const QColor &color)
     m_painter.setPen(pen);
 }
 
-bool PainterTextCanvas::italic() const { return m_painter.font().italic(); }
+bool PainterTextCanvas::italic() const
+{
+    return m_painter.font().italic();
+}
 
 void PainterTextCanvas::setItalic(bool italic)
 {
@@ -32,7 +38,10 @@ int PainterTextCanvas::width(const QString &text)
     return QFontMetrics(m_painter.font()).horizontalAdvance(text);
 }
 
-int PainterTextCanvas::lineSpacing() { return QFontMetrics(m_painter.font()).lineSpacing(); }
+int PainterTextCanvas::lineSpacing()
+{
+    return QFontMetrics(m_painter.font()).lineSpacing();
+}
 
 void PainterTextCanvas::drawText(int x, int y, const QRect &clip, const QString &text, bool rtl)
 {

@@ -21,7 +21,10 @@ int g_lastLineHeight = 0;
 
 const QString ShownMarker = QString(QChar(ShownTagMarker));
 
-bool isItalicMarker(QChar ch) { return ch == QLatin1Char('<') || ch == QLatin1Char('>'); }
+bool isItalicMarker(QChar ch)
+{
+    return ch == QLatin1Char('<') || ch == QLatin1Char('>');
+}
 
 QRect clipTo(const QRect &piece, const QRect &rect)
 {
@@ -85,10 +88,22 @@ qreal leftEdgeOfGlyphs(const QTextLine &line, int index, qreal fallback)
 
 } // namespace
 
-void SetItalicSpacing(bool on) { g_italicSpacing = on; }
-bool ItalicSpacing() { return g_italicSpacing; }
-void SetColorTagSpacing(bool on) { g_colorTagSpacing = on; }
-bool ColorTagSpacing() { return g_colorTagSpacing; }
+void SetItalicSpacing(bool on)
+{
+    g_italicSpacing = on;
+}
+bool ItalicSpacing()
+{
+    return g_italicSpacing;
+}
+void SetColorTagSpacing(bool on)
+{
+    g_colorTagSpacing = on;
+}
+bool ColorTagSpacing()
+{
+    return g_colorTagSpacing;
+}
 
 QString SpacedText(const QString &s)
 {
@@ -100,8 +115,8 @@ QString SpacedText(const QString &s)
         if (g_italicSpacing && ch == QLatin1Char('<'))
             out.append(QLatin1Char(' '));
         out.append(ch);
-        if ((g_italicSpacing && ch == QLatin1Char('>'))
-            || (g_colorTagSpacing && IsStoredTagMarker(ch)))
+        if ((g_italicSpacing && ch == QLatin1Char('>')) ||
+            (g_colorTagSpacing && IsStoredTagMarker(ch)))
             out.append(QLatin1Char(' '));
     }
     return out;

@@ -53,16 +53,16 @@ void ApplyTagColor(const QStringList &tags, int tagIndex, uint8_t flags, TextCan
 
 // Draws the row at (x, y) (top left) in pieces split at its tag markers, each piece in the colour
 // of its marker's tag; x advances by each piece's measured width. A marker is drawn as "»" where
-// it takes room (NoTagMarkers clear) or when colour-tag spacing is on. A non-null rect further clips
-// everything drawn. The canvas colour and italic state are restored at the end.
+// it takes room (NoTagMarkers clear) or when colour-tag spacing is on. A non-null rect further
+// clips everything drawn. The canvas colour and italic state are restored at the end.
 void DrawTaggedText(int x, int y, const QString &s, const QRect &rect, uint8_t flags,
                     TextCanvas *canvas, const QStringList &tags);
 // The same for the first count characters.
 void DrawTaggedTextN(int x, int y, const QString &s, int count, const QRect &rect, uint8_t flags,
                      TextCanvas *canvas, const QStringList &tags);
 // Draws one piece honouring "<" and ">" (markers removed, spacing switches applied). Italics start
-// from the canvas's state and the canvas is left in the state the piece ends in, so that italics run
-// on into the next piece of the row.
+// from the canvas's state and the canvas is left in the state the piece ends in, so that italics
+// run on into the next piece of the row.
 void DrawItalicText(int x, int y, const QString &s, uint8_t flags, TextCanvas *canvas);
 
 // Pixel x of every character boundary of s in font (positions gets s.size() + 1 entries) from a

@@ -15,8 +15,8 @@ constexpr int BarLeft = 33, BarRightMargin = 34;
 }
 
 TProgressForm::TProgressForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Progress"));
     setWindowTitle(QStringLiteral("Progress"));
@@ -36,22 +36,40 @@ TProgressForm::TProgressForm(QWidget *parent)
     connect(m_abortButton, &QPushButton::clicked, this, [this] { SetRunning(false); });
 }
 
-void TProgressForm::SetMin(int value) { m_bar->setMinimum(value); }
+void TProgressForm::SetMin(int value)
+{
+    m_bar->setMinimum(value);
+}
 
-void TProgressForm::SetMax(int value) { m_bar->setMaximum(value); }
+void TProgressForm::SetMax(int value)
+{
+    m_bar->setMaximum(value);
+}
 
 void TProgressForm::SetPosition(int value)
 {
     m_bar->setValue(std::clamp(value, m_bar->minimum(), m_bar->maximum()));
 }
 
-int TProgressForm::GetPosition() const { return m_bar->value(); }
+int TProgressForm::GetPosition() const
+{
+    return m_bar->value();
+}
 
-int TProgressForm::Min() const { return m_bar->minimum(); }
+int TProgressForm::Min() const
+{
+    return m_bar->minimum();
+}
 
-int TProgressForm::Max() const { return m_bar->maximum(); }
+int TProgressForm::Max() const
+{
+    return m_bar->maximum();
+}
 
-void TProgressForm::SetCaption(const QString &caption) { setWindowTitle(caption); }
+void TProgressForm::SetCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
 
 void TProgressForm::showEvent(QShowEvent *event)
 {

@@ -37,12 +37,15 @@ Prompts &prompts()
 }
 
 // The highest frame number a time code may show at the current rate.
-int lastFrame() { return int(RoundToInt32(GetFrameRate() - 1.0)); }
+int lastFrame()
+{
+    return int(RoundToInt32(GetFrameRate() - 1.0));
+}
 
 bool isWellFormed(const QString &s)
 {
-    return s.size() == 11 && s[2] == QLatin1Char(':') && s[5] == QLatin1Char(':')
-           && s[8] == QLatin1Char(':');
+    return s.size() == 11 && s[2] == QLatin1Char(':') && s[5] == QLatin1Char(':') &&
+           s[8] == QLatin1Char(':');
 }
 
 // The two-digit field at a 0-based index; nothing when it is missing or not two digits.
@@ -53,7 +56,10 @@ std::optional<int> field(const QString &s, int index)
     return (s[index].unicode() - u'0') * 10 + (s[index + 1].unicode() - u'0');
 }
 
-QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int v)
+{
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 
 // Editing keys of the underlying line edit that would put text of any form into the box.
 bool isFreeEditingKey(QKeyEvent *event)
@@ -80,7 +86,10 @@ TTCEdit::TTCEdit(QWidget *parent) : QLineEdit(parent), m_valueText(EmptyTimeCode
     QLineEdit::setText(EmptyTimeCode);
 }
 
-void TTCEdit::SetPrompts(Prompts *prompts) { g_prompts = prompts; }
+void TTCEdit::SetPrompts(Prompts *prompts)
+{
+    g_prompts = prompts;
+}
 
 int32_t TTCEdit::GetMilisecs() const
 {
@@ -171,9 +180,9 @@ void TTCEdit::readFields(const QString &s)
 void TTCEdit::rebuildText()
 {
     const QString s = m_hours == 255 ? EmptyTimeCode
-                                     : twoDigits(m_hours) + QLatin1Char(':') + twoDigits(m_mins)
-                                           + QLatin1Char(':') + twoDigits(m_secs)
-                                           + QLatin1Char(':') + twoDigits(m_frames);
+                                     : twoDigits(m_hours) + QLatin1Char(':') + twoDigits(m_mins) +
+                                           QLatin1Char(':') + twoDigits(m_secs) + QLatin1Char(':') +
+                                           twoDigits(m_frames);
     // The same conversion as everywhere else, so that frame 59 at 59.94 and 60 fps stays 59.
     m_value = StringToMilisec(s);
     m_valueText = s;
@@ -299,7 +308,8 @@ bool TTCEdit::handleStepKey(int key)
         return true;
     case Qt::Key_Insert:
     case Qt::Key_Delete: {
-        const auto stepper = key == Qt::Key_Insert ? &TTCEdit::stepFrameBack : &TTCEdit::stepFrameOn;
+        const auto stepper =
+            key == Qt::Key_Insert ? &TTCEdit::stepFrameBack : &TTCEdit::stepFrameOn;
         if (m_linkedEdit) {
             m_linkedEdit->refresh();
             m_linkedEdit->step(stepper);
@@ -335,8 +345,8 @@ void TTCEdit::typeDigit(QChar digit)
         static constexpr int digitAt[11] = {0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7};
         digits[digitAt[caret]] = digit;
     }
-    const QString s = digits.left(2) + QLatin1Char(':') + digits.mid(2, 2) + QLatin1Char(':')
-                      + digits.mid(4, 2) + QLatin1Char(':') + digits.mid(6, 2);
+    const QString s = digits.left(2) + QLatin1Char(':') + digits.mid(2, 2) + QLatin1Char(':') +
+                      digits.mid(4, 2) + QLatin1Char(':') + digits.mid(6, 2);
     showText(s);
     setCursorPosition(caret <= 10 ? caret + 1 : caret);
     readFields(s);

@@ -17,14 +17,20 @@ constexpr QChar Bar(u'|');
 constexpr QChar EnDash(u'\u2013');
 constexpr QChar RightToLeftOverride(u'\u202E');
 
-QChar charAt(const QString &s, int i) { return i >= 0 && i < s.size() ? s[i] : QChar(); }
+QChar charAt(const QString &s, int i)
+{
+    return i >= 0 && i < s.size() ? s[i] : QChar();
+}
 
 bool isHebrewOrArabic(QChar ch)
 {
     return ch.unicode() >= 0x0590 && ch.unicode() <= 0x06FF;
 }
 
-bool isKeypadDigit(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9; }
+bool isKeypadDigit(int key)
+{
+    return key >= Qt::Key_0 && key <= Qt::Key_9;
+}
 
 } // namespace
 
@@ -290,8 +296,8 @@ bool SubtitleControlModel::ExecuteKey(int &key, Qt::KeyboardModifiers shift)
             if (y + 1 < LineCount()) {
                 // The joined text stays on the lower row; the rows above move down one.
                 const QString next = m_lines[y + 1];
-                const bool blank = !row.isEmpty() && !next.isEmpty()
-                                   && !row.endsWith(QLatin1Char(' '));
+                const bool blank =
+                    !row.isEmpty() && !next.isEmpty() && !row.endsWith(QLatin1Char(' '));
                 m_lines[y + 1] = row + (blank ? QStringLiteral(" ") : QString()) + next;
                 deleteRowKeepCount(y);
                 m_caretY = y + 1;
@@ -320,12 +326,11 @@ bool SubtitleControlModel::ExecuteKey(int &key, Qt::KeyboardModifiers shift)
 
 bool SubtitleControlModel::NumericKeypadHeld() const
 {
-    return (m_lastScanCode >= 71 && m_lastScanCode <= 83) || m_lastScanCode == 284
-           || !m_heldKeypadDigits.isEmpty();
+    return (m_lastScanCode >= 71 && m_lastScanCode <= 83) || m_lastScanCode == 284 ||
+           !m_heldKeypadDigits.isEmpty();
 }
 
-bool SubtitleControlModel::KeyDown(int &key, Qt::KeyboardModifiers shift, bool keypad,
-                                   int scanCode)
+bool SubtitleControlModel::KeyDown(int &key, Qt::KeyboardModifiers shift, bool keypad, int scanCode)
 {
     m_lastScanCode = scanCode;
     if (keypad && isKeypadDigit(key) && key != Qt::Key_0)
@@ -385,8 +390,8 @@ SubtitleControlModel::TypeResult SubtitleControlModel::KeyPress(QChar ch)
         if (c == 0 && s.startsWith(Bar)) {
             m_caretX = 1;
             StepOverTagBars(1);
-        } else if ((c == s.size() && charAt(s, c - 1) == Bar)
-                   || (c < s.size() && (s[c] == Bar || charAt(s, c - 1) == Bar))) {
+        } else if ((c == s.size() && charAt(s, c - 1) == Bar) ||
+                   (c < s.size() && (s[c] == Bar || charAt(s, c - 1) == Bar))) {
             StepOverTagBars(-1);
         }
     }
@@ -397,7 +402,8 @@ SubtitleControlModel::TypeResult SubtitleControlModel::KeyPress(QChar ch)
         row.remove(x + 1, 1);
     // A blank after a Hebrew or Arabic letter at the row end gets the right-to-left mark before
     // it; a row keeps one such mark.
-    if (row.size() >= 2 && row.endsWith(QLatin1Char(' ')) && isHebrewOrArabic(row[row.size() - 2])) {
+    if (row.size() >= 2 && row.endsWith(QLatin1Char(' ')) &&
+        isHebrewOrArabic(row[row.size() - 2])) {
         const int at = int(row.size()) - 1;
         row.insert(at, RightToLeftOverride);
         if (at <= x)

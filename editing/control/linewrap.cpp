@@ -106,7 +106,8 @@ bool SubtitleControlModel::moveLastWordDown(int row)
         QString cur = lines[r];
         QString next = lines[n];
         bool seam = false;
-        if (!next.isEmpty() && cur.endsWith(QLatin1Char('>')) && next.startsWith(QLatin1Char('<'))) {
+        if (!next.isEmpty() && cur.endsWith(QLatin1Char('>')) &&
+            next.startsWith(QLatin1Char('<'))) {
             cur.chop(1);
             next.remove(0, 1);
             seam = true;
@@ -130,8 +131,8 @@ bool SubtitleControlModel::moveLastWordDown(int row)
                 next.remove(0, 1);
                 markerLen = 1;
             }
-            const bool blank = !word.isEmpty() && !next.startsWith(QLatin1Char(' '))
-                               && !word.endsWith(QLatin1Char(' '));
+            const bool blank = !word.isEmpty() && !next.startsWith(QLatin1Char(' ')) &&
+                               !word.endsWith(QLatin1Char(' '));
             const QString joined = word + (blank ? QStringLiteral(" ") : QString());
             // A caret already on the next row stays on its character.
             if (caretY == n && caretX >= lead.size())
@@ -197,8 +198,8 @@ int SubtitleControlModel::wrapRows()
         if (m_lines[j].isEmpty())
             continue;
         bool stopAll = false;
-        if ((HasOption(eoWrapText) && CharsOverSafeArea(m_lines[j]) > 0)
-            || askTooLong(m_lines[j])) {
+        if ((HasOption(eoWrapText) && CharsOverSafeArea(m_lines[j]) > 0) ||
+            askTooLong(m_lines[j])) {
             int r = j;
             for (int passes = 1;; ++passes) {
                 const QStringList before = m_lines;
@@ -241,6 +242,9 @@ int SubtitleControlModel::WrapLines()
     return passes;
 }
 
-void SubtitleControlModel::Rewrap() { WrapLines(); }
+void SubtitleControlModel::Rewrap()
+{
+    WrapLines();
+}
 
 } // namespace Mq::Editing::Control

@@ -25,8 +25,8 @@ int SafeZoneStart(const QString &row, int overCount);
 
 struct RowMarks
 {
-    int redFrom = -1;        // index where the red part starts; -1 none
-    int selFrom = -1;        // selected columns [selFrom, selTo); -1 none
+    int redFrom = -1; // index where the red part starts; -1 none
+    int selFrom = -1; // selected columns [selFrom, selTo); -1 none
     int selTo = -1;
     QColor selColor;
 };

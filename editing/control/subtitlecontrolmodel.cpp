@@ -28,7 +28,10 @@ EditScope::~EditScope()
     m.linesChanged();
 }
 
-bool IsWordLetter(QChar ch) { return ch.isLetter() || ch.isDigit(); }
+bool IsWordLetter(QChar ch)
+{
+    return ch.isLetter() || ch.isDigit();
+}
 
 SubtitleControlModel::SubtitleControlModel()
 {
@@ -68,7 +71,10 @@ void SubtitleControlModel::SetLine(int row, const QString &text)
     scope.Touch();
 }
 
-QString SubtitleControlModel::GetText() const { return m_lines.join(QString()); }
+QString SubtitleControlModel::GetText() const
+{
+    return m_lines.join(QString());
+}
 
 void SubtitleControlModel::padLines()
 {
@@ -167,8 +173,8 @@ void SubtitleControlModel::linesChanged()
             m_caretX = caretX;
         }
     }
-    m_modified = m_forceModified || m_lines != m_lastLines || m_selStart != m_lastSelStart
-                 || m_selEnd != m_lastSelEnd || m_alignment != m_lastAlignment;
+    m_modified = m_forceModified || m_lines != m_lastLines || m_selStart != m_lastSelStart ||
+                 m_selEnd != m_lastSelEnd || m_alignment != m_lastAlignment;
     m_forceModified = false;
     m_lastLines = m_lines;
     m_lastSelStart = m_selStart;
@@ -228,7 +234,10 @@ double SubtitleControlModel::RowPitch() const
     return bottom / m_maxLineCount;
 }
 
-int SubtitleControlModel::OffsetY() const { return m_lineSpacing; }
+int SubtitleControlModel::OffsetY() const
+{
+    return m_lineSpacing;
+}
 
 int SubtitleControlModel::RowY(int row) const
 {
@@ -302,20 +311,20 @@ int charsOver(const QString &line, int limit, uint8_t flags, Core::TextCanvas *c
 
 int SubtitleControlModel::CharsOverSafeArea(const QString &line) const
 {
-    const int limit = m_width * m_safeAreaPercent / 100 - RightMarginPixels() - LeftMarginPixels()
-                      - m_gutterSize;
+    const int limit =
+        m_width * m_safeAreaPercent / 100 - RightMarginPixels() - LeftMarginPixels() - m_gutterSize;
     return charsOver(line, limit, MeasureFlags(), m_canvas);
 }
 
 int SubtitleControlModel::FakeCharactersTooLong(const QString &line, int percent) const
 {
     if (!m_referenceCanvas)
-        throw EControlError(QStringLiteral(
-            "ReferenceCanvas not set in SubtitleControl - FakeCharactersTooLong() function failed."));
+        throw EControlError(QStringLiteral("ReferenceCanvas not set in SubtitleControl - "
+                                           "FakeCharactersTooLong() function failed."));
     const int w = m_referenceRect.x() + m_referenceRect.width();
     // The right margin always counts here, also with a right indent of 0.
-    const int limit = w * percent / 100 - int(std::trunc(w * (50 - m_rightTextIndent) / 100.0))
-                      - int(std::trunc(w * m_leftTextIndent / 100.0)) - m_gutterSize;
+    const int limit = w * percent / 100 - int(std::trunc(w * (50 - m_rightTextIndent) / 100.0)) -
+                      int(std::trunc(w * m_leftTextIndent / 100.0)) - m_gutterSize;
     return charsOver(line, limit, MeasureFlags(), m_referenceCanvas);
 }
 
@@ -386,9 +395,7 @@ QRect SubtitleControlModel::CaretRect() const
     const int y = RowY(row);
     if (HasOption(eoInserting))
         return QRect(pix + c - 2 + 1, y, 2, std::max(1, RowHeight() - 4));
-    const int width = column < s.size()
-                          ? TextWidth(row, column + 1) - pix
-                          : m_averageCharWidth - 1;
+    const int width = column < s.size() ? TextWidth(row, column + 1) - pix : m_averageCharWidth - 1;
     return QRect(pix + c - 1 + 1, y, std::max(1, width), std::max(1, RowHeight() - 2));
 }
 

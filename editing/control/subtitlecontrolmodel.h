@@ -120,18 +120,18 @@ public:
 
     // ---- Layout ----
     // The rows fill the height down to OffsetYPercentage of it (at most the whole height):
-    double RowPitch() const;     // that bottom / MaxLineCount
-    int FontHeight() const;      // Trunc(pitch) - 2 * LineSpacing, at least 1: the font cell
-    int RowHeight() const;       // font height plus external leading
-    int OffsetY() const;         // LineSpacing: the spacing above the first row
-    int RowY(int row) const;     // Trunc(row * pitch) + OffsetY
+    double RowPitch() const; // that bottom / MaxLineCount
+    int FontHeight() const;  // Trunc(pitch) - 2 * LineSpacing, at least 1: the font cell
+    int RowHeight() const;   // font height plus external leading
+    int OffsetY() const;     // LineSpacing: the spacing above the first row
+    int RowY(int row) const; // Trunc(row * pitch) + OffsetY
     int LeftMarginPixels() const;
     int RightMarginPixels() const;
     // Measuring flags of the rows: italic markers and hidden tag markers as the options say.
     uint8_t MeasureFlags() const;
     // Width of the first count characters of a row; throws "Line count out of bounds! Line=".
     int TextWidth(int row, int count = -1) const;
-    int RowBoxX(int row) const;  // x of the row's box (justification)
+    int RowBoxX(int row) const; // x of the row's box (justification)
     int RowTextX(int row) const { return RowBoxX(row) + m_gutterSize; }
     // Characters to cut from the end of line before it fits the safe area (0 when it fits).
     int CharsOverSafeArea(const QString &line) const;
@@ -175,13 +175,13 @@ public:
     // ---- Selection ----
     QPoint SelStart() const { return m_selStart; }
     QPoint SelEnd() const { return m_selEnd; }
-    void SetSelStart(const QPoint &pos);   // anchor and end
+    void SetSelStart(const QPoint &pos); // anchor and end
     void SetSelEnd(const QPoint &pos);
     bool SelAvail() const;
     QPoint GetBlockBegin() const;
     QPoint GetBlockEnd() const;
     bool InSelection(const QPoint &pos) const;
-    QString GetSelText() const;            // several rows joined with CR LF
+    QString GetSelText() const; // several rows joined with CR LF
     // Deletes the selection and inserts text at the caret; empty text only deletes.
     void SetSelText(const QString &text);
     void ClearSelection();
@@ -292,10 +292,10 @@ private:
     bool m_keyRefused = false;
     QSet<int> m_heldKeypadDigits;
 
-    int m_editDepth = 0;     // open EditScopes
-    int m_caretLock = 0;     // caret notices held back while SetCaretXY runs
+    int m_editDepth = 0; // open EditScopes
+    int m_caretLock = 0; // caret notices held back while SetCaretXY runs
     bool m_forceModified = false;
-    bool m_dirty = false;    // rows changed inside the scope
+    bool m_dirty = false; // rows changed inside the scope
     bool m_wrapping = false;
 };
 

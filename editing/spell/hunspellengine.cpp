@@ -29,8 +29,7 @@ public:
         if (name.isEmpty() || name == "UTF-8" || name == "UTF8")
             return;
         // Older dictionaries name the Windows pages this way; iconv knows them as CPnnnn.
-        const QByteArray iconvName =
-            name.startsWith("MICROSOFT-CP") ? name.mid(10) : name;
+        const QByteArray iconvName = name.startsWith("MICROSOFT-CP") ? name.mid(10) : name;
         m_to = iconv_open(iconvName.constData(), "UTF-8");
         m_from = iconv_open("UTF-8", iconvName.constData());
         m_utf8 = false;
@@ -93,8 +92,8 @@ QList<DictionaryFiles> FindDictionaries(const QStringList &folders)
     QSet<QString> names;
     for (const QString &folder : folders) {
         const QDir dir(folder);
-        const QStringList affixes = dir.entryList({QStringLiteral("*.aff")}, QDir::Files,
-                                                  QDir::Name);
+        const QStringList affixes =
+            dir.entryList({QStringLiteral("*.aff")}, QDir::Files, QDir::Name);
         for (const QString &aff : affixes) {
             const QString name = QFileInfo(aff).completeBaseName();
             const QString dic = dir.filePath(name + QStringLiteral(".dic"));
@@ -154,7 +153,8 @@ HunspellEngine::HunspellEngine(const QString &userFolder, const QStringList &sea
     else
         Core::LogLine(QStringLiteral("Spell check: no personal word list in ") + userFolder);
 
-    const SpellConfig config = LoadSpellConfig(QDir(userFolder).filePath(QStringLiteral("Spell.cfg")));
+    const SpellConfig config =
+        LoadSpellConfig(QDir(userFolder).filePath(QStringLiteral("Spell.cfg")));
     m_options = config.options;
     m_options.suggestWordSplit = false;
     if (!m_wordListPath.isEmpty()) {
@@ -205,8 +205,8 @@ bool HunspellEngine::isAcceptable(const QString &word)
 {
     if (word.isEmpty() || m_wordSet.contains(word) || !m_hunspell)
         return true;
-    if (m_options.ignoreNumbers && std::any_of(word.begin(), word.end(),
-                                               [](QChar c) { return c.isDigit(); }))
+    if (m_options.ignoreNumbers &&
+        std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
         return true;
     if (m_options.ignoreAbbreviations && isAllCapitals(word))
         return true;
@@ -238,8 +238,7 @@ void HunspellEngine::setOptions(const SpellOptions &options)
 {
     const bool changed = !(SpellOptions{options.ignoreNumbers, options.ignoreAbbreviations,
                                         options.reportRepeatedWords, options.reportDualCapitals,
-                                        m_options.suggestWordSplit}
-                           == m_options);
+                                        m_options.suggestWordSplit} == m_options);
     m_options = options;
     if (changed)
         saveConfig();
@@ -274,8 +273,7 @@ void HunspellEngine::saveConfig() const
 bool HunspellEngine::addWord(const QString &word)
 {
     const QString w = word.trimmed();
-    if (!hasCustomDictionary() || w.isEmpty() || w.size() > MaxWordLength
-        || m_wordSet.contains(w))
+    if (!hasCustomDictionary() || w.isEmpty() || w.size() > MaxWordLength || m_wordSet.contains(w))
         return false;
     QStringList words = m_words;
     words.append(w);

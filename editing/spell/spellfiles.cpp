@@ -58,7 +58,10 @@ QByteArray FormatWordList(const QStringList &words)
     return bytes;
 }
 
-QStringList LoadWordList(const QString &path) { return ParseWordList(readAll(path)); }
+QStringList LoadWordList(const QString &path)
+{
+    return ParseWordList(readAll(path));
+}
 
 bool SaveWordList(const QString &path, const QStringList &words)
 {
@@ -91,12 +94,15 @@ QByteArray FormatSpellConfig(const SpellConfig &config)
 {
     QByteArray bytes = "MainDictionary=" + config.mainDictionary.toUtf8() + '\n';
     for (size_t i = 0; i < std::size(OptionNames); ++i)
-        bytes += QByteArray(OptionNames[i]) + '=' + (config.options.*OptionFields[i] ? '1' : '0')
-                 + '\n';
+        bytes +=
+            QByteArray(OptionNames[i]) + '=' + (config.options.*OptionFields[i] ? '1' : '0') + '\n';
     return bytes;
 }
 
-SpellConfig LoadSpellConfig(const QString &path) { return ParseSpellConfig(readAll(path)); }
+SpellConfig LoadSpellConfig(const QString &path)
+{
+    return ParseSpellConfig(readAll(path));
+}
 
 bool SaveSpellConfig(const QString &path, const SpellConfig &config)
 {

@@ -5,8 +5,14 @@
 
 namespace Mq::Editing::Widgets {
 
-int MetricsCanvas::width(const QString &text) { return QFontMetrics(m_font).horizontalAdvance(text); }
+int MetricsCanvas::width(const QString &text)
+{
+    return QFontMetrics(m_font).horizontalAdvance(text);
+}
 
-int MetricsCanvas::lineSpacing() { return QFontMetrics(m_font).lineSpacing(); }
+int MetricsCanvas::lineSpacing()
+{
+    return QFontMetrics(m_font).lineSpacing();
+}
 
 } // namespace Mq::Editing::Widgets

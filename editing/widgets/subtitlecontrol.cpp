@@ -173,7 +173,10 @@ void TSubtitleControl::Rewrap()
     update();
 }
 
-bool TSubtitleControl::CaretShown() const { return m_model.HasCaret() && hasFocus(); }
+bool TSubtitleControl::CaretShown() const
+{
+    return m_model.HasCaret() && hasFocus();
+}
 
 void TSubtitleControl::fitFont()
 {
@@ -300,8 +303,8 @@ void TSubtitleControl::paintEvent(QPaintEvent *event)
     Core::PainterTextCanvas canvas(p);
     canvas.setColor(m_fontColor);
     const int rowHeight = m_model.RowHeight();
-    const uint8_t flags = m_model.MeasureFlags()
-                          | (m_model.RightToLeft() ? Core::TextFlag::RightToLeft : 0);
+    const uint8_t flags =
+        m_model.MeasureFlags() | (m_model.RightToLeft() ? Core::TextFlag::RightToLeft : 0);
     const bool markSafeZone = m_model.HasOption(eoMarkSafeZone) && m_model.WrapCallBack();
     for (int i = 0; i < m_model.LineCount(); ++i) {
         const QString &row = m_model.Lines()[i];
@@ -339,7 +342,10 @@ void TSubtitleControl::paintEvent(QPaintEvent *event)
     }
 }
 
-void TSubtitleControl::resizeEvent(QResizeEvent *) { fitFont(); }
+void TSubtitleControl::resizeEvent(QResizeEvent *)
+{
+    fitFont();
+}
 
 void TSubtitleControl::showEvent(QShowEvent *)
 {
@@ -460,8 +466,8 @@ void TSubtitleControl::mousePressEvent(QMouseEvent *event)
             return;
     }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (m_model.HasOption(eoTripleClicks) && m_sinceDoubleClick.isValid()
-        && m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() && !shift) {
+    if (m_model.HasOption(eoTripleClicks) && m_sinceDoubleClick.isValid() &&
+        m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() && !shift) {
         m_sinceDoubleClick.invalidate();
         const int row = m_model.CaretY();
         m_model.SetSelStart(QPoint(0, row));
@@ -500,8 +506,8 @@ void TSubtitleControl::mouseMoveEvent(QMouseEvent *event)
     if (!(event->buttons() & Qt::LeftButton))
         return;
     if (m_dragPending) {
-        if ((event->position().toPoint() - m_pressPos).manhattanLength()
-            >= QApplication::startDragDistance())
+        if ((event->position().toPoint() - m_pressPos).manhattanLength() >=
+            QApplication::startDragDistance())
             startDrag();
         return;
     }
@@ -568,8 +574,8 @@ void TSubtitleControl::dragMoveEvent(QDragMoveEvent *event)
 {
     TSubtitleControl *source = ownSource(event->mimeData(), event->source());
     QPoint pos;
-    if (!source || !m_model.TextPosAt(event->position().toPoint(), pos)
-        || !DropAllowed(m_model, source->m_model, pos)) {
+    if (!source || !m_model.TextPosAt(event->position().toPoint(), pos) ||
+        !DropAllowed(m_model, source->m_model, pos)) {
         event->ignore();
         return;
     }

@@ -194,8 +194,9 @@ MQText BlockCodec::decode(BlockImage &image, int index)
                               .arg(Core::MaxTags));
         }
         if (m_coloursDropped && !s.isEmpty())
-            s.erase(std::remove_if(s.begin(), s.end(), [](QChar ch) { return isCodeChar(ch, 2, 8); }),
-                    s.end());
+            s.erase(
+                std::remove_if(s.begin(), s.end(), [](QChar ch) { return isCodeChar(ch, 2, 8); }),
+                s.end());
         text.Lines[size_t(line)] = s;
         text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
     }

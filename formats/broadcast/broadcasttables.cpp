@@ -11,7 +11,7 @@ namespace Mq::Formats::Broadcast {
 namespace {
 // Our tables are a few kilobytes; anything far larger is not a table.
 constexpr qint64 MaxTableBytes = 4 * 1024 * 1024;
-}
+} // namespace
 
 bool BroadcastTables::readText(const QString &name, QString &text, QString &error) const
 {
@@ -41,7 +41,8 @@ std::shared_ptr<const ConversionTable> BroadcastTables::scantitling(QString &err
     return m_scantitling;
 }
 
-std::shared_ptr<const ScantitlingLanguageTable> BroadcastTables::scantitlingLanguages(QString &error)
+std::shared_ptr<const ScantitlingLanguageTable>
+BroadcastTables::scantitlingLanguages(QString &error)
 {
     QMutexLocker locker(&m_lock);
     QString text;

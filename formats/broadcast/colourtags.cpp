@@ -12,7 +12,7 @@ using Core::MQText;
 namespace {
 
 const std::array<const char *, 8> Colours = {"#FF0000", "#00FF00", "#FFFF00", "#0000FF",
-                                              "#FF99FF", "#00FFFF", "#FFFFFF", "#000000"};
+                                             "#FF99FF", "#00FFFF", "#FFFFFF", "#000000"};
 const QString Black = QStringLiteral("#000000");
 constexpr char16_t BackgroundMark = 0x1D;
 

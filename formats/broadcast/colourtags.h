@@ -24,7 +24,7 @@ int AddOrReuseTag(Core::MQText &text, const QString &tag);
 struct CodeStyle
 {
     char16_t base = 0;
-    int unknownCode = 6;  // code for a colour not in the list
+    int unknownCode = 6;       // code for a colour not in the list
     bool pacBackground = true; // reading: code + U+001D sets the background
 };
 inline constexpr CodeStyle PacCodes{0, 6, true};

@@ -67,8 +67,8 @@ ConversionTable ConversionTable::parse(QStringView text, QList<int> *dropped)
             right = parseNumber(withoutBlanks(comma < 0 ? rest : rest.left(comma)));
         }
         const bool validLeft = left && *left <= 0xFFFF;
-        const bool validRight = right && *right > 0 && *right <= 0x10FFFF
-                                && !(*right >= 0xD800 && *right <= 0xDFFF);
+        const bool validRight =
+            right && *right > 0 && *right <= 0x10FFFF && !(*right >= 0xD800 && *right <= 0xDFFF);
         if (!validLeft || !validRight) {
             if (dropped)
                 dropped->append(lineNo);
@@ -92,7 +92,7 @@ QString ConversionTable::fileText(const QByteArray &bytes)
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                             : QStringConverter::Utf16BE);
+                                                            : QStringConverter::Utf16BE);
         return decoder.decode(QByteArrayView(bytes).sliced(2));
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

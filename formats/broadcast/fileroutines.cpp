@@ -40,10 +40,22 @@ void TFileRoutines::begin()
     m_operation = FormatOperation(m_progress, m_prompter);
 }
 
-bool TFileRoutines::LoadPacFile(const QString &fileName) { return load(Format::Pac, fileName); }
-bool TFileRoutines::SavePacFile(const QString &fileName) { return save(Format::Pac, fileName); }
-bool TFileRoutines::LoadRacFile(const QString &fileName) { return load(Format::Rac, fileName); }
-bool TFileRoutines::SaveRacFile(const QString &fileName) { return save(Format::Rac, fileName); }
+bool TFileRoutines::LoadPacFile(const QString &fileName)
+{
+    return load(Format::Pac, fileName);
+}
+bool TFileRoutines::SavePacFile(const QString &fileName)
+{
+    return save(Format::Pac, fileName);
+}
+bool TFileRoutines::LoadRacFile(const QString &fileName)
+{
+    return load(Format::Rac, fileName);
+}
+bool TFileRoutines::SaveRacFile(const QString &fileName)
+{
+    return save(Format::Rac, fileName);
+}
 
 bool TFileRoutines::LoadScantitlingFile(const QString &fileName)
 {
@@ -55,10 +67,26 @@ bool TFileRoutines::SaveScantitlingFile(const QString &fileName)
     return save(Format::Scantitling, fileName);
 }
 
-bool TFileRoutines::ReadPac(QByteArrayView data) { begin(); return read(Format::Pac, data); }
-bool TFileRoutines::WritePac(QByteArray &data) { begin(); return write(Format::Pac, data); }
-bool TFileRoutines::ReadRac(QByteArrayView data) { begin(); return read(Format::Rac, data); }
-bool TFileRoutines::WriteRac(QByteArray &data) { begin(); return write(Format::Rac, data); }
+bool TFileRoutines::ReadPac(QByteArrayView data)
+{
+    begin();
+    return read(Format::Pac, data);
+}
+bool TFileRoutines::WritePac(QByteArray &data)
+{
+    begin();
+    return write(Format::Pac, data);
+}
+bool TFileRoutines::ReadRac(QByteArrayView data)
+{
+    begin();
+    return read(Format::Rac, data);
+}
+bool TFileRoutines::WriteRac(QByteArray &data)
+{
+    begin();
+    return write(Format::Rac, data);
+}
 
 bool TFileRoutines::ReadScantitling(QByteArrayView data)
 {
@@ -196,8 +224,9 @@ std::optional<ScantitlingLanguage> TFileRoutines::LocaleToScantitlingLanguage(ui
         m_operation.warn(error);
     if (row)
         return row;
-    const QString missing = QStringLiteral("Error finding scantitle values for LocalizedLangName: ")
-                            + languageName(languageId);
+    const QString missing =
+        QStringLiteral("Error finding scantitle values for LocalizedLangName: ") +
+        languageName(languageId);
     row = languages->row(ScantitlingLanguageTable::FallbackKey);
     m_operation.warn(row ? missing + QStringLiteral(", using values for English (United Kingdom) "
                                                     "instead")

@@ -108,9 +108,9 @@ Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
         uint16_t words[4];
         uint16_t length = 0;
         uint8_t vertical = 0;
-        if (!reader.readU16LE(words[0]) || !reader.readU16LE(words[1])
-            || !reader.readU16LE(words[2]) || !reader.readU16LE(words[3])
-            || !reader.readU16LE(length) || !reader.readU8(vertical)) {
+        if (!reader.readU16LE(words[0]) || !reader.readU16LE(words[1]) ||
+            !reader.readU16LE(words[2]) || !reader.readU16LE(words[3]) ||
+            !reader.readU16LE(length) || !reader.readU8(vertical)) {
             operation.warn(endsInsideWarning(index));
             return Stop::AtEnd;
         }
@@ -144,8 +144,8 @@ Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
 
 bool endsWithTrailer(QByteArrayView data)
 {
-    return data.size() >= HeaderSize + TrailerSize
-           && uint8_t(data[data.size() - TrailerSize]) == 0xFF && data.endsWith(TrailerText);
+    return data.size() >= HeaderSize + TrailerSize &&
+           uint8_t(data[data.size() - TrailerSize]) == 0xFF && data.endsWith(TrailerText);
 }
 
 void putWord(QByteArray &out, uint16_t value)
@@ -201,8 +201,8 @@ bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
         document.SetCount(1);
     document.SetCurrent(0);
 
-    if (stop == Stop::AtEnd && codec.pu2020() && codec.pu2000SignsFound()
-        && !codec.colourCodesFound() && operation.askYesNo(PU2000QuestionText, false)) {
+    if (stop == Stop::AtEnd && codec.pu2020() && codec.pu2000SignsFound() &&
+        !codec.colourCodesFound() && operation.askYesNo(PU2000QuestionText, false)) {
         BroadcastSettings pu2000 = settings;
         pu2000.pu2020 = false;
         ReadPac(data, document, pu2000, operation, table);

@@ -105,7 +105,8 @@ bool isSubtitleRecord(const uint8_t *record)
 QByteArray readText(QByteArrayView data, int slot, std::vector<bool> &visited, int &limit)
 {
     auto recordAt = [&](int s) {
-        return reinterpret_cast<const uint8_t *>(data.data()) + HeaderSize + qsizetype(s) * RacRecordSize;
+        return reinterpret_cast<const uint8_t *>(data.data()) + HeaderSize +
+               qsizetype(s) * RacRecordSize;
     };
     const uint8_t *record = recordAt(slot);
     QByteArray text(reinterpret_cast<const char *>(record) + LeadSize, TextSize);
@@ -141,8 +142,8 @@ void readLines(const QByteArray &text, int limit, BlockImage &image)
     while (pos < limit && line < Core::MaxLines) {
         if (pos + 2 <= limit && at(pos) == 0x80 && at(pos + 1) == 0x80 && at(pos + 2) == 0x80)
             pos += 3;
-        while (pos + 5 <= limit && line < Core::MaxLines - 1 && at(pos) == LineMark
-               && at(pos + 2) == 3 && at(pos + 3) == LineMark && at(pos + 5) == 3) {
+        while (pos + 5 <= limit && line < Core::MaxLines - 1 && at(pos) == LineMark &&
+               at(pos + 2) == 3 && at(pos + 3) == LineMark && at(pos + 5) == 3) {
             pos += 3;
             ++line;
         }
@@ -179,7 +180,8 @@ bool ReadRac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
 {
     BlockCodec codec(settings, operation, table);
     document.Clear();
-    const qsizetype slotCount = data.size() < HeaderSize ? 0 : (data.size() - HeaderSize) / RacRecordSize;
+    const qsizetype slotCount =
+        data.size() < HeaderSize ? 0 : (data.size() - HeaderSize) / RacRecordSize;
     if (slotCount < 1) {
         document.SetCount(1);
         operation.warn(QStringLiteral("The file is too short to hold a subtitle record."));
@@ -201,8 +203,8 @@ bool ReadRac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
     }
 
     std::vector<bool> visited(size_t(slotCount), false);
-    std::vector<int> places;      // document index -> decoded block, -1 for an empty place
-    std::vector<bool> filled;     // per document index, not moved by inserts
+    std::vector<int> places;  // document index -> decoded block, -1 for an empty place
+    std::vector<bool> filled; // per document index, not moved by inserts
     std::vector<MQText> decoded;
     Inserts inserts;
     BlockImage image;
@@ -272,8 +274,8 @@ bool ReadRac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
         document.SetCount(1);
     document.SetCurrent(0);
 
-    if (codec.pu2020() && codec.pu2000SignsFound() && !codec.colourCodesFound()
-        && operation.askYesNo(PU2000QuestionText, false)) {
+    if (codec.pu2020() && codec.pu2000SignsFound() && !codec.colourCodesFound() &&
+        operation.askYesNo(PU2000QuestionText, false)) {
         BroadcastSettings pu2000 = settings;
         pu2000.pu2020 = false;
         return ReadRac(data, document, pu2000, operation, table);

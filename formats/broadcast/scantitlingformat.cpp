@@ -81,9 +81,16 @@ void putText(uint8_t *p, int size, const QByteArray &bytes)
 uint8_t justificationOfPosition(uint8_t code)
 {
     switch (code) {
-    case 2: case 0x52: case 0x53: case 0x57:
+    case 2:
+    case 0x52:
+    case 0x53:
+    case 0x57:
         return Core::subRight;
-    case 4: case 6: case 0x14: case 0x54: case 0x55:
+    case 4:
+    case 6:
+    case 0x14:
+    case 0x54:
+    case 0x55:
         return Core::subCenter;
     case 0x56:
         return Core::subCenteredLeft;
@@ -150,7 +157,8 @@ bool ReadScantitling(QByteArrayView data, Core::TMemManager &document, FormatOpe
 
     Core::MetaData &meta = document.GetMetaData();
     for (const TextField &field : TextFields)
-        meta.*field.member = withoutTrailingControls(codec.decode(data.sliced(field.offset, field.size)));
+        meta.*field.member =
+            withoutTrailingControls(codec.decode(data.sliced(field.offset, field.size)));
     meta.StartTimeCode = Core::StringToMilisec(QString::fromLatin1(data.sliced(256, 11)));
     languageCode = header[146];
 
@@ -177,7 +185,8 @@ bool ReadScantitling(QByteArrayView data, Core::TMemManager &document, FormatOpe
         text.TextType = (position & 1) ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
         const uint32_t in = frames3(record + 6), out = frames3(record + 9);
         text.InCue = in ? Core::FramesToMilisec(int32_t(in)) : (first ? 0 : -1);
-        text.OutCue = out ? Core::FramesToMilisec(int32_t(out)) : (first ? Core::FramesToMs(8) : -1);
+        text.OutCue =
+            out ? Core::FramesToMilisec(int32_t(out)) : (first ? Core::FramesToMs(8) : -1);
         for (int line = 0; line < Core::MaxLines - 1; ++line)
             if (text.Lines[size_t(line)].isEmpty())
                 text.Alignment[size_t(line)] = text.Alignment[Core::MaxLines - 1];
@@ -203,9 +212,9 @@ QByteArray WriteScantitling(const Core::TMemManager &document, const BroadcastSe
     int lost = 0;
 
     const int count = document.Count();
-    const bool skipFirst = settings.scantitlingSkipText0 && count > 1
-                           && Core::MilisecToFrames(document.At(0).InCue) == 0
-                           && Core::MilisecToFrames(document.At(0).OutCue) == 8;
+    const bool skipFirst = settings.scantitlingSkipText0 && count > 1 &&
+                           Core::MilisecToFrames(document.At(0).InCue) == 0 &&
+                           Core::MilisecToFrames(document.At(0).OutCue) == 8;
     const int start = skipFirst ? 1 : 0;
     const int written = count - start;
     if (written > 0xFFFF / 16)
@@ -235,13 +244,14 @@ QByteArray WriteScantitling(const Core::TMemManager &document, const BroadcastSe
         sum = uint16_t(sum + header[i]);
     header[254] = uint8_t(sum >> 8);
     header[255] = uint8_t(sum);
-    const QString start_tc = meta.StartTimeCode < 0 ? Core::ZeroTimeCode
-                                                   : Core::MilisecToString(meta.StartTimeCode);
+    const QString start_tc =
+        meta.StartTimeCode < 0 ? Core::ZeroTimeCode : Core::MilisecToString(meta.StartTimeCode);
     putText(header + 256, 11, start_tc.toLatin1());
 
     for (int i = start; i < count; ++i) {
         const MQText &text = document.At(i);
-        auto *record = header + ScantitlingHeaderSize + qsizetype(i - start) * ScantitlingRecordSize;
+        auto *record =
+            header + ScantitlingHeaderSize + qsizetype(i - start) * ScantitlingRecordSize;
         const uint16_t number = uint16_t((i - start + 1) * 16);
         record[4] = uint8_t(number >> 8);
         record[5] = uint8_t(number);
@@ -257,8 +267,8 @@ QByteArray WriteScantitling(const Core::TMemManager &document, const BroadcastSe
                                               "removed."));
         for (int line = 0; line < 2; ++line) {
             const QString spaced = Core::FixItalicSpacing(text.Lines[size_t(10 + line)], true);
-            QByteArray bytes = codec.encode(TagsToCodes(spaced, text.Tags, ScantitlingCodes), lost,
-                                            true);
+            QByteArray bytes =
+                codec.encode(TagsToCodes(spaced, text.Tags, ScantitlingCodes), lost, true);
             if (bytes.size() > MaxFieldBytes) {
                 bytes.truncate(MaxFieldBytes);
                 operation.warn(QStringLiteral("Text at index: %1 was too long for a Scantitling "

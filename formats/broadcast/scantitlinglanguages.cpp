@@ -66,7 +66,8 @@ std::optional<ScantitlingLanguage> ScantitlingLanguageTable::row(const QString &
         if (!ok || number > 0xFF) {
             if (error)
                 *error = QStringLiteral("The language code \"%1\" of \"%2\" in the Scantitling "
-                                        "language table is not a number.").arg(fields[0], key);
+                                        "language table is not a number.")
+                             .arg(fields[0], key);
             continue;
         }
         ScantitlingLanguage row;

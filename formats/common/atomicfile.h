@@ -17,7 +17,8 @@ bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *e
 bool WriteFileAtomically(const QString &path, const QByteArray &data, FormatOperation &op);
 
 // Reads a whole file of at most maxBytes; false (with the reason) when it cannot, or is larger.
-bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes, QString *error = nullptr);
+bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes,
+                   QString *error = nullptr);
 bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes, FormatOperation &op);
 
 } // namespace Mq::Formats

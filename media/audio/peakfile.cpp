@@ -35,7 +35,10 @@ uint16_t le16(const char *p)
 {
     return static_cast<uint16_t>(static_cast<uchar>(p[0]) | static_cast<uchar>(p[1]) << 8);
 }
-uint32_t le32(const char *p) { return le16(p) | static_cast<uint32_t>(le16(p + 2)) << 16; }
+uint32_t le32(const char *p)
+{
+    return le16(p) | static_cast<uint32_t>(le16(p + 2)) << 16;
+}
 void put16(QByteArray &out, uint16_t v)
 {
     out.append(static_cast<char>(v & 0xFF));
@@ -104,7 +107,9 @@ LoadResult loadPeakFile(const QString &name, AudioGraphState &graph, IRetryClock
     default:
         return LoadResult::Rebuild;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     char header[HeaderSize];
     if (::fstat(file.Fd(), &st) != 0 || !preadAll(file.Fd(), header, HeaderSize, 0))
         return LoadResult::Rebuild;
@@ -145,7 +150,8 @@ void BuildPeaks(TWAVFile &wav, AudioGraphState &graph)
     const uint32_t perPeak = wav.SamplesPerSecond() / 100;
     graph.samplesPerPeak = static_cast<int32_t>(perPeak);
     const uint64_t blockSamples = static_cast<uint64_t>(perPeak) * wav.Channels();
-    const uint64_t count = blockSamples == 0 ? 0 : (wav.SampleCount() + blockSamples - 1) / blockSamples;
+    const uint64_t count =
+        blockSamples == 0 ? 0 : (wav.SampleCount() + blockSamples - 1) / blockSamples;
     graph.peakCount = static_cast<int32_t>(count);
     graph.peaks.assign(count, PeakPair{});
 

@@ -53,7 +53,7 @@ bool ParsePeakFile(const QByteArray &bytes, AudioGraphState &graph);
 
 struct PeakFileReport
 {
-    QString message;     // one message to show, empty when none
+    QString message; // one message to show, empty when none
     QStringList warnings;
 };
 

@@ -11,7 +11,10 @@ namespace Mq::Media {
 
 namespace {
 
-uint16_t le16(const uchar *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t le16(const uchar *p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 uint32_t le32(const uchar *p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -25,7 +28,10 @@ bool readExactly(QIODevice &d, uchar *out, qint64 size)
 
 } // namespace
 
-TWAVFile::~TWAVFile() { Close(); }
+TWAVFile::~TWAVFile()
+{
+    Close();
+}
 
 void TWAVFile::Close()
 {
@@ -99,8 +105,7 @@ bool TWAVFile::OpenDevice(std::unique_ptr<QIODevice> device, const QString &file
 
     // Zero channels or bits, or a rate below 100 Hz, would divide by zero further on.
     const WavFormat &f = m_format;
-    if (f.channels == 0 || f.bitsPerSample < 8 || f.bitsPerSample % 8 != 0 ||
-        f.samplesPerSec < 100)
+    if (f.channels == 0 || f.bitsPerSample < 8 || f.bitsPerSample % 8 != 0 || f.samplesPerSec < 100)
         return false;
     m_device = std::move(device);
     m_readPos = 0;

@@ -8,7 +8,8 @@ namespace Mq::Media {
 
 QString ChooseBoardDriver(const QString &settingValue)
 {
-    const QString env = qEnvironmentVariable(BoardDriverEnvironment.toLatin1().constData()).trimmed();
+    const QString env =
+        qEnvironmentVariable(BoardDriverEnvironment.toLatin1().constData()).trimmed();
     if (!env.isEmpty())
         return env;
     const QString value = settingValue.trimmed();

@@ -27,11 +27,11 @@ inline const QString BoardDriverEnvironment = QStringLiteral("MARROWQUILL_TCBOAR
 // Owns the libraries the card form talks to; keep it alive as long as the form.
 struct BoardDrivers
 {
-    std::unique_ptr<IClock> clock;                    // set when a simulator runs
-    std::shared_ptr<SimulatedTapeMachine> machine;    // the simulators' tape machine, or null
+    std::unique_ptr<IClock> clock;                 // set when a simulator runs
+    std::shared_ptr<SimulatedTapeMachine> machine; // the simulators' tape machine, or null
     std::unique_ptr<IPclBoardLibrary> pcl;
     std::unique_ptr<IAdrienneBoardLibrary> adrienne;
-    SimPclBoard *simPcl = nullptr;                    // non-owning views for a control window
+    SimPclBoard *simPcl = nullptr; // non-owning views for a control window
     SimAdrienneBoard *simAdrienne = nullptr;
 };
 

@@ -9,8 +9,7 @@ constexpr int32_t SimHandle = 7;
 
 SimPclBoard::SimPclBoard(std::shared_ptr<SimulatedTapeMachine> machine, uint16_t address)
     : m_machine(std::move(machine)), m_address(address)
-{
-}
+{}
 
 int32_t SimPclBoard::record(std::string name, std::vector<int64_t> args, int32_t result)
 {
@@ -82,8 +81,7 @@ int32_t SimPclBoard::eventTime(int32_t handle, uint32_t bcd)
 
 SimAdrienneBoard::SimAdrienneBoard(std::shared_ptr<SimulatedTapeMachine> machine, uint16_t address)
     : m_machine(std::move(machine)), m_address(address)
-{
-}
+{}
 
 int SimAdrienneBoard::checkBoard(uint16_t &address)
 {

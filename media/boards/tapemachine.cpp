@@ -13,7 +13,10 @@ namespace {
 constexpr int64_t DfTenMinutes = 17982;
 constexpr int64_t DfMinute = 1798;
 
-bool dropping(int rate, bool dropFrame) { return dropFrame && rate == 30; }
+bool dropping(int rate, bool dropFrame)
+{
+    return dropFrame && rate == 30;
+}
 
 double realRate(int rate, bool dropFrame)
 {
@@ -26,7 +29,10 @@ int64_t wrap(int64_t frames, int64_t day)
     return frames < 0 ? frames + day : frames;
 }
 
-uint32_t bcd(int v) { return static_cast<uint32_t>(((v / 10) % 10) << 4 | (v % 10)); }
+uint32_t bcd(int v)
+{
+    return static_cast<uint32_t>(((v / 10) % 10) << 4 | (v % 10));
+}
 
 } // namespace
 
@@ -77,8 +83,7 @@ bool ParseLabel(const std::string &text, TapeLabel &label)
         const char a = text[static_cast<size_t>(i * 3)], b = text[static_cast<size_t>(i * 3 + 1)];
         if (a < '0' || a > '9' || b < '0' || b > '9')
             return false;
-        if (i < 3 && text[static_cast<size_t>(i * 3 + 2)] != ':' &&
-            !(i == 2 && text[8] == ';'))
+        if (i < 3 && text[static_cast<size_t>(i * 3 + 2)] != ':' && !(i == 2 && text[8] == ';'))
             return false;
         v[i] = (a - '0') * 10 + (b - '0');
     }
@@ -103,8 +108,7 @@ uint32_t LabelToBcd(const TapeLabel &l)
 
 SimulatedTapeMachine::SimulatedTapeMachine(const IClock &clock)
     : m_clock(clock), m_anchorMs(clock.NowMs())
-{
-}
+{}
 
 int64_t SimulatedTapeMachine::frameNow() const
 {

@@ -17,8 +17,7 @@ const uint16_t TTimeCodeCardForm::AdrienneProbeAddresses[22] = {
 TTimeCodeCardForm::TTimeCodeCardForm(IPclBoardLibrary &pcl, IAdrienneBoardLibrary &adrienne,
                                      IBoardPrompts &prompts)
     : m_pcl(pcl), m_adrienne(adrienne), m_prompts(prompts)
-{
-}
+{}
 
 TTimeCodeCardForm::~TTimeCodeCardForm()
 {
@@ -49,7 +48,10 @@ QString TTimeCodeCardForm::BoundedAdrienneText(const std::string &text)
     return QString::fromLatin1(bounded.data(), static_cast<qsizetype>(bounded.size()));
 }
 
-void TTimeCodeCardForm::OpenReader(uint16_t address) { openReader(true, address); }
+void TTimeCodeCardForm::OpenReader(uint16_t address)
+{
+    openReader(true, address);
+}
 
 void TTimeCodeCardForm::OpenReaderWithAddressText(const QString &timeCardAddress)
 {
@@ -111,9 +113,8 @@ void TTimeCodeCardForm::openReader(bool withPcl, uint16_t address)
         m_pcl.eventTime(m_handle, m_lastBcd);
     } else if (m_kind == NoBoard && m_settings != nullptr) {
         bool keepAsking = check;
-        if (check &&
-            m_prompts.Confirm(QStringLiteral(
-                "Note! No time code reader available on this system. Is this correct?")))
+        if (check && m_prompts.Confirm(QStringLiteral(
+                         "Note! No time code reader available on this system. Is this correct?")))
             keepAsking = false;
         m_settings->WriteBool(CheckForReaderSetting, keepAsking);
     }

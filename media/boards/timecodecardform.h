@@ -64,7 +64,8 @@ public:
     int16_t ReaderKind() const { return m_kind; }
     const QString &TimeCodeText() const { return m_text; }
 
-    // "HH:MM:SS:FF" from a BCD word, each byte as two upper-case hex digits (bad BCD shows letters).
+    // "HH:MM:SS:FF" from a BCD word, each byte as two upper-case hex digits (bad BCD shows
+    // letters).
     static QString BcdToText(uint32_t bcd);
     // Adrienne text bounded: at most 11 characters, printable ASCII only; otherwise the unset
     // time code.

@@ -62,18 +62,17 @@ void AudioDecoder::decode(const AVPacket &packet, const AudioGains &gains,
         chunk.samples.resize(size_t(std::max(room, 0)) * 2);
         uint8_t *out[1] = {reinterpret_cast<uint8_t *>(chunk.samples.data())};
         const int made = swr_convert(m_swr, out, room,
-                                     const_cast<const uint8_t **>(f->extended_data),
-                                     f->nb_samples);
+                                     const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
         av_frame_unref(f);
         if (made <= 0)
             continue;
         chunk.samples.resize(size_t(made) * 2);
         if (gains.left != 1.0 || gains.right != 1.0) {
             for (size_t i = 0; i + 1 < chunk.samples.size(); i += 2) {
-                chunk.samples[i] = int16_t(std::clamp(
-                    std::lround(chunk.samples[i] * gains.left), -32768L, 32767L));
-                chunk.samples[i + 1] = int16_t(std::clamp(
-                    std::lround(chunk.samples[i + 1] * gains.right), -32768L, 32767L));
+                chunk.samples[i] = int16_t(
+                    std::clamp(std::lround(chunk.samples[i] * gains.left), -32768L, 32767L));
+                chunk.samples[i + 1] = int16_t(
+                    std::clamp(std::lround(chunk.samples[i + 1] * gains.right), -32768L, 32767L));
             }
         }
         chunks.push_back(std::move(chunk));

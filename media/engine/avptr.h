@@ -36,8 +36,14 @@ using AvFramePtr = std::unique_ptr<AVFrame, AvFrameDeleter>;
 using AvCodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextDeleter>;
 using AvFormatContextPtr = std::unique_ptr<AVFormatContext, AvFormatContextDeleter>;
 
-inline AvPacketPtr makePacket() { return AvPacketPtr(av_packet_alloc()); }
-inline AvFramePtr makeFrame() { return AvFramePtr(av_frame_alloc()); }
+inline AvPacketPtr makePacket()
+{
+    return AvPacketPtr(av_packet_alloc());
+}
+inline AvFramePtr makeFrame()
+{
+    return AvFramePtr(av_frame_alloc());
+}
 // A new reference to the same buffers; null when src is null or allocation fails.
 inline AvFramePtr refFrame(const AVFrame *src)
 {

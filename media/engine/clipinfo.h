@@ -10,9 +10,9 @@ namespace Mq::Media {
 
 struct ClipInfo
 {
-    QString formatName;     // the demuxer's short name ("mov,mp4,m4a,3gp,3g2,mj2", "mpegts", ...)
-    QString videoCodec;     // decoder name
-    QString fourCC;         // four-character code from the container, else the codec name
+    QString formatName; // the demuxer's short name ("mov,mp4,m4a,3gp,3g2,mj2", "mpegts", ...)
+    QString videoCodec; // decoder name
+    QString fourCC;     // four-character code from the container, else the codec name
     int width = -1;
     int height = -1;
     int64_t frameDuration = 0; // L, 100-ns units
@@ -21,7 +21,7 @@ struct ClipInfo
     bool hasAudio = false;
     int audioSampleRate = 0;
     int audioChannels = 0;
-    QString timeCode;       // embedded start time code ("10:00:00:00"), empty when none
+    QString timeCode; // embedded start time code ("10:00:00:00"), empty when none
     int timeCodeStream = -1;
     bool variableFrameRate = false;
 };

@@ -127,11 +127,9 @@ bool Demuxer::open(const QString &path, int64_t defaultDuration, QString *error)
     m_info.fourCC = fourCCOf(par);
     m_info.width = par->width;
     m_info.height = par->height;
-    m_info.frameDuration =
-        frameDurationFromRates(vs->avg_frame_rate, vs->r_frame_rate,
-                               av_guess_frame_rate(m_ctx.get(), const_cast<AVStream *>(vs),
-                                                   nullptr),
-                               defaultDuration);
+    m_info.frameDuration = frameDurationFromRates(
+        vs->avg_frame_rate, vs->r_frame_rate,
+        av_guess_frame_rate(m_ctx.get(), const_cast<AVStream *>(vs), nullptr), defaultDuration);
     if (m_audio >= 0) {
         const AVCodecParameters *apar = m_ctx->streams[m_audio]->codecpar;
         m_info.hasAudio = apar->sample_rate > 0 && apar->ch_layout.nb_channels > 0;

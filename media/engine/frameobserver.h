@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The per-frame tap: sees every frame the pipeline delivers, as 24-bit pixels, on the decode thread.
+// The per-frame tap: sees every frame the pipeline delivers, as 24-bit pixels, on the decode
+// thread.
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,8 @@ public:
     // Main thread. Software mode turns the buffer-drawing switch on, fast mode off. False when the
     // sink cannot work in that mode (the engine then falls back to fast mode).
     virtual bool setRenderMode(RenderMode mode) = 0;
-    // Main thread: the buffer-drawing switch on its own (the engine turns it on again when it ends).
+    // Main thread: the buffer-drawing switch on its own (the engine turns it on again when it
+    // ends).
     virtual void setBufferDrawing(bool on) = 0;
     // Any thread: forget the held frame and clear the picture.
     virtual void clear() = 0;

@@ -25,8 +25,8 @@ constexpr int MaxDecodeErrors = 64;
 const QString UnreliableSeekWarning = QStringLiteral(
     "Frame-accurate positioning is not reliable in this file, please convert into another format "
     "(MP4 or MKV).");
-const QString NoSoundWarning = QStringLiteral(
-    "The sound output could not be started, so the clip plays without sound.");
+const QString NoSoundWarning =
+    QStringLiteral("The sound output could not be started, so the clip plays without sound.");
 
 } // namespace
 
@@ -77,9 +77,8 @@ bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error
         count = (span + m_L / 2) / m_L + 1;
     } else {
         const AVStream *vs = m_demuxer.videoStream();
-        int64_t end = vs->duration != AV_NOPTS_VALUE ? av_rescale_q(vs->duration, tb,
-                                                                     MediaTimeBase)
-                                                     : -1;
+        int64_t end =
+            vs->duration != AV_NOPTS_VALUE ? av_rescale_q(vs->duration, tb, MediaTimeBase) : -1;
         if (end > 0)
             count = end / m_L;
     }
@@ -422,8 +421,8 @@ void Pipeline::feedAudio(const AVPacket &packet)
     std::vector<AudioDecoder::Chunk> chunks;
     m_audioDecoder.decode(packet, gainsFor(m_volume, m_balance), chunks);
     const AVRational tb = m_demuxer.audioStream()->time_base;
-    const int64_t firstMt = av_rescale_q(m_firstPts, m_demuxer.videoStream()->time_base,
-                                         MediaTimeBase);
+    const int64_t firstMt =
+        av_rescale_q(m_firstPts, m_demuxer.videoStream()->time_base, MediaTimeBase);
     for (const auto &chunk : chunks) {
         if (chunk.pts == AV_NOPTS_VALUE)
             continue;
@@ -474,7 +473,8 @@ int64_t Pipeline::windowFrames() const
 {
     // Half the cache's frames, counted at the clip's picture size.
     const AVCodecParameters *par = m_demuxer.videoStream()->codecpar;
-    const size_t frame = size_t(std::max(par->width, 16)) * size_t(std::max(par->height, 16)) * 3 / 2;
+    const size_t frame =
+        size_t(std::max(par->width, 16)) * size_t(std::max(par->height, 16)) * 3 / 2;
     return std::max<int64_t>(SeekNeighbourhood, int64_t(m_cache.capacity() / frame / 2));
 }
 
@@ -512,8 +512,8 @@ bool Pipeline::seekToIndex(int64_t index)
     // Steps forward decode on, also once the demuxer is through and the decoder drains.
     const bool decodeOn = m_decoded >= 0 && index > m_decoded &&
                           index - m_decoded <= ForwardDecodeLimit && !m_decoderEof;
-    const bool pastTheEnd = m_decoderEof && m_decoded >= 0 && index > m_decoded &&
-                            m_cache.find(m_decoded);
+    const bool pastTheEnd =
+        m_decoderEof && m_decoded >= 0 && index > m_decoded && m_cache.find(m_decoded);
     if (!decodeOn && !pastTheEnd) {
         const AVRational tb = m_demuxer.videoStream()->time_base;
         const int64_t targetPts = m_firstPts + av_rescale_q(index * m_L, MediaTimeBase, tb);
@@ -528,8 +528,7 @@ bool Pipeline::seekToIndex(int64_t index)
         for (int attempt = 0; attempt < MaxSeekAttempts; ++attempt) {
             reposition(targetPts, backoff);
             AvFramePtr first;
-            const bool atStart = targetPts - av_rescale_q(backoff, MediaTimeBase, tb) <=
-                                 m_firstPts;
+            const bool atStart = targetPts - av_rescale_q(backoff, MediaTimeBase, tb) <= m_firstPts;
             if (decodeNext(first, false) != 0) {
                 if (atStart)
                     break;
@@ -589,10 +588,10 @@ void Pipeline::deliver(const GopCache::Entry &entry, bool show, int64_t index)
         const AVFrame &f = *entry.frame;
         const int stride = (f.width * 3 + 3) & ~3;
         m_observerPixels.resize(size_t(stride) * f.height);
-        if (m_observerScaler.convert(f, PixelLayout::Bgr24, f.width, f.height,
-                                     ScaleQuality::Fast, m_observerPixels.data(), stride)) {
-            VideoFrameView view{m_observerPixels.data(), stride, f.width, f.height,
-                                entry.mediaTime, index, f.key_frame != 0};
+        if (m_observerScaler.convert(f, PixelLayout::Bgr24, f.width, f.height, ScaleQuality::Fast,
+                                     m_observerPixels.data(), stride)) {
+            VideoFrameView view{m_observerPixels.data(), stride, f.width,         f.height,
+                                entry.mediaTime,         index,  f.key_frame != 0};
             m_observer->onVideoFrame(view);
         }
     }

@@ -29,8 +29,7 @@ QAudioFormat qtFormat(AudioFormat format)
 
 QtAudioSink::QtAudioSink(const QAudioDevice &device, AudioFormat format)
     : AudioSink(format), m_device(device)
-{
-}
+{}
 
 QtAudioSink::~QtAudioSink()
 {

@@ -56,8 +56,7 @@ void VideoDecoder::setSkipNonReference(bool on)
 
 int64_t VideoDecoder::timestampOf(const AVFrame &frame)
 {
-    return frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp
-                                                         : frame.pts;
+    return frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
 }
 
 } // namespace Mq::Media

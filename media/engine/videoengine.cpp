@@ -26,8 +26,8 @@ const QString PlayErrorMessage = QStringLiteral(
 const QString ZeroDurationMessage = QStringLiteral(
     "There was an error getting video clip information (average time per frame was zero) "
     "so that file is unusable, please convert into another format.");
-const QString NoAudioDeviceWarning = QStringLiteral(
-    "No sound output device was found, so video clips play without sound.");
+const QString NoAudioDeviceWarning =
+    QStringLiteral("No sound output device was found, so video clips play without sound.");
 const QString NoAudioLog = QStringLiteral(
     "SetAudioRenderer - Error getting IAudioOutput interface, file does not contain audio...");
 
@@ -45,8 +45,7 @@ std::atomic<bool> &EngineStopFlag()
     return flag;
 }
 
-VideoEngine::VideoEngine(QObject *parent)
-    : QObject(parent), m_audioFactory(createDefaultAudioSink)
+VideoEngine::VideoEngine(QObject *parent) : QObject(parent), m_audioFactory(createDefaultAudioSink)
 {
     // The list logs its messages itself.
     m_timeCodeList = std::make_unique<TimeCodeList>([this](const QString &text) {
@@ -144,8 +143,9 @@ bool VideoEngine::InitializeFilePlayer()
         if (pipeline->info().width > 0 && pipeline->info().frameDuration <= 0) {
             message(ZeroDurationMessage);
         } else {
-            EngineLog(QStringLiteral("InitializeFilePlayer - Error rendering file, errorcode is: ") +
-                      why);
+            EngineLog(
+                QStringLiteral("InitializeFilePlayer - Error rendering file, errorcode is: ") +
+                why);
             message(PlayErrorMessage + QStringLiteral("\rError message is: ") + why);
         }
         return false;
@@ -198,8 +198,7 @@ bool VideoEngine::SetVideoRenderer(bool software)
                   .arg(software ? QStringLiteral("True") : QStringLiteral("False")));
     if (!m_videoArea)
         return false;
-    const bool ok =
-        m_videoArea->setRenderMode(software ? RenderMode::Software : RenderMode::Fast);
+    const bool ok = m_videoArea->setRenderMode(software ? RenderMode::Software : RenderMode::Fast);
     if (ok)
         m_videoResizing = software ? 1 : 0;
     EngineLog(QStringLiteral("TDirectShowBase.SetVideoRenderer() - finished"));

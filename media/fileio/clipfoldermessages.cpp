@@ -12,8 +12,8 @@ QString ClipFolderWriteFailureMessage(int errnoValue, const QString &what)
     if (!Core::IsAccessError(errnoValue))
         return QStringLiteral("There was an error writing %1 to the videoclip folder, message "
                               "was: ")
-                   .arg(what)
-               + Core::ErrnoText(errnoValue);
+                   .arg(what) +
+               Core::ErrnoText(errnoValue);
     return QStringLiteral("Error program needs write access to the videoclip folder, %1 will not "
                           "be saved to disk.\nAlternately try storing videoclips in a folder "
                           "created in the \"%2\" or \"%3\" folders.")

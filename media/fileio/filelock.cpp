@@ -33,7 +33,10 @@ IRetryClock &SystemRetryClock()
     return clock;
 }
 
-FileLock::~FileLock() { Release(); }
+FileLock::~FileLock()
+{
+    Release();
+}
 
 void FileLock::Release()
 {

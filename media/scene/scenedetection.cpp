@@ -10,7 +10,10 @@
 
 namespace Mq::Media {
 
-bool ISceneDetectionStrategy::Detect(const uint8_t *, int64_t, int32_t, double) { return false; }
+bool ISceneDetectionStrategy::Detect(const uint8_t *, int64_t, int32_t, double)
+{
+    return false;
+}
 
 uint32_t ISceneDetectionStrategy::TileAverage(const uint8_t *p, int32_t columns, int32_t rowStride,
                                               int32_t rows)
@@ -45,7 +48,8 @@ bool LuminusTilesDetectionStrategy::Detect(const uint8_t *pixels, int64_t size, 
                                            double time)
 {
     const int64_t rowBytes = static_cast<int64_t>(m_width) * 3;
-    const int64_t needed = m_height == 0 ? 0 : (m_height - 1) * static_cast<int64_t>(stride) + rowBytes;
+    const int64_t needed =
+        m_height == 0 ? 0 : (m_height - 1) * static_cast<int64_t>(stride) + rowBytes;
     if (pixels == nullptr || stride < rowBytes || size < needed) {
         // A frame of another format (a resolution change mid-stream) is never read out of bounds.
         m_lastDifference = 0;
@@ -53,8 +57,8 @@ bool LuminusTilesDetectionStrategy::Detect(const uint8_t *pixels, int64_t size, 
     }
 
     const double ticks = std::nearbyint(time * 10000000.0);
-    const int64_t t = std::isfinite(ticks) && std::fabs(ticks) < 9.0e18 ? static_cast<int64_t>(ticks)
-                                                                        : 0;
+    const int64_t t =
+        std::isfinite(ticks) && std::fabs(ticks) < 9.0e18 ? static_cast<int64_t>(ticks) : 0;
     if (m_firstTime == -1 || m_firstTime > t) {
         m_firstTime = t;
         Core::LogLine(QStringLiteral("m_iFirstFrameTime: %1").arg(t));

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scene-change detectors fed frame by frame during a full-clip scan.
 //
-// Frames are BGR24 (blue, green, red bytes per pixel), top-down rows `stride` bytes apart. Tiles are
-// counted from the picture's bottom row, so with heights that are not a multiple of 8 the partial
-// tile row left out is the top one. A detector belongs to one scan and is called from one thread at
-// a time; it keeps two tile buffers sized at creation, so a format change needs a new detector.
+// Frames are BGR24 (blue, green, red bytes per pixel), top-down rows `stride` bytes apart. Tiles
+// are counted from the picture's bottom row, so with heights that are not a multiple of 8 the
+// partial tile row left out is the top one. A detector belongs to one scan and is called from one
+// thread at a time; it keeps two tile buffers sized at creation, so a format change needs a new
+// detector.
 #pragma once
 
 #include <cstdint>

@@ -23,9 +23,9 @@ bool ReadEditList(const QByteArray &xml, QString &start, QString &stop)
             return false;
         case QXmlStreamReader::StartElement:
             open.append(reader.qualifiedName().toString());
-            collecting = open.size() > 2 && open.at(open.size() - 2) == QLatin1String("tc") &&
-                         (open.last() == QLatin1String("start") ||
-                          open.last() == QLatin1String("stop"));
+            collecting =
+                open.size() > 2 && open.at(open.size() - 2) == QLatin1String("tc") &&
+                (open.last() == QLatin1String("start") || open.last() == QLatin1String("stop"));
             text.clear();
             break;
         case QXmlStreamReader::Characters:

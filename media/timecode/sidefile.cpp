@@ -93,8 +93,7 @@ bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, d
             }
             e.captureClock = value;
             const qsizetype c4 = line.indexOf(',', c3 + 1);
-            const QByteArray flag =
-                c4 >= 0 ? line.mid(c3 + 1, c4 - c3 - 1) : line.mid(c3 + 1);
+            const QByteArray flag = c4 >= 0 ? line.mid(c3 + 1, c4 - c3 - 1) : line.mid(c3 + 1);
             if (c4 >= 0 || !flag.isEmpty()) {
                 if (!toInt64(flag, value)) {
                     badLine = lineNo;
@@ -108,6 +107,9 @@ bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, d
     return true;
 }
 
-bool LooksLikeSideFile(const QByteArray &head) { return head.startsWith("$FPS "); }
+bool LooksLikeSideFile(const QByteArray &head)
+{
+    return head.startsWith("$FPS ");
+}
 
 } // namespace Mq::Media

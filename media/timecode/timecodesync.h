@@ -15,7 +15,7 @@ struct TimeCodeSync
     int64_t captureClock = 0; // recorded clips: ms from the first captured frame
     int64_t frameIndex = 0;   // index when generated; not kept in the side file
     int16_t flag = NotExamined;
-    uint32_t difference = 0;  // scene detector's difference to the frame before
+    uint32_t difference = 0; // scene detector's difference to the frame before
 
     bool operator==(const TimeCodeSync &) const = default;
 };

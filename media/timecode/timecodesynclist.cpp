@@ -23,7 +23,10 @@ int64_t roundToInt64(long double value)
     return static_cast<int64_t>(std::clamp(std::nearbyintl(value), lo, hi));
 }
 
-int32_t frameOf(const TimeCodeSync &e) { return Core::MilisecToFrames(e.timeCode); }
+int32_t frameOf(const TimeCodeSync &e)
+{
+    return Core::MilisecToFrames(e.timeCode);
+}
 
 // Labels count R = Round(rate) frames a second, while the frame numbers of their milliseconds
 // count the true rate: at 29.97 two neighbouring labels can share a frame number. Shifting

@@ -51,14 +51,15 @@ void VideoArea::renderHeld()
     if (m_buffer.size() != target)
         m_buffer = QImage(target, QImage::Format_RGB32);
     if (!m_scaler.convert(*m_held, PixelLayout::Rgb32, target.width(), target.height(),
-                          software ? ScaleQuality::Bilinear : ScaleQuality::Fast,
-                          m_buffer.bits(), int(m_buffer.bytesPerLine())))
+                          software ? ScaleQuality::Bilinear : ScaleQuality::Fast, m_buffer.bits(),
+                          int(m_buffer.bytesPerLine())))
         m_buffer.fill(Qt::black);
 }
 
 void VideoArea::requestRepaint()
 {
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 bool VideoArea::setRenderMode(RenderMode mode)

@@ -74,8 +74,8 @@ MailResult Mailer::send(const MailMessage &message)
 {
     if (message.recipient) {
         const Recipient &r = message.recipient.value();
-        if (!IsSafeRecipientText(r.address) || hasControlCharacter(r.name)
-            || r.name.startsWith(QLatin1Char('-')))
+        if (!IsSafeRecipientText(r.address) || hasControlCharacter(r.name) ||
+            r.name.startsWith(QLatin1Char('-')))
             return MailResult::Refused;
     }
     if (hasControlCharacter(message.subject) || hasControlCharacter(message.attachment))

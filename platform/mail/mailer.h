@@ -21,7 +21,7 @@ namespace Mq::Platform::Mail {
 
 struct Recipient
 {
-    QString name;    // display name, may be empty
+    QString name; // display name, may be empty
     QString address;
 };
 

@@ -41,7 +41,8 @@ void growValues(Exec &ex, std::vector<Value> &items, size_t n, const Type *elem)
 void growBytes(Exec &ex, PackedArray &a, size_t n)
 {
     const size_t bytes = n * a.width;
-    a.bytes.reserve(grownCapacity(a.bytes.capacity() / a.width, n, ex.limits->maxArrayLength) * a.width);
+    a.bytes.reserve(grownCapacity(a.bytes.capacity() / a.width, n, ex.limits->maxArrayLength) *
+                    a.width);
     while (a.bytes.size() < bytes) {
         a.bytes.resize(std::min(bytes, a.bytes.size() + kChunk * 16));
         ex.pollInterrupt();
@@ -169,8 +170,8 @@ Value *PackedIndexExpr::ref(Exec &ex, std::shared_ptr<Box> *) const
 
 bool isRooted(const Expr *e)
 {
-    if (dynamic_cast<const LocalVar *>(e) || dynamic_cast<const GlobalVar *>(e)
-        || dynamic_cast<const LocalRef *>(e))
+    if (dynamic_cast<const LocalVar *>(e) || dynamic_cast<const GlobalVar *>(e) ||
+        dynamic_cast<const LocalRef *>(e))
         return e->isLValue();
     if (const auto *f = dynamic_cast<const FieldExpr *>(e))
         return isRooted(f->rec.get());

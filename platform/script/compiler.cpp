@@ -11,17 +11,23 @@ constexpr int64_t kMaxStaticArray = 1 << 20;
 QString tokenText(const Token &t)
 {
     switch (t.kind) {
-    case Tok::End: return QStringLiteral("end of file");
-    case Tok::Ident: return QLatin1Char('\'') + t.text + QLatin1Char('\'');
-    case Tok::Integer: return QString::number(t.ival);
-    case Tok::Real: return QString::number(t.rval);
-    case Tok::String: return QLatin1Char('\'') + t.text.left(20) + QLatin1Char('\'');
-    default: break;
+    case Tok::End:
+        return QStringLiteral("end of file");
+    case Tok::Ident:
+        return QLatin1Char('\'') + t.text + QLatin1Char('\'');
+    case Tok::Integer:
+        return QString::number(t.ival);
+    case Tok::Real:
+        return QString::number(t.rval);
+    case Tok::String:
+        return QLatin1Char('\'') + t.text.left(20) + QLatin1Char('\'');
+    default:
+        break;
     }
-    static const char *const symbols[] = {"", "", "", "", "", "'+'", "'-'", "'*'", "'/'", "'='",
-                                          "'<>'", "'<'", "'<='", "'>'", "'>='", "'('", "')'",
-                                          "'['", "']'", "','", "';'", "':'", "':='", "'.'",
-                                          "'..'", "'@'", "'^'", ""};
+    static const char *const symbols[] = {"",     "",     "",    "",     "",    "'+'",  "'-'",
+                                          "'*'",  "'/'",  "'='", "'<>'", "'<'", "'<='", "'>'",
+                                          "'>='", "'('",  "')'", "'['",  "']'", "','",  "';'",
+                                          "':'",  "':='", "'.'", "'..'", "'@'", "'^'",  ""};
     return QString::fromLatin1(symbols[int(t.kind)]);
 }
 
@@ -60,7 +66,8 @@ bool Compiler::acceptWord(const char *keyword)
 void Compiler::expect(Tok kind, const char *what)
 {
     if (!accept(kind))
-        error(QStringLiteral("%1 expected but %2 found").arg(QLatin1String(what), tokenText(tok())));
+        error(
+            QStringLiteral("%1 expected but %2 found").arg(QLatin1String(what), tokenText(tok())));
 }
 
 void Compiler::expectWord(const char *keyword)
@@ -130,10 +137,10 @@ void Compiler::parseProgram()
     acceptWord("implementation");
     if (acceptWord("uses")) {
         static const QStringList known = {
-            QStringLiteral("system"), QStringLiteral("sysutils"), QStringLiteral("classes"),
-            QStringLiteral("controls"), QStringLiteral("stdctrls"), QStringLiteral("forms"),
+            QStringLiteral("system"),   QStringLiteral("sysutils"),  QStringLiteral("classes"),
+            QStringLiteral("controls"), QStringLiteral("stdctrls"),  QStringLiteral("forms"),
             QStringLiteral("graphics"), QStringLiteral("dateutils"), QStringLiteral("math"),
-            QStringLiteral("strutils"), QStringLiteral("dialogs"), QStringLiteral("variants")};
+            QStringLiteral("strutils"), QStringLiteral("dialogs"),   QStringLiteral("variants")};
         do {
             const Token t = tok();
             expectIdent();
@@ -159,7 +166,8 @@ void Compiler::parseProgram()
     expect(Tok::Dot, "'.'");
     for (const auto &r : m_program->routines)
         if (!r->defined)
-            errorAt(r->row, r->col, QStringLiteral("Unsatisfied forward declaration '%1'").arg(r->name));
+            errorAt(r->row, r->col,
+                    QStringLiteral("Unsatisfied forward declaration '%1'").arg(r->name));
 }
 
 void Compiler::parseDeclarations(bool global)
@@ -183,8 +191,8 @@ void Compiler::parseDeclarations(bool global)
 
 void Compiler::declare(const QString &name, Symbol sym, int row, int col)
 {
-    QHash<QString, Symbol> &scope = m_routine == m_program->routines[0].get() ? m_globals
-                                                                               : m_locals;
+    QHash<QString, Symbol> &scope =
+        m_routine == m_program->routines[0].get() ? m_globals : m_locals;
     const QString lower = name.toLower();
     if (scope.contains(lower))
         errorAt(row, col, QStringLiteral("Duplicate identifier '%1'").arg(name));
@@ -276,7 +284,11 @@ Value Compiler::typedConstant(const Type *t)
 {
     if (++m_depth > kMaxNesting)
         error(QStringLiteral("Constant nested too deeply"));
-    struct Guard { int &d; ~Guard() { --d; } } guard{m_depth};
+    struct Guard
+    {
+        int &d;
+        ~Guard() { --d; }
+    } guard{m_depth};
     if (t->kind == Kind::DynArray && tok().kind == Tok::LParen)
         error(QStringLiteral("Constants of dynamic array type are not supported"));
     if (t->kind != Kind::StaticArray && t->kind != Kind::Record)
@@ -302,7 +314,8 @@ Value Compiler::typedConstant(const Type *t)
             const Token n = tok();
             expectIdent();
             size_t f = 0;
-            while (f < t->fields.size() && t->fields[f].name.compare(n.text, Qt::CaseInsensitive) != 0)
+            while (f < t->fields.size() &&
+                   t->fields[f].name.compare(n.text, Qt::CaseInsensitive) != 0)
                 ++f;
             if (f == t->fields.size())
                 errorAt(n.row, n.col, QStringLiteral("Unknown identifier '%1'").arg(n.text));
@@ -429,7 +442,11 @@ const Type *Compiler::parseType()
 {
     if (++m_depth > kMaxNesting)
         error(QStringLiteral("Type nested too deeply"));
-    struct Guard { int &d; ~Guard() { --d; } } guard{m_depth};
+    struct Guard
+    {
+        int &d;
+        ~Guard() { --d; }
+    } guard{m_depth};
     const Token at = tok();
     if (accept(Tok::LParen)) {
         Type *t = m_arena.make(Kind::Enum);
@@ -445,7 +462,8 @@ const Type *Compiler::parseType()
                 const Type *vt = nullptr;
                 value = ordinalConstant(&vt);
                 if (!isIntegerType(vt) || value < INT32_MIN || value > INT32_MAX)
-                    errorAt(at.row, at.col, QStringLiteral("Enumeration value must be an integer constant"));
+                    errorAt(at.row, at.col,
+                            QStringLiteral("Enumeration value must be an integer constant"));
             }
             t->enumValues.push_back(value);
             t->low = std::min(t->low, value);
@@ -469,7 +487,8 @@ const Type *Compiler::parseType()
                 const Symbol *s = tok().kind == Tok::Ident ? lookup(tok().lower) : nullptr;
                 if (s && s->kind == Symbol::TypeName && peekTok().kind != Tok::DotDot) {
                     next();
-                    if (!isOrdinal(s->type) || uint64_t(s->type->high) - uint64_t(s->type->low) >= kMaxStaticArray)
+                    if (!isOrdinal(s->type) ||
+                        uint64_t(s->type->high) - uint64_t(s->type->low) >= kMaxStaticArray)
                         error(QStringLiteral("Invalid array index type"));
                     lo = s->type->low;
                     hi = s->type->high;
@@ -515,7 +534,8 @@ const Type *Compiler::parseType()
             for (const Token &n : names) {
                 for (const Field &f : t->fields)
                     if (f.name.compare(n.text, Qt::CaseInsensitive) == 0)
-                        errorAt(n.row, n.col, QStringLiteral("Duplicate identifier '%1'").arg(n.text));
+                        errorAt(n.row, n.col,
+                                QStringLiteral("Duplicate identifier '%1'").arg(n.text));
                 t->fields.push_back({n.text, ft});
             }
             if (!accept(Tok::Semicolon))
@@ -547,8 +567,8 @@ const Type *Compiler::parseType()
         return t;
     }
     // A subrange of constants, or a type name.
-    const bool isTypeName = tok().kind == Tok::Ident && peekTok().kind != Tok::DotDot
-                            && (lookup(tok().lower) && lookup(tok().lower)->kind == Symbol::TypeName);
+    const bool isTypeName = tok().kind == Tok::Ident && peekTok().kind != Tok::DotDot &&
+                            (lookup(tok().lower) && lookup(tok().lower)->kind == Symbol::TypeName);
     if (isTypeName)
         return parseTypeName();
     if (tok().kind == Tok::Ident && peekTok().kind != Tok::DotDot && !lookup(tok().lower))
@@ -696,11 +716,13 @@ void Compiler::parseRoutine()
     expect(Tok::Semicolon, "';'");
     for (const Token &t : m_localDecls)
         if (!m_usedLocals.contains(t.lower))
-            m_notes.push_back({false, t.row, t.col,
-                               QStringLiteral("Variable '%1' declared but never used").arg(t.text)});
+            m_notes.push_back(
+                {false, t.row, t.col,
+                 QStringLiteral("Variable '%1' declared but never used").arg(t.text)});
     if (r->sig.result && !m_resultByName && !m_usedLocals.contains(QStringLiteral("result")))
-        m_notes.push_back({true, r->row, r->col,
-                           QStringLiteral("Return value of function '%1' might be undefined").arg(r->name)});
+        m_notes.push_back(
+            {true, r->row, r->col,
+             QStringLiteral("Return value of function '%1' might be undefined").arg(r->name)});
     m_locals.clear();
     m_with.clear();
     m_routine = outer;

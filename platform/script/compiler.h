@@ -48,8 +48,8 @@ private:
         enum Kind { Var, Const, TypeName, ScriptRoutine, HostRoutine, HostVariable, Builtin };
         Kind kind = Var;
         const Type *type = nullptr;
-        Value value;         // constants
-        int slot = 0;        // variables; host routine / variable index
+        Value value;  // constants
+        int slot = 0; // variables; host routine / variable index
         bool global = false;
         bool byRef = false;
         bool readOnly = false;
@@ -61,7 +61,7 @@ private:
     {
         enum Kind { None, Value, TypeRef, Routine, HostFunc, Method, Property, Intrinsic };
         Kind kind = None;
-        ExprPtr expr;        // Value; self of Method and Property
+        ExprPtr expr;               // Value; self of Method and Property
         const Type *type = nullptr; // TypeRef
         Internal::Routine *routine = nullptr;
         int host = 0;
@@ -150,7 +150,7 @@ private:
     StmtPtr parseTry();
     StmtPtr parseWith();
     StmtPtr parseRaise();
-    template<class T> std::unique_ptr<T> stmt(const Token &at);
+    template <class T> std::unique_ptr<T> stmt(const Token &at);
 
     Registry &m_registry;
     TypeArena &m_arena;
@@ -166,9 +166,9 @@ private:
     int m_depth = 0; // nesting guard against stack exhaustion
     QHash<int, const Type *> m_procTypes;
     std::vector<CompileNote> m_notes;
-    std::vector<Token> m_localDecls;  // local variables of the routine being compiled
-    QSet<QString> m_usedLocals;       // lower-case names read or written in its body
-    bool m_resultByName = false;      // the function's name was assigned to
+    std::vector<Token> m_localDecls; // local variables of the routine being compiled
+    QSet<QString> m_usedLocals;      // lower-case names read or written in its body
+    bool m_resultByName = false;     // the function's name was assigned to
 };
 
 } // namespace Mq::Platform::Script::Internal

@@ -35,18 +35,31 @@ ExprPtr Compiler::parseExpr()
     const Token at = tok();
     Op op;
     switch (at.kind) {
-    case Tok::Equal: op = Op::Eq; break;
-    case Tok::NotEqual: op = Op::Ne; break;
-    case Tok::Less: op = Op::Lt; break;
-    case Tok::LessEq: op = Op::Le; break;
-    case Tok::Greater: op = Op::Gt; break;
-    case Tok::GreaterEq: op = Op::Ge; break;
+    case Tok::Equal:
+        op = Op::Eq;
+        break;
+    case Tok::NotEqual:
+        op = Op::Ne;
+        break;
+    case Tok::Less:
+        op = Op::Lt;
+        break;
+    case Tok::LessEq:
+        op = Op::Le;
+        break;
+    case Tok::Greater:
+        op = Op::Gt;
+        break;
+    case Tok::GreaterEq:
+        op = Op::Ge;
+        break;
     case Tok::Ident:
         if (at.is("in")) {
             next();
             ExprPtr set = parseSimple();
             if (set->type->kind != Kind::Set || !isOrdinal(a->type))
-                errorAt(at.row, at.col, QStringLiteral("Type mismatch: 'in' needs an ordinal and a set"));
+                errorAt(at.row, at.col,
+                        QStringLiteral("Type mismatch: 'in' needs an ordinal and a set"));
             auto e = std::make_unique<InSetExpr>();
             e->row = at.row;
             e->col = at.col;
@@ -84,11 +97,16 @@ ExprPtr Compiler::parseSimple()
     for (;;) {
         const Token at = tok();
         Op op;
-        if (at.kind == Tok::Plus) op = Op::Add;
-        else if (at.kind == Tok::Minus) op = Op::Sub;
-        else if (at.is("or")) op = Op::Or;
-        else if (at.is("xor")) op = Op::Xor;
-        else return a;
+        if (at.kind == Tok::Plus)
+            op = Op::Add;
+        else if (at.kind == Tok::Minus)
+            op = Op::Sub;
+        else if (at.is("or"))
+            op = Op::Or;
+        else if (at.is("xor"))
+            op = Op::Xor;
+        else
+            return a;
         next();
         ExprPtr b = parseTerm();
         a = binary(op, std::move(a), std::move(b), at.row, at.col);
@@ -101,13 +119,20 @@ ExprPtr Compiler::parseTerm()
     for (;;) {
         const Token at = tok();
         Op op;
-        if (at.kind == Tok::Star) op = Op::Mul;
-        else if (at.kind == Tok::Slash) op = Op::Div;
-        else if (at.is("div")) op = Op::IntDiv;
-        else if (at.is("mod")) op = Op::Mod;
-        else if (at.is("and")) op = Op::And;
-        else if (at.is("shl")) op = Op::Shl;
-        else if (at.is("shr")) op = Op::Shr;
+        if (at.kind == Tok::Star)
+            op = Op::Mul;
+        else if (at.kind == Tok::Slash)
+            op = Op::Div;
+        else if (at.is("div"))
+            op = Op::IntDiv;
+        else if (at.is("mod"))
+            op = Op::Mod;
+        else if (at.is("and"))
+            op = Op::And;
+        else if (at.is("shl"))
+            op = Op::Shl;
+        else if (at.is("shr"))
+            op = Op::Shr;
         else if (at.is("as")) {
             next();
             const Type *t = parseTypeName();
@@ -122,7 +147,8 @@ ExprPtr Compiler::parseTerm()
             e->op = ClassOp::As;
             a = std::move(e);
             continue;
-        } else return a;
+        } else
+            return a;
         next();
         ExprPtr b = parseFactor();
         a = binary(op, std::move(a), std::move(b), at.row, at.col);
@@ -170,7 +196,8 @@ ExprPtr Compiler::parseFactor()
         applySelectors(item);
         return toExpr(std::move(item));
     }
-    case Tok::Minus: case Tok::Plus: {
+    case Tok::Minus:
+    case Tok::Plus: {
         next();
         ExprPtr e = parseFactor();
         if (e->type->kind == Kind::Variant)
@@ -179,9 +206,8 @@ ExprPtr Compiler::parseFactor()
             errorAt(at.row, at.col, QStringLiteral("Type mismatch: number expected"));
         if (at.kind == Tok::Plus)
             return e;
-        const Type *t = e->type->kind == Kind::Integer
-                            ? integerResult(e->type, bt.integerT)
-                            : e->type;
+        const Type *t =
+            e->type->kind == Kind::Integer ? integerResult(e->type, bt.integerT) : e->type;
         if (t != e->type)
             e = coerce(std::move(e), t);
         const bool c = e->isConst();
@@ -239,7 +265,8 @@ ExprPtr Compiler::parseFactor()
             if (e->type->kind == Kind::Variant)
                 return makeVariantUnary(true, std::move(e));
             if (e->type->kind != Kind::Boolean && !isIntegerType(e->type))
-                errorAt(at.row, at.col, QStringLiteral("Type mismatch: Boolean or integer expected"));
+                errorAt(at.row, at.col,
+                        QStringLiteral("Type mismatch: Boolean or integer expected"));
             const bool c = e->isConst();
             const Type *t = e->type;
             ExprPtr u = makeUnary(true, std::move(e), t);
@@ -332,8 +359,8 @@ Compiler::Item Compiler::identifierItem(const Token &t)
             for (const Field &f : w->type->fields)
                 member = member || f.name.compare(t.text, Qt::CaseInsensitive) == 0;
         } else if (w->type->kind == Kind::Class) {
-            member = w->type->cls->findProperty(t.lower) || w->type->cls->findMethod(t.lower)
-                     || t.lower == QLatin1String("free");
+            member = w->type->cls->findProperty(t.lower) || w->type->cls->findMethod(t.lower) ||
+                     t.lower == QLatin1String("free");
         }
         if (member)
             return memberItem(withSlotExpr(w->slot, w->byRef, w->type), t);
@@ -426,7 +453,8 @@ Compiler::Item Compiler::memberItem(ExprPtr subject, const Token &t)
             return item;
         }
     } else {
-        errorAt(t.row, t.col, QStringLiteral("Record or class type required before '.%1'").arg(t.text));
+        errorAt(t.row, t.col,
+                QStringLiteral("Record or class type required before '.%1'").arg(t.text));
     }
     errorAt(t.row, t.col, QStringLiteral("Unknown identifier '%1'").arg(t.text));
 }
@@ -471,8 +499,8 @@ void Compiler::applySelectors(Item &item)
         }
         if (at.kind == Tok::LBracket) {
             next();
-            if (item.kind == Item::Property && !item.property->indexTypes.empty()
-                && item.indexes.empty()) {
+            if (item.kind == Item::Property && !item.property->indexTypes.empty() &&
+                item.indexes.empty()) {
                 for (size_t i = 0; i < item.property->indexTypes.size(); ++i) {
                     if (i)
                         expect(Tok::Comma, "','");
@@ -510,8 +538,8 @@ void Compiler::applySelectors(Item &item)
                     c->row = at.row;
                     c->col = at.col;
                     base = std::move(c);
-                } else if (bt->kind == Kind::StaticArray || bt->kind == Kind::DynArray
-                           || bt->kind == Kind::OpenArray || bt->kind == Kind::ArrayOfConst) {
+                } else if (bt->kind == Kind::StaticArray || bt->kind == Kind::DynArray ||
+                           bt->kind == Kind::OpenArray || bt->kind == Kind::ArrayOfConst) {
                     int64_t low = 0;
                     if (bt->kind == Kind::StaticArray) {
                         low = bt->low;
@@ -520,7 +548,8 @@ void Compiler::applySelectors(Item &item)
                     }
                     if (!isOrdinal(index->type))
                         errorAt(index->row, index->col, QStringLiteral("Ordinal index expected"));
-                    const Type *elem = bt->kind == Kind::ArrayOfConst ? builtins().variantT : bt->elem;
+                    const Type *elem =
+                        bt->kind == Kind::ArrayOfConst ? builtins().variantT : bt->elem;
                     const bool rooted = isRooted(base.get());
                     if (packOf(elem) != Pack::None) {
                         auto e = std::make_unique<PackedIndexExpr>();
@@ -564,8 +593,8 @@ void Compiler::applySelectors(Item &item)
                 item.expr = std::move(c);
                 continue;
             }
-            if (item.kind == Item::Property && item.property->type->kind == Kind::Proc
-                && item.property->indexTypes.empty()) {
+            if (item.kind == Item::Property && item.property->type->kind == Kind::Proc &&
+                item.property->indexTypes.empty()) {
                 ExprPtr value = toExpr(std::move(item));
                 item = Item();
                 item.kind = Item::Value;
@@ -608,8 +637,10 @@ std::vector<ExprPtr> Compiler::parseArgs(const Signature &sig, const QString &na
                 if (at.kind != Tok::LBracket) { // an `array of const` parameter passed on
                     ExprPtr e = parseExpr();
                     if (e->type->kind != Kind::ArrayOfConst)
-                        errorAt(e->row, e->col, QStringLiteral("Type mismatch: array of const expected but %1 found")
-                                                    .arg(typeName(e->type)));
+                        errorAt(
+                            e->row, e->col,
+                            QStringLiteral("Type mismatch: array of const expected but %1 found")
+                                .arg(typeName(e->type)));
                     args.push_back(std::move(e));
                     continue;
                 }
@@ -631,11 +662,12 @@ std::vector<ExprPtr> Compiler::parseArgs(const Signature &sig, const QString &na
             if (p.byRef() || p.type->kind == Kind::OpenArray) {
                 if (p.type->kind == Kind::OpenArray) {
                     const Type *t = e->type;
-                    if (!((t->kind == Kind::DynArray || t->kind == Kind::StaticArray
-                           || t->kind == Kind::OpenArray)
-                          && sameType(t->elem, p.type->elem)))
-                        errorAt(e->row, e->col, QStringLiteral("Type mismatch: %1 expected but %2 found")
-                                                    .arg(typeName(p.type), typeName(t)));
+                    if (!((t->kind == Kind::DynArray || t->kind == Kind::StaticArray ||
+                           t->kind == Kind::OpenArray) &&
+                          sameType(t->elem, p.type->elem)))
+                        errorAt(e->row, e->col,
+                                QStringLiteral("Type mismatch: %1 expected but %2 found")
+                                    .arg(typeName(p.type), typeName(t)));
                     if (p.byRef() && !e->isLValue())
                         errorAt(e->row, e->col, QStringLiteral("Variable required"));
                 } else {
@@ -655,7 +687,8 @@ std::vector<ExprPtr> Compiler::parseArgs(const Signature &sig, const QString &na
         expect(Tok::RParen, "')'");
     }
     if (args.size() < sig.params.size())
-        errorAt(start.row, start.col, QStringLiteral("Not enough actual parameters for '%1'").arg(name));
+        errorAt(start.row, start.col,
+                QStringLiteral("Not enough actual parameters for '%1'").arg(name));
     return args;
 }
 
@@ -704,8 +737,9 @@ ExprPtr Compiler::callItem(Item &item)
         call->args = parseArgs(item.method->sig, item.method->name);
         call->self = std::move(item.expr);
         call->createClass = item.createClass;
-        call->type = item.createClass ? item.createClass->type
-                                      : (item.method->sig.result ? item.method->sig.result : bt.voidT);
+        call->type = item.createClass
+                         ? item.createClass->type
+                         : (item.method->sig.result ? item.method->sig.result : bt.voidT);
         call->row = item.row;
         call->col = item.col;
         return call;
@@ -722,14 +756,18 @@ ExprPtr Compiler::toExpr(Item item)
     switch (item.kind) {
     case Item::Value:
         return std::move(item.expr);
-    case Item::Routine: case Item::HostFunc: case Item::Method: case Item::Intrinsic:
+    case Item::Routine:
+    case Item::HostFunc:
+    case Item::Method:
+    case Item::Intrinsic:
         return callItem(item);
     case Item::Property: {
         const Property *p = item.property;
         if (!p->getter)
             errorAt(item.row, item.col, QStringLiteral("Property '%1' is write-only").arg(p->name));
         if (item.indexes.size() != p->indexTypes.size())
-            errorAt(item.row, item.col, QStringLiteral("Property '%1' needs an index").arg(p->name));
+            errorAt(item.row, item.col,
+                    QStringLiteral("Property '%1' needs an index").arg(p->name));
         auto call = std::make_unique<CallHostExpr>();
         call->fn = &p->getter;
         call->name = p->name;
@@ -742,8 +780,8 @@ ExprPtr Compiler::toExpr(Item item)
         return call;
     }
     case Item::TypeRef:
-        errorAt(item.row, item.col, QStringLiteral("Expression expected but type '%1' found")
-                                        .arg(typeName(item.type)));
+        errorAt(item.row, item.col,
+                QStringLiteral("Expression expected but type '%1' found").arg(typeName(item.type)));
     default:
         errorAt(item.row, item.col, QStringLiteral("Expression expected"));
     }

@@ -80,8 +80,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         const Kind k = args[0]->type->kind;
         if (isCharType(args[0]->type))
             text(0);
-        else if (!isStringType(args[0]->type) && k != Kind::DynArray && k != Kind::StaticArray
-                 && k != Kind::OpenArray && k != Kind::ArrayOfConst)
+        else if (!isStringType(args[0]->type) && k != Kind::DynArray && k != Kind::StaticArray &&
+                 k != Kind::OpenArray && k != Kind::ArrayOfConst)
             fail(QStringLiteral("Type mismatch: string or array expected"));
         e->type = bt.integerT;
         break;
@@ -95,7 +95,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         integer(1);
         break;
     }
-    case Intrinsic::High: case Intrinsic::Low: {
+    case Intrinsic::High:
+    case Intrinsic::Low: {
         count(1, 1);
         const bool high = e->id == Intrinsic::High;
         const Type *t = typeArgs[0] ? typeArgs[0] : args[0]->type;
@@ -108,9 +109,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
             v.i = high ? t->high : t->low;
             return constant(t->index ? t->index : bt.integerT, v, item.row, item.col);
         }
-        if (typeArgs[0]
-            || (!isStringType(t) && t->kind != Kind::DynArray && t->kind != Kind::OpenArray
-                && t->kind != Kind::ArrayOfConst))
+        if (typeArgs[0] || (!isStringType(t) && t->kind != Kind::DynArray &&
+                            t->kind != Kind::OpenArray && t->kind != Kind::ArrayOfConst))
             fail(QStringLiteral("Type mismatch: array, string or ordinal type expected"));
         if (!high) {
             v.i = isStringType(t) ? 1 : 0;
@@ -131,7 +131,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         count(2, 2);
         text(0);
         text(1);
-        const bool wide = args[0]->type->kind == Kind::WideString || args[1]->type->kind == Kind::WideString;
+        const bool wide =
+            args[0]->type->kind == Kind::WideString || args[1]->type->kind == Kind::WideString;
         const Type *t = wide ? bt.wideStringT : bt.stringT;
         args[0] = coerce(std::move(args[0]), t);
         args[1] = coerce(std::move(args[1]), t);
@@ -154,17 +155,19 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         args[0] = coerce(std::move(args[0]), args[1]->type);
         integer(2);
         break;
-    case Intrinsic::Inc: case Intrinsic::Dec:
+    case Intrinsic::Inc:
+    case Intrinsic::Dec:
         count(1, 2);
         lvalue(0);
         ordinal(0);
         if (args.size() == 2)
             integer(1);
         break;
-    case Intrinsic::Ord: case Intrinsic::Odd:
+    case Intrinsic::Ord:
+    case Intrinsic::Odd:
         count(1, 1);
         ordinal(0);
-        e->type = e->id == Intrinsic::Odd ? bt.booleanT
+        e->type = e->id == Intrinsic::Odd     ? bt.booleanT
                   : args[0]->type->bits == 64 ? bt.int64T
                                               : bt.integerT;
         break;
@@ -173,7 +176,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         integer(0);
         e->type = bt.charT;
         break;
-    case Intrinsic::Succ: case Intrinsic::Pred:
+    case Intrinsic::Succ:
+    case Intrinsic::Pred:
         count(1, 1);
         ordinal(0);
         e->type = args[0]->type;
@@ -181,14 +185,18 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
     case Intrinsic::Assigned: {
         count(1, 1);
         const Kind k = args[0]->type->kind;
-        if (k != Kind::Class && k != Kind::Proc && k != Kind::DynArray && k != Kind::Variant
-            && k != Kind::Nil)
+        if (k != Kind::Class && k != Kind::Proc && k != Kind::DynArray && k != Kind::Variant &&
+            k != Kind::Nil)
             fail(QStringLiteral("Type mismatch: object, procedure or array expected"));
         e->type = bt.booleanT;
         break;
     }
-    case Intrinsic::Trim: case Intrinsic::TrimLeft: case Intrinsic::TrimRight:
-    case Intrinsic::UpperCase: case Intrinsic::LowerCase: case Intrinsic::AnsiUpperCase:
+    case Intrinsic::Trim:
+    case Intrinsic::TrimLeft:
+    case Intrinsic::TrimRight:
+    case Intrinsic::UpperCase:
+    case Intrinsic::LowerCase:
+    case Intrinsic::AnsiUpperCase:
     case Intrinsic::AnsiLowerCase:
         count(1, 1);
         text(0);
@@ -203,7 +211,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         integer(1);
         e->type = args[0]->type->kind == Kind::Char ? bt.stringT : bt.wideStringT;
         break;
-    case Intrinsic::Abs: case Intrinsic::Sqr:
+    case Intrinsic::Abs:
+    case Intrinsic::Sqr:
         count(1, 1);
         if (isIntegerType(args[0]->type))
             args[0] = coerce(std::move(args[0]), bt.int64T);
@@ -213,7 +222,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
             fail(QStringLiteral("Type mismatch: number expected"));
         e->type = args[0]->type;
         break;
-    case Intrinsic::ExceptionParam: case Intrinsic::GetExceptionMessage:
+    case Intrinsic::ExceptionParam:
+    case Intrinsic::GetExceptionMessage:
         count(0, 0);
         e->type = bt.wideStringT;
         break;
@@ -223,7 +233,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         e->type = t ? t : bt.integerT;
         break;
     }
-    case Intrinsic::ExceptionToString: case Intrinsic::RaiseException:
+    case Intrinsic::ExceptionToString:
+    case Intrinsic::RaiseException:
         count(2, 2);
         if (!isOrdinal(args[0]->type))
             fail(QStringLiteral("Type mismatch: error kind expected"));
@@ -238,16 +249,19 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
         integer(1);
         e->type = bt.stringT;
         break;
-    case Intrinsic::Null: case Intrinsic::Unassigned:
+    case Intrinsic::Null:
+    case Intrinsic::Unassigned:
         count(0, 0);
         e->type = bt.variantT;
         break;
-    case Intrinsic::VarIsNull: case Intrinsic::VarIsEmpty:
+    case Intrinsic::VarIsNull:
+    case Intrinsic::VarIsEmpty:
         count(1, 1);
         args[0] = coerce(std::move(args[0]), bt.variantT);
         e->type = bt.booleanT;
         break;
-    case Intrinsic::Include: case Intrinsic::Exclude:
+    case Intrinsic::Include:
+    case Intrinsic::Exclude:
         count(2, 2);
         lvalue(0);
         if (args[0]->type->kind != Kind::Set)
@@ -259,16 +273,16 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
     }
     if (e->id == Intrinsic::Inc || e->id == Intrinsic::Dec)
         e->packedTarget = dynamic_cast<const PackedIndexExpr *>(args[0].get());
-    const bool allConst = !args.empty()
-                          && std::all_of(args.begin(), args.end(),
-                                         [](const ExprPtr &a) { return a && a->isConst(); });
+    const bool allConst =
+        !args.empty() &&
+        std::all_of(args.begin(), args.end(), [](const ExprPtr &a) { return a && a->isConst(); });
     e->args = std::move(args);
-    const bool pure = e->id == Intrinsic::Ord || e->id == Intrinsic::Chr
-                      || e->id == Intrinsic::Length || e->id == Intrinsic::Succ
-                      || e->id == Intrinsic::Pred || e->id == Intrinsic::Abs
-                      || e->id == Intrinsic::UpperCase || e->id == Intrinsic::LowerCase
-                      || e->id == Intrinsic::AnsiUpperCase || e->id == Intrinsic::AnsiLowerCase
-                      || e->id == Intrinsic::IntToHex;
+    const bool pure = e->id == Intrinsic::Ord || e->id == Intrinsic::Chr ||
+                      e->id == Intrinsic::Length || e->id == Intrinsic::Succ ||
+                      e->id == Intrinsic::Pred || e->id == Intrinsic::Abs ||
+                      e->id == Intrinsic::UpperCase || e->id == Intrinsic::LowerCase ||
+                      e->id == Intrinsic::AnsiUpperCase || e->id == Intrinsic::AnsiLowerCase ||
+                      e->id == Intrinsic::IntToHex;
     if (pure && allConst)
         return fold(std::move(e));
     return e;

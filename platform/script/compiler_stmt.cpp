@@ -8,8 +8,7 @@ namespace {
 constexpr int kMaxNesting = 200;
 }
 
-template<class T>
-std::unique_ptr<T> Compiler::stmt(const Token &at)
+template <class T> std::unique_ptr<T> Compiler::stmt(const Token &at)
 {
     auto s = std::make_unique<T>();
     s->row = at.row;
@@ -22,7 +21,11 @@ StmtPtr Compiler::parseStatement()
 {
     if (++m_depth > kMaxNesting)
         error(QStringLiteral("Statement nested too deeply"));
-    struct Guard { int &d; ~Guard() { --d; } } guard{m_depth};
+    struct Guard
+    {
+        int &d;
+        ~Guard() { --d; }
+    } guard{m_depth};
     const Token at = tok();
     if (at.kind == Tok::Error)
         error(at.text);
@@ -96,11 +99,12 @@ StmtPtr Compiler::parseStatementList(std::initializer_list<const char *> termina
     if (tok().kind == Tok::Error)
         error(tok().text);
     const Token &t = tok();
-    const QString found = t.kind == Tok::End ? QStringLiteral("end of file")
+    const QString found = t.kind == Tok::End     ? QStringLiteral("end of file")
                           : t.kind == Tok::Ident ? QLatin1Char('\'') + t.text + QLatin1Char('\'')
                                                  : QStringLiteral("symbol");
     if (t.kind == Tok::Ident || t.kind == Tok::End)
-        error(QStringLiteral("'%1' expected but %2 found").arg(QLatin1String(*terminators.begin()), found));
+        error(QStringLiteral("'%1' expected but %2 found")
+                  .arg(QLatin1String(*terminators.begin()), found));
     error(QStringLiteral("';' expected but %1 found").arg(found));
 }
 
@@ -109,8 +113,8 @@ StmtPtr Compiler::parseAssignmentOrCall()
     const Token at = tok();
     ExprPtr target;
     Item item;
-    if (m_routine && m_routine->resultSlot >= 0 && at.lower == m_routine->name.toLower()
-        && peekTok().kind == Tok::Assign) {
+    if (m_routine && m_routine->resultSlot >= 0 && at.lower == m_routine->name.toLower() &&
+        peekTok().kind == Tok::Assign) {
         next();
         m_resultByName = true;
         auto r = std::make_unique<LocalVar>();
@@ -133,21 +137,24 @@ StmtPtr Compiler::parseAssignmentOrCall()
         if (item.kind == Item::Value && item.expr->type->kind == Kind::Proc) {
             auto call = std::make_unique<CallProcValueExpr>();
             call->args = parseArgs(item.expr->type->sig, QStringLiteral("procedure"));
-            call->type = item.expr->type->sig.result ? item.expr->type->sig.result : builtins().voidT;
+            call->type =
+                item.expr->type->sig.result ? item.expr->type->sig.result : builtins().voidT;
             call->proc = std::move(item.expr);
             auto s = stmt<ExprStmt>(at);
             s->expr = std::move(call);
             return s;
         }
-        const bool isCall = item.kind == Item::Routine || item.kind == Item::HostFunc
-                            || item.kind == Item::Method || item.kind == Item::Intrinsic;
+        const bool isCall = item.kind == Item::Routine || item.kind == Item::HostFunc ||
+                            item.kind == Item::Method || item.kind == Item::Intrinsic;
         ExprPtr e = toExpr(std::move(item));
-        if (!isCall && !dynamic_cast<CallScriptExpr *>(e.get()) && !dynamic_cast<CallHostExpr *>(e.get())
-            && !dynamic_cast<CallProcValueExpr *>(e.get()) && !dynamic_cast<IntrinsicExpr *>(e.get())
-            && !dynamic_cast<DefaultCreateExpr *>(e.get()))
-            errorAt(assign.row, assign.col, QStringLiteral("':=' expected but %1 found")
-                                                .arg(assign.kind == Tok::Ident ? QLatin1Char('\'') + assign.text + QLatin1Char('\'')
-                                                                               : QStringLiteral("symbol")));
+        if (!isCall && !dynamic_cast<CallScriptExpr *>(e.get()) &&
+            !dynamic_cast<CallHostExpr *>(e.get()) && !dynamic_cast<CallProcValueExpr *>(e.get()) &&
+            !dynamic_cast<IntrinsicExpr *>(e.get()) && !dynamic_cast<DefaultCreateExpr *>(e.get()))
+            errorAt(assign.row, assign.col,
+                    QStringLiteral("':=' expected but %1 found")
+                        .arg(assign.kind == Tok::Ident
+                                 ? QLatin1Char('\'') + assign.text + QLatin1Char('\'')
+                                 : QStringLiteral("symbol")));
         auto s = stmt<ExprStmt>(at);
         s->expr = std::move(e);
         return s;
@@ -365,7 +372,8 @@ StmtPtr Compiler::parseWith()
         w->subject = parseExpr();
         const Type *t = w->subject->type;
         if (t->kind != Kind::Record && t->kind != Kind::Class)
-            errorAt(w->subject->row, w->subject->col, QStringLiteral("Record or class type required"));
+            errorAt(w->subject->row, w->subject->col,
+                    QStringLiteral("Record or class type required"));
         const bool byRef = t->kind == Kind::Record && w->subject->isLValue();
         const int slot = addLocal(nullptr);
         auto raw = std::make_unique<LocalVar>();
@@ -392,7 +400,8 @@ StmtPtr Compiler::parseRaise()
     auto s = stmt<RaiseStmt>(at);
     if (tok().kind == Tok::Semicolon || tok().is("end") || tok().is("else")) {
         if (m_exceptDepth == 0)
-            errorAt(at.row, at.col, QStringLiteral("'raise' without an exception outside an except block"));
+            errorAt(at.row, at.col,
+                    QStringLiteral("'raise' without an exception outside an except block"));
         return s;
     }
     // raise Exception.Create(Message)

@@ -63,8 +63,9 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, bool allowExplicit)
     const Type *from = e->type;
     const int row = e->row, col = e->col;
     auto mismatch = [&]() -> ExprPtr {
-        errorAt(row, col, QStringLiteral("Type mismatch: %1 expected but %2 found")
-                              .arg(typeName(to), typeName(from)));
+        errorAt(row, col,
+                QStringLiteral("Type mismatch: %1 expected but %2 found")
+                    .arg(typeName(to), typeName(from)));
     };
     if (from == to)
         return e;
@@ -174,26 +175,28 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, bool allowExplicit)
             return e;
         break;
     case Kind::Proc:
-        if (from->kind == Kind::Nil || (from->kind == Kind::Proc && signaturesMatch(from->sig, to->sig)))
+        if (from->kind == Kind::Nil ||
+            (from->kind == Kind::Proc && signaturesMatch(from->sig, to->sig)))
             return e;
         break;
     case Kind::DynArray:
-        if (from->kind == Kind::Nil || (from->kind == Kind::DynArray && sameType(from->elem, to->elem)))
+        if (from->kind == Kind::Nil ||
+            (from->kind == Kind::DynArray && sameType(from->elem, to->elem)))
             return e;
         break;
     case Kind::Set:
         if (from->kind == Kind::Set) {
-            if (!from->elem || !to->elem || sameType(from->elem, to->elem)
-                || (isOrdinal(from->elem) && isOrdinal(to->elem)
-                    && isCharType(from->elem) == isCharType(to->elem)))
+            if (!from->elem || !to->elem || sameType(from->elem, to->elem) ||
+                (isOrdinal(from->elem) && isOrdinal(to->elem) &&
+                 isCharType(from->elem) == isCharType(to->elem)))
                 return e;
         }
         break;
     case Kind::Variant:
         if (from->kind == Kind::Variant)
             return e;
-        if (isOrdinal(from) || isRealType(from) || isStringType(from) || from->kind == Kind::Class
-            || from->kind == Kind::Nil)
+        if (isOrdinal(from) || isRealType(from) || isStringType(from) ||
+            from->kind == Kind::Class || from->kind == Kind::Nil)
             return conv(std::move(e), Conv::ToVariant, to);
         break;
     default:
@@ -201,8 +204,8 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, bool allowExplicit)
             return e;
         break;
     }
-    if (from->kind == Kind::Variant
-        && (isOrdinal(to) || isRealType(to) || isStringType(to) || to->kind == Kind::Class))
+    if (from->kind == Kind::Variant &&
+        (isOrdinal(to) || isRealType(to) || isStringType(to) || to->kind == Kind::Class))
         return conv(std::move(e), Conv::FromVariant, to);
     if (sameType(from, to))
         return e;
@@ -233,8 +236,9 @@ ExprPtr Compiler::binary(Op op, ExprPtr a, ExprPtr b, int row, int col)
     const BuiltinTypes &bt = builtins();
     const Type *ta = a->type, *tb = b->type;
     auto fail = [&]() -> ExprPtr {
-        errorAt(row, col, QStringLiteral("Type mismatch: operator not applicable to %1 and %2")
-                              .arg(typeName(ta), typeName(tb)));
+        errorAt(row, col,
+                QStringLiteral("Type mismatch: operator not applicable to %1 and %2")
+                    .arg(typeName(ta), typeName(tb)));
     };
     if (ta->kind == Kind::Void || tb->kind == Kind::Void)
         errorAt(row, col, QStringLiteral("Expression has no value"));
@@ -244,7 +248,8 @@ ExprPtr Compiler::binary(Op op, ExprPtr a, ExprPtr b, int row, int col)
             return t->kind == Kind::Variant || isOrdinal(t) || isRealType(t) || isTextType(t);
         };
         if (scalar(ta) && scalar(tb)) {
-            ExprPtr e = makeVariantBinary(op, std::move(a), std::move(b), compare ? bt.booleanT : bt.variantT);
+            ExprPtr e = makeVariantBinary(op, std::move(a), std::move(b),
+                                          compare ? bt.booleanT : bt.variantT);
             e->row = row;
             e->col = col;
             return e;
@@ -262,22 +267,23 @@ ExprPtr Compiler::binary(Op op, ExprPtr a, ExprPtr b, int row, int col)
         if (compare && isCharType(ta) && isCharType(tb)) {
             operand = ta->kind == tb->kind ? ta : bt.wideCharT;
         } else {
-            const bool wide = ta->kind == Kind::WideString || tb->kind == Kind::WideString
-                              || ta->kind == Kind::WideChar || tb->kind == Kind::WideChar;
+            const bool wide = ta->kind == Kind::WideString || tb->kind == Kind::WideString ||
+                              ta->kind == Kind::WideChar || tb->kind == Kind::WideChar;
             operand = wide ? bt.wideStringT : bt.stringT;
         }
         result = compare ? bt.booleanT : operand;
     } else if ((isIntegerType(ta) || isRealType(ta)) && (isIntegerType(tb) || isRealType(tb))) {
         const bool real = op == Op::Div || isRealType(ta) || isRealType(tb);
         if (real) {
-            if (op == Op::IntDiv || op == Op::Mod || op == Op::And || op == Op::Or || op == Op::Xor
-                || op == Op::Shl || op == Op::Shr)
+            if (op == Op::IntDiv || op == Op::Mod || op == Op::And || op == Op::Or ||
+                op == Op::Xor || op == Op::Shl || op == Op::Shr)
                 return fail();
-            const bool currency = (ta->kind == Kind::Currency || tb->kind == Kind::Currency)
-                                  && ta->kind != Kind::Real && tb->kind != Kind::Real
-                                  && op != Op::Div && op != Op::Mul;
+            const bool currency = (ta->kind == Kind::Currency || tb->kind == Kind::Currency) &&
+                                  ta->kind != Kind::Real && tb->kind != Kind::Real &&
+                                  op != Op::Div && op != Op::Mul;
             operand = bt.extendedT;
-            if (ta->kind == Kind::Real && tb->kind == Kind::Real && ta->bits == 32 && tb->bits == 32)
+            if (ta->kind == Kind::Real && tb->kind == Kind::Real && ta->bits == 32 &&
+                tb->bits == 32)
                 operand = bt.singleT;
             result = compare ? bt.booleanT : (currency ? bt.currencyT : operand);
         } else {
@@ -293,19 +299,19 @@ ExprPtr Compiler::binary(Op op, ExprPtr a, ExprPtr b, int row, int col)
         operand = ta;
         result = bt.booleanT;
     } else if (ta->kind == Kind::Set && tb->kind == Kind::Set) {
-        if (!(op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Eq || op == Op::Ne
-              || op == Op::Le || op == Op::Ge))
+        if (!(op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Eq || op == Op::Ne ||
+              op == Op::Le || op == Op::Ge))
             return fail();
         operand = ta->elem ? ta : tb;
         result = compare ? bt.booleanT : operand;
         b = coerce(std::move(b), operand);
         a = coerce(std::move(a), operand);
         return makeBinary(op, std::move(a), std::move(b), operand, result);
-    } else if ((op == Op::Eq || op == Op::Ne)
-               && (ta->kind == Kind::Class || ta->kind == Kind::Nil || ta->kind == Kind::Proc
-                   || ta->kind == Kind::DynArray)
-               && (tb->kind == Kind::Class || tb->kind == Kind::Nil || tb->kind == Kind::Proc
-                   || tb->kind == Kind::DynArray)) {
+    } else if ((op == Op::Eq || op == Op::Ne) &&
+               (ta->kind == Kind::Class || ta->kind == Kind::Nil || ta->kind == Kind::Proc ||
+                ta->kind == Kind::DynArray) &&
+               (tb->kind == Kind::Class || tb->kind == Kind::Nil || tb->kind == Kind::Proc ||
+                tb->kind == Kind::DynArray)) {
         return makeBinary(op, std::move(a), std::move(b), ta, bt.booleanT);
     } else {
         return fail();

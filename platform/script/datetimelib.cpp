@@ -46,11 +46,11 @@ QString formatDateTime(const QString &fmt, double value)
         throw ScriptException(QStringLiteral("Invalid date/time value"));
     const int hour = int(ms / 3600000), minute = int(ms / 60000 % 60), second = int(ms / 1000 % 60),
               milli = int(ms % 1000);
-    static const char *const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday",
-                                       "Friday", "Saturday"};
-    static const char *const months[] = {"January", "February", "March", "April", "May", "June",
-                                         "July", "August", "September", "October", "November",
-                                         "December"};
+    static const char *const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+    static const char *const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     QString out;
     bool lastWasHour = false;
     const QString lower = fmt.toLower();
@@ -60,7 +60,9 @@ QString formatDateTime(const QString &fmt, double value)
             ++n;
         return n;
     };
-    auto pad = [](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
+    auto pad = [](int v, int width) {
+        return QString::number(v).rightJustified(width, QLatin1Char('0'));
+    };
     for (qsizetype i = 0; i < fmt.size();) {
         const QChar c = lower[i];
         if (c == '\'' || c == '"') {
@@ -88,12 +90,18 @@ QString formatDateTime(const QString &fmt, double value)
             }
             break;
         case 'd':
-            if (n == 1) out += QString::number(date.day());
-            else if (n == 2) out += pad(date.day(), 2);
-            else if (n == 3) out += QString::fromLatin1(days[date.dayOfWeek() % 7]).left(3);
-            else if (n == 4) out += QString::fromLatin1(days[date.dayOfWeek() % 7]);
-            else if (n == 5) out += formatDateTime(kShortDateFormat, value);
-            else out += formatDateTime(kLongDateFormat, value);
+            if (n == 1)
+                out += QString::number(date.day());
+            else if (n == 2)
+                out += pad(date.day(), 2);
+            else if (n == 3)
+                out += QString::fromLatin1(days[date.dayOfWeek() % 7]).left(3);
+            else if (n == 4)
+                out += QString::fromLatin1(days[date.dayOfWeek() % 7]);
+            else if (n == 5)
+                out += formatDateTime(kShortDateFormat, value);
+            else
+                out += formatDateTime(kLongDateFormat, value);
             break;
         case 'c':
             out += formatDateTime(kShortDateFormat, value);
@@ -175,7 +183,8 @@ QString dateTimeText(double value)
     qint64 ms = 0;
     if (!split(value, &date, &ms))
         return floatToText(value);
-    return formatDateTime(ms ? kShortDateFormat + QLatin1Char(' ') + kLongTimeFormat : kShortDateFormat, value);
+    return formatDateTime(
+        ms ? kShortDateFormat + QLatin1Char(' ') + kLongTimeFormat : kShortDateFormat, value);
 }
 
 void registerDateTimeLibrary(ScriptEngine &e)
@@ -197,39 +206,43 @@ void registerDateTimeLibrary(ScriptEngine &e)
             throw ScriptException(QStringLiteral("Invalid argument to time encode"));
         c.setResult(d);
     });
-    add("function TryEncodeDate(Year, Month, Day: Word; var Date: TDateTime): Boolean", [](CallContext &c) {
-        double d = 0;
-        const bool ok = encodeDate(c.toInt(0), c.toInt(1), c.toInt(2), &d);
-        if (ok)
-            c.set(3, d);
-        c.setResult(ok);
-    });
-    add("function TryEncodeTime(Hour, Min, Sec, MSec: Word; var Time: TDateTime): Boolean", [](CallContext &c) {
-        double d = 0;
-        const bool ok = encodeTime(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), &d);
-        if (ok)
-            c.set(4, d);
-        c.setResult(ok);
-    });
-    add("procedure DecodeDate(const DateTime: TDateTime; var Year, Month, Day: Word)", [](CallContext &c) {
-        QDate date;
-        qint64 ms = 0;
-        if (!split(c.toReal(0), &date, &ms))
-            throw ScriptException(QStringLiteral("Invalid date/time value"));
-        c.set(1, date.year());
-        c.set(2, date.month());
-        c.set(3, date.day());
-    });
-    add("procedure DecodeTime(const DateTime: TDateTime; var Hour, Min, Sec, MSec: Word)", [](CallContext &c) {
-        QDate date;
-        qint64 ms = 0;
-        if (!split(c.toReal(0), &date, &ms))
-            throw ScriptException(QStringLiteral("Invalid date/time value"));
-        c.set(1, qlonglong(ms / 3600000));
-        c.set(2, qlonglong(ms / 60000 % 60));
-        c.set(3, qlonglong(ms / 1000 % 60));
-        c.set(4, qlonglong(ms % 1000));
-    });
+    add("function TryEncodeDate(Year, Month, Day: Word; var Date: TDateTime): Boolean",
+        [](CallContext &c) {
+            double d = 0;
+            const bool ok = encodeDate(c.toInt(0), c.toInt(1), c.toInt(2), &d);
+            if (ok)
+                c.set(3, d);
+            c.setResult(ok);
+        });
+    add("function TryEncodeTime(Hour, Min, Sec, MSec: Word; var Time: TDateTime): Boolean",
+        [](CallContext &c) {
+            double d = 0;
+            const bool ok = encodeTime(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), &d);
+            if (ok)
+                c.set(4, d);
+            c.setResult(ok);
+        });
+    add("procedure DecodeDate(const DateTime: TDateTime; var Year, Month, Day: Word)",
+        [](CallContext &c) {
+            QDate date;
+            qint64 ms = 0;
+            if (!split(c.toReal(0), &date, &ms))
+                throw ScriptException(QStringLiteral("Invalid date/time value"));
+            c.set(1, date.year());
+            c.set(2, date.month());
+            c.set(3, date.day());
+        });
+    add("procedure DecodeTime(const DateTime: TDateTime; var Hour, Min, Sec, MSec: Word)",
+        [](CallContext &c) {
+            QDate date;
+            qint64 ms = 0;
+            if (!split(c.toReal(0), &date, &ms))
+                throw ScriptException(QStringLiteral("Invalid date/time value"));
+            c.set(1, qlonglong(ms / 3600000));
+            c.set(2, qlonglong(ms / 60000 % 60));
+            c.set(3, qlonglong(ms / 1000 % 60));
+            c.set(4, qlonglong(ms % 1000));
+        });
     add("function DayOfWeek(const DateTime: TDateTime): Word", [](CallContext &c) {
         QDate date;
         qint64 ms = 0;
@@ -259,7 +272,8 @@ void registerDateTimeLibrary(ScriptEngine &e)
         double d = 0;
         if (ok) {
             bool y = false, m = false, dd = false;
-            ok = encodeDate(parts[0].toInt(&y), parts[1].toInt(&m), parts[2].toInt(&dd), &d) && y && m && dd;
+            ok = encodeDate(parts[0].toInt(&y), parts[1].toInt(&m), parts[2].toInt(&dd), &d) && y &&
+                 m && dd;
         }
         if (!ok)
             throw ScriptException(QStringLiteral("'%1' is not a valid date").arg(c.toString(0)));

@@ -68,7 +68,8 @@ QString floatToText(double d, int precision)
             out += QLatin1Char('.') + QString::fromLatin1(digits.mid(1));
         out += QLatin1Char('E') + QString::number(exponent);
     } else if (point <= 0) {
-        out += QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + QString::fromLatin1(digits);
+        out +=
+            QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + QString::fromLatin1(digits);
     } else {
         const QString all = QString::fromLatin1(digits).leftJustified(point, QLatin1Char('0'));
         out += all.left(point);
@@ -110,8 +111,8 @@ bool parseInteger(const QString &text, int64_t *out)
     } else if (i < n && (text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'))) {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text[i] == QLatin1Char('0')
-               && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+    } else if (i + 1 < n && text[i] == QLatin1Char('0') &&
+               (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     }
@@ -155,7 +156,10 @@ QString formatText(Exec &ex, const QString &format, const Aggregate *args)
     QString out;
     size_t next = 0;
     const size_t count = args ? args->items.size() : 0;
-    auto invalid = [&]() { ex.fail(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format), ErCustomError); };
+    auto invalid = [&]() {
+        ex.fail(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format),
+                ErCustomError);
+    };
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format[i];
         if (c != '%') {
@@ -221,7 +225,8 @@ QString formatText(Exec &ex, const QString &format, const Aggregate *args)
         const Value &v = box->value;
         QString piece;
         switch (type.unicode()) {
-        case 'd': case 'u': {
+        case 'd':
+        case 'u': {
             if (t->kind != Kind::Integer)
                 invalid();
             int64_t n = v.i;
@@ -243,7 +248,11 @@ QString formatText(Exec &ex, const QString &format, const Aggregate *args)
                 piece = QString(qsizetype(precision - piece.size()), QLatin1Char('0')) + piece;
             break;
         }
-        case 'e': case 'f': case 'g': case 'n': case 'm': {
+        case 'e':
+        case 'f':
+        case 'g':
+        case 'n':
+        case 'm': {
             double d = 0;
             if (t->kind == Kind::Real)
                 d = v.r;
@@ -251,7 +260,8 @@ QString formatText(Exec &ex, const QString &format, const Aggregate *args)
                 d = double(v.i) / 10000.0;
             else
                 invalid();
-            const int prec = int(std::min<int64_t>(precision < 0 ? (type == 'g' || type == 'e' ? 15 : 2) : precision, 30));
+            const int prec = int(std::min<int64_t>(
+                precision < 0 ? (type == 'g' || type == 'e' ? 15 : 2) : precision, 30));
             if (type == 'e') {
                 piece = floatToExponent(d, prec);
             } else if (type == 'g') {
@@ -267,23 +277,35 @@ QString formatText(Exec &ex, const QString &format, const Aggregate *args)
         }
         case 's':
             switch (t->kind) {
-            case Kind::String: piece = ansiToWide(v.s); break;
-            case Kind::WideString: piece = v.w; break;
-            case Kind::Char: piece = QChar(ansiCharToWide(uint8_t(v.i))); break;
-            case Kind::WideChar: piece = QChar(char16_t(v.i)); break;
-            default: invalid();
+            case Kind::String:
+                piece = ansiToWide(v.s);
+                break;
+            case Kind::WideString:
+                piece = v.w;
+                break;
+            case Kind::Char:
+                piece = QChar(ansiCharToWide(uint8_t(v.i)));
+                break;
+            case Kind::WideChar:
+                piece = QChar(char16_t(v.i));
+                break;
+            default:
+                invalid();
             }
             if (precision >= 0)
                 piece.truncate(qsizetype(precision));
             break;
         case 'p':
-            piece = QString::number(quintptr(v.p.get()), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+            piece = QString::number(quintptr(v.p.get()), 16)
+                        .toUpper()
+                        .rightJustified(8, QLatin1Char('0'));
             break;
         default:
             invalid();
         }
         if (piece.size() < width)
-            piece = left ? piece.leftJustified(qsizetype(width)) : piece.rightJustified(qsizetype(width));
+            piece = left ? piece.leftJustified(qsizetype(width))
+                         : piece.rightJustified(qsizetype(width));
         out += piece;
         ex.checkLength(out.size(), true);
     }

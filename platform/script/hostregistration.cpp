@@ -20,8 +20,8 @@ ClassInfo *findClass(Registry &r, const QString &name)
 
 bool nameTaken(const Registry &r, const QString &lower)
 {
-    return r.types.contains(lower) || r.constants.contains(lower) || r.functions.contains(lower)
-           || r.variables.contains(lower) || builtins().byName.contains(lower);
+    return r.types.contains(lower) || r.constants.contains(lower) || r.functions.contains(lower) ||
+           r.variables.contains(lower) || builtins().byName.contains(lower);
 }
 
 } // namespace

@@ -49,16 +49,27 @@ std::pair<qsizetype, qsizetype> copyRange(int64_t start, int64_t count, qsizetyp
 QString errorKindText(int kind, const QString &param)
 {
     switch (kind) {
-    case ErNoError: return {};
-    case ErOutOfRange: return QStringLiteral("Out of range");
-    case ErDivideByZero: return QStringLiteral("Division by zero");
-    case ErTypeMismatch: return QStringLiteral("Type mismatch");
-    case ErOutOfMemory: return QStringLiteral("Out of memory");
-    case ErNullPointerException: return QStringLiteral("Access to a nil object");
-    case ErOutOfStackRange: return QStringLiteral("Out of stack range");
-    case ErCouldNotCallProc: return QStringLiteral("Could not call procedure");
-    case ErException: return param.isEmpty() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + param;
-    default: return param;
+    case ErNoError:
+        return {};
+    case ErOutOfRange:
+        return QStringLiteral("Out of range");
+    case ErDivideByZero:
+        return QStringLiteral("Division by zero");
+    case ErTypeMismatch:
+        return QStringLiteral("Type mismatch");
+    case ErOutOfMemory:
+        return QStringLiteral("Out of memory");
+    case ErNullPointerException:
+        return QStringLiteral("Access to a nil object");
+    case ErOutOfStackRange:
+        return QStringLiteral("Out of stack range");
+    case ErCouldNotCallProc:
+        return QStringLiteral("Could not call procedure");
+    case ErException:
+        return param.isEmpty() ? QStringLiteral("Exception")
+                               : QStringLiteral("Exception: ") + param;
+    default:
+        return param;
     }
 }
 
@@ -77,7 +88,8 @@ QString letterCase(const QString &s, bool up)
     QString out = s;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char16_t c = out[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(c) && i + 1 < out.size() &&
+            QChar::isLowSurrogate(out[i + 1].unicode())) {
             const char32_t u = QChar::surrogateToUcs4(c, out[i + 1].unicode());
             const char32_t m = up ? QChar::toUpper(u) : QChar::toLower(u);
             if (QChar::requiresSurrogates(m)) {
@@ -113,9 +125,12 @@ QByteArray letterCase(const QByteArray &s, bool up)
 int64_t lengthOf(const Value &v, const Type *t)
 {
     switch (t->kind) {
-    case Kind::String: return v.s.size();
-    case Kind::WideString: return v.w.size();
-    default: return arrayLength(v, t);
+    case Kind::String:
+        return v.s.size();
+    case Kind::WideString:
+        return v.w.size();
+    default:
+        return arrayLength(v, t);
     }
 }
 
@@ -130,22 +145,25 @@ int64_t IntrinsicExpr::evalInt(Exec &ex) const
             return lengthOf(*args[0]->ref(ex, &keep), args[0]->type);
         }
         break;
-    case Intrinsic::Ord: case Intrinsic::Odd:
+    case Intrinsic::Ord:
+    case Intrinsic::Odd:
         return id == Intrinsic::Odd ? (args[0]->evalInt(ex) & 1) : args[0]->evalInt(ex);
-    case Intrinsic::Inc: case Intrinsic::Dec: {
+    case Intrinsic::Inc:
+    case Intrinsic::Dec: {
         const int64_t n = args.size() > 1 ? args[1]->evalInt(ex) : 1;
         std::shared_ptr<Box> keep;
         if (packedTarget) {
             size_t at = 0;
             PackedArray *a = packedTarget->locate(ex, &at, &keep);
             const int64_t old = a->getInt(at);
-            const uint64_t v = id == Intrinsic::Inc ? uint64_t(old) + uint64_t(n) : uint64_t(old) - uint64_t(n);
+            const uint64_t v =
+                id == Intrinsic::Inc ? uint64_t(old) + uint64_t(n) : uint64_t(old) - uint64_t(n);
             a->setInt(at, wrapInteger(args[0]->type, int64_t(v)));
             return 0;
         }
         Value *t = args[0]->ref(ex, &keep);
-        const uint64_t v = id == Intrinsic::Inc ? uint64_t(t->i) + uint64_t(n)
-                                                : uint64_t(t->i) - uint64_t(n);
+        const uint64_t v =
+            id == Intrinsic::Inc ? uint64_t(t->i) + uint64_t(n) : uint64_t(t->i) - uint64_t(n);
         t->i = wrapInteger(args[0]->type, int64_t(v));
         return 0;
     }
@@ -233,13 +251,17 @@ Value IntrinsicExpr::eval(Exec &ex) const
             t->s.insert(qsizetype(at - 1), src.s);
         return r;
     }
-    case Intrinsic::Inc: case Intrinsic::Dec: case Intrinsic::Ord: case Intrinsic::Odd:
+    case Intrinsic::Inc:
+    case Intrinsic::Dec:
+    case Intrinsic::Ord:
+    case Intrinsic::Odd:
         r.i = evalInt(ex);
         return r;
     case Intrinsic::Chr:
         r.i = uint8_t(args[0]->evalInt(ex));
         return r;
-    case Intrinsic::Succ: case Intrinsic::Pred:
+    case Intrinsic::Succ:
+    case Intrinsic::Pred:
         r.i = wrapInteger(type, args[0]->evalInt(ex) + (id == Intrinsic::Succ ? 1 : -1));
         return r;
     case Intrinsic::Assigned: {
@@ -269,7 +291,9 @@ Value IntrinsicExpr::eval(Exec &ex) const
         r.w = formatText(ex, fmt.w, static_cast<const Aggregate *>(list.p.get()));
         return r;
     }
-    case Intrinsic::Trim: case Intrinsic::TrimLeft: case Intrinsic::TrimRight: {
+    case Intrinsic::Trim:
+    case Intrinsic::TrimLeft:
+    case Intrinsic::TrimRight: {
         const bool left = id != Intrinsic::TrimRight, right = id != Intrinsic::TrimLeft;
         const Value v = args[0]->eval(ex);
         if (kind(0) == Kind::WideString)
@@ -278,7 +302,8 @@ Value IntrinsicExpr::eval(Exec &ex) const
             r.s = trimmed(v.s, left, right);
         return r;
     }
-    case Intrinsic::UpperCase: case Intrinsic::LowerCase: {
+    case Intrinsic::UpperCase:
+    case Intrinsic::LowerCase: {
         // ASCII letters only, as Delphi's UpperCase and LowerCase do.
         const bool up = id == Intrinsic::UpperCase;
         Value v = args[0]->eval(ex);
@@ -295,7 +320,8 @@ Value IntrinsicExpr::eval(Exec &ex) const
         }
         return r;
     }
-    case Intrinsic::AnsiUpperCase: case Intrinsic::AnsiLowerCase: {
+    case Intrinsic::AnsiUpperCase:
+    case Intrinsic::AnsiLowerCase: {
         const bool up = id == Intrinsic::AnsiUpperCase;
         const Value v = args[0]->eval(ex);
         if (kind(0) == Kind::WideString)
@@ -309,14 +335,16 @@ Value IntrinsicExpr::eval(Exec &ex) const
         const int64_t n = args[0]->evalInt(ex);
         const uint64_t bits = args[0]->type->bits == 64 ? uint64_t(n) : uint64_t(uint32_t(n));
         const int64_t digits = std::clamp<int64_t>(args[1]->evalInt(ex), 0, 64);
-        r.s = QByteArray::number(quint64(bits), 16).toUpper().rightJustified(qsizetype(digits), '0');
+        r.s =
+            QByteArray::number(quint64(bits), 16).toUpper().rightJustified(qsizetype(digits), '0');
         return r;
     }
     case Intrinsic::Null:
         return nullVariant();
     case Intrinsic::Unassigned:
         return r;
-    case Intrinsic::VarIsNull: case Intrinsic::VarIsEmpty: {
+    case Intrinsic::VarIsNull:
+    case Intrinsic::VarIsEmpty: {
         const Value v = args[0]->eval(ex);
         const auto *box = static_cast<const VariantBox *>(v.p.get());
         r.i = id == Intrinsic::VarIsEmpty ? !box : (box && box->type == builtins().nullT);
@@ -332,7 +360,8 @@ Value IntrinsicExpr::eval(Exec &ex) const
             r.w = QString(qsizetype(n), QChar(char16_t(c)));
         return r;
     }
-    case Intrinsic::Abs: case Intrinsic::Sqr:
+    case Intrinsic::Abs:
+    case Intrinsic::Sqr:
         if (kind(0) == Kind::Real) {
             const double x = args[0]->evalReal(ex);
             r.r = id == Intrinsic::Abs ? std::fabs(x) : x * x;
@@ -360,7 +389,8 @@ Value IntrinsicExpr::eval(Exec &ex) const
         ex.fail(k == ErException || k == ErCustomError ? text : errorKindText(int(k), text),
                 k >= ErNoError && k <= ErCustomError ? int(k) : ErCustomError, text);
     }
-    case Intrinsic::Include: case Intrinsic::Exclude: {
+    case Intrinsic::Include:
+    case Intrinsic::Exclude: {
         const int64_t e = args[1]->evalInt(ex);
         std::shared_ptr<Box> keep;
         Value *t = args[0]->ref(ex, &keep);

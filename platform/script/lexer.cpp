@@ -11,12 +11,52 @@ bool isReservedWord(const QString &lower)
 {
     static const QSet<QString> words = [] {
         QSet<QString> s;
-        for (const char *w : {"and", "array", "as", "begin", "case", "const", "div", "do", "downto",
-                              "else", "end", "except", "finally", "for", "forward", "function",
-                              "if", "in", "is", "mod", "nil", "not", "of", "or", "out",
-                              "procedure", "program", "raise", "record", "repeat", "set", "shl",
-                              "shr", "then", "to", "try", "type", "unit", "until", "uses", "var",
-                              "while", "with", "xor", "constructor", "interface",
+        for (const char *w : {"and",
+                              "array",
+                              "as",
+                              "begin",
+                              "case",
+                              "const",
+                              "div",
+                              "do",
+                              "downto",
+                              "else",
+                              "end",
+                              "except",
+                              "finally",
+                              "for",
+                              "forward",
+                              "function",
+                              "if",
+                              "in",
+                              "is",
+                              "mod",
+                              "nil",
+                              "not",
+                              "of",
+                              "or",
+                              "out",
+                              "procedure",
+                              "program",
+                              "raise",
+                              "record",
+                              "repeat",
+                              "set",
+                              "shl",
+                              "shr",
+                              "then",
+                              "to",
+                              "try",
+                              "type",
+                              "unit",
+                              "until",
+                              "uses",
+                              "var",
+                              "while",
+                              "with",
+                              "xor",
+                              "constructor",
+                              "interface",
                               "implementation"})
             s.insert(QString::fromLatin1(w));
         return s;
@@ -148,35 +188,75 @@ private:
             return stringLiteral(t);
         advance();
         switch (c.unicode()) {
-        case '+': t.kind = Tok::Plus; break;
-        case '-': t.kind = Tok::Minus; break;
-        case '*': t.kind = Tok::Star; break;
-        case '/': t.kind = Tok::Slash; break;
-        case '=': t.kind = Tok::Equal; break;
-        case '(': t.kind = Tok::LParen; break;
-        case ')': t.kind = Tok::RParen; break;
-        case '[': t.kind = Tok::LBracket; break;
-        case ']': t.kind = Tok::RBracket; break;
-        case ',': t.kind = Tok::Comma; break;
-        case ';': t.kind = Tok::Semicolon; break;
-        case '@': t.kind = Tok::At; break;
-        case '^': t.kind = Tok::Caret; break;
+        case '+':
+            t.kind = Tok::Plus;
+            break;
+        case '-':
+            t.kind = Tok::Minus;
+            break;
+        case '*':
+            t.kind = Tok::Star;
+            break;
+        case '/':
+            t.kind = Tok::Slash;
+            break;
+        case '=':
+            t.kind = Tok::Equal;
+            break;
+        case '(':
+            t.kind = Tok::LParen;
+            break;
+        case ')':
+            t.kind = Tok::RParen;
+            break;
+        case '[':
+            t.kind = Tok::LBracket;
+            break;
+        case ']':
+            t.kind = Tok::RBracket;
+            break;
+        case ',':
+            t.kind = Tok::Comma;
+            break;
+        case ';':
+            t.kind = Tok::Semicolon;
+            break;
+        case '@':
+            t.kind = Tok::At;
+            break;
+        case '^':
+            t.kind = Tok::Caret;
+            break;
         case '<':
             t.kind = Tok::Less;
-            if (peek() == '=') { advance(); t.kind = Tok::LessEq; }
-            else if (peek() == '>') { advance(); t.kind = Tok::NotEqual; }
+            if (peek() == '=') {
+                advance();
+                t.kind = Tok::LessEq;
+            } else if (peek() == '>') {
+                advance();
+                t.kind = Tok::NotEqual;
+            }
             break;
         case '>':
             t.kind = Tok::Greater;
-            if (peek() == '=') { advance(); t.kind = Tok::GreaterEq; }
+            if (peek() == '=') {
+                advance();
+                t.kind = Tok::GreaterEq;
+            }
             break;
         case ':':
             t.kind = Tok::Colon;
-            if (peek() == '=') { advance(); t.kind = Tok::Assign; }
+            if (peek() == '=') {
+                advance();
+                t.kind = Tok::Assign;
+            }
             break;
         case '.':
             t.kind = Tok::Dot;
-            if (peek() == '.') { advance(); t.kind = Tok::DotDot; }
+            if (peek() == '.') {
+                advance();
+                t.kind = Tok::DotDot;
+            }
             break;
         default:
             return error(t, QStringLiteral("Unexpected character '%1'").arg(c));
@@ -184,10 +264,7 @@ private:
         return t;
     }
 
-    static bool isHex(QChar c)
-    {
-        return c.isDigit() || (c.toLower() >= 'a' && c.toLower() <= 'f');
-    }
+    static bool isHex(QChar c) { return c.isDigit() || (c.toLower() >= 'a' && c.toLower() <= 'f'); }
     static int hexValue(QChar c)
     {
         return c.isDigit() ? c.unicode() - '0' : c.toLower().unicode() - 'a' + 10;
@@ -205,8 +282,8 @@ private:
             while (!atEnd() && peek().isDigit())
                 advance();
         }
-        if (peek().toLower() == 'e'
-            && (peek(1).isDigit() || ((peek(1) == '+' || peek(1) == '-') && peek(2).isDigit()))) {
+        if (peek().toLower() == 'e' &&
+            (peek(1).isDigit() || ((peek(1) == '+' || peek(1) == '-') && peek(2).isDigit()))) {
             isReal = true;
             advance();
             advance();

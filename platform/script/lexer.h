@@ -10,9 +10,34 @@
 namespace Mq::Platform::Script::Internal {
 
 enum class Tok {
-    End, Ident, Integer, Real, String, // String: quoted text and #nn codes
-    Plus, Minus, Star, Slash, Equal, NotEqual, Less, LessEq, Greater, GreaterEq, LParen, RParen,
-    LBracket, RBracket, Comma, Semicolon, Colon, Assign, Dot, DotDot, At, Caret, Error
+    End,
+    Ident,
+    Integer,
+    Real,
+    String, // String: quoted text and #nn codes
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Equal,
+    NotEqual,
+    Less,
+    LessEq,
+    Greater,
+    GreaterEq,
+    LParen,
+    RParen,
+    LBracket,
+    RBracket,
+    Comma,
+    Semicolon,
+    Colon,
+    Assign,
+    Dot,
+    DotDot,
+    At,
+    Caret,
+    Error
 };
 
 struct Token
@@ -23,7 +48,10 @@ struct Token
     int64_t ival = 0;
     double rval = 0;
     int row = 1, col = 1, offset = 0;
-    bool is(const char *keyword) const { return kind == Tok::Ident && lower == QLatin1String(keyword); }
+    bool is(const char *keyword) const
+    {
+        return kind == Tok::Ident && lower == QLatin1String(keyword);
+    }
 };
 
 // Tokenizes the whole text; the last token is End, or Error with the message in `text`.

@@ -75,7 +75,8 @@ Value *IndexExpr::element(Exec &ex, std::shared_ptr<Box> *keep) const
         temporary = base->eval(ex).p;
         a = static_cast<Aggregate *>(temporary.get());
         if (!keep)
-            ex.fail(QStringLiteral("Internal error: element of a temporary array"), ErInternalError);
+            ex.fail(QStringLiteral("Internal error: element of a temporary array"),
+                    ErInternalError);
         *keep = temporary;
     }
     if (!a || i < 0 || uint64_t(i) >= a->items.size())
@@ -115,13 +116,15 @@ int64_t CharAtExpr::evalInt(Exec &ex) const
         const qsizetype n = wide ? v->w.size() : v->s.size();
         if (i < 1 || i > n)
             ex.fail(QStringLiteral("Out of string range"), ErOutOfRange, QString::number(i));
-        return wide ? int64_t(v->w[qsizetype(i - 1)].unicode()) : int64_t(uint8_t(v->s[qsizetype(i - 1)]));
+        return wide ? int64_t(v->w[qsizetype(i - 1)].unicode())
+                    : int64_t(uint8_t(v->s[qsizetype(i - 1)]));
     }
     const Value v = str->eval(ex);
     const qsizetype n = wide ? v.w.size() : v.s.size();
     if (i < 1 || i > n)
         ex.fail(QStringLiteral("Out of string range"), ErOutOfRange, QString::number(i));
-    return wide ? int64_t(v.w[qsizetype(i - 1)].unicode()) : int64_t(uint8_t(v.s[qsizetype(i - 1)]));
+    return wide ? int64_t(v.w[qsizetype(i - 1)].unicode())
+                : int64_t(uint8_t(v.s[qsizetype(i - 1)]));
 }
 
 // ---- conversions
@@ -152,11 +155,17 @@ Value ConvExpr::eval(Exec &ex) const
 {
     Value v;
     switch (op) {
-    case Conv::IntToReal: case Conv::CurrToReal: case Conv::ToSingle:
+    case Conv::IntToReal:
+    case Conv::CurrToReal:
+    case Conv::ToSingle:
         v.r = evalReal(ex);
         return v;
-    case Conv::Wrap: case Conv::CharToWChar: case Conv::WCharToChar: case Conv::RealToCurr:
-    case Conv::IntToCurr: case Conv::ToBool:
+    case Conv::Wrap:
+    case Conv::CharToWChar:
+    case Conv::WCharToChar:
+    case Conv::RealToCurr:
+    case Conv::IntToCurr:
+    case Conv::ToBool:
         v.i = evalInt(ex);
         return v;
     case Conv::CharToStr:
@@ -194,23 +203,34 @@ Value ConvExpr::eval(Exec &ex) const
 int64_t ConvExpr::evalInt(Exec &ex) const
 {
     switch (op) {
-    case Conv::Wrap: return wrapInteger(type, src->evalInt(ex));
-    case Conv::CharToWChar: return ansiCharToWide(uint8_t(src->evalInt(ex)));
-    case Conv::WCharToChar: return wideCharToAnsi(char16_t(src->evalInt(ex)));
-    case Conv::IntToCurr: return currencyFromInteger(&ex, src->evalInt(ex));
-    case Conv::RealToCurr: return currencyFromReal(&ex, src->evalReal(ex));
-    case Conv::ToBool: return src->evalInt(ex) != 0;
-    default: return eval(ex).i;
+    case Conv::Wrap:
+        return wrapInteger(type, src->evalInt(ex));
+    case Conv::CharToWChar:
+        return ansiCharToWide(uint8_t(src->evalInt(ex)));
+    case Conv::WCharToChar:
+        return wideCharToAnsi(char16_t(src->evalInt(ex)));
+    case Conv::IntToCurr:
+        return currencyFromInteger(&ex, src->evalInt(ex));
+    case Conv::RealToCurr:
+        return currencyFromReal(&ex, src->evalReal(ex));
+    case Conv::ToBool:
+        return src->evalInt(ex) != 0;
+    default:
+        return eval(ex).i;
     }
 }
 
 double ConvExpr::evalReal(Exec &ex) const
 {
     switch (op) {
-    case Conv::IntToReal: return double(src->evalInt(ex));
-    case Conv::CurrToReal: return double(src->evalInt(ex)) / 10000.0;
-    case Conv::ToSingle: return double(float(src->evalReal(ex)));
-    default: return eval(ex).r;
+    case Conv::IntToReal:
+        return double(src->evalInt(ex));
+    case Conv::CurrToReal:
+        return double(src->evalInt(ex)) / 10000.0;
+    case Conv::ToSingle:
+        return double(float(src->evalReal(ex)));
+    default:
+        return eval(ex).r;
     }
 }
 
@@ -218,8 +238,7 @@ double ConvExpr::evalReal(Exec &ex) const
 
 namespace {
 
-template<Op O>
-struct IntOp final : BinaryExpr
+template <Op O> struct IntOp final : BinaryExpr
 {
     int64_t evalInt(Exec &ex) const override
     {
@@ -227,9 +246,12 @@ struct IntOp final : BinaryExpr
         const int64_t y = b->evalInt(ex);
         const uint64_t ux = uint64_t(x), uy = uint64_t(y);
         int64_t r = 0;
-        if constexpr (O == Op::Add) r = int64_t(ux + uy);
-        else if constexpr (O == Op::Sub) r = int64_t(ux - uy);
-        else if constexpr (O == Op::Mul) r = int64_t(ux * uy);
+        if constexpr (O == Op::Add)
+            r = int64_t(ux + uy);
+        else if constexpr (O == Op::Sub)
+            r = int64_t(ux - uy);
+        else if constexpr (O == Op::Mul)
+            r = int64_t(ux * uy);
         else if constexpr (O == Op::IntDiv || O == Op::Mod) {
             if (y == 0)
                 ex.fail(QStringLiteral("Division by zero"), ErDivideByZero);
@@ -237,24 +259,39 @@ struct IntOp final : BinaryExpr
                 r = O == Op::IntDiv ? int64_t(0 - ux) : 0;
             else
                 r = O == Op::IntDiv ? x / y : x % y;
-        } else if constexpr (O == Op::And) r = x & y;
-        else if constexpr (O == Op::Or) r = x | y;
-        else if constexpr (O == Op::Xor) r = x ^ y;
-        else if constexpr (O == Op::Shl) r = (y & ~int64_t(63)) ? 0 : int64_t(ux << y);
+        } else if constexpr (O == Op::And)
+            r = x & y;
+        else if constexpr (O == Op::Or)
+            r = x | y;
+        else if constexpr (O == Op::Xor)
+            r = x ^ y;
+        else if constexpr (O == Op::Shl)
+            r = (y & ~int64_t(63)) ? 0 : int64_t(ux << y);
         else if constexpr (O == Op::Shr) {
             // Shifts work on the operand's unsigned width.
-            const uint64_t mask = type->bits >= 64 ? ~uint64_t(0) : ((uint64_t(1) << type->bits) - 1);
+            const uint64_t mask =
+                type->bits >= 64 ? ~uint64_t(0) : ((uint64_t(1) << type->bits) - 1);
             r = (y & ~int64_t(63)) ? 0 : int64_t((ux & mask) >> y);
-        }
-        else if constexpr (O == Op::Eq) return x == y;
-        else if constexpr (O == Op::Ne) return x != y;
-        else if constexpr (O == Op::Lt) return x < y;
-        else if constexpr (O == Op::Le) return x <= y;
-        else if constexpr (O == Op::Gt) return x > y;
-        else if constexpr (O == Op::Ge) return x >= y;
+        } else if constexpr (O == Op::Eq)
+            return x == y;
+        else if constexpr (O == Op::Ne)
+            return x != y;
+        else if constexpr (O == Op::Lt)
+            return x < y;
+        else if constexpr (O == Op::Le)
+            return x <= y;
+        else if constexpr (O == Op::Gt)
+            return x > y;
+        else if constexpr (O == Op::Ge)
+            return x >= y;
         return wrapInteger(type, r);
     }
-    Value eval(Exec &ex) const override { Value v; v.i = evalInt(ex); return v; }
+    Value eval(Exec &ex) const override
+    {
+        Value v;
+        v.i = evalInt(ex);
+        return v;
+    }
 };
 
 struct RealOp final : BinaryExpr
@@ -265,14 +302,18 @@ struct RealOp final : BinaryExpr
     {
         const double x = a->evalReal(ex), y = b->evalReal(ex);
         switch (op) {
-        case Op::Add: return x + y;
-        case Op::Sub: return x - y;
-        case Op::Mul: return x * y;
+        case Op::Add:
+            return x + y;
+        case Op::Sub:
+            return x - y;
+        case Op::Mul:
+            return x * y;
         case Op::Div:
             if (y == 0)
                 ex.fail(QStringLiteral("Division by zero"), ErDivideByZero);
             return x / y;
-        default: return 0;
+        default:
+            return 0;
         }
     }
     int64_t evalInt(Exec &ex) const override
@@ -281,12 +322,18 @@ struct RealOp final : BinaryExpr
             return currencyFromReal(&ex, real(ex));
         const double x = a->evalReal(ex), y = b->evalReal(ex);
         switch (op) {
-        case Op::Eq: return x == y;
-        case Op::Ne: return x != y;
-        case Op::Lt: return x < y;
-        case Op::Le: return x <= y;
-        case Op::Gt: return x > y;
-        default: return x >= y;
+        case Op::Eq:
+            return x == y;
+        case Op::Ne:
+            return x != y;
+        case Op::Lt:
+            return x < y;
+        case Op::Le:
+            return x <= y;
+        case Op::Gt:
+            return x > y;
+        default:
+            return x >= y;
         }
     }
     double evalReal(Exec &ex) const override
@@ -316,15 +363,27 @@ struct BoolOp final : BinaryExpr // short-circuit and/or, xor
             return x || b->evalInt(ex) != 0;
         const bool y = b->evalInt(ex) != 0;
         switch (op) {
-        case Op::Xor: case Op::Ne: return x != y;
-        case Op::Eq: return x == y;
-        case Op::Lt: return x < y;
-        case Op::Le: return x <= y;
-        case Op::Gt: return x > y;
-        default: return x >= y;
+        case Op::Xor:
+        case Op::Ne:
+            return x != y;
+        case Op::Eq:
+            return x == y;
+        case Op::Lt:
+            return x < y;
+        case Op::Le:
+            return x <= y;
+        case Op::Gt:
+            return x > y;
+        default:
+            return x >= y;
         }
     }
-    Value eval(Exec &ex) const override { Value v; v.i = evalInt(ex); return v; }
+    Value eval(Exec &ex) const override
+    {
+        Value v;
+        v.i = evalInt(ex);
+        return v;
+    }
 };
 
 struct StringOp final : BinaryExpr
@@ -347,12 +406,24 @@ struct StringOp final : BinaryExpr
         }
         const int c = wide ? QString::compare(x.w, y.w) : x.s.compare(y.s);
         switch (op) {
-        case Op::Eq: v.i = c == 0; break;
-        case Op::Ne: v.i = c != 0; break;
-        case Op::Lt: v.i = c < 0; break;
-        case Op::Le: v.i = c <= 0; break;
-        case Op::Gt: v.i = c > 0; break;
-        default: v.i = c >= 0; break;
+        case Op::Eq:
+            v.i = c == 0;
+            break;
+        case Op::Ne:
+            v.i = c != 0;
+            break;
+        case Op::Lt:
+            v.i = c < 0;
+            break;
+        case Op::Le:
+            v.i = c <= 0;
+            break;
+        case Op::Gt:
+            v.i = c > 0;
+            break;
+        default:
+            v.i = c >= 0;
+            break;
         }
         return v;
     }
@@ -371,21 +442,37 @@ struct SetOp final : BinaryExpr
         for (int k = 0; k < 32; ++k) {
             const uint8_t p = uint8_t(x.s[k]), q = uint8_t(y.s[k]);
             switch (op) {
-            case Op::Add: x.s[k] = char(p | q); break;
-            case Op::Sub: x.s[k] = char(p & ~q); break;
-            case Op::Mul: x.s[k] = char(p & q); break;
-            default: break;
+            case Op::Add:
+                x.s[k] = char(p | q);
+                break;
+            case Op::Sub:
+                x.s[k] = char(p & ~q);
+                break;
+            case Op::Mul:
+                x.s[k] = char(p & q);
+                break;
+            default:
+                break;
             }
             equal = equal && p == q;
             subset = subset && (p & ~q) == 0;
             superset = superset && (q & ~p) == 0;
         }
         switch (op) {
-        case Op::Eq: v.i = equal; return v;
-        case Op::Ne: v.i = !equal; return v;
-        case Op::Le: v.i = subset; return v;
-        case Op::Ge: v.i = superset; return v;
-        default: return x;
+        case Op::Eq:
+            v.i = equal;
+            return v;
+        case Op::Ne:
+            v.i = !equal;
+            return v;
+        case Op::Le:
+            v.i = subset;
+            return v;
+        case Op::Ge:
+            v.i = superset;
+            return v;
+        default:
+            return x;
         }
     }
 };
@@ -435,8 +522,7 @@ struct UnaryOp final : Expr
     }
 };
 
-template<Op O>
-std::unique_ptr<BinaryExpr> intOp()
+template <Op O> std::unique_ptr<BinaryExpr> intOp()
 {
     return std::make_unique<IntOp<O>>();
 }
@@ -447,28 +533,65 @@ ExprPtr makeBinary(Op op, ExprPtr a, ExprPtr b, const Type *operand, const Type 
 {
     std::unique_ptr<BinaryExpr> e;
     switch (operand->kind) {
-    case Kind::Integer: case Kind::Char: case Kind::WideChar: case Kind::Enum:
+    case Kind::Integer:
+    case Kind::Char:
+    case Kind::WideChar:
+    case Kind::Enum:
         switch (op) {
-        case Op::Add: e = intOp<Op::Add>(); break;
-        case Op::Sub: e = intOp<Op::Sub>(); break;
-        case Op::Mul: e = intOp<Op::Mul>(); break;
-        case Op::IntDiv: e = intOp<Op::IntDiv>(); break;
-        case Op::Mod: e = intOp<Op::Mod>(); break;
-        case Op::And: e = intOp<Op::And>(); break;
-        case Op::Or: e = intOp<Op::Or>(); break;
-        case Op::Xor: e = intOp<Op::Xor>(); break;
-        case Op::Shl: e = intOp<Op::Shl>(); break;
-        case Op::Shr: e = intOp<Op::Shr>(); break;
-        case Op::Eq: e = intOp<Op::Eq>(); break;
-        case Op::Ne: e = intOp<Op::Ne>(); break;
-        case Op::Lt: e = intOp<Op::Lt>(); break;
-        case Op::Le: e = intOp<Op::Le>(); break;
-        case Op::Gt: e = intOp<Op::Gt>(); break;
-        case Op::Ge: e = intOp<Op::Ge>(); break;
-        default: return nullptr;
+        case Op::Add:
+            e = intOp<Op::Add>();
+            break;
+        case Op::Sub:
+            e = intOp<Op::Sub>();
+            break;
+        case Op::Mul:
+            e = intOp<Op::Mul>();
+            break;
+        case Op::IntDiv:
+            e = intOp<Op::IntDiv>();
+            break;
+        case Op::Mod:
+            e = intOp<Op::Mod>();
+            break;
+        case Op::And:
+            e = intOp<Op::And>();
+            break;
+        case Op::Or:
+            e = intOp<Op::Or>();
+            break;
+        case Op::Xor:
+            e = intOp<Op::Xor>();
+            break;
+        case Op::Shl:
+            e = intOp<Op::Shl>();
+            break;
+        case Op::Shr:
+            e = intOp<Op::Shr>();
+            break;
+        case Op::Eq:
+            e = intOp<Op::Eq>();
+            break;
+        case Op::Ne:
+            e = intOp<Op::Ne>();
+            break;
+        case Op::Lt:
+            e = intOp<Op::Lt>();
+            break;
+        case Op::Le:
+            e = intOp<Op::Le>();
+            break;
+        case Op::Gt:
+            e = intOp<Op::Gt>();
+            break;
+        case Op::Ge:
+            e = intOp<Op::Ge>();
+            break;
+        default:
+            return nullptr;
         }
         break;
-    case Kind::Real: case Kind::Currency: {
+    case Kind::Real:
+    case Kind::Currency: {
         auto r = std::make_unique<RealOp>();
         r->compare = op >= Op::Eq;
         r->currency = !r->compare && result->kind == Kind::Currency;
@@ -478,7 +601,8 @@ ExprPtr makeBinary(Op op, ExprPtr a, ExprPtr b, const Type *operand, const Type 
     case Kind::Boolean:
         e = std::make_unique<BoolOp>();
         break;
-    case Kind::String: case Kind::WideString: {
+    case Kind::String:
+    case Kind::WideString: {
         auto s = std::make_unique<StringOp>();
         s->wide = operand->kind == Kind::WideString;
         e = std::move(s);
@@ -616,8 +740,8 @@ Value CallProcValueExpr::eval(Exec &ex) const
     if (!box)
         ex.fail(QStringLiteral("Call of an unassigned procedure"), ErNullPointerException);
     const auto inst = box->instance.lock();
-    if (!inst || inst.get() != ex.instance || box->routine < 0
-        || size_t(box->routine) >= inst->program->routines.size())
+    if (!inst || inst.get() != ex.instance || box->routine < 0 ||
+        size_t(box->routine) >= inst->program->routines.size())
         ex.fail(QStringLiteral("Call of a procedure from an unloaded program"), ErCouldNotCallProc);
     const Routine &r = *inst->program->routines[size_t(box->routine)];
     Frame frame(ex, size_t(r.frameSize));

@@ -8,8 +8,8 @@
 namespace Mq::Platform::Script::Internal {
 
 Aggregate *aggregateOf(Exec &ex, const Value &v);
-const ObjectBox *liveObject(Exec &ex, const Value &v); // fails on nil and freed objects
-bool objectIs(const ObjectBox *o, const ClassInfo *cls);  // the class or a descendant
+const ObjectBox *liveObject(Exec &ex, const Value &v);   // fails on nil and freed objects
+bool objectIs(const ObjectBox *o, const ClassInfo *cls); // the class or a descendant
 
 struct ConstExpr final : Expr
 {
@@ -36,7 +36,10 @@ struct LocalRef final : Expr
 {
     int slot = 0;
     bool writable = true;
-    const RefBox *box(Exec &ex) const { return static_cast<const RefBox *>(ex.locals[slot].p.get()); }
+    const RefBox *box(Exec &ex) const
+    {
+        return static_cast<const RefBox *>(ex.locals[slot].p.get());
+    }
     Value eval(Exec &ex) const override { return *box(ex)->target; }
     int64_t evalInt(Exec &ex) const override { return box(ex)->target->i; }
     double evalReal(Exec &ex) const override { return box(ex)->target->r; }
@@ -90,7 +93,10 @@ struct IndexExpr final : Expr
     Value *ref(Exec &ex, std::shared_ptr<Box> *keep) const override { return element(ex, keep); }
     // Elements of dynamic arrays are writable wherever the array comes from; those of constant
     // arrays and const parameters are not.
-    bool isLValue() const override { return base->isLValue() || base->type->kind == Kind::DynArray; }
+    bool isLValue() const override
+    {
+        return base->isLValue() || base->type->kind == Kind::DynArray;
+    }
 };
 
 // Element of an array whose elements are packed (see packOf). It has no Value slot of its own:
@@ -106,7 +112,10 @@ struct PackedIndexExpr final : Expr
     int64_t evalInt(Exec &ex) const override;
     double evalReal(Exec &ex) const override;
     Value *ref(Exec &ex, std::shared_ptr<Box> *keep) const override;
-    bool isLValue() const override { return base->isLValue() || base->type->kind == Kind::DynArray; }
+    bool isLValue() const override
+    {
+        return base->isLValue() || base->type->kind == Kind::DynArray;
+    }
 };
 
 // SetLength on a dynamic array: in place while the array is not shared (amortised growth),
@@ -124,13 +133,32 @@ struct CharAtExpr final : Expr
 {
     ExprPtr str, index;
     bool wide = false;
-    Value eval(Exec &ex) const override { Value v; v.i = evalInt(ex); return v; }
+    Value eval(Exec &ex) const override
+    {
+        Value v;
+        v.i = evalInt(ex);
+        return v;
+    }
     int64_t evalInt(Exec &ex) const override;
 };
 
 enum class Conv {
-    IntToReal, Wrap, CharToStr, WCharToWStr, CharToWStr, WCharToStr, StrToWStr, WStrToStr,
-    CharToWChar, WCharToChar, CurrToReal, RealToCurr, IntToCurr, ToSingle, ToVariant, FromVariant,
+    IntToReal,
+    Wrap,
+    CharToStr,
+    WCharToWStr,
+    CharToWStr,
+    WCharToStr,
+    StrToWStr,
+    WStrToStr,
+    CharToWChar,
+    WCharToChar,
+    CurrToReal,
+    RealToCurr,
+    IntToCurr,
+    ToSingle,
+    ToVariant,
+    FromVariant,
     ToBool
 };
 
@@ -170,7 +198,12 @@ Value nullVariant();
 struct InSetExpr final : Expr
 {
     ExprPtr elem, set;
-    Value eval(Exec &ex) const override { Value v; v.i = evalInt(ex); return v; }
+    Value eval(Exec &ex) const override
+    {
+        Value v;
+        v.i = evalInt(ex);
+        return v;
+    }
     int64_t evalInt(Exec &ex) const override;
 };
 
@@ -203,7 +236,7 @@ struct CallHostExpr final : Expr
 {
     const HostFunction *fn = nullptr;
     const Signature *sig = nullptr;
-    ExprPtr self;                       // methods and properties
+    ExprPtr self;                           // methods and properties
     const ClassInfo *createClass = nullptr; // constructors
     std::vector<ExprPtr> args;
     std::vector<const Type *> argTypes; // property indexes and values (no signature)
@@ -241,11 +274,46 @@ struct ArrayOfConstExpr final : Expr
 };
 
 enum class Intrinsic {
-    Length, SetLength, High, Low, Copy, Pos, Delete, Insert, Inc, Dec, Ord, Chr, Succ, Pred,
-    Assigned, Free, Format, Trim, TrimLeft, TrimRight, UpperCase, LowerCase, StringOfChar,
-    Abs, Sqr, ExceptionParam, ExceptionType, ExceptionToString, GetExceptionMessage,
-    RaiseException, Exclude, Include, Odd, AnsiUpperCase, AnsiLowerCase, IntToHex, Null,
-    Unassigned, VarIsNull, VarIsEmpty
+    Length,
+    SetLength,
+    High,
+    Low,
+    Copy,
+    Pos,
+    Delete,
+    Insert,
+    Inc,
+    Dec,
+    Ord,
+    Chr,
+    Succ,
+    Pred,
+    Assigned,
+    Free,
+    Format,
+    Trim,
+    TrimLeft,
+    TrimRight,
+    UpperCase,
+    LowerCase,
+    StringOfChar,
+    Abs,
+    Sqr,
+    ExceptionParam,
+    ExceptionType,
+    ExceptionToString,
+    GetExceptionMessage,
+    RaiseException,
+    Exclude,
+    Include,
+    Odd,
+    AnsiUpperCase,
+    AnsiLowerCase,
+    IntToHex,
+    Null,
+    Unassigned,
+    VarIsNull,
+    VarIsEmpty
 };
 
 struct IntrinsicExpr final : Expr

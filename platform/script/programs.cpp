@@ -56,7 +56,8 @@ bool ScriptEngine::compile(const QString &source)
 {
     d->messages.clear();
     if (d->active) {
-        d->messages.append(errorMessage(0, 0, QStringLiteral("Cannot compile while a script runs")));
+        d->messages.append(
+            errorMessage(0, 0, QStringLiteral("Cannot compile while a script runs")));
         return false;
     }
     auto prog = std::make_shared<Program>();
@@ -98,7 +99,8 @@ bool ScriptEngine::loadProgram(const QByteArray &bytes)
 {
     d->messages.clear();
     if (d->active) {
-        d->messages.append(errorMessage(0, 0, QStringLiteral("Cannot load a program while a script runs")));
+        d->messages.append(
+            errorMessage(0, 0, QStringLiteral("Cannot load a program while a script runs")));
         return false;
     }
     QString source, reason;

@@ -19,11 +19,31 @@ namespace Mq::Platform::Script::Internal {
 
 // Error kinds, numbered as scripts see them through `ExceptionType` and `RaiseException`.
 enum ErrorKind {
-    ErNoError, ErCannotImport, ErInvalidType, ErInternalError, ErInvalidHeader, ErInvalidOpcode,
-    ErInvalidOpcodeParameter, ErNoMainProc, ErOutOfGlobalVarsRange, ErOutOfProcRange, ErOutOfRange,
-    ErOutOfStackRange, ErTypeMismatch, ErUnexpectedEof, ErVersionError, ErDivideByZero,
-    ErMathError, ErCouldNotCallProc, ErOutOfRecordRange, ErOutOfMemory, ErException,
-    ErNullPointerException, ErNullVariantError, ErInterfaceNotSupported, ErCustomError
+    ErNoError,
+    ErCannotImport,
+    ErInvalidType,
+    ErInternalError,
+    ErInvalidHeader,
+    ErInvalidOpcode,
+    ErInvalidOpcodeParameter,
+    ErNoMainProc,
+    ErOutOfGlobalVarsRange,
+    ErOutOfProcRange,
+    ErOutOfRange,
+    ErOutOfStackRange,
+    ErTypeMismatch,
+    ErUnexpectedEof,
+    ErVersionError,
+    ErDivideByZero,
+    ErMathError,
+    ErCouldNotCallProc,
+    ErOutOfRecordRange,
+    ErOutOfMemory,
+    ErException,
+    ErNullPointerException,
+    ErNullVariantError,
+    ErInterfaceNotSupported,
+    ErCustomError
 };
 QStringList errorKindNames();
 
@@ -77,7 +97,7 @@ struct Exec
     int depth = 0;
     int routine = 0;
     const Stmt *current = nullptr;
-    const Fault *handling = nullptr; // the fault an except block is handling
+    const Fault *handling = nullptr;    // the fault an except block is handling
     struct ValueStack *stack = nullptr; // frames live here, so calls do not allocate
     const char *stackBase = nullptr;    // native stack at the outermost run, for the depth guard
 
@@ -144,7 +164,7 @@ struct Routine
 struct Program
 {
     TypeArena arena;
-    std::shared_ptr<Registry> registry; // keeps host types alive
+    std::shared_ptr<Registry> registry;             // keeps host types alive
     std::vector<std::unique_ptr<Routine>> routines; // index 0 is the main body
     std::vector<const Type *> globalTypes;
     std::vector<std::pair<int, Value>> globalInits;

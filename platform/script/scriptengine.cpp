@@ -3,8 +3,8 @@
 
 #include "codepage.h"
 #include "compiler.h"
-#include "lexer.h"
 #include "engine_p.h"
+#include "lexer.h"
 #include "storedprogram.h"
 
 #include <QtCore/QPoint>
@@ -26,8 +26,7 @@ QString CompilerMessage::toString() const
 }
 
 ScriptException::ScriptException(const QString &message) : std::runtime_error(message.toStdString())
-{
-}
+{}
 
 QString ScriptException::message() const
 {
@@ -47,8 +46,8 @@ bool Callable::operator==(const Callable &other) const
     const auto *b = static_cast<const ProcBox *>(other.m_proc.get());
     if (!a || !b)
         return a == b;
-    return a->routine == b->routine && !a->instance.owner_before(b->instance)
-           && !b->instance.owner_before(a->instance);
+    return a->routine == b->routine && !a->instance.owner_before(b->instance) &&
+           !b->instance.owner_before(a->instance);
 }
 
 bool Callable::call(const QVariantList &args, QVariant *result) const
@@ -61,7 +60,8 @@ bool Callable::call(const QVariantList &args, QVariant *result) const
     const auto inst = box->instance.lock();
     if (!inst) {
         d.lastError = RuntimeErrorRecord();
-        d.lastError.text = QStringLiteral("The procedure belongs to a program that is no longer loaded");
+        d.lastError.text =
+            QStringLiteral("The procedure belongs to a program that is no longer loaded");
         return false;
     }
     return d.runRoutine(inst, box->routine, args, result);
@@ -72,7 +72,8 @@ bool Callable::call(const QVariantList &args, QVariant *result) const
 Value *CallContext::slot(int i) const
 {
     if (i < 0 || i >= m_args.size())
-        throw ScriptException(QStringLiteral("Host function read argument %1 of %2").arg(i).arg(m_args.size()));
+        throw ScriptException(
+            QStringLiteral("Host function read argument %1 of %2").arg(i).arg(m_args.size()));
     return m_args[i];
 }
 
@@ -174,7 +175,8 @@ void CallContext::set(int i, const QVariant &value)
         if (auto *a = dynamic_cast<PackedArray *>(v->p.get())) {
             const auto *src = static_cast<const PackedArray *>(fresh.p.get());
             if (src)
-                std::copy_n(src->bytes.begin(), std::min(a->bytes.size(), src->bytes.size()), a->bytes.begin());
+                std::copy_n(src->bytes.begin(), std::min(a->bytes.size(), src->bytes.size()),
+                            a->bytes.begin());
             return;
         }
         auto *a = dynamic_cast<Aggregate *>(v->p.get());
@@ -272,7 +274,8 @@ Value Engine::invokeHost(Exec &ex, const CallHostExpr &call)
     for (size_t i = 0; i < n; ++i) {
         const Type *t = call.sig ? call.sig->params[i].type : call.argTypes[i];
         const bool byRef = call.sig && (call.sig->params[i].byRef() || t->kind == Kind::OpenArray);
-        const auto *packed = byRef ? dynamic_cast<const PackedIndexExpr *>(call.args[i].get()) : nullptr;
+        const auto *packed =
+            byRef ? dynamic_cast<const PackedIndexExpr *>(call.args[i].get()) : nullptr;
         if (packed) {
             size_t at = 0;
             PackedArray *a = packed->locate(ex, &at, &keeps[qsizetype(i)]);
@@ -301,8 +304,9 @@ Value Engine::invokeHost(Exec &ex, const CallHostExpr &call)
         for (const ClassInfo *c = call.self->type->cls; c; c = c->parent) {
             if (c->isInstance) {
                 if (!c->isInstance(*o->object))
-                    ex.fail(QStringLiteral("Invalid type cast"), ErTypeMismatch,
-                            QStringLiteral("%1 -> %2").arg(o->cls ? o->cls->name : QString(), c->name));
+                    ex.fail(
+                        QStringLiteral("Invalid type cast"), ErTypeMismatch,
+                        QStringLiteral("%1 -> %2").arg(o->cls ? o->cls->name : QString(), c->name));
                 break;
             }
         }
@@ -375,7 +379,11 @@ Value Engine::fromVariant(const QVariant &v, const Type *t)
     Value out;
     const int id = v.typeId();
     switch (t->kind) {
-    case Kind::Integer: case Kind::Enum: case Kind::Boolean: case Kind::Char: case Kind::WideChar:
+    case Kind::Integer:
+    case Kind::Enum:
+    case Kind::Boolean:
+    case Kind::Char:
+    case Kind::WideChar:
         if (isCharType(t) && (id == QMetaType::QString || id == QMetaType::QChar)) {
             const QString s = v.toString();
             const char16_t c = s.isEmpty() ? 0 : s[0].unicode();
@@ -406,7 +414,9 @@ Value Engine::fromVariant(const QVariant &v, const Type *t)
     case Kind::WideString:
         out.w = id == QMetaType::QByteArray ? ansiToWide(v.toByteArray()) : v.toString();
         return out;
-    case Kind::DynArray: case Kind::StaticArray: case Kind::OpenArray:
+    case Kind::DynArray:
+    case Kind::StaticArray:
+    case Kind::OpenArray:
         if (packOf(t->elem) != Pack::None)
             return packedFromVariant(v, t);
         [[fallthrough]];
@@ -474,17 +484,37 @@ Value Engine::fromVariant(const QVariant &v, const Type *t)
         const BuiltinTypes &bt = builtins();
         const Type *inner = nullptr;
         switch (id) {
-        case QMetaType::Bool: inner = bt.booleanT; break;
-        case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UChar:
-        case QMetaType::Char: case QMetaType::SChar:
-            inner = bt.integerT; break;
-        case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Long: case QMetaType::ULong:
-            inner = bt.int64T; break;
-        case QMetaType::Double: case QMetaType::Float: inner = bt.doubleT; break;
-        case QMetaType::QByteArray: inner = bt.stringT; break;
-        case QMetaType::QString: case QMetaType::QChar: inner = bt.wideStringT; break;
-        default: return out;
+        case QMetaType::Bool:
+            inner = bt.booleanT;
+            break;
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+            inner = bt.integerT;
+            break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            inner = bt.int64T;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            inner = bt.doubleT;
+            break;
+        case QMetaType::QByteArray:
+            inner = bt.stringT;
+            break;
+        case QMetaType::QString:
+        case QMetaType::QChar:
+            inner = bt.wideStringT;
+            break;
+        default:
+            return out;
         }
         auto box = std::make_shared<VariantBox>();
         box->type = inner;
@@ -504,19 +534,31 @@ QVariant Engine::toVariant(const Value &v, const Type *t)
         if (t->bits == 64 || (t->bits == 32 && !t->isSigned))
             return QVariant(qlonglong(v.i));
         return QVariant(int(v.i));
-    case Kind::Enum: return QVariant(int(v.i));
-    case Kind::Boolean: return QVariant(v.i != 0);
-    case Kind::Char: return QVariant(QString(QChar(ansiCharToWide(uint8_t(v.i)))));
-    case Kind::WideChar: return QVariant(QString(QChar(char16_t(v.i))));
-    case Kind::Real: return QVariant(v.r);
-    case Kind::Currency: return QVariant(double(v.i) / 10000.0);
-    case Kind::String: return QVariant(ansiToWide(v.s));
-    case Kind::WideString: return QVariant(v.w);
-    case Kind::DynArray: case Kind::StaticArray: case Kind::OpenArray: case Kind::ArrayOfConst: {
+    case Kind::Enum:
+        return QVariant(int(v.i));
+    case Kind::Boolean:
+        return QVariant(v.i != 0);
+    case Kind::Char:
+        return QVariant(QString(QChar(ansiCharToWide(uint8_t(v.i)))));
+    case Kind::WideChar:
+        return QVariant(QString(QChar(char16_t(v.i))));
+    case Kind::Real:
+        return QVariant(v.r);
+    case Kind::Currency:
+        return QVariant(double(v.i) / 10000.0);
+    case Kind::String:
+        return QVariant(ansiToWide(v.s));
+    case Kind::WideString:
+        return QVariant(v.w);
+    case Kind::DynArray:
+    case Kind::StaticArray:
+    case Kind::OpenArray:
+    case Kind::ArrayOfConst: {
         const Type *elem = t->kind == Kind::ArrayOfConst ? builtins().variantT : t->elem;
         if (const auto *p = dynamic_cast<const PackedArray *>(v.p.get())) {
             if (isByteElement(elem))
-                return QVariant(QByteArray(reinterpret_cast<const char *>(p->bytes.data()), qsizetype(p->bytes.size())));
+                return QVariant(QByteArray(reinterpret_cast<const char *>(p->bytes.data()),
+                                           qsizetype(p->bytes.size())));
             QVariantList list;
             for (size_t k = 0; k < p->size(); ++k)
                 list.append(toVariant(p->get(k), elem));
@@ -672,11 +714,21 @@ QString Engine::normalize(const QString &text)
         if (t.kind == Tok::End || t.kind == Tok::Error)
             break;
         switch (t.kind) {
-        case Tok::Ident: parts.append(t.lower); break;
-        case Tok::String: parts.append(QLatin1Char('\'') + t.text + QLatin1Char('\'')); break;
-        case Tok::Integer: parts.append(QString::number(t.ival)); break;
-        case Tok::Real: parts.append(QString::number(t.rval)); break;
-        default: parts.append(QLatin1Char('#') + QString::number(int(t.kind))); break;
+        case Tok::Ident:
+            parts.append(t.lower);
+            break;
+        case Tok::String:
+            parts.append(QLatin1Char('\'') + t.text + QLatin1Char('\''));
+            break;
+        case Tok::Integer:
+            parts.append(QString::number(t.ival));
+            break;
+        case Tok::Real:
+            parts.append(QString::number(t.rval));
+            break;
+        default:
+            parts.append(QLatin1Char('#') + QString::number(int(t.kind)));
+            break;
         }
     }
     if (!parts.isEmpty() && parts.last() == QLatin1Char('#') + QString::number(int(Tok::Semicolon)))

@@ -47,9 +47,9 @@ struct CompilerMessage
 
 struct RuntimeErrorRecord
 {
-    QString text;      // e.g. "Out of range"
-    int routine = 0;   // 0: the main body, then script routines in declaration order
-    int offset = 0;    // character offset of the failing statement in the source
+    QString text;    // e.g. "Out of range"
+    int routine = 0; // 0: the main body, then script routines in declaration order
+    int offset = 0;  // character offset of the failing statement in the source
     int row = 0, column = 0;
     QString parameter; // the exception message or the offending value
     bool isSet() const { return !text.isEmpty(); }
@@ -96,14 +96,14 @@ public:
     qint64 toInt(int i) const;
     double toReal(int i) const;
     bool toBool(int i) const;
-    QString toString(int i) const;      // any string or char argument
-    QByteArray toBytes(int i) const;    // byte strings; arrays of Byte/Char as raw bytes
-    QVariant toVariant(int i) const;    // scalars, strings; arrays as QVariantList
+    QString toString(int i) const;   // any string or char argument
+    QByteArray toBytes(int i) const; // byte strings; arrays of Byte/Char as raw bytes
+    QVariant toVariant(int i) const; // scalars, strings; arrays as QVariantList
     std::shared_ptr<HostObject> object(int i) const; // nil gives null
-    template<class T> T *objectAs(int i) const { return dynamic_cast<T *>(object(i).get()); }
+    template <class T> T *objectAs(int i) const { return dynamic_cast<T *>(object(i).get()); }
     Callable callable(int i) const;
     std::shared_ptr<HostObject> self() const;
-    template<class T> T *selfAs() const { return dynamic_cast<T *>(self().get()); }
+    template <class T> T *selfAs() const { return dynamic_cast<T *>(self().get()); }
 
     // Writes a var or out parameter; the value is converted to the parameter's type.
     void set(int i, const QVariant &value);
@@ -146,7 +146,8 @@ public:
     // Repeating an identical declaration is accepted.
     bool addType(const QString &name, const QString &declaration); // "(a, b)", "array of byte", ...
     bool addConstant(const QString &name, const QString &typeName, const QVariant &value);
-    bool addFunction(const QString &declaration, HostFunction fn); // "function F(x: Integer): Boolean"
+    bool addFunction(const QString &declaration,
+                     HostFunction fn); // "function F(x: Integer): Boolean"
     // A class: `factory` makes instances for the inherited parameterless `Create`; `isInstance`
     // lets checked casts and `is` recognise objects the host handed out under an ancestor type.
     bool addClass(const QString &name, const QString &parent = QStringLiteral("TObject"),
@@ -154,13 +155,12 @@ public:
                   std::function<bool(const HostObject &)> isInstance = {});
     // The same for a class whose objects are the C++ type T (or derived from it): `is` and checked
     // casts then recognise them whatever type they were handed out under.
-    template<class T>
+    template <class T>
     bool addClassFor(const QString &name, const QString &parent = QStringLiteral("TObject"),
                      std::function<std::shared_ptr<HostObject>()> factory = {})
     {
-        return addClass(name, parent, std::move(factory), [](const HostObject &o) {
-            return dynamic_cast<const T *>(&o) != nullptr;
-        });
+        return addClass(name, parent, std::move(factory),
+                        [](const HostObject &o) { return dynamic_cast<const T *>(&o) != nullptr; });
     }
     // Methods and constructors: "Function GetStyleURL( ) : WideString", "Constructor Create( )".
     // A constructor's function must call setResultObject.

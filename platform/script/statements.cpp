@@ -67,18 +67,30 @@ InterruptTimer::~InterruptTimer()
 
 QStringList errorKindNames()
 {
-    return {QStringLiteral("ErNoError"), QStringLiteral("ErCannotImport"),
-            QStringLiteral("ErInvalidType"), QStringLiteral("ErInternalError"),
-            QStringLiteral("ErInvalidHeader"), QStringLiteral("ErInvalidOpcode"),
-            QStringLiteral("ErInvalidOpcodeParameter"), QStringLiteral("ErNoMainProc"),
-            QStringLiteral("ErOutOfGlobalVarsRange"), QStringLiteral("ErOutOfProcRange"),
-            QStringLiteral("ErOutOfRange"), QStringLiteral("ErOutOfStackRange"),
-            QStringLiteral("ErTypeMismatch"), QStringLiteral("ErUnexpectedEof"),
-            QStringLiteral("ErVersionError"), QStringLiteral("ErDivideByZero"),
-            QStringLiteral("ErMathError"), QStringLiteral("ErCouldNotCallProc"),
-            QStringLiteral("ErOutofRecordRange"), QStringLiteral("ErOutOfMemory"),
-            QStringLiteral("ErException"), QStringLiteral("ErNullPointerException"),
-            QStringLiteral("ErNullVariantError"), QStringLiteral("ErInterfaceNotSupported"),
+    return {QStringLiteral("ErNoError"),
+            QStringLiteral("ErCannotImport"),
+            QStringLiteral("ErInvalidType"),
+            QStringLiteral("ErInternalError"),
+            QStringLiteral("ErInvalidHeader"),
+            QStringLiteral("ErInvalidOpcode"),
+            QStringLiteral("ErInvalidOpcodeParameter"),
+            QStringLiteral("ErNoMainProc"),
+            QStringLiteral("ErOutOfGlobalVarsRange"),
+            QStringLiteral("ErOutOfProcRange"),
+            QStringLiteral("ErOutOfRange"),
+            QStringLiteral("ErOutOfStackRange"),
+            QStringLiteral("ErTypeMismatch"),
+            QStringLiteral("ErUnexpectedEof"),
+            QStringLiteral("ErVersionError"),
+            QStringLiteral("ErDivideByZero"),
+            QStringLiteral("ErMathError"),
+            QStringLiteral("ErCouldNotCallProc"),
+            QStringLiteral("ErOutofRecordRange"),
+            QStringLiteral("ErOutOfMemory"),
+            QStringLiteral("ErException"),
+            QStringLiteral("ErNullPointerException"),
+            QStringLiteral("ErNullVariantError"),
+            QStringLiteral("ErInterfaceNotSupported"),
             QStringLiteral("ErCustomError")};
 }
 
@@ -159,8 +171,8 @@ void runRoutineBody(Exec &ex, const Routine &r, Frame &frame)
     // interpreter within a fixed budget of it as well.
     constexpr ptrdiff_t kNativeStackBudget = 2 * 1024 * 1024;
     const char marker = 0;
-    if (ex.depth >= ex.limits->maxDepth
-        || (ex.stackBase && ex.stackBase - &marker > kNativeStackBudget))
+    if (ex.depth >= ex.limits->maxDepth ||
+        (ex.stackBase && ex.stackBase - &marker > kNativeStackBudget))
         ex.fail(QStringLiteral("Out of stack range"), ErOutOfStackRange);
     for (int slot : r.initSlots)
         initValue(r.slotTypes[size_t(slot)], frame[size_t(slot)]);

@@ -27,7 +27,8 @@ QByteArray encodeStoredProgram(const QString &source)
     return out;
 }
 
-bool decodeStoredProgram(const QByteArray &bytes, QString *source, QByteArray *hash, QString *reason)
+bool decodeStoredProgram(const QByteArray &bytes, QString *source, QByteArray *hash,
+                         QString *reason)
 {
     auto refuse = [reason](const char *why) {
         *reason = QString::fromLatin1(why);

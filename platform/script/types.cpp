@@ -71,7 +71,8 @@ const BuiltinTypes &builtins()
         r.smallIntT = integer("SmallInt", 16, true, -32768, 32767, {"SmallInt"});
         r.wordT = integer("Word", 16, false, 0, 65535, {"Word"});
         r.integerT = integer("Integer", 32, true, INT32_MIN, INT32_MAX, {"Integer", "LongInt"});
-        r.cardinalT = integer("Cardinal", 32, false, 0, UINT32_MAX, {"Cardinal", "LongWord", "DWord"});
+        r.cardinalT =
+            integer("Cardinal", 32, false, 0, UINT32_MAX, {"Cardinal", "LongWord", "DWord"});
         r.int64T = integer("Int64", 64, true, INT64_MIN, INT64_MAX, {"Int64"});
         Type *boolean = arena.make(Kind::Boolean, QStringLiteral("Boolean"));
         boolean->high = 1;
@@ -122,18 +123,37 @@ const BuiltinTypes &builtins()
 bool isOrdinal(const Type *t)
 {
     switch (t->kind) {
-    case Kind::Integer: case Kind::Boolean: case Kind::Char: case Kind::WideChar: case Kind::Enum:
+    case Kind::Integer:
+    case Kind::Boolean:
+    case Kind::Char:
+    case Kind::WideChar:
+    case Kind::Enum:
         return true;
     default:
         return false;
     }
 }
 
-bool isIntegerType(const Type *t) { return t->kind == Kind::Integer; }
-bool isRealType(const Type *t) { return t->kind == Kind::Real || t->kind == Kind::Currency; }
-bool isStringType(const Type *t) { return t->kind == Kind::String || t->kind == Kind::WideString; }
-bool isCharType(const Type *t) { return t->kind == Kind::Char || t->kind == Kind::WideChar; }
-bool isTextType(const Type *t) { return isStringType(t) || isCharType(t); }
+bool isIntegerType(const Type *t)
+{
+    return t->kind == Kind::Integer;
+}
+bool isRealType(const Type *t)
+{
+    return t->kind == Kind::Real || t->kind == Kind::Currency;
+}
+bool isStringType(const Type *t)
+{
+    return t->kind == Kind::String || t->kind == Kind::WideString;
+}
+bool isCharType(const Type *t)
+{
+    return t->kind == Kind::Char || t->kind == Kind::WideChar;
+}
+bool isTextType(const Type *t)
+{
+    return isStringType(t) || isCharType(t);
+}
 
 bool sameType(const Type *a, const Type *b)
 {
@@ -144,18 +164,27 @@ bool sameType(const Type *a, const Type *b)
     if (a->kind != b->kind)
         return false;
     switch (a->kind) {
-    case Kind::Integer: case Kind::Real:
+    case Kind::Integer:
+    case Kind::Real:
         return a->bits == b->bits && a->isSigned == b->isSigned;
-    case Kind::Boolean: case Kind::Char: case Kind::WideChar: case Kind::String:
-    case Kind::WideString: case Kind::Variant: case Kind::Currency:
+    case Kind::Boolean:
+    case Kind::Char:
+    case Kind::WideChar:
+    case Kind::String:
+    case Kind::WideString:
+    case Kind::Variant:
+    case Kind::Currency:
         return true;
-    case Kind::DynArray: case Kind::OpenArray: case Kind::Set:
+    case Kind::DynArray:
+    case Kind::OpenArray:
+    case Kind::Set:
         return sameType(a->elem, b->elem);
     case Kind::StaticArray:
         return a->low == b->low && a->high == b->high && sameType(a->elem, b->elem);
     case Kind::Proc:
         return signaturesMatch(a->sig, b->sig);
-    case Kind::Class: case Kind::ClassRef:
+    case Kind::Class:
+    case Kind::ClassRef:
         return a->cls == b->cls;
     default:
         return false;
@@ -169,8 +198,8 @@ bool signaturesMatch(const Signature &a, const Signature &b)
     if (a.result && !sameType(a.result, b.result))
         return false;
     for (size_t i = 0; i < a.params.size(); ++i) {
-        if (a.params[i].byRef() != b.params[i].byRef()
-            || !sameType(a.params[i].type, b.params[i].type))
+        if (a.params[i].byRef() != b.params[i].byRef() ||
+            !sameType(a.params[i].type, b.params[i].type))
             return false;
     }
     return true;
@@ -185,16 +214,27 @@ QString typeName(const Type *t)
     if (!t->name.isEmpty())
         return t->name;
     switch (t->kind) {
-    case Kind::DynArray: return QStringLiteral("array of ") + typeName(t->elem);
-    case Kind::OpenArray: return QStringLiteral("array of ") + typeName(t->elem);
+    case Kind::DynArray:
+        return QStringLiteral("array of ") + typeName(t->elem);
+    case Kind::OpenArray:
+        return QStringLiteral("array of ") + typeName(t->elem);
     case Kind::StaticArray:
-        return QStringLiteral("array[%1..%2] of %3").arg(t->low).arg(t->high).arg(typeName(t->elem));
-    case Kind::Set: return QStringLiteral("set of ") + typeName(t->elem);
-    case Kind::Record: return QStringLiteral("record");
-    case Kind::Enum: return QStringLiteral("(") + t->enumNames.join(QStringLiteral(", ")) + ')';
-    case Kind::Proc: return t->sig.result ? QStringLiteral("function") : QStringLiteral("procedure");
-    case Kind::ClassRef: return QStringLiteral("class of ") + t->cls->name;
-    default: return QStringLiteral("?");
+        return QStringLiteral("array[%1..%2] of %3")
+            .arg(t->low)
+            .arg(t->high)
+            .arg(typeName(t->elem));
+    case Kind::Set:
+        return QStringLiteral("set of ") + typeName(t->elem);
+    case Kind::Record:
+        return QStringLiteral("record");
+    case Kind::Enum:
+        return QStringLiteral("(") + t->enumNames.join(QStringLiteral(", ")) + ')';
+    case Kind::Proc:
+        return t->sig.result ? QStringLiteral("function") : QStringLiteral("procedure");
+    case Kind::ClassRef:
+        return QStringLiteral("class of ") + t->cls->name;
+    default:
+        return QStringLiteral("?");
     }
 }
 
@@ -203,15 +243,23 @@ int64_t wrapIntegerSlow(const Type *t, int64_t v)
     switch (t->kind) {
     case Kind::Integer:
         switch (t->bits) {
-        case 8: return t->isSigned ? int64_t(int8_t(v)) : int64_t(uint8_t(v));
-        case 16: return t->isSigned ? int64_t(int16_t(v)) : int64_t(uint16_t(v));
-        case 32: return t->isSigned ? int64_t(int32_t(v)) : int64_t(uint32_t(v));
-        default: return v;
+        case 8:
+            return t->isSigned ? int64_t(int8_t(v)) : int64_t(uint8_t(v));
+        case 16:
+            return t->isSigned ? int64_t(int16_t(v)) : int64_t(uint16_t(v));
+        case 32:
+            return t->isSigned ? int64_t(int32_t(v)) : int64_t(uint32_t(v));
+        default:
+            return v;
         }
-    case Kind::Char: return int64_t(uint8_t(v));
-    case Kind::WideChar: return int64_t(uint16_t(v));
-    case Kind::Boolean: return v != 0;
-    default: return v;
+    case Kind::Char:
+        return int64_t(uint8_t(v));
+    case Kind::WideChar:
+        return int64_t(uint16_t(v));
+    case Kind::Boolean:
+        return v != 0;
+    default:
+        return v;
     }
 }
 
@@ -258,17 +306,28 @@ Pack packOf(const Type *elem)
     switch (elem->kind) {
     case Kind::Integer:
         switch (elem->bits) {
-        case 8: return elem->isSigned ? Pack::I8 : Pack::U8;
-        case 16: return elem->isSigned ? Pack::I16 : Pack::U16;
-        case 32: return elem->isSigned ? Pack::I32 : Pack::U32;
-        default: return Pack::I64;
+        case 8:
+            return elem->isSigned ? Pack::I8 : Pack::U8;
+        case 16:
+            return elem->isSigned ? Pack::I16 : Pack::U16;
+        case 32:
+            return elem->isSigned ? Pack::I32 : Pack::U32;
+        default:
+            return Pack::I64;
         }
-    case Kind::Boolean: case Kind::Char: return Pack::U8;
-    case Kind::WideChar: return Pack::U16;
-    case Kind::Enum: return elem->low >= INT32_MIN && elem->high <= INT32_MAX ? Pack::I32 : Pack::I64;
-    case Kind::Real: return elem->bits == 32 ? Pack::F32 : Pack::F64;
-    case Kind::Currency: return Pack::I64;
-    default: return Pack::None;
+    case Kind::Boolean:
+    case Kind::Char:
+        return Pack::U8;
+    case Kind::WideChar:
+        return Pack::U16;
+    case Kind::Enum:
+        return elem->low >= INT32_MIN && elem->high <= INT32_MAX ? Pack::I32 : Pack::I64;
+    case Kind::Real:
+        return elem->bits == 32 ? Pack::F32 : Pack::F64;
+    case Kind::Currency:
+        return Pack::I64;
+    default:
+        return Pack::None;
     }
 }
 

@@ -19,8 +19,27 @@ using HostFunction = std::function<void(CallContext &)>;
 namespace Mq::Platform::Script::Internal {
 
 enum class Kind {
-    Void, Integer, Boolean, Char, WideChar, Enum, Real, Currency, String, WideString, Set,
-    StaticArray, DynArray, OpenArray, Record, Class, ClassRef, Proc, Variant, Nil, ArrayOfConst
+    Void,
+    Integer,
+    Boolean,
+    Char,
+    WideChar,
+    Enum,
+    Real,
+    Currency,
+    String,
+    WideString,
+    Set,
+    StaticArray,
+    DynArray,
+    OpenArray,
+    Record,
+    Class,
+    ClassRef,
+    Proc,
+    Variant,
+    Nil,
+    ArrayOfConst
 };
 
 enum class ParamMode { Value, Const, Var, Out };
@@ -49,16 +68,16 @@ struct Type
 {
     Kind kind = Kind::Void;
     QString name;
-    int bits = 32;             // integers and reals: storage width (80 for Extended)
+    int bits = 32; // integers and reals: storage width (80 for Extended)
     bool isSigned = true;
-    int64_t low = 0, high = 0; // ordinal bounds; static arrays: index bounds
-    const Type *elem = nullptr;  // arrays and sets: element type
-    const Type *index = nullptr; // static arrays: index type
-    std::vector<Field> fields;   // records
-    QStringList enumNames;       // enumerations
+    int64_t low = 0, high = 0;       // ordinal bounds; static arrays: index bounds
+    const Type *elem = nullptr;      // arrays and sets: element type
+    const Type *index = nullptr;     // static arrays: index type
+    std::vector<Field> fields;       // records
+    QStringList enumNames;           // enumerations
     std::vector<int64_t> enumValues; // their ordinal values, in the same order
-    const ClassInfo *cls = nullptr; // classes and class references
-    Signature sig;               // procedural types
+    const ClassInfo *cls = nullptr;  // classes and class references
+    Signature sig;                   // procedural types
 };
 
 struct Property
@@ -110,8 +129,8 @@ struct BuiltinTypes
 {
     const Type *voidT, *byteT, *shortIntT, *smallIntT, *wordT, *integerT, *cardinalT, *int64T,
         *booleanT, *longBoolT, *charT, *wideCharT, *singleT, *doubleT, *extendedT, *currencyT,
-        *dateTimeT, *stringT, *wideStringT, *variantT, *nilT, *arrayOfConstT, *tObjectT,
-        *pointT, *charSetT;
+        *dateTimeT, *stringT, *wideStringT, *variantT, *nilT, *arrayOfConstT, *tObjectT, *pointT,
+        *charSetT;
     const Type *nullT; // the type a Null variant carries
 
     QHash<QString, const Type *> byName; // lower-case names, aliases included
@@ -123,7 +142,7 @@ bool isIntegerType(const Type *t);
 bool isRealType(const Type *t);   // Real and Currency
 bool isStringType(const Type *t); // String and WideString
 bool isCharType(const Type *t);
-bool isTextType(const Type *t);   // strings and chars
+bool isTextType(const Type *t); // strings and chars
 bool sameType(const Type *a, const Type *b);
 bool signaturesMatch(const Signature &a, const Signature &b);
 QString typeName(const Type *t);

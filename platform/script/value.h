@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Run-time values of the script engine. The compiler knows every expression's static type, so a
-// value carries no tag: ordinals, chars, enums, Boolean and Currency (scaled by 10,000) live in `i`,
-// reals in `r`, byte strings and set bitmaps in `s`, wide strings in `w`, everything else in `p`.
+// value carries no tag: ordinals, chars, enums, Boolean and Currency (scaled by 10,000) live in
+// `i`, reals in `r`, byte strings and set bitmaps in `s`, wide strings in `w`, everything else in
+// `p`.
 #pragma once
 
 #include "hostobject.h"
@@ -57,32 +58,51 @@ struct PackedArray final : Box
     static uint8_t widthOf(Pack p)
     {
         switch (p) {
-        case Pack::I16: case Pack::U16: return 2;
-        case Pack::I32: case Pack::U32: case Pack::F32: return 4;
-        case Pack::I64: case Pack::F64: return 8;
-        default: return 1;
+        case Pack::I16:
+        case Pack::U16:
+            return 2;
+        case Pack::I32:
+        case Pack::U32:
+        case Pack::F32:
+            return 4;
+        case Pack::I64:
+        case Pack::F64:
+            return 8;
+        default:
+            return 1;
         }
     }
     size_t size() const { return bytes.size() / width; }
     bool isReal() const { return pack == Pack::F32 || pack == Pack::F64; }
-    template<class T> T load(size_t i) const
+    template <class T> T load(size_t i) const
     {
         T v;
         std::memcpy(&v, bytes.data() + i * sizeof(T), sizeof(T));
         return v;
     }
-    template<class T> void store(size_t i, T v) { std::memcpy(bytes.data() + i * sizeof(T), &v, sizeof(T)); }
+    template <class T> void store(size_t i, T v)
+    {
+        std::memcpy(bytes.data() + i * sizeof(T), &v, sizeof(T));
+    }
     int64_t getInt(size_t i) const
     {
         switch (pack) {
-        case Pack::I8: return load<int8_t>(i);
-        case Pack::U8: return bytes[i];
-        case Pack::I16: return load<int16_t>(i);
-        case Pack::U16: return load<uint16_t>(i);
-        case Pack::I32: return load<int32_t>(i);
-        case Pack::U32: return load<uint32_t>(i);
-        case Pack::I64: return load<int64_t>(i);
-        default: return 0;
+        case Pack::I8:
+            return load<int8_t>(i);
+        case Pack::U8:
+            return bytes[i];
+        case Pack::I16:
+            return load<int16_t>(i);
+        case Pack::U16:
+            return load<uint16_t>(i);
+        case Pack::I32:
+            return load<int32_t>(i);
+        case Pack::U32:
+            return load<uint32_t>(i);
+        case Pack::I64:
+            return load<int64_t>(i);
+        default:
+            return 0;
         }
     }
     double getReal(size_t i) const
@@ -92,11 +112,23 @@ struct PackedArray final : Box
     void setInt(size_t i, int64_t v)
     {
         switch (pack) {
-        case Pack::I8: case Pack::U8: bytes[i] = static_cast<unsigned char>(v); break;
-        case Pack::I16: case Pack::U16: store(i, uint16_t(v)); break;
-        case Pack::I32: case Pack::U32: store(i, uint32_t(v)); break;
-        case Pack::I64: store(i, v); break;
-        default: break;
+        case Pack::I8:
+        case Pack::U8:
+            bytes[i] = static_cast<unsigned char>(v);
+            break;
+        case Pack::I16:
+        case Pack::U16:
+            store(i, uint16_t(v));
+            break;
+        case Pack::I32:
+        case Pack::U32:
+            store(i, uint32_t(v));
+            break;
+        case Pack::I64:
+            store(i, v);
+            break;
+        default:
+            break;
         }
     }
     void setReal(size_t i, double v)

@@ -29,12 +29,28 @@ Operand classify(const Type *t, const Value &v)
     o.t = t;
     o.v = v;
     switch (t->kind) {
-    case Kind::Integer: case Kind::Enum: o.c = VClass::Int; break;
-    case Kind::Boolean: o.c = VClass::Bool; break;
-    case Kind::Real: o.c = VClass::Real; break;
-    case Kind::Currency: o.c = VClass::Currency; break;
-    case Kind::String: case Kind::WideString: case Kind::Char: case Kind::WideChar: o.c = VClass::Text; break;
-    default: o.c = VClass::Other; break;
+    case Kind::Integer:
+    case Kind::Enum:
+        o.c = VClass::Int;
+        break;
+    case Kind::Boolean:
+        o.c = VClass::Bool;
+        break;
+    case Kind::Real:
+        o.c = VClass::Real;
+        break;
+    case Kind::Currency:
+        o.c = VClass::Currency;
+        break;
+    case Kind::String:
+    case Kind::WideString:
+    case Kind::Char:
+    case Kind::WideChar:
+        o.c = VClass::Text;
+        break;
+    default:
+        o.c = VClass::Other;
+        break;
     }
     return o;
 }
@@ -61,21 +77,33 @@ QString variantTypeName(const Type *t)
     switch (t->kind) {
     case Kind::Integer:
         switch (t->bits) {
-        case 8: return t->isSigned ? QStringLiteral("ShortInt") : QStringLiteral("Byte");
-        case 16: return t->isSigned ? QStringLiteral("Smallint") : QStringLiteral("Word");
-        case 32: return t->isSigned ? QStringLiteral("Integer") : QStringLiteral("LongWord");
-        default: return QStringLiteral("Int64");
+        case 8:
+            return t->isSigned ? QStringLiteral("ShortInt") : QStringLiteral("Byte");
+        case 16:
+            return t->isSigned ? QStringLiteral("Smallint") : QStringLiteral("Word");
+        case 32:
+            return t->isSigned ? QStringLiteral("Integer") : QStringLiteral("LongWord");
+        default:
+            return QStringLiteral("Int64");
         }
-    case Kind::Enum: return QStringLiteral("Integer");
-    case Kind::Boolean: return QStringLiteral("Boolean");
+    case Kind::Enum:
+        return QStringLiteral("Integer");
+    case Kind::Boolean:
+        return QStringLiteral("Boolean");
     case Kind::Real:
         if (t == builtins().dateTimeT)
             return QStringLiteral("Date");
         return t->bits == 32 ? QStringLiteral("Single") : QStringLiteral("Double");
-    case Kind::Currency: return QStringLiteral("Currency");
-    case Kind::String: case Kind::Char: return QStringLiteral("String");
-    case Kind::WideString: case Kind::WideChar: return QStringLiteral("OleStr");
-    default: return typeName(t);
+    case Kind::Currency:
+        return QStringLiteral("Currency");
+    case Kind::String:
+    case Kind::Char:
+        return QStringLiteral("String");
+    case Kind::WideString:
+    case Kind::WideChar:
+        return QStringLiteral("OleStr");
+    default:
+        return typeName(t);
     }
 }
 
@@ -94,10 +122,14 @@ QString variantTypeName(const Type *t)
 QString textOf(const Operand &o)
 {
     switch (o.t->kind) {
-    case Kind::String: return ansiToWide(o.v.s);
-    case Kind::WideString: return o.v.w;
-    case Kind::Char: return QString(QChar(ansiCharToWide(uint8_t(o.v.i))));
-    default: return QString(QChar(char16_t(o.v.i)));
+    case Kind::String:
+        return ansiToWide(o.v.s);
+    case Kind::WideString:
+        return o.v.w;
+    case Kind::Char:
+        return QString(QChar(ansiCharToWide(uint8_t(o.v.i))));
+    default:
+        return QString(QChar(char16_t(o.v.i)));
     }
 }
 
@@ -127,11 +159,16 @@ bool boolFromText(const QString &s, bool *out)
 int64_t toInt(Exec *ex, const Operand &o, const Type *to)
 {
     switch (o.c) {
-    case VClass::Empty: return 0;
-    case VClass::Bool: return o.v.i ? -1 : 0;
-    case VClass::Int: return o.v.i;
-    case VClass::Real: return roundHalfEven(ex, o.v.r, o.t, to);
-    case VClass::Currency: return roundHalfEven(ex, double(o.v.i) / 10000.0, o.t, to);
+    case VClass::Empty:
+        return 0;
+    case VClass::Bool:
+        return o.v.i ? -1 : 0;
+    case VClass::Int:
+        return o.v.i;
+    case VClass::Real:
+        return roundHalfEven(ex, o.v.r, o.t, to);
+    case VClass::Currency:
+        return roundHalfEven(ex, double(o.v.i) / 10000.0, o.t, to);
     case VClass::Text: {
         const QString s = textOf(o);
         int64_t n = 0;
@@ -145,18 +182,24 @@ int64_t toInt(Exec *ex, const Operand &o, const Type *to)
             return b ? -1 : 0;
         castError(ex, o.t, to);
     }
-    default: castError(ex, o.t, to);
+    default:
+        castError(ex, o.t, to);
     }
 }
 
 double toReal(Exec *ex, const Operand &o, const Type *to)
 {
     switch (o.c) {
-    case VClass::Empty: return 0;
-    case VClass::Bool: return o.v.i ? -1 : 0;
-    case VClass::Int: return o.t->bits == 64 || o.t->isSigned ? double(o.v.i) : double(uint64_t(o.v.i));
-    case VClass::Real: return o.v.r;
-    case VClass::Currency: return double(o.v.i) / 10000.0;
+    case VClass::Empty:
+        return 0;
+    case VClass::Bool:
+        return o.v.i ? -1 : 0;
+    case VClass::Int:
+        return o.t->bits == 64 || o.t->isSigned ? double(o.v.i) : double(uint64_t(o.v.i));
+    case VClass::Real:
+        return o.v.r;
+    case VClass::Currency:
+        return double(o.v.i) / 10000.0;
     case VClass::Text: {
         double d = 0;
         bool b = false;
@@ -166,20 +209,28 @@ double toReal(Exec *ex, const Operand &o, const Type *to)
             return b ? -1 : 0;
         castError(ex, o.t, to);
     }
-    default: castError(ex, o.t, to);
+    default:
+        castError(ex, o.t, to);
     }
 }
 
 QString toText(const Operand &o)
 {
     switch (o.c) {
-    case VClass::Empty: return {};
-    case VClass::Bool: return o.v.i ? QStringLiteral("True") : QStringLiteral("False");
-    case VClass::Int: return QString::number(o.v.i);
-    case VClass::Real: return o.t == builtins().dateTimeT ? dateTimeText(o.v.r) : floatToText(o.v.r);
-    case VClass::Currency: return floatToText(double(o.v.i) / 10000.0);
-    case VClass::Text: return textOf(o);
-    default: return {};
+    case VClass::Empty:
+        return {};
+    case VClass::Bool:
+        return o.v.i ? QStringLiteral("True") : QStringLiteral("False");
+    case VClass::Int:
+        return QString::number(o.v.i);
+    case VClass::Real:
+        return o.t == builtins().dateTimeT ? dateTimeText(o.v.r) : floatToText(o.v.r);
+    case VClass::Currency:
+        return floatToText(double(o.v.i) / 10000.0);
+    case VClass::Text:
+        return textOf(o);
+    default:
+        return {};
     }
 }
 
@@ -231,20 +282,25 @@ Value arithmetic(Exec &ex, Op op, const Operand &x, const Operand &y)
     if (x.c == VClass::Null || y.c == VClass::Null)
         return nullVariant();
     const bool xText = x.c == VClass::Text, yText = y.c == VClass::Text;
-    if (op == Op::Add && (xText || yText) && (xText || x.c == VClass::Empty) && (yText || y.c == VClass::Empty)) {
+    if (op == Op::Add && (xText || yText) && (xText || x.c == VClass::Empty) &&
+        (yText || y.c == VClass::Empty)) {
         Value v;
         if (isWideText(x) || isWideText(y)) {
             v.w = toText(x) + toText(y);
             ex.checkLength(v.w.size(), true);
             return boxed(bt.wideStringT, v);
         }
-        v.s = (xText ? wideToAnsi(toText(x)) : QByteArray()) + (yText ? wideToAnsi(toText(y)) : QByteArray());
+        v.s = (xText ? wideToAnsi(toText(x)) : QByteArray()) +
+              (yText ? wideToAnsi(toText(y)) : QByteArray());
         ex.checkLength(v.s.size(), true);
         return boxed(bt.stringT, v);
     }
-    if (x.c == VClass::Bool && y.c == VClass::Bool && (op == Op::And || op == Op::Or || op == Op::Xor)) {
+    if (x.c == VClass::Bool && y.c == VClass::Bool &&
+        (op == Op::And || op == Op::Or || op == Op::Xor)) {
         Value v;
-        v.i = op == Op::And ? (x.v.i && y.v.i) : op == Op::Or ? (x.v.i || y.v.i) : (!x.v.i != !y.v.i);
+        v.i = op == Op::And  ? (x.v.i && y.v.i)
+              : op == Op::Or ? (x.v.i || y.v.i)
+                             : (!x.v.i != !y.v.i);
         return boxed(bt.booleanT, v);
     }
     const Operand a = numeric(ex, x), b = numeric(ex, y);
@@ -255,27 +311,39 @@ Value arithmetic(Exec &ex, Op op, const Operand &x, const Operand &y)
             ex.fail(QStringLiteral("Division by zero"), ErDivideByZero);
         return realVariant(toReal(&ex, a, bt.doubleT) / d);
     }
-    case Op::IntDiv: case Op::Mod: case Op::And: case Op::Or: case Op::Xor: case Op::Shl: case Op::Shr: {
+    case Op::IntDiv:
+    case Op::Mod:
+    case Op::And:
+    case Op::Or:
+    case Op::Xor:
+    case Op::Shl:
+    case Op::Shr: {
         const int64_t p = toInt(&ex, a, bt.int64T), q = toInt(&ex, b, bt.int64T);
         switch (op) {
-        case Op::IntDiv: case Op::Mod:
+        case Op::IntDiv:
+        case Op::Mod:
             if (q == 0)
                 ex.fail(QStringLiteral("Division by zero"), ErDivideByZero);
             if (q == -1)
                 return intVariant(op == Op::IntDiv ? int64_t(0 - uint64_t(p)) : 0);
             return intVariant(op == Op::IntDiv ? p / q : p % q);
-        case Op::And: return intVariant(p & q);
-        case Op::Or: return intVariant(p | q);
-        case Op::Xor: return intVariant(p ^ q);
-        case Op::Shl: return intVariant((q & ~int64_t(63)) ? 0 : int64_t(uint64_t(p) << q));
-        default: return intVariant((q & ~int64_t(63)) ? 0 : int64_t(uint64_t(p) >> q));
+        case Op::And:
+            return intVariant(p & q);
+        case Op::Or:
+            return intVariant(p | q);
+        case Op::Xor:
+            return intVariant(p ^ q);
+        case Op::Shl:
+            return intVariant((q & ~int64_t(63)) ? 0 : int64_t(uint64_t(p) << q));
+        default:
+            return intVariant((q & ~int64_t(63)) ? 0 : int64_t(uint64_t(p) >> q));
         }
     }
     default:
         break;
     }
-    if (a.c == VClass::Real || b.c == VClass::Real
-        || (op == Op::Mul && a.c == VClass::Currency && b.c == VClass::Currency)) {
+    if (a.c == VClass::Real || b.c == VClass::Real ||
+        (op == Op::Mul && a.c == VClass::Currency && b.c == VClass::Currency)) {
         const double p = toReal(&ex, a, bt.doubleT), q = toReal(&ex, b, bt.doubleT);
         const double r = op == Op::Add ? p + q : op == Op::Sub ? p - q : p * q;
         if (a.c == VClass::Currency && b.c == VClass::Currency) {
@@ -287,10 +355,14 @@ Value arithmetic(Exec &ex, Op op, const Operand &x, const Operand &y)
     }
     if (a.c == VClass::Currency || b.c == VClass::Currency) {
         // Both scaled by 10,000 for + and -; one scaled and one plain integer for *.
-        const int64_t p = a.c == VClass::Currency ? a.v.i : (op == Op::Mul ? a.v.i : currencyFromInteger(&ex, a.v.i));
-        const int64_t q = b.c == VClass::Currency ? b.v.i : (op == Op::Mul ? b.v.i : currencyFromInteger(&ex, b.v.i));
+        const int64_t p = a.c == VClass::Currency
+                              ? a.v.i
+                              : (op == Op::Mul ? a.v.i : currencyFromInteger(&ex, a.v.i));
+        const int64_t q = b.c == VClass::Currency
+                              ? b.v.i
+                              : (op == Op::Mul ? b.v.i : currencyFromInteger(&ex, b.v.i));
         int64_t r = 0;
-        const bool overflow = op == Op::Add ? __builtin_add_overflow(p, q, &r)
+        const bool overflow = op == Op::Add   ? __builtin_add_overflow(p, q, &r)
                               : op == Op::Sub ? __builtin_sub_overflow(p, q, &r)
                                               : __builtin_mul_overflow(p, q, &r);
         if (overflow)
@@ -300,7 +372,7 @@ Value arithmetic(Exec &ex, Op op, const Operand &x, const Operand &y)
         return boxed(bt.currencyT, v);
     }
     int64_t r = 0;
-    const bool overflow = op == Op::Add ? __builtin_add_overflow(a.v.i, b.v.i, &r)
+    const bool overflow = op == Op::Add   ? __builtin_add_overflow(a.v.i, b.v.i, &r)
                           : op == Op::Sub ? __builtin_sub_overflow(a.v.i, b.v.i, &r)
                                           : __builtin_mul_overflow(a.v.i, b.v.i, &r);
     if (overflow) // beyond Int64 the result is a Double
@@ -361,12 +433,18 @@ struct VariantBinary final : Expr
         const Operand x = operandOf(ex, *a), y = operandOf(ex, *b);
         const int c = compare(ex, x, y, op == Op::Eq || op == Op::Ne);
         switch (op) {
-        case Op::Eq: return c == 0;
-        case Op::Ne: return c != 0;
-        case Op::Lt: return c < 0;
-        case Op::Le: return c <= 0;
-        case Op::Gt: return c > 0;
-        default: return c >= 0;
+        case Op::Eq:
+            return c == 0;
+        case Op::Ne:
+            return c != 0;
+        case Op::Lt:
+            return c < 0;
+        case Op::Le:
+            return c <= 0;
+        case Op::Gt:
+            return c > 0;
+        default:
+            return c >= 0;
         }
     }
     Value eval(Exec &ex) const override
@@ -390,8 +468,10 @@ struct VariantUnary final : Expr
         const Operand x = operandOf(ex, *a);
         const BuiltinTypes &bt = builtins();
         switch (x.c) {
-        case VClass::Null: return nullVariant();
-        case VClass::Other: invalidOperation(ex);
+        case VClass::Null:
+            return nullVariant();
+        case VClass::Other:
+            invalidOperation(ex);
         case VClass::Bool:
             if (isNot) {
                 Value v;
@@ -462,7 +542,8 @@ Value variantTo(Exec *ex, const Value &variant, const Type *to)
     if (o.c == VClass::Null)
         castError(ex, o.t, to);
     Value out;
-    if (o.c == VClass::Empty && (isOrdinal(to) || isRealType(to) || isStringType(to) || to->kind == Kind::Class))
+    if (o.c == VClass::Empty &&
+        (isOrdinal(to) || isRealType(to) || isStringType(to) || to->kind == Kind::Class))
         return out;
     switch (to->kind) {
     case Kind::Boolean:
@@ -473,9 +554,11 @@ Value variantTo(Exec *ex, const Value &variant, const Type *to)
                 return out;
             }
         }
-        out.i = o.c == VClass::Real || o.c == VClass::Currency ? toReal(ex, o, to) != 0 : toInt(ex, o, to) != 0;
+        out.i = o.c == VClass::Real || o.c == VClass::Currency ? toReal(ex, o, to) != 0
+                                                               : toInt(ex, o, to) != 0;
         return out;
-    case Kind::Char: case Kind::WideChar:
+    case Kind::Char:
+    case Kind::WideChar:
         if (o.c == VClass::Text) {
             const QString s = textOf(o);
             if (s.size() != 1)
@@ -485,7 +568,8 @@ Value variantTo(Exec *ex, const Value &variant, const Type *to)
         }
         out.i = wrapInteger(to, toInt(ex, o, to));
         return out;
-    case Kind::Integer: case Kind::Enum:
+    case Kind::Integer:
+    case Kind::Enum:
         out.i = toInt(ex, o, to);
         if (to->kind == Kind::Enum && (out.i < to->low || out.i > to->high))
             castError(ex, o.t, to);
@@ -504,7 +588,8 @@ Value variantTo(Exec *ex, const Value &variant, const Type *to)
         else
             out.i = currencyFromReal(ex, toReal(ex, o, to));
         return out;
-    case Kind::String: case Kind::WideString:
+    case Kind::String:
+    case Kind::WideString:
         if (o.c == VClass::Other)
             castError(ex, o.t, to);
         if (to->kind == Kind::String && o.c == VClass::Text && o.t->kind == Kind::String)

@@ -33,8 +33,14 @@ bool LoadTestFonts()
     return loaded;
 }
 
-QFont SansFont(int pixelSize) { return makeFont(QStringLiteral("Liberation Sans"), pixelSize); }
+QFont SansFont(int pixelSize)
+{
+    return makeFont(QStringLiteral("Liberation Sans"), pixelSize);
+}
 
-QFont FallbackFont(int pixelSize) { return makeFont(QStringLiteral("DejaVu Sans"), pixelSize); }
+QFont FallbackFont(int pixelSize)
+{
+    return makeFont(QStringLiteral("DejaVu Sans"), pixelSize);
+}
 
 } // namespace Mq::Core::TestFonts

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fonts from Debian packages (fonts-liberation, fonts-dejavu-core) for tests whose pixels and widths
-// must not depend on the desktop's font setup. Call after the application object exists.
+// Fonts from Debian packages (fonts-liberation, fonts-dejavu-core) for tests whose pixels and
+// widths must not depend on the desktop's font setup. Call after the application object exists.
 #pragma once
 
 #include <QFont>

@@ -47,9 +47,14 @@ TEST(LayoutSettings, VideoRatioTexts)
         bool ok;
         double w, h;
     } cases[] = {
-        {"2.35:1", true, 2.35, 1},  {"1.75:1 ", true, 1.75, 1}, {"16:9", true, 16, 9},
-        {"None", true, -1, -1},     {"Same as video source", true, -1, -1},
-        {"wide", false, 0, 0},      {"4:", false, 0, 0},        {"2,35:1", false, 0, 0},
+        {"2.35:1", true, 2.35, 1},
+        {"1.75:1 ", true, 1.75, 1},
+        {"16:9", true, 16, 9},
+        {"None", true, -1, -1},
+        {"Same as video source", true, -1, -1},
+        {"wide", false, 0, 0},
+        {"4:", false, 0, 0},
+        {"2,35:1", false, 0, 0},
     };
     for (const Case &c : cases) {
         double w = 0, h = 0;

@@ -11,8 +11,8 @@
 #include <platform/help/helpwindow.h>
 #include <platform/prompts/prompts.h>
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>

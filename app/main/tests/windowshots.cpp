@@ -41,9 +41,9 @@ void presentTestPicture(QWidget *video)
             for (int x = 0; x < frame->width; ++x, px += 4) {
                 const bool sky = y < 330;
                 const int sun = (x - 520) * (x - 520) + (y - 140) * (y - 140);
-                px[0] = uint8_t(sky ? 200 - y / 3 : 40);        // blue
+                px[0] = uint8_t(sky ? 200 - y / 3 : 40);          // blue
                 px[1] = uint8_t(sky ? 120 + y / 6 : 110 + y / 8); // green
-                px[2] = uint8_t(sky ? 60 : 50);                 // red
+                px[2] = uint8_t(sky ? 60 : 50);                   // red
                 if (sun < 60 * 60) {
                     px[0] = 150;
                     px[1] = px[2] = 240;

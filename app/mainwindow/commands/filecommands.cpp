@@ -69,8 +69,7 @@ bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &docume
     return FileDoOpen(fileName, document, reason);
 }
 
-bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document,
-                              QString &reason)
+bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document, QString &reason)
 {
     reason.clear();
     const QFileInfo info(fileName);
@@ -217,10 +216,9 @@ bool FileCommands::SaveQuestion(bool always)
     StoreEditor();
     if (!always && (!m_prefs.ProgramPrompts || !m_session.Modified))
         return true;
-    const Button answer =
-        m_prompts.message(Kind::Confirmation,
-                          QStringLiteral("Do you want to save: ") + m_session.FileName,
-                          Button::Yes | Button::No | Button::Cancel);
+    const Button answer = m_prompts.message(
+        Kind::Confirmation, QStringLiteral("Do you want to save: ") + m_session.FileName,
+        Button::Yes | Button::No | Button::Cancel);
     if (answer == Button::Cancel)
         return false;
     if (answer == Button::Yes)

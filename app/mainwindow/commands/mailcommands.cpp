@@ -104,8 +104,8 @@ void MailCommands::SendFileByMail(const QString &recipient)
     case MailResult::StartedWithoutFile:
         m_prompts.message(Kind::Information,
                           QStringLiteral("The mail program could not attach the file. Please "
-                                         "attach it by hand: ")
-                              + message.attachment,
+                                         "attach it by hand: ") +
+                              message.attachment,
                           Button::Ok);
         break;
     case MailResult::Refused:
@@ -134,8 +134,8 @@ void MailCommands::FileSendToNewClick()
     }
     const QString entry = Platform::Mail::RecipientEntry({name, address});
     // Text that could never be handed to the mail program is not kept either.
-    if (!Platform::Mail::IsSafeRecipientText(address.trimmed())
-        || name.startsWith(QLatin1Char('-'))) {
+    if (!Platform::Mail::IsSafeRecipientText(address.trimmed()) ||
+        name.startsWith(QLatin1Char('-'))) {
         m_prompts.message(Kind::Error, MailError, Button::Ok);
         return;
     }

@@ -12,8 +12,7 @@
 namespace Mq::App {
 
 UndoCommands::UndoCommands(DocumentHolder &document, EditorBridge &editor,
-                           CommandRegistry &commands, FileSession &session,
-                           const ModeFlags &modes)
+                           CommandRegistry &commands, FileSession &session, const ModeFlags &modes)
     : m_document(document), m_editor(editor), m_commands(commands), m_session(session),
       m_modes(modes)
 {}

@@ -100,8 +100,8 @@ TEST(EditorBridge, RoundTripsThroughTheEditorControl)
          [&](MQText &t) {
              t.Tags = {QStringLiteral("font color=\"#FF0000\""),
                        QStringLiteral("font color=\"#00FFFF\"")};
-             t.Lines[10] = QStringLiteral("A ") + m0 + QStringLiteral("red") + m0
-                           + QStringLiteral(" word");
+             t.Lines[10] =
+                 QStringLiteral("A ") + m0 + QStringLiteral("red") + m0 + QStringLiteral(" word");
              t.Lines[11] = m1 + QStringLiteral("all cyan") + m1;
              t.Alignment[10] = t.Alignment[11] = 2;
          }},
@@ -119,7 +119,8 @@ TEST(EditorBridge, RoundTripsThroughTheEditorControl)
              t.Alignment[0] = 3;
              t.Alignment[11] = 4;
          }},
-        {"tag texts without markers", [](MQText &t) {
+        {"tag texts without markers",
+         [](MQText &t) {
              t.Tags = {QStringLiteral("font color=\"#FFFF00\"")};
              t.Lines[11] = QStringLiteral("plain");
          }},

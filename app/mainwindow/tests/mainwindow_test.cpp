@@ -10,14 +10,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QProgressBar>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QScreen>
-#include <QTimer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -158,14 +158,18 @@ TEST(MailCommands, NewRecipientsAndTheList)
     WindowFixture f;
     f.window->Session().FileName = QStringLiteral("/tmp/a.pac");
     MailCommands &mail = f.window->Mail();
-    mail.AskRecipient = [] { return std::make_pair(QStringLiteral("Bad>Name"), QStringLiteral("b@x.org")); };
+    mail.AskRecipient = [] {
+        return std::make_pair(QStringLiteral("Bad>Name"), QStringLiteral("b@x.org"));
+    };
     mail.FileSendToNewClick();
     EXPECT_EQ(f.prompts.asked().last().text,
               QStringLiteral("Error the following characters are invalid: <>"));
     EXPECT_TRUE(mail.Recipients().isEmpty());
     EXPECT_TRUE(f.launcher.calls.isEmpty());
 
-    mail.AskRecipient = [] { return std::make_pair(QStringLiteral("Ann"), QStringLiteral("a@x.org")); };
+    mail.AskRecipient = [] {
+        return std::make_pair(QStringLiteral("Ann"), QStringLiteral("a@x.org"));
+    };
     mail.FileSendToNewClick();
     EXPECT_EQ(mail.Recipients(), QStringList{"Ann<a@x.org>"});
     EXPECT_EQ(f.launcher.calls.size(), 1);

@@ -5,8 +5,7 @@
 
 namespace Mq::App::Testing {
 
-bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document,
-                       QStringList &warnings)
+bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document, QStringList &warnings)
 {
     if (fileName.contains(QLatin1String("empty"))) {
         document.SetCount(0);
@@ -36,14 +35,14 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive)
     // "Invalid timecode entered!" of the cue boxes goes to the queued prompts, never to a real
     // message box that would wait for a click.
     Core::Widgets::TTCEdit::SetPrompts(&prompts);
-    store = std::make_unique<Core::TRegistryManager>(*m_hive,
-                                                     QStringLiteral("\\SOFTWARE\\Marrowquill"),
-                                                     true);
-    MainWindowServices services{document, *store, preferences, layout, prompts, video,
-                                formats,  mailer};
+    store = std::make_unique<Core::TRegistryManager>(
+        *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
+    MainWindowServices services{document, *store, preferences, layout,
+                                prompts,  video,  formats,     mailer};
     window = std::make_unique<TForm1>(services);
-    if (store->WinWidth < 0 && !m_hive->keyExists(Platform::Registry::Root::LocalMachine,
-                                                  QStringLiteral("\\SOFTWARE\\Marrowquill\\Toolbars")))
+    if (store->WinWidth < 0 &&
+        !m_hive->keyExists(Platform::Registry::Root::LocalMachine,
+                           QStringLiteral("\\SOFTWARE\\Marrowquill\\Toolbars")))
         window->resize(1000, 700); // first run
     window->InitializeAfterProjectFormsAreCreated();
     window->FinishStartup();

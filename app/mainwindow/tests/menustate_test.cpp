@@ -18,9 +18,9 @@ namespace {
 QStringList enabledGroups(const CommandRegistry &c)
 {
     QStringList on;
-    for (const char *g : {"MenuGroupFile", "MenuGroupEdit", "MenuGroupSearch", "MenuGroupFormat",
-                          "MenuGroupEditModes", "MenuGroupSetup", "MenuGroupTools",
-                          "MenuGroupHelp"}) {
+    for (const char *g :
+         {"MenuGroupFile", "MenuGroupEdit", "MenuGroupSearch", "MenuGroupFormat",
+          "MenuGroupEditModes", "MenuGroupSetup", "MenuGroupTools", "MenuGroupHelp"}) {
         if (c.action(QString::fromLatin1(g))->isEnabled())
             on << QString::fromLatin1(g);
     }

@@ -9,8 +9,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTest>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,10 +196,10 @@ TEST(SubtitleEditor, KeysQueuedBehindPageDownReachTheNextSubtitle)
     editor->setFocus();
     QApplication::processEvents();
     for (int round = 0; round < 2; ++round) {
-        QApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown,
-                                                      Qt::NoModifier));
-        QApplication::postEvent(editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown,
-                                                      Qt::NoModifier));
+        QApplication::postEvent(editor,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
+        QApplication::postEvent(
+            editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier));
         for (const QChar ch : QStringLiteral("xyz")) {
             const int key = Qt::Key_A + (ch.unicode() - 'a');
             QApplication::postEvent(editor,
@@ -246,7 +246,6 @@ TEST(SubtitleEditor, TypingSurvivesAResize)
     EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("xyzText 0"));
     EXPECT_EQ(f.document.current().At(0).Lines[11], QStringLiteral("xyzText 0"));
 }
-
 
 // The indent track bars stay out of the picture until the subtitler asks for them.
 TEST(SubtitleEditor, TheIndentBarsAreHiddenAtStart)

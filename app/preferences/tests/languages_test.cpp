@@ -12,7 +12,8 @@ TEST(Languages, ListIsSortedAndLookupsFallBack)
     for (qsizetype i = 1; i < languages.size(); ++i)
         EXPECT_LE(languages[i - 1].localizedName.localeAwareCompare(languages[i].localizedName), 0);
 
-    const LanguageChoice danish = GetLocaleByAbbreviation(languages, "DAN", "English (United States)");
+    const LanguageChoice danish =
+        GetLocaleByAbbreviation(languages, "DAN", "English (United States)");
     EXPECT_EQ(danish.lcid, 0x0406u);
     EXPECT_EQ(danish.localizedName, "Danish (Denmark)");
     EXPECT_EQ(GetSelectedLocale(languages, "Danish (Denmark)").abbreviation, "DAN");

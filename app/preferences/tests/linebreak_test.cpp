@@ -21,8 +21,8 @@ TEST(LineWrapBits, DecodeAndEncodeAgree)
         int32_t saved;
     };
     const Case cases[] = {
-        {1, Pu, false, 1},  {3, Pu, true, 3},   {2, Max, false, 2}, {6, Fit, true, 6},
-        {4, Fit, false, 4}, {0, Pu, false, 1},  {5, Fit, false, 4}, {7, Fit, true, 6},
+        {1, Pu, false, 1},  {3, Pu, true, 3},  {2, Max, false, 2}, {6, Fit, true, 6},
+        {4, Fit, false, 4}, {0, Pu, false, 1}, {5, Fit, false, 4}, {7, Fit, true, 6},
         {-1, Fit, true, 6}, // every bit set: the last radio wins, and the box
     };
     for (const auto &c : cases) {

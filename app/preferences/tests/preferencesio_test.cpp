@@ -41,9 +41,18 @@ protected:
     TRegistryManager store{*hive, Base, false};
 };
 
-Value flag(bool on) { return Value::dword(on ? 1 : 0); }
-Value number(int32_t n) { return Value::dword(static_cast<uint32_t>(n)); }
-Value text(const QString &s) { return Value::string(s); }
+Value flag(bool on)
+{
+    return Value::dword(on ? 1 : 0);
+}
+Value number(int32_t n)
+{
+    return Value::dword(static_cast<uint32_t>(n));
+}
+Value text(const QString &s)
+{
+    return Value::string(s);
+}
 
 } // namespace
 
@@ -157,8 +166,10 @@ TEST_F(PreferencesStoreTest, OldLineWrapMethodBecomesTheBitwiseValue)
         LineBreakRadio radio;
     };
     const Case cases[] = {
-        {std::nullopt, 1, LineBreakRadio::As2020}, {0, 1, LineBreakRadio::As2020},
-        {1, 0, LineBreakRadio::As2020},            {2, 2, LineBreakRadio::AtMaxValue},
+        {std::nullopt, 1, LineBreakRadio::As2020},
+        {0, 1, LineBreakRadio::As2020},
+        {1, 0, LineBreakRadio::As2020},
+        {2, 2, LineBreakRadio::AtMaxValue},
         {6, 6, LineBreakRadio::AtBestFit},
     };
     for (const auto &c : cases) {

@@ -49,12 +49,9 @@ const QStringList &TPreferencesForm::PageTitles()
     return titles;
 }
 
-TPreferencesForm::TPreferencesForm(Preferences &prefs, const QString &dataFolder,
-                                   QWidget *parent)
-    : QDialog(parent)
-    , m_prefs(prefs)
-    , m_bindings(std::make_unique<ControlBindings>())
-    , m_controls(std::make_unique<PageControls>())
+TPreferencesForm::TPreferencesForm(Preferences &prefs, const QString &dataFolder, QWidget *parent)
+    : QDialog(parent), m_prefs(prefs), m_bindings(std::make_unique<ControlBindings>()),
+      m_controls(std::make_unique<PageControls>())
 {
     setObjectName(QStringLiteral("PreferencesForm"));
     setWindowTitle(QStringLiteral("Preferences"));
@@ -124,11 +121,11 @@ void TPreferencesForm::buildPages()
         m_controls->font1->setCurrentText(QString());
         m_controls->font2->setCurrentText(QString());
     });
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(c.as2020),
-                               static_cast<QAbstractButton *>(c.atMaxValue),
-                               static_cast<QAbstractButton *>(c.atBestFit),
-                               static_cast<QAbstractButton *>(c.maxValueBox),
-                               static_cast<QAbstractButton *>(c.safeArea)})
+    for (QAbstractButton *b :
+         {static_cast<QAbstractButton *>(c.as2020), static_cast<QAbstractButton *>(c.atMaxValue),
+          static_cast<QAbstractButton *>(c.atBestFit),
+          static_cast<QAbstractButton *>(c.maxValueBox),
+          static_cast<QAbstractButton *>(c.safeArea)})
         connect(b, &QAbstractButton::clicked, this, [this] { updateLineBreakControls(); });
     connect(c.selectAutoSaveDir, &QPushButton::clicked, this,
             [this] { browseFolder(m_controls->autoSaveDirectory); });
@@ -146,7 +143,10 @@ void TPreferencesForm::buildPages()
     selectPage(0);
 }
 
-void TPreferencesForm::selectPage(int index) { m_pageSelector->setCurrentRow(index); }
+void TPreferencesForm::selectPage(int index)
+{
+    m_pageSelector->setCurrentRow(index);
+}
 
 void TPreferencesForm::pageShown(int index)
 {
@@ -154,8 +154,8 @@ void TPreferencesForm::pageShown(int index)
         return;
     m_pages->setCurrentIndex(index);
     m_topPanel->setText(PageTitles().value(index).trimmed());
-    if (m_pages->currentWidget() == m_controls->spellOptionsHost->parentWidget()
-        || m_pages->currentWidget() == m_controls->customDictionaryHost->parentWidget())
+    if (m_pages->currentWidget() == m_controls->spellOptionsHost->parentWidget() ||
+        m_pages->currentWidget() == m_controls->customDictionaryHost->parentWidget())
         embedSpellPages();
 }
 
@@ -164,7 +164,10 @@ QString TPreferencesForm::CurrentPageTitle() const
     return PageTitles().value(m_pages->currentIndex());
 }
 
-void TPreferencesForm::SetStartPage(const QString &pageTitle) { m_startPage = pageTitle; }
+void TPreferencesForm::SetStartPage(const QString &pageTitle)
+{
+    m_startPage = pageTitle;
+}
 
 void TPreferencesForm::SetSpellEngine(Editing::Spell::SpellEngine *engine)
 {
@@ -183,15 +186,15 @@ void TPreferencesForm::embedSpellPages()
     if (!m_spellEngine)
         return;
     PageControls &c = *m_controls;
-    if (m_pages->currentWidget() == c.spellOptionsHost->parentWidget()
-        && c.spellOptionsHost->findChildren<QWidget *>().isEmpty()) {
+    if (m_pages->currentWidget() == c.spellOptionsHost->parentWidget() &&
+        c.spellOptionsHost->findChildren<QWidget *>().isEmpty()) {
         auto options = m_spellEngine->options();
         options.suggestWordSplit = c.splitSuggest->isChecked();
         m_spellEngine->setOptions(options);
         c.spellOptionsHost->layout()->addWidget(new SpellOptionsPanel(*m_spellEngine));
     }
-    if (m_pages->currentWidget() == c.customDictionaryHost->parentWidget()
-        && c.customDictionaryHost->findChildren<QWidget *>().isEmpty())
+    if (m_pages->currentWidget() == c.customDictionaryHost->parentWidget() &&
+        c.customDictionaryHost->findChildren<QWidget *>().isEmpty())
         c.customDictionaryHost->layout()->addWidget(new CustomDictionaryEditor(*m_spellEngine));
 }
 

@@ -96,7 +96,7 @@ public:
         m_bindings.bind(e, field);
         return e;
     }
-    template<size_t N>
+    template <size_t N>
     QComboBox *combo(const char *name, const char *const (&items)[N], QString P::*field)
     {
         auto *combo = new QComboBox(m_page);
@@ -192,8 +192,7 @@ QWidget *togglePage(ControlBindings &b)
 {
     PageBuilder p(b);
     p.check("StopAtNextText", QStringLiteral("Stop at next text."), &P::StopAtNextText);
-    p.check("CursorAtBottomLine", QStringLiteral("Cursor at bottom line."),
-            &P::CursorAtBottomLine);
+    p.check("CursorAtBottomLine", QStringLiteral("Cursor at bottom line."), &P::CursorAtBottomLine);
     p.check("ReloadOldFile", QStringLiteral("Reload old file at startup."), &P::ReloadOldFile);
     p.check("ProgramPrompts", QStringLiteral("Display program prompts."), &P::ProgramPrompts);
     p.check("AutomaticNumlockActivation", QStringLiteral("Automatic Numlock activation."),
@@ -216,8 +215,7 @@ QWidget *directoriesPage(ControlBindings &b, PageControls &c)
     p.row(QStringLiteral("Number of backup files:"),
           p.spin("AutoSaveFileCount", 0, 10000, &P::AutoSaveFileCount));
     c.autoSaveDirectory = p.folder(QStringLiteral("Autosave folder:"), "AutoSaveDirectory",
-                                   &P::AutoSaveDirectory, "SelectAutoSaveDir",
-                                   c.selectAutoSaveDir);
+                                   &P::AutoSaveDirectory, "SelectAutoSaveDir", c.selectAutoSaveDir);
     QPushButton *subtitles = nullptr;
     p.folder(QStringLiteral("Subtitle folder:"), "SubtitleDirectory", &P::SubtitleDirectory,
              "SelectSubtitleFilesDir", subtitles)
@@ -225,9 +223,9 @@ QWidget *directoriesPage(ControlBindings &b, PageControls &c)
     subtitles->setEnabled(false);
     p.check("UseLastSelectedFolder", QStringLiteral("Use last selected folder"),
             &P::UseLastSelectedFolder);
-    c.videoCacheDirectory = p.folder(QStringLiteral("Video capture folder:"),
-                                     "VideoCacheDirectory", &P::VideoCacheDirectory,
-                                     "SelectVideoCacheFilesDir", c.selectVideoCacheFilesDir);
+    c.videoCacheDirectory =
+        p.folder(QStringLiteral("Video capture folder:"), "VideoCacheDirectory",
+                 &P::VideoCacheDirectory, "SelectVideoCacheFilesDir", c.selectVideoCacheFilesDir);
     QPushButton *import = nullptr;
     p.folder(QStringLiteral("Video import folder:"), "ImportVideoDirectory",
              &P::ImportVideoDirectory, "SelectVideoImportFilesDir", import)
@@ -255,18 +253,18 @@ QWidget *pacPage(ControlBindings &b)
     PageBuilder p(b);
     p.check("PU2020Format", QStringLiteral("PU2020 format"), &P::PU2020Format);
     p.check("ForceHyphenCBox", QStringLiteral("Force hyphen"), &P::ForceHyphenCBox);
-    p.row(QStringLiteral("Push italics:"), p.spin("PushItalicsSpinEdit", -3, 3,
-                                                  &P::PushItalicsSpinEdit));
+    p.row(QStringLiteral("Push italics:"),
+          p.spin("PushItalicsSpinEdit", -3, 3, &P::PushItalicsSpinEdit));
     return p.finish();
 }
 
 QWidget *stlPage(ControlBindings &b)
 {
     PageBuilder p(b);
-    p.row(QStringLiteral("Encoding:"), p.combo("STLEncodingCombo", STLEncodingItems,
-                                               &P::STLEncodingCombo));
-    p.row(QStringLiteral("Line delimiter:"), p.combo("STLDelimiterCombo", STLDelimiterItems,
-                                                     &P::STLDelimiterCombo));
+    p.row(QStringLiteral("Encoding:"),
+          p.combo("STLEncodingCombo", STLEncodingItems, &P::STLEncodingCombo));
+    p.row(QStringLiteral("Line delimiter:"),
+          p.combo("STLDelimiterCombo", STLDelimiterItems, &P::STLDelimiterCombo));
     p.row(QStringLiteral("Element delimiter:"),
           p.combo("STLElementDelimiterCombo", STLElementDelimiterItems,
                   &P::STLElementDelimiterCombo));

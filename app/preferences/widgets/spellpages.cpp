@@ -37,11 +37,12 @@ SpellOptionsPanel::SpellOptionsPanel(Editing::Spell::SpellEngine &engine, QWidge
     m_dictionary->addItems(engine.mainDictionaries());
     m_dictionary->setCurrentIndex(m_dictionary->findText(engine.mainDictionary()));
     m_dictionary->setEnabled(m_dictionary->count() > 0);
-    m_numbers = optionBox("IgnoreNumbersBox", tr("Ignore words with numbers"), o.ignoreNumbers, this);
+    m_numbers =
+        optionBox("IgnoreNumbersBox", tr("Ignore words with numbers"), o.ignoreNumbers, this);
     m_abbreviations = optionBox("IgnoreAbbreviationsBox", tr("Ignore words in capitals"),
                                 o.ignoreAbbreviations, this);
-    m_repeated = optionBox("RepeatedWordsBox", tr("Report repeated words"),
-                           o.reportRepeatedWords, this);
+    m_repeated =
+        optionBox("RepeatedWordsBox", tr("Report repeated words"), o.reportRepeatedWords, this);
     m_dualCapitals = optionBox("DualCapitalsBox", tr("Report words with two initial capitals"),
                                o.reportDualCapitals, this);
 
@@ -75,8 +76,7 @@ void SpellOptionsPanel::chooseDictionary(const QString &name)
         m_dictionary->setCurrentIndex(m_dictionary->findText(m_engine.mainDictionary()));
 }
 
-CustomDictionaryEditor::CustomDictionaryEditor(Editing::Spell::SpellEngine &engine,
-                                               QWidget *parent)
+CustomDictionaryEditor::CustomDictionaryEditor(Editing::Spell::SpellEngine &engine, QWidget *parent)
     : QWidget(parent), m_engine(engine)
 {
     m_words = new QListWidget(this);

@@ -37,7 +37,11 @@ TEST(FirstDocument, ReloadAndCommandLineTable)
         {true, "", {"bad.pac", "ok2.pac"}, true, "ok2.pac", {"bad.pac", "ok2.pac"}},
         {false, "ok.pac", {"ok1.pac"}, true, "ok.pac", {"ok.pac"}},
         // Reload off and the command-line file fails: the recent files are tried in order.
-        {false, "missing.pac", {"bad.pac", "ok3.pac"}, true, "ok3.pac",
+        {false,
+         "missing.pac",
+         {"bad.pac", "ok3.pac"},
+         true,
+         "ok3.pac",
          {"missing.pac", "bad.pac", "ok3.pac"}},
         {true, "missing.pac", {}, true, "Untitled", {"missing.pac"}},
     };
@@ -47,10 +51,10 @@ TEST(FirstDocument, ReloadAndCommandLineTable)
         cl.file = QString::fromLatin1(c.commandFile);
         cl.fileFound = !cl.file.isEmpty();
         QStringList tried;
-        auto result = OpenFirstDocument(cl, c.recent, c.reload,
-                                        [&](const QString &f, TMemManager &d) {
-                                            return fakeOpen(f, d, tried);
-                                        });
+        auto result =
+            OpenFirstDocument(cl, c.recent, c.reload, [&](const QString &f, TMemManager &d) {
+                return fakeOpen(f, d, tried);
+            });
         ASSERT_EQ(result.has_value(), c.runs);
         EXPECT_EQ(tried, c.tried);
         if (!result)

@@ -20,7 +20,8 @@ public:
     void CreateInstanceLock() override { events << "lock"; }
     void CreateMainWindow() override
     {
-        events << "store created" << "menu created";
+        events << "store created"
+               << "menu created";
         m_store = true;
         m_menu = true;
     }

@@ -150,17 +150,18 @@ TEST_F(TaggedDraw, ItalicMarkersSwitchItalicsAcrossPieces)
 
     // Italics opened before a colour marker run on into the coloured piece.
     canvas.clear();
-    DrawTaggedText(0, 0, "<a" + M0 + "b>c", QRect(), TextFlag::ItalicMarkers | TextFlag::NoTagMarkers,
-                   &canvas, RedBlue);
+    DrawTaggedText(0, 0, "<a" + M0 + "b>c", QRect(),
+                   TextFlag::ItalicMarkers | TextFlag::NoTagMarkers, &canvas, RedBlue);
     expectPieces(canvas, {{0, "a", Qt::black, true}, {10, "b", Red, true}, {20, "c", Red}});
     EXPECT_FALSE(canvas.italic());
 
     canvas.clear();
     SetItalicSpacing(true);
     DrawTaggedText(0, 0, "a<b>c", QRect(), TextFlag::ItalicMarkers, &canvas, {});
-    expectPieces(canvas,
-                 {{0, "a ", Qt::black}, {20, "b", Qt::black, true}, {30, " ", Qt::black},
-                  {40, "c", Qt::black}});
+    expectPieces(canvas, {{0, "a ", Qt::black},
+                          {20, "b", Qt::black, true},
+                          {30, " ", Qt::black},
+                          {40, "c", Qt::black}});
 }
 
 TEST_F(TaggedDraw, ColourTagSpacingShowsMarkersInTheirRoom)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tagged text drawn through a QPainter into offscreen images with the Debian test fonts: colours land
-// where their tag applies, italics slant, white turns black on paper; character boundaries.
+// Tagged text drawn through a QPainter into offscreen images with the Debian test fonts: colours
+// land where their tag applies, italics slant, white turns black on paper; character boundaries.
 #include <tests/support/testfonts.h>
 
 #include <core/taggedtext.h>
@@ -19,8 +19,14 @@ namespace {
 
 const QString M0 = TagMarker(0), M1 = TagMarker(1);
 
-bool isRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }
-bool isDark(QRgb p) { return qGray(p) < 100; }
+bool isRed(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90;
+}
+bool isDark(QRgb p)
+{
+    return qGray(p) < 100;
+}
 
 // Columns [left, right) of the pixels that pass test, or an empty range when none does.
 std::pair<int, int> columnsWhere(const QImage &image, bool (*test)(QRgb))
@@ -68,7 +74,8 @@ TEST(TextImage, RedTagColoursOnlyItsWord)
 {
     const QStringList tags = {"font color=\"#FF0000\" back-color=\"#000000\"",
                               "font color=\"#000000\""};
-    const QImage image = drawRow("Hello " + M0 + "red" + M1 + " again", TextFlag::NoTagMarkers, tags);
+    const QImage image =
+        drawRow("Hello " + M0 + "red" + M1 + " again", TextFlag::NoTagMarkers, tags);
 
     QImage measure(1, 1, QImage::Format_RGB32);
     QPainter painter(&measure);
@@ -89,7 +96,8 @@ TEST(TextImage, RedTagColoursOnlyItsWord)
 
 TEST(TextImage, MalformedColourDrawsInTheCurrentColour)
 {
-    const QImage image = drawRow("a" + M0 + "bad", TextFlag::NoTagMarkers, {"font color=\"#GG0000\""});
+    const QImage image =
+        drawRow("a" + M0 + "bad", TextFlag::NoTagMarkers, {"font color=\"#GG0000\""});
     const auto [left, right] = columnsWhere(image, isRed);
     EXPECT_GE(left, right) << "a malformed colour must not change the colour";
     EXPECT_GT(columnsWhere(image, isDark).second, 30);
@@ -100,7 +108,8 @@ TEST(TextImage, WhiteTagIsBlackOnPaper)
     const QString row = M0 + "white";
     const QImage screen = drawRow(row, TextFlag::NoTagMarkers, {WhiteColorTag});
     EXPECT_GE(columnsWhere(screen, isDark).first, screen.width()) << "white on white is invisible";
-    const QImage paper = drawRow(row, TextFlag::NoTagMarkers | TextFlag::WhitePaper, {WhiteColorTag});
+    const QImage paper =
+        drawRow(row, TextFlag::NoTagMarkers | TextFlag::WhitePaper, {WhiteColorTag});
     EXPECT_LT(columnsWhere(paper, isDark).first, paper.width());
 }
 

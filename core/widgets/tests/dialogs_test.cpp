@@ -97,9 +97,11 @@ TEST(ProgressFrame, CoversItsValueAndClampsTheRest)
     };
     const QColor yellow(0xEE, 0xEE, 0x00), green(0, 128, 0);
     const Case cases[] = {
-        {25, 71, "   50%", yellow},   {50, 142, "  100%", green}, {150, 281, "  300%", green},
-        {0, 0, "    0%", yellow},     {-20, 0, "  -40%", yellow}, {std::nan(""), 0, "    0%", yellow},
-        {inf, 0, "    0%", yellow},   {-inf, 0, "    0%", yellow}, {49.9, 141, "  100%", yellow},
+        {25, 71, "   50%", yellow},    {50, 142, "  100%", green},
+        {150, 281, "  300%", green},   {0, 0, "    0%", yellow},
+        {-20, 0, "  -40%", yellow},    {std::nan(""), 0, "    0%", yellow},
+        {inf, 0, "    0%", yellow},    {-inf, 0, "    0%", yellow},
+        {49.9, 141, "  100%", yellow},
     };
     TProgressFrame frame;
     frame.show();
@@ -130,8 +132,8 @@ TEST(MultiInputForm, RowsAreBuiltAtRunTime)
     const auto *label = form.findChild<QLabel *>("lblTo");
     ASSERT_TRUE(from && to && label);
     const int rowHeight = from->height();
-    EXPECT_EQ(from->geometry(), QRect(groupWidth / 3 + 6, 25, int(std::lround(groupWidth / 1.6)),
-                                      rowHeight));
+    EXPECT_EQ(from->geometry(),
+              QRect(groupWidth / 3 + 6, 25, int(std::lround(groupWidth / 1.6)), rowHeight));
     EXPECT_EQ(label->geometry(), QRect(10, 25 + rowHeight + 2, groupWidth / 3, rowHeight));
     EXPECT_EQ(label->toolTip(), "Last subtitle");
     QWidget *next = from->nextInFocusChain();

@@ -121,11 +121,10 @@ TEST_F(TCEdit, OnlyDigitsChangeTheText)
 {
     edit->SetMilisecs(1000);
     focus(edit);
-    for (auto [key, mods] : {std::pair{Qt::Key_V, Qt::ControlModifier},
-                             std::pair{Qt::Key_X, Qt::ControlModifier},
-                             std::pair{Qt::Key_Z, Qt::ControlModifier},
-                             std::pair{Qt::Key_Backspace, Qt::NoModifier},
-                             std::pair{Qt::Key_Period, Qt::NoModifier}})
+    for (auto [key, mods] :
+         {std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_X, Qt::ControlModifier},
+          std::pair{Qt::Key_Z, Qt::ControlModifier}, std::pair{Qt::Key_Backspace, Qt::NoModifier},
+          std::pair{Qt::Key_Period, Qt::NoModifier}})
         QTest::keyClick(edit, key, mods);
     EXPECT_EQ(edit->text(), "00:00:01:00");
     EXPECT_TRUE(prompts.asked().isEmpty());
@@ -238,8 +237,8 @@ TEST_F(TCEdit, LeavingValidates)
         QString text;
         bool valid;
     };
-    const Case cases[] = {{25, "00:00:00:25", false}, {25, "24:00:00:00", false},
-                          {25, "00:00:60:00", false}, {25, "23:59:59:24", true},
+    const Case cases[] = {{25, "00:00:00:25", false},   {25, "24:00:00:00", false},
+                          {25, "00:00:60:00", false},   {25, "23:59:59:24", true},
                           {59.94, "00:00:00:59", true}, {29.97, "00:00:00:30", false}};
     for (const Case &c : cases) {
         prompts.clear();

@@ -5,12 +5,12 @@
 #include <core/taggedtext.h>
 #include <core/textdraw/paintertextcanvas.h>
 #include <core/textdraw/taggeddraw.h>
-#include <tests/support/testfonts.h>
 #include <core/timecode.h>
 #include <core/widgets/multiinputform.h>
 #include <core/widgets/progressform.h>
 #include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
+#include <tests/support/testfonts.h>
 
 #include <QApplication>
 #include <QDir>
@@ -100,9 +100,10 @@ int main(int argc, char **argv)
         PainterTextCanvas canvas(painter);
         const QStringList tags = {QStringLiteral("font color=\"#FF4040\""), WhiteColorTag,
                                   QStringLiteral("font color=\"#GG0000\"")};
-        DrawTaggedText(10, 8, QStringLiteral("Plain ") + TagMarker(0) + QStringLiteral("red <italic")
-                                  + TagMarker(1) + QStringLiteral(" white> ") + TagMarker(2)
-                                  + QStringLiteral("bad"),
+        DrawTaggedText(10, 8,
+                       QStringLiteral("Plain ") + TagMarker(0) + QStringLiteral("red <italic") +
+                           TagMarker(1) + QStringLiteral(" white> ") + TagMarker(2) +
+                           QStringLiteral("bad"),
                        QRect(), TextFlag::NoTagMarkers | TextFlag::ItalicMarkers, &canvas, tags);
         DrawTaggedText(10, 38, QStringLiteral("Shown") + TagMarker(0) + QStringLiteral("markers"),
                        QRect(), 0, &canvas, tags);

@@ -38,11 +38,12 @@ private:
 
 void fill(SubtitleControlModel &model)
 {
-    model.SetTags({QStringLiteral("font color=\"#FFFF00\""), QStringLiteral("font color=\"#FFFFFF\"")});
+    model.SetTags(
+        {QStringLiteral("font color=\"#FFFF00\""), QStringLiteral("font color=\"#FFFFFF\"")});
     QStringList rows;
     for (int i = 0; i < 12; ++i)
-        rows << QStringLiteral("Row %1 with ").arg(i) + Mq::Core::TagMarker(i % 2)
-                    + QStringLiteral("some words that");
+        rows << QStringLiteral("Row %1 with ").arg(i) + Mq::Core::TagMarker(i % 2) +
+                    QStringLiteral("some words that");
     model.SetLines(rows.join(QLatin1Char('\n')));
     model.SetLineWrapCallBack([](const QString &line, bool &tooLong, bool, int &over) {
         over = std::max(0, int(line.size()) - 37);

@@ -17,8 +17,10 @@ TEST(DropRules, CopyOrMoveByModifiers)
         bool same;
         bool move;
     } cases[] = {
-        {Qt::NoModifier, true, true},       {Qt::NoModifier, false, false},
-        {Qt::ControlModifier, true, false}, {Qt::ShiftModifier, false, true},
+        {Qt::NoModifier, true, true},
+        {Qt::NoModifier, false, false},
+        {Qt::ControlModifier, true, false},
+        {Qt::ShiftModifier, false, true},
         {Qt::ShiftModifier | Qt::ControlModifier, false, false},
     };
     for (const auto &c : cases)

@@ -25,7 +25,8 @@ QString Unmarkers(const QString &text)
     return s;
 }
 
-EditorFixture::EditorFixture(int chars, int rows) : m_width(chars * Core::FixedTextCanvas::CharWidth)
+EditorFixture::EditorFixture(int chars, int rows)
+    : m_width(chars * Core::FixedTextCanvas::CharWidth)
 {
     model.SetMaxLineCount(rows);
     model.SetCanvas(&canvas);
@@ -45,8 +46,9 @@ void EditorFixture::Load(const QString &rows)
         for (int c = 0; c < line.size();) {
             const QChar ch = line[c];
             if (ch == QLatin1Char('^') || ch == QLatin1Char('[') || ch == QLatin1Char(']')) {
-                (ch == QLatin1Char('^') ? caret : ch == QLatin1Char('[') ? selA : selB) =
-                    QPoint(c, first + i);
+                (ch == QLatin1Char('^')   ? caret
+                 : ch == QLatin1Char('[') ? selA
+                                          : selB) = QPoint(c, first + i);
                 line.remove(c, 1);
             } else {
                 ++c;

@@ -18,7 +18,10 @@ inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << QString(s).replace(QLatin1Char('\n'), QLatin1String("\\n")).toStdString() << '"';
 }
-inline void PrintTo(const QPoint &p, std::ostream *os) { *os << '(' << p.x() << ',' << p.y() << ')'; }
+inline void PrintTo(const QPoint &p, std::ostream *os)
+{
+    *os << '(' << p.x() << ',' << p.y() << ')';
+}
 
 namespace Mq::Editing::Control::Test {
 

@@ -40,14 +40,23 @@ const KeyCase KeyCases[] = {
     {"BackspaceDeletesBeforeCaret", "abc^", Qt::Key_Backspace, {}, "ab^"},
     {"BackspaceJoinsNonEmptyRowUp", "abc\n^def", Qt::Key_Backspace, {}, "abc^def\n"},
     {"BackspaceOnEmptyRowMovesRowsAboveDown", "abc\n^\ndef", Qt::Key_Backspace, {}, "abc^\ndef"},
-    {"BackspaceAtTopLeftDoesNothing", "^r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr11",
-     Qt::Key_Backspace, {}, "^r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr11"},
+    {"BackspaceAtTopLeftDoesNothing",
+     "^r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr11",
+     Qt::Key_Backspace,
+     {},
+     "^r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr11"},
     {"EnterSplitsAndDropsTopmostEmptyRow", "abc^def", Qt::Key_Return, {}, "abc\n^def"},
     {"KeypadEnterSplitsToo", "ab^", Qt::Key_Enter, {}, "ab\n^"},
-    {"EnterOnFullEditorIsRefused", FullEditor, Qt::Key_Return, {},
+    {"EnterOnFullEditorIsRefused",
+     FullEditor,
+     Qt::Key_Return,
+     {},
      "r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr1^1"},
-    {"EnterAtEndOfFullRowOnlyMovesDown", "r0\nr1\nr2\nr3\nr4\nr5^\nr6\nr7\nr8\nr9\nr10\nr11",
-     Qt::Key_Return, {}, "r0\nr1\nr2\nr3\nr4\nr5\n^r6\nr7\nr8\nr9\nr10\nr11"},
+    {"EnterAtEndOfFullRowOnlyMovesDown",
+     "r0\nr1\nr2\nr3\nr4\nr5^\nr6\nr7\nr8\nr9\nr10\nr11",
+     Qt::Key_Return,
+     {},
+     "r0\nr1\nr2\nr3\nr4\nr5\n^r6\nr7\nr8\nr9\nr10\nr11"},
     {"DeleteAtRowEndJoinsWithBlank", "abc^\ndef", Qt::Key_Delete, {}, "abc^ def"},
     {"DeleteAtRowEndAfterBlankAddsNone", "abc ^\ndef", Qt::Key_Delete, {}, "abc ^def"},
     {"DeleteInsideRow", "a^bc", Qt::Key_Delete, {}, "a^c"},
@@ -55,7 +64,10 @@ const KeyCase KeyCases[] = {
     {"LeftAtColumnZeroGoesToRowAbove", "abc\n^def", Qt::Key_Left, {}, "abc^\ndef"},
     {"RightAtRowEndGoesToNextRow", "abc^\ndef", Qt::Key_Right, {}, "abc\n^def"},
     {"RightAtLastRowEndStays", "abc^", Qt::Key_Right, {}, "abc^"},
-    {"UpOnTopRowStays", "^r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr11", Qt::Key_Up, {},
+    {"UpOnTopRowStays",
+     "^r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr11",
+     Qt::Key_Up,
+     {},
      "^r0\nr1\nr2\nr3\nr4\nr5\nr6\nr7\nr8\nr9\nr10\nr11"},
     {"DownOnBottomRowStays", "ab^c", Qt::Key_Down, {}, "ab^c"},
     {"DownClampsColumnAndTrimsRowLeft", "abc  ^\nde", Qt::Key_Down, {}, "abc\nde^"},
@@ -68,8 +80,7 @@ const KeyCase KeyCases[] = {
     {"CtrlRightToNextWord", "^abc, def", Qt::Key_Right, Qt::ControlModifier, "abc, ^def"},
     {"CtrlLeftToWordStart", "abc de^f", Qt::Key_Left, Qt::ControlModifier, "abc ^def"},
     {"CtrlRightAtRowEndToNextRow", "abc^\ndef", Qt::Key_Right, Qt::ControlModifier, "abc\n^def"},
-    {"CtrlLeftAtColumnOneToRowAbove", "abc\nd^ef", Qt::Key_Left, Qt::ControlModifier,
-     "abc^\ndef"},
+    {"CtrlLeftAtColumnOneToRowAbove", "abc\nd^ef", Qt::Key_Left, Qt::ControlModifier, "abc^\ndef"},
     {"BackspaceDeletesSelection", "a[bc]d^", Qt::Key_Backspace, {}, "a^d"},
     {"DeleteRemovesMultiRowSelection", "a[bc\ndef\ngh]i^", Qt::Key_Delete, {}, "a^i"},
 };
@@ -199,13 +210,12 @@ struct BarCase
 TEST(TagBars, CaretNeverStopsBetweenBarAndMarker)
 {
     const BarCase cases[] = {
-        {"ab@^|cd", -1, "ab^@|cd"},  // leftward: before the marker
-        {"ab@|^cd", -1, "ab^@|cd"},  // the bar just left of the caret counts too
-        {"ab^|@cd", 1, "ab|@^cd"},   // rightward: past the marker
-        {"ab|^@cd", 1, "ab|@^cd"},
-        {"a@|@^|b", -1, "a^@|@|b"},  // repeated bars leftward
-        {"a^|@|@b", 1, "a|@|@^b"},   // repeated bars rightward
-        {"ab^|cd", 1, "ab^|cd"},     // a bar without a marker is an ordinary character
+        {"ab@^|cd", -1, "ab^@|cd"}, // leftward: before the marker
+        {"ab@|^cd", -1, "ab^@|cd"}, // the bar just left of the caret counts too
+        {"ab^|@cd", 1, "ab|@^cd"},  // rightward: past the marker
+        {"ab|^@cd", 1, "ab|@^cd"},  {"a@|@^|b", -1, "a^@|@|b"}, // repeated bars leftward
+        {"a^|@|@b", 1, "a|@|@^b"},                              // repeated bars rightward
+        {"ab^|cd", 1, "ab^|cd"}, // a bar without a marker is an ordinary character
     };
     for (const BarCase &c : cases) {
         EditorFixture f(40);
@@ -264,9 +274,9 @@ TEST(Typing, KeypadLockRefusesKeypadDigits)
     };
     EXPECT_EQ(typeKeypad(Qt::Key_5, u'5', Qt::KeypadModifier),
               SubtitleControlModel::TypeResult::Nothing);
-    EXPECT_EQ(typeKeypad(Qt::Key_5, u'5',
-                         Qt::KeypadModifier | Qt::ShiftModifier | Qt::ControlModifier),
-              SubtitleControlModel::TypeResult::Inserted);
+    EXPECT_EQ(
+        typeKeypad(Qt::Key_5, u'5', Qt::KeypadModifier | Qt::ShiftModifier | Qt::ControlModifier),
+        SubtitleControlModel::TypeResult::Inserted);
     // The main-row digit still types.
     f.Type(QStringLiteral("7"));
     EXPECT_EQ(f.Shown(), QStringLiteral("57^"));
@@ -289,11 +299,11 @@ TEST(Typing, KeypadKeyHeldSwallowsEditingKeysWhenLocked)
         QChar typed;
         const char *after;
     } cases[] = {
-        {Qt::Key_Home, 71, QChar(), "ab^c"},       // keypad 7
-        {Qt::Key_Left, 75, QChar(), "ab^c"},       // keypad 4
-        {Qt::Key_Insert, 82, QChar(), "ab^c"},     // keypad 0
-        {Qt::Key_Delete, 83, QChar(), "ab^c"},     // keypad decimal
-        {Qt::Key_Period, 83, u'.', "ab^c"},        // keypad decimal with NumLock on
+        {Qt::Key_Home, 71, QChar(), "ab^c"},   // keypad 7
+        {Qt::Key_Left, 75, QChar(), "ab^c"},   // keypad 4
+        {Qt::Key_Insert, 82, QChar(), "ab^c"}, // keypad 0
+        {Qt::Key_Delete, 83, QChar(), "ab^c"}, // keypad decimal
+        {Qt::Key_Period, 83, u'.', "ab^c"},    // keypad decimal with NumLock on
         {Qt::Key_Enter, 284, QChar(), "ab^c"},
         {Qt::Key_Delete, 83 + 256, QChar(), "ab^"}, // the main block's Delete
         {Qt::Key_Period, 52, u'.', "ab.^c"},

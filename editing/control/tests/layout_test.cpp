@@ -22,10 +22,10 @@ TEST(Layout, RowPlacementByJustification)
         int x10;
         int x11;
     } cases[] = {
-        {0, 0, 4, 4},       // a zero-filled record counts as left
-        {1, 0, 4, 4},       {2, 0, 180, 190},   {3, 0, 360, 380},
-        {3, 40, 320, 340},  // right margin Trunc(400 * (50 - 40) / 100)
-        {4, 0, 180, 180},   // every row starts where the widest would when centred
+        {0, 0, 4, 4}, // a zero-filled record counts as left
+        {1, 0, 4, 4},     {2, 0, 180, 190},
+        {3, 0, 360, 380}, {3, 40, 320, 340}, // right margin Trunc(400 * (50 - 40) / 100)
+        {4, 0, 180, 180},                    // every row starts where the widest would when centred
     };
     for (const auto &c : cases) {
         f.model.SetRightTextIndent(c.rightIndent);
@@ -54,7 +54,7 @@ TEST(Layout, RowPitchOffsetAndMargins)
         int row11;
     } rows[] = {
         {100, 2, 25.0, 21, 275 + 2},
-        {90, 2, 22.5, 18, 247 + 2}, // the rows end higher up, smaller
+        {90, 2, 22.5, 18, 247 + 2},  // the rows end higher up, smaller
         {101, 2, 25.0, 21, 275 + 2}, // never below the bottom
         {100, 0, 25.0, 25, 275},
         {100, 20, 25.0, 1, 275 + 20}, // spacing wider than a row leaves the font its minimum
@@ -140,11 +140,13 @@ TEST(Layout, IndexErrorsCarryTheirTexts)
         }
         return QString();
     };
-    EXPECT_EQ(message([&] { f.model.TextWidth(12); }), QStringLiteral("Line count out of bounds! Line=12"));
+    EXPECT_EQ(message([&] { f.model.TextWidth(12); }),
+              QStringLiteral("Line count out of bounds! Line=12"));
     EXPECT_EQ(message([&] { f.model.CaretXPix(0, -1); }),
               QStringLiteral("CaretY count out of bounds! CaretY=-1"));
-    EXPECT_EQ(message([&] { f.model.CaretXPix(2, 0); }),
-              QStringLiteral("Error subtitle control CaretXPix Column value is too long, Column: 2"));
+    EXPECT_EQ(
+        message([&] { f.model.CaretXPix(2, 0); }),
+        QStringLiteral("Error subtitle control CaretXPix Column value is too long, Column: 2"));
 }
 
 TEST(Layout, SetLinesCutsPadsAndMarksModified)
@@ -155,7 +157,8 @@ TEST(Layout, SetLinesCutsPadsAndMarksModified)
     EXPECT_EQ(f.model.Lines().mid(0, 3), QStringList({"a", "b", "c"}));
     EXPECT_TRUE(f.model.Modified());
     EXPECT_EQ(f.model.GetText(), QStringLiteral("abc"));
-    f.model.SetLines(QString(15, QLatin1Char('\n')).replace(QLatin1String("\n"), QLatin1String("x\n")));
+    f.model.SetLines(
+        QString(15, QLatin1Char('\n')).replace(QLatin1String("\n"), QLatin1String("x\n")));
     EXPECT_EQ(f.model.LineCount(), 12);
     f.model.SetLines(QString());
     EXPECT_TRUE(f.model.GetText().isEmpty());

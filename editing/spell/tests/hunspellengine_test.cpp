@@ -97,9 +97,8 @@ TEST_F(HunspellEngineTest, SplitSuggestionsOnlyWhenAsked)
 {
     auto e = engine();
     const auto hasSplit = [](const QStringList &list) {
-        return std::any_of(list.begin(), list.end(), [](const QString &s) {
-            return s.contains(' ') || s.contains('-');
-        });
+        return std::any_of(list.begin(), list.end(),
+                           [](const QString &s) { return s.contains(' ') || s.contains('-'); });
     };
     EXPECT_FALSE(hasSplit(e->suggest("thecat")));
     SpellOptions o = e->options();

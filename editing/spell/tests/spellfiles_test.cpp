@@ -12,8 +12,9 @@ using namespace Mq::Editing::Spell;
 
 TEST(WordList, ParsesUtf8LinesWithoutBlanksOrDuplicates)
 {
-    const QByteArray bytes = "\xEF\xBB\xBF" "colour\r\n\n  Smørrebrød \ncolour\n"
-                             + QByteArray(MaxWordLength + 1, 'x') + "\nlast";
+    const QByteArray bytes = "\xEF\xBB\xBF"
+                             "colour\r\n\n  Smørrebrød \ncolour\n" +
+                             QByteArray(MaxWordLength + 1, 'x') + "\nlast";
     EXPECT_EQ(ParseWordList(bytes), QStringList({"colour", "Smørrebrød", "last"}));
 }
 

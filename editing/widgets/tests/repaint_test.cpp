@@ -95,8 +95,10 @@ struct Scene
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
         const QImage truth = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (shown.size() != truth.size())
             return -1;

@@ -59,7 +59,10 @@ struct Editor
     }
 };
 
-bool isRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
+bool isRed(QRgb c)
+{
+    return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+}
 
 int countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test)
 {
@@ -299,8 +302,8 @@ TEST(SubtitleControl, TagColourIsPaintedAfterTheRedPart)
     e.model().SetLineWrapCallBack([](const QString &line, bool &, bool, int &over) {
         over = std::max(0, int(Core::StripTagMarkers(line).size()) - 4);
     });
-    e.model().SetLines(QStringLiteral("\n\n\n\n\n\n\n\n\n\nabcdef\n") + Core::TagMarker(0)
-                       + QStringLiteral("GGGG"));
+    e.model().SetLines(QStringLiteral("\n\n\n\n\n\n\n\n\n\nabcdef\n") + Core::TagMarker(0) +
+                       QStringLiteral("GGGG"));
     e.control->clearFocus();
     QCoreApplication::processEvents();
     const QImage shot = e.control->grab().toImage();
@@ -310,8 +313,7 @@ TEST(SubtitleControl, TagColourIsPaintedAfterTheRedPart)
     // The row above has no tag: its red part is red and the rest white, never green.
     const QRect above(0, e.model().RowY(10), 600, e.model().RowHeight());
     EXPECT_GT(countPixels(shot, above, isRed), 5);
-    EXPECT_EQ(countPixels(shot, above, [](QRgb c) { return qGreen(c) > 180 && qRed(c) < 90; }),
-              0);
+    EXPECT_EQ(countPixels(shot, above, [](QRgb c) { return qGreen(c) > 180 && qRed(c) < 90; }), 0);
 }
 
 TEST(SubtitleControl, DragBetweenTwoControls)
@@ -324,8 +326,8 @@ TEST(SubtitleControl, DragBetweenTwoControls)
     b->Model().SetLines(QStringLiteral("\n\n\n\n\n\n\n\n\n\n\ntarget"));
     a.model().SetSelStart(QPoint(5, 11));
     a.model().SetSelEnd(QPoint(7, 11));
-    const QPoint end = QPoint(b->Model().RowTextX(11) + b->Model().TextWidth(11) + 5,
-                              b->Model().RowY(11) + 5);
+    const QPoint end =
+        QPoint(b->Model().RowTextX(11) + b->Model().TextWidth(11) + 5, b->Model().RowY(11) + 5);
     // Copy by default between two controls.
     EXPECT_TRUE(b->DropText(*a.control, end, Qt::NoModifier));
     EXPECT_EQ(b->Model().Lines().at(11), QStringLiteral("targetme"));

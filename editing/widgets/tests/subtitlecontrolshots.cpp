@@ -32,19 +32,19 @@ int main(int argc, char **argv)
     auto *editor = new Widgets::TSubtitleControl(&video);
     editor->SetTextFont(Mq::Core::TestFonts::SansFont(20));
     editor->setGeometry(0, 0, 720, 420);
-    editor->SetOptions(Control::eoInserting | Control::eoWrapText | Control::eoPaint
-                       | Control::eoTags | Control::eoMarkSafeZone | Control::eoUseRegions);
+    editor->SetOptions(Control::eoInserting | Control::eoWrapText | Control::eoPaint |
+                       Control::eoTags | Control::eoMarkSafeZone | Control::eoUseRegions);
     editor->Model().SetLineWrapCallBack([](const QString &line, bool &, bool, int &over) {
         over = std::max(0, int(Mq::Core::StripTagMarkers(line).size()) - 30);
     });
     Control::SubtitleControlModel &m = editor->Model();
     m.SetTags({QStringLiteral("font color=\"#FFFF00\" back-color=\"#000000\""),
                QStringLiteral("font color=\"#FFFFFF\" back-color=\"#000000\"")});
-    m.SetLines(QStringLiteral("\n\n\n\n\n\n\nA left row with <italic markers> shown\n")
-               + QStringLiteral("Centred: ") + Mq::Core::TagMarker(0)
-               + QStringLiteral("yellow words ") + Mq::Core::TagMarker(1)
-               + QStringLiteral("then white\nRight-justified row\n")
-               + QStringLiteral("Past the line limit the end is red"));
+    m.SetLines(QStringLiteral("\n\n\n\n\n\n\nA left row with <italic markers> shown\n") +
+               QStringLiteral("Centred: ") + Mq::Core::TagMarker(0) +
+               QStringLiteral("yellow words ") + Mq::Core::TagMarker(1) +
+               QStringLiteral("then white\nRight-justified row\n") +
+               QStringLiteral("Past the line limit the end is red"));
     m.SetLineAlignment(8, 2);
     m.SetLineAlignment(9, 3);
     m.SetCaretXY(QPoint(5, 9));
@@ -54,8 +54,8 @@ int main(int argc, char **argv)
     preview->setGeometry(0, 428, 720, 40);
     preview->SetMaxLineCount(1);
     preview->SetLineSpacing(0);
-    preview->SetOptions(Control::eoInserting | Control::eoReadOnly | Control::eoWrapText
-                        | Control::eoPaint | Control::eoItalic);
+    preview->SetOptions(Control::eoInserting | Control::eoReadOnly | Control::eoWrapText |
+                        Control::eoPaint | Control::eoItalic);
     preview->Model().SetLines(QStringLiteral("Preview box: <italic> and plain"));
     preview->Model().SetLineAlignment(0, 2);
 

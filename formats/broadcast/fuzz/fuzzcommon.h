@@ -69,7 +69,7 @@ inline void CheckDocument(const Core::TMemManager &document, size_t inputSize)
 
 // A PAC or RAC reader and writer over arbitrary bytes: settings from the first byte, answers from
 // the second; the document is checked and written back.
-template<typename Read, typename Write>
+template <typename Read, typename Write>
 void FuzzBlockFormat(const uint8_t *data, size_t size, Read read, Write write)
 {
     if (size < 2)

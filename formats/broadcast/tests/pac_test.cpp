@@ -100,15 +100,21 @@ TEST(PacWriter, BlocksAreByteExact)
     BroadcastSettings pushLeft;
     pushLeft.pushItalics = -1;
     const Case cases[] = {
-        {"line 12 only, 10:00:00:00, no out cue", {}, noOut,
+        {"line 12 only, 10:00:00:00, no out cue",
+         {},
+         noOut,
          "00 00 60 E8 03 00 00 FF FF 00 00 09 00 0B 80 80 80 FE 01 03 'Hi'"},
-        {"lines 10 and 12: line 11 is its alignment and attribute", {}, lines10and12,
+        {"lines 10 and 12: line 11 is its alignment and attribute",
+         {},
+         lines10and12,
          "00 00 60 00 00 00 00 00 00 64 00 0F 00 09 80 80 80 FE 02 03 'A' FE 00 03 FE 01 03 'B'"},
         {"no text", {}, empty, "00 00 60 00 00 00 00 00 00 64 00 04 00 FF 80 80 80"},
         {"PU2000 has no 80 run", pu2000(), empty, "00 00 60 00 00 00 00 00 00 64 00 01 00 FF"},
         {"PU2000 accent pair", pu2000(), subtitle({{12, "Åse"}}),
          "00 00 60 00 00 00 00 00 00 64 00 08 00 0B FE 01 03 E1 41 73 65"},
-        {"centred block", {}, centredBlock,
+        {"centred block",
+         {},
+         centredBlock,
          "00 00 60 00 00 00 00 00 00 64 00 08 00 0B 80 80 80 FE 11 03 'x'"},
         {"PushItalics 2", pushRight, subtitle({{12, "<i>"}}),
          "00 00 60 00 00 00 00 00 00 64 00 0C 00 0B 80 80 80 FE 01 03 FF FF '<i>'"},
@@ -212,8 +218,8 @@ TEST(PacColours, CodesBecomeTagsAndTagsBecomeCodes)
                                    "font color=\"#FFFF00\" back-color=\"#0000FF\"",
                                    "font back-color=\"#FF99FF\""}));
 
-    MQText tagged = subtitle({{12, QString(QChar(0xE000)) + "ab" + QChar(0xE001) + "cd"
-                                       + QChar(0xE001) + "ef" + QChar(0xE000) + "x"}});
+    MQText tagged = subtitle({{12, QString(QChar(0xE000)) + "ab" + QChar(0xE001) + "cd" +
+                                       QChar(0xE001) + "ef" + QChar(0xE000) + "x"}});
     tagged.Tags = {"font color=\"#123456\"", "font color=\"#00ff00\""};
     // Unknown colour: 6; the same tag again: 7; too little text after a marker: no code.
     const QByteArray written = pac.write({tagged});
@@ -256,8 +262,8 @@ TEST(PacNotes, LongNoteIsCutWithWarningAndPu2000DropsIt)
     EXPECT_TRUE(old.routines.Warnings().contains(
         QStringLiteral("Notes cannot be saved in pu2000 format, so they were removed.")));
     ASSERT_TRUE(old.routines.ReadPac(file));
-    EXPECT_TRUE(old.routines.Warnings().contains(QStringLiteral(
-        "Notes was found and removed because program is running in pu2000 mode.")));
+    EXPECT_TRUE(old.routines.Warnings().contains(
+        QStringLiteral("Notes was found and removed because program is running in pu2000 mode.")));
 }
 
 TEST(PacQuestions, Pu2000ReloadOnlyForFilesReadToTheirEnd)
@@ -363,8 +369,8 @@ TEST(PacReader, TruncatedFilesKeepWhatWasRead)
     Pac cut;
     ASSERT_TRUE(cut.routines.ReadPac(file.left(21 + 30)));
     EXPECT_EQ(cut.doc.At(0).Lines[11], QStringLiteral("first"));
-    EXPECT_TRUE(cut.routines.Warnings().contains(QStringLiteral(
-        "The file ends inside the subtitle at index: 1; what was read is kept.")));
+    EXPECT_TRUE(cut.routines.Warnings().contains(
+        QStringLiteral("The file ends inside the subtitle at index: 1; what was read is kept.")));
 }
 
 TEST(PacReader, EveryKindOfTheRangeIsASubtitleBlock)
@@ -483,8 +489,8 @@ TEST(PacProgress, ReportsEachBlockAndZeroAtTheEnd)
     Pac pac;
     QList<int> seen;
     pac.routines.SetFileStatusCallBackProc([&](int p) { seen.append(p); });
-    const QByteArray file = pac.write({subtitle({{12, "a"}}), subtitle({{12, "b"}}),
-                                       subtitle({{12, "c"}})});
+    const QByteArray file =
+        pac.write({subtitle({{12, "a"}}), subtitle({{12, "b"}}), subtitle({{12, "c"}})});
     EXPECT_EQ(seen, (QList<int>{0, 50, 100, 0}));
     seen.clear();
     pac.routines.ReadPac(file);

@@ -71,8 +71,9 @@ TEST(RacWriter, OneEmptySubtitleIsTheFullFixedImage)
     const QByteArray file = rac.write({subtitle({})});
     ASSERT_EQ(file.size(), FullSize);
     EXPECT_EQ(Hex(file.left(3)), QStringLiteral("9B 06 00"));
-    EXPECT_EQ(Hex(record(file, 0).left(24)),
-              Hex(Bytes("00 01 00 FA FF F9 FF 00 00 60 00 00 00 00 00 00 64 00 01 00 00 FE 01 03")));
+    EXPECT_EQ(
+        Hex(record(file, 0).left(24)),
+        Hex(Bytes("00 01 00 FA FF F9 FF 00 00 60 00 00 00 00 00 00 64 00 01 00 00 FE 01 03")));
     EXPECT_EQ(record(file, 0).mid(24), QByteArray(RacRecordSize - 24, '\0'));
     EXPECT_EQ(Hex(record(file, 1).left(21)),
               Hex(Bytes("1B FF FF 00 00 F9 FF 02 00 60 FF FF 00 00 FF FF 00 00 01 00 FF")));

@@ -30,13 +30,16 @@ struct Generator
     QString word()
     {
         // Characters every format of the kind carries both ways.
-        static const QString common = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,!?'\"():;");
+        static const QString common = QStringLiteral(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,!?'\"():;");
         static const QString accents[] = {QStringLiteral("åÅéèëüñçÆøØ£§÷\u2013-"),
                                           QStringLiteral("åÅéèëüñçÆøØ£§÷\u2013-"),
                                           QStringLiteral("åÅéèëüñçÆøØ£§÷\u2013-śŝ"),
                                           // No å: its byte 86 closes a Scantitling field.
                                           QStringLiteral("ÅéèëüñçÆø\u2013-")};
-        const QString &extra = accents[kind == Kind::Pu2000 ? 0 : kind == Kind::Scantitling ? 3 : 2];
+        const QString &extra = accents[kind == Kind::Pu2000        ? 0
+                                       : kind == Kind::Scantitling ? 3
+                                                                   : 2];
         QString w;
         for (int n = pick(2, 7); n > 0; --n)
             w += pick(0, 5) == 0 ? extra[pick(0, int(extra.size()) - 1)]
@@ -141,8 +144,10 @@ void roundTrip(Kind kind, unsigned seed, int count, int lineBudget)
     ASSERT_TRUE(kind == Kind::Rac           ? routines.WriteRac(file)
                 : kind == Kind::Scantitling ? routines.WriteScantitling(file)
                                             : routines.WritePac(file));
-    const QStringList expected = {QStringLiteral("The subtitles need %1 records; Screen RAC systems "
-                                                 "read at most 1690.").arg(file.size() / 147 - 1)};
+    const QStringList expected = {
+        QStringLiteral("The subtitles need %1 records; Screen RAC systems "
+                       "read at most 1690.")
+            .arg(file.size() / 147 - 1)};
     EXPECT_TRUE(routines.Warnings().isEmpty() || routines.Warnings() == expected)
         << routines.Warnings().join(u'\n').toStdString();
     ASSERT_TRUE(kind == Kind::Rac           ? routines.ReadRac(file)
@@ -151,12 +156,11 @@ void roundTrip(Kind kind, unsigned seed, int count, int lineBudget)
     ASSERT_EQ(doc.Count(), count) << "seed " << seed;
     for (int i = 0; i < count; ++i) {
         const MQText &a = written[i], &b = doc.At(i);
-        ASSERT_TRUE(SameRecord(a, b)) << "seed " << seed << " subtitle " << i << "\n"
-                                      << a.Lines[11].toStdString() << " | "
-                                      << b.Lines[11].toStdString() << "\n"
-                                      << a.Tags.join(u';').toStdString() << " | "
-                                      << b.Tags.join(u';').toStdString() << "\n"
-                                      << a.Notes.toStdString() << " | " << b.Notes.toStdString();
+        ASSERT_TRUE(SameRecord(a, b))
+            << "seed " << seed << " subtitle " << i << "\n"
+            << a.Lines[11].toStdString() << " | " << b.Lines[11].toStdString() << "\n"
+            << a.Tags.join(u';').toStdString() << " | " << b.Tags.join(u';').toStdString() << "\n"
+            << a.Notes.toStdString() << " | " << b.Notes.toStdString();
     }
     if (kind == Kind::Scantitling) {
         const auto &m = doc.GetMetaData();

@@ -97,8 +97,8 @@ TEST(ScantitlingWriter, CountMarkAndNumbers)
         int count;
         char mark;
     };
-    for (const Case &c : {Case{1, 'N'}, Case{254, 'O'}, Case{255, '.'}, Case{256, 'O'},
-                          Case{257, 'N'}}) {
+    for (const Case &c :
+         {Case{1, 'N'}, Case{254, 'O'}, Case{255, '.'}, Case{256, 'O'}, Case{257, 'N'}}) {
         Scan scan;
         QList<MQText> texts;
         for (int i = 0; i < c.count; ++i)
@@ -139,8 +139,8 @@ TEST(ScantitlingWriter, PositionCodesColoursItalicsAndDashes)
         texts.append(t);
     }
     texts[0].TextType = Mq::Core::MQTextType::Teletext;
-    MQText coloured = subtitle({QString(QChar(0xE000)) + "red" + QChar(0xE001) + "odd-a\u2013b",
-                                "a<it>b"});
+    MQText coloured =
+        subtitle({QString(QChar(0xE000)) + "red" + QChar(0xE001) + "odd-a\u2013b", "a<it>b"});
     coloured.Tags = {"font color=\"#FF0000\" back-color=\"#000000\"", "font color=\"#123456\""};
     texts.append(coloured);
     const QByteArray file = scan.write(texts);
@@ -151,7 +151,8 @@ TEST(ScantitlingWriter, PositionCodesColoursItalicsAndDashes)
     EXPECT_EQ(uint8_t(recordOf(file, 2)[12]), 0x52);
     EXPECT_EQ(uint8_t(recordOf(file, 3)[12]), 0x56);
     // VFONTL: the hyphen is BE and the en dash 2D; unknown colours are byte 0.
-    EXPECT_EQ(Hex(recordOf(file, 4).mid(20, 51)), Hex(field(Bytes("F1 'red' 00 'odd' BE 'a' 2D 'b'"))));
+    EXPECT_EQ(Hex(recordOf(file, 4).mid(20, 51)),
+              Hex(field(Bytes("F1 'red' 00 'odd' BE 'a' 2D 'b'"))));
     EXPECT_EQ(Hex(recordOf(file, 4).mid(77, 51)), Hex(field(Bytes("'a' 20 88 'it' 98 20 'b'"))));
     EXPECT_TRUE(scan.routines.Warnings().isEmpty());
 }
@@ -161,8 +162,8 @@ TEST(ScantitlingWriter, LongLinesAreCutAt50Bytes)
     Scan scan;
     const QByteArray file = scan.write({subtitle({QString(60, u'z')})});
     EXPECT_EQ(recordOf(file, 0).mid(77, 51), field(QByteArray(50, 'z')));
-    EXPECT_TRUE(scan.routines.Warnings().contains(
-        QStringLiteral("Text at index: 0 was too long for a Scantitling line and was cut to 50 bytes.")));
+    EXPECT_TRUE(scan.routines.Warnings().contains(QStringLiteral(
+        "Text at index: 0 was too long for a Scantitling line and was cut to 50 bytes.")));
 }
 
 TEST(ScantitlingReader, ReadsRecordsCuesAndHeader)
@@ -255,9 +256,9 @@ TEST(ScantitlingReader, PositionCodesAndColourBytes)
         uint8_t code;
         uint8_t justification;
     };
-    const Case cases[] = {{0x02, 3}, {0x52, 3}, {0x53, 3}, {0x57, 3}, {0x04, 2}, {0x06, 2},
-                          {0x14, 2}, {0x54, 2}, {0x55, 2}, {0x56, 4}, {0x50, 1}, {0x51, 1},
-                          {0x00, 1}};
+    const Case cases[] = {{0x02, 3}, {0x52, 3}, {0x53, 3}, {0x57, 3}, {0x04, 2},
+                          {0x06, 2}, {0x14, 2}, {0x54, 2}, {0x55, 2}, {0x56, 4},
+                          {0x50, 1}, {0x51, 1}, {0x00, 1}};
     Scan scan;
     QByteArray file = scan.write({subtitle({"x"})});
     for (const Case &c : cases) {

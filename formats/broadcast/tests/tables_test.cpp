@@ -16,22 +16,22 @@ namespace CP = Mq::Platform::CodePage;
 TEST(ConversionTable, ParsesNumbersBlanksCommentsAndDropsBadLines)
 {
     QList<int> dropped;
-    const auto table = ConversionTable::parse(
-        u"// a comment line $41=66\n"
-        "$E1 61 = 229, a ring // a comment anywhere drops the line\n"
-        " $E1\t41 =\u00A0197 , A ring, more comment\r\n"
-        "35=163\n"
-        "\n"
-        "$=65\n"
-        "$FFFFFFFFFF=65\n"
-        "-3=65\n"
-        "$10000=65\n"
-        "66=0\n"
-        "67=$D800\n"
-        "68=$110000\n"
-        "no equals sign\n"
-        "$7E=$1F600, outside the basic plane\n",
-        &dropped);
+    const auto table =
+        ConversionTable::parse(u"// a comment line $41=66\n"
+                               "$E1 61 = 229, a ring // a comment anywhere drops the line\n"
+                               " $E1\t41 =\u00A0197 , A ring, more comment\r\n"
+                               "35=163\n"
+                               "\n"
+                               "$=65\n"
+                               "$FFFFFFFFFF=65\n"
+                               "-3=65\n"
+                               "$10000=65\n"
+                               "66=0\n"
+                               "67=$D800\n"
+                               "68=$110000\n"
+                               "no equals sign\n"
+                               "$7E=$1F600, outside the basic plane\n",
+                               &dropped);
     ASSERT_EQ(table.entries().size(), 3);
     EXPECT_EQ(table.entries()[0].bytes, Bytes("E1 41"));
     EXPECT_EQ(table.entries()[0].ch, U'Å');
@@ -68,12 +68,12 @@ TEST(ConversionTable, EncodesThroughAnsiThenOemAndCountsLosses)
 
 TEST(Pu2000Table, CharactersAreThoseOfCodePage850)
 {
-    const char16_t expected[62] = {
-        u'å', u'Å', u'á', u'à', u'ã', u'â', u'ä', u'ç', u'é', u'è', u'ê', u'ë', u'í', u'ì', u'î',
-        u'ï', u'ñ', u'õ', u'ó', u'ò', u'ô', u'ö', u'ú', u'ù', u'ü', u'û', u'ý', u'Á', u'À', u'Ã',
-        u'Â', u'Ä', u'Ç', u'É', u'È', u'Ê', u'Ë', u'Í', u'Ì', u'Î', u'Ï', u'Ñ', u'Õ', u'Ó', u'Ò',
-        u'Ô', u'Ö', u'Ú', u'Ù', u'Ü', u'Û', u'Ý', u'ø', u'æ', u'`', u'Ø', u'Æ', u'£', u'§', u'÷',
-        u'<', u'>'};
+    const char16_t expected[62] = {u'å', u'Å', u'á', u'à', u'ã', u'â', u'ä', u'ç', u'é', u'è', u'ê',
+                                   u'ë', u'í', u'ì', u'î', u'ï', u'ñ', u'õ', u'ó', u'ò', u'ô', u'ö',
+                                   u'ú', u'ù', u'ü', u'û', u'ý', u'Á', u'À', u'Ã', u'Â', u'Ä', u'Ç',
+                                   u'É', u'È', u'Ê', u'Ë', u'Í', u'Ì', u'Î', u'Ï', u'Ñ', u'Õ', u'Ó',
+                                   u'Ò', u'Ô', u'Ö', u'Ú', u'Ù', u'Ü', u'Û', u'Ý', u'ø', u'æ', u'`',
+                                   u'Ø', u'Æ', u'£', u'§', u'÷', u'<', u'>'};
     const auto table = Pu2000Table();
     ASSERT_EQ(table.size(), 62u);
     for (size_t i = 0; i < table.size(); ++i)
@@ -95,8 +95,8 @@ TEST(DataTables, ParseCleanlyAndHoldTheirFixedEntries)
     // No entry may give a byte the block structure uses.
     for (const ConversionEntry &e : pu2020->entries())
         for (char b : e.bytes)
-            EXPECT_FALSE((b >= 1 && b <= 8) || b == 0x1D || b == 0x1F || uint8_t(b) >= 0xFE
-                         || uint8_t(b) == 0x80)
+            EXPECT_FALSE((b >= 1 && b <= 8) || b == 0x1D || b == 0x1F || uint8_t(b) >= 0xFE ||
+                         uint8_t(b) == 0x80)
                 << Hex(e.bytes).toStdString();
 
     const auto scantitling = RepoTables().scantitling(error);

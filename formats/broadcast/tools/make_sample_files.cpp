@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes the sample subtitle files of the program's data folder ("welcome.pac", "dummy.pac") with our
-// own PAC writer. Run by hand when the samples change: make_sample_files <data folder>.
+// Writes the sample subtitle files of the program's data folder ("welcome.pac", "dummy.pac") with
+// our own PAC writer. Run by hand when the samples change: make_sample_files <data folder>.
 #include <formats/broadcast/fileroutines.h>
 
 #include <core/memmanager.h>
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
 
     Core::TMemManager dummy; // the zero subtitle alone
 
-    const bool ok = save(welcome, data.filePath(QStringLiteral("welcome.pac")))
-                    && save(dummy, data.filePath(QStringLiteral("dummy.pac")));
+    const bool ok = save(welcome, data.filePath(QStringLiteral("welcome.pac"))) &&
+                    save(dummy, data.filePath(QStringLiteral("dummy.pac")));
     return ok ? 0 : 1;
 }

@@ -20,8 +20,8 @@
 
 using namespace Mq;
 using namespace Mq::Formats;
-using Mq::Formats::Dialogs::TAutoSaveRecoveryForm;
 using Mq::Formats::Dialogs::TAutoSaveForm;
+using Mq::Formats::Dialogs::TAutoSaveRecoveryForm;
 
 namespace {
 
@@ -168,5 +168,6 @@ TEST(AutoSaveForm, SaysAutosavingCentredOnItsOwner)
     EXPECT_EQ(label->text(), QStringLiteral("Autosaving......."));
     EXPECT_TRUE(label->font().bold());
     EXPECT_EQ(label->font().pixelSize(), 19);
-    EXPECT_LE((form.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_LE((form.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(),
+              2);
 }

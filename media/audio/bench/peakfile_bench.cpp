@@ -79,7 +79,9 @@ void BM_BuildPeaksTwoHours(benchmark::State &state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_BuildPeaksTwoHours)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_BuildPeaksTwoHours)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -116,13 +116,13 @@ TEST(PeakFile, RebuildsPeakFilesThatAreNotExactlyOurs)
     QByteArray wrongCount = good;
     wrongCount[28] = '\x40'; // N no longer matches the size
     QByteArray huge = good.left(32);
-    huge[31] = '\x7F';       // asks for gigabytes
+    huge[31] = '\x7F'; // asks for gigabytes
     QByteArray badMagic = good;
     badMagic[0] = 'p';
     QByteArray badVersion = good;
     badVersion[9] = '\x02';
-    for (const QByteArray &damaged : {good.left(32), wrongCount, huge, badMagic, badVersion,
-                                      good.left(431), QByteArray()}) {
+    for (const QByteArray &damaged :
+         {good.left(32), wrongCount, huge, badMagic, badVersion, good.left(431), QByteArray()}) {
         WriteTestFile(peakName, damaged);
         AudioGraphState graph;
         ASSERT_TRUE(LoadOrCreatePeakFile(graph, wavName, report));

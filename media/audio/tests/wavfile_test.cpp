@@ -65,7 +65,8 @@ TEST(WavFile, SkipsChunksBeforeAndBetweenAndWarnsOnceAboutTheRiffSize)
     TWAVFile wav;
     QStringList warnings;
     ASSERT_TRUE(openBytes(wav, makeWav(s, samples16({7, -7})), &warnings));
-    EXPECT_EQ(warnings, QStringList{"Warning, clip.wav is damaged, loading may not work correctly."});
+    EXPECT_EQ(warnings,
+              QStringList{"Warning, clip.wav is damaged, loading may not work correctly."});
     EXPECT_EQ(wav.SampleCount(), 2u);
 }
 

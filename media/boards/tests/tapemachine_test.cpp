@@ -11,7 +11,10 @@ using namespace Mq::Media;
 
 namespace {
 
-std::string label(SimulatedTapeMachine &m) { return LabelText(m.CurrentLabel()); }
+std::string label(SimulatedTapeMachine &m)
+{
+    return LabelText(m.CurrentLabel());
+}
 
 } // namespace
 
@@ -103,8 +106,8 @@ TEST(BoardDriver, ChoosesDriversFromTheSettingOrTheEnvironment)
     EXPECT_EQ(none.pcl->open(handle, 0x240), -1);
     EXPECT_EQ(none.pcl->errorString(), "no time-code reader driver on this system");
 
-    BoardDrivers both = CreateBoardDrivers("sim-pcl@0x300, sim-adrienne@$D000, bogus, sim-pcl@x",
-                                           warnings, &clock);
+    BoardDrivers both =
+        CreateBoardDrivers("sim-pcl@0x300, sim-adrienne@$D000, bogus, sim-pcl@x", warnings, &clock);
     EXPECT_EQ(warnings.size(), 2);
     ASSERT_TRUE(both.simPcl && both.simAdrienne);
     EXPECT_EQ(both.pcl->open(handle, 0x240), -1);
@@ -120,9 +123,9 @@ TEST(BoardDriver, ParsesBoardAddressesAsTheSettingHoldsThem)
         const char *text;
         bool ok;
         uint16_t address;
-    } cases[] = {{"$240", true, 576}, {"576", true, 576},  {"0x2A0", true, 0x2A0},
-                 {" $3E0 ", true, 0x3E0}, {"$24G", false, 0}, {"", false, 0},
-                 {"$", false, 0},        {"70000", false, 0}, {"-1", false, 0}};
+    } cases[] = {{"$240", true, 576},     {"576", true, 576},  {"0x2A0", true, 0x2A0},
+                 {" $3E0 ", true, 0x3E0}, {"$24G", false, 0},  {"", false, 0},
+                 {"$", false, 0},         {"70000", false, 0}, {"-1", false, 0}};
     for (const Case &c : cases) {
         uint16_t address = 0;
         EXPECT_EQ(ParseBoardAddress(c.text, address), c.ok) << c.text;

@@ -153,8 +153,8 @@ TEST(TimeCodeCardForm, AsksAboutAMissingBoardOnlyWhenTheSettingSaysSo)
     } cases[] = {
         {"none", std::nullopt, std::nullopt, false, false},
         {"none", false, std::nullopt, false, false},
-        {"none", true, true, true, false},  // Yes: no further questions
-        {"none", true, false, true, true},  // No: asked again next start
+        {"none", true, true, true, false},          // Yes: no further questions
+        {"none", true, false, true, true},          // No: asked again next start
         {"sim-pcl@0x300", true, false, true, true}, // board on another address = no board
     };
     for (const Case &c : cases) {
@@ -208,8 +208,10 @@ TEST(TimeCodeCardForm, TurnsBoardWordsAndTextsIntoTimeCodeText)
 {
     Rig rig("sim-pcl");
     rig.form->OpenReader(576);
-    for (auto [bcd, text] : {std::pair{0x10203040u, "10:20:30:40"}, {0x0A000000u, "0A:00:00:00"},
-                             {0x00000000u, "00:00:00:00"}, {0xFFFFFFFFu, "FF:FF:FF:FF"}}) {
+    for (auto [bcd, text] : {std::pair{0x10203040u, "10:20:30:40"},
+                             {0x0A000000u, "0A:00:00:00"},
+                             {0x00000000u, "00:00:00:00"},
+                             {0xFFFFFFFFu, "FF:FF:FF:FF"}}) {
         rig.drivers.simPcl->ForceBcd(bcd);
         rig.form->ReadTimeCode();
         EXPECT_EQ(rig.form->TimeCodeText(), text);
@@ -219,7 +221,9 @@ TEST(TimeCodeCardForm, TurnsBoardWordsAndTextsIntoTimeCodeText)
     adrienne.form->OpenReader(576);
     for (auto [raw, text] : {std::pair{"01:02:03:04", "01:02:03:04"},
                              {"01:02:03:04 and a very long tail", "01:02:03:04"},
-                             {"01:02\x01" "03:04", "__:__:__:__"},
+                             {"01:02\x01"
+                              "03:04",
+                              "__:__:__:__"},
                              {"\xff\xfe", "__:__:__:__"}}) {
         adrienne.drivers.simAdrienne->ForceText(std::string(raw));
         adrienne.form->ReadTimeCode();
@@ -240,7 +244,7 @@ TEST(TimeCodeCardForm, ResyncReopensKeepsTheTextAndSurvivesAFailedReopen)
 
     rig.form->Resync();
     EXPECT_EQ(rig.pclCallNames(), (std::vector<std::string>{"close", "open", "getRegSync",
-                                                           "getRegSync", "getTc", "eventTime"}));
+                                                            "getRegSync", "getTc", "eventTime"}));
     EXPECT_EQ(rig.drivers.simPcl->Calls()[1].args, (std::vector<int64_t>{576}));
     EXPECT_EQ(rig.form->TimeCodeText(), "10:00:02:00"); // as read, not converted
     EXPECT_EQ(rig.form->ReaderKind(), TTimeCodeCardForm::Alpermann);

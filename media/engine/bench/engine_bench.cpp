@@ -27,11 +27,26 @@ const QString &clip()
     static const QString path = [] {
         const QString p = QDir::temp().filePath(QStringLiteral("mq_engine_bench_1080p.mp4"));
         if (!QFile::exists(p)) {
-            QProcess::execute(QStringLiteral("ffmpeg"),
-                              {"-v", "error", "-y", "-f", "lavfi", "-i",
-                               "testsrc2=s=1920x1080:r=25:d=20", "-c:v", "libx264", "-preset",
-                               "veryfast", "-g", "250", "-keyint_min", "250", "-bf", "2",
-                               "-pix_fmt", "yuv420p", p});
+            QProcess::execute(QStringLiteral("ffmpeg"), {"-v",
+                                                         "error",
+                                                         "-y",
+                                                         "-f",
+                                                         "lavfi",
+                                                         "-i",
+                                                         "testsrc2=s=1920x1080:r=25:d=20",
+                                                         "-c:v",
+                                                         "libx264",
+                                                         "-preset",
+                                                         "veryfast",
+                                                         "-g",
+                                                         "250",
+                                                         "-keyint_min",
+                                                         "250",
+                                                         "-bf",
+                                                         "2",
+                                                         "-pix_fmt",
+                                                         "yuv420p",
+                                                         p});
         }
         return p;
     }();
@@ -99,8 +114,7 @@ void report(benchmark::State &state, std::vector<double> ms, int exact = -1)
         state.counters["exact_pct"] = 100.0 * exact / double(ms.size());
 }
 
-template<typename F>
-double timed(F &&f)
+template <typename F> double timed(F &&f)
 {
     QElapsedTimer timer;
     timer.start();

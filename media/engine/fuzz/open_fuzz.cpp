@@ -12,8 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("mq_engine_fuzz_%1.clip").arg(qint64(getpid())));
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("mq_engine_fuzz_%1.clip").arg(qint64(getpid())));
     static const bool quiet = (Mq::Media::StopGraphLog(), true);
     (void)quiet;
     {

@@ -19,12 +19,12 @@ TEST(AudioGain, VolumeAndBalanceFollowTheDecibelRules)
         double left, right;
     };
     const Case cases[] = {
-        {0, 0, -10000, 0, 0.0, 0.0},                      // 0 is silence
-        {-5, 0, -10000, 0, 0.0, 0.0},                     // below 0 is clamped, not below silence
+        {0, 0, -10000, 0, 0.0, 0.0},  // 0 is silence
+        {-5, 0, -10000, 0, 0.0, 0.0}, // below 0 is clamped, not below silence
         {50, 0, -1000, 0, std::pow(10, -0.5), std::pow(10, -0.5)}, // -10 dB
         {100, 0, 0, 0, 1.0, 1.0},
         {150, 0, 0, 0, 1.0, 1.0},
-        {100, 100, 0, 10000, 1e-5, 1.0},                  // positive attenuates the left
+        {100, 100, 0, 10000, 1e-5, 1.0}, // positive attenuates the left
         {100, 50, 0, 2500, std::pow(10, -1.25), 1.0},
         {100, -50, 0, -2500, 1.0, std::pow(10, -1.25)},
         {100, -100, 0, -10000, 1.0, 1e-5},

@@ -46,8 +46,10 @@ const ClipSpec Specs[] = {
     {"asp_packed.avi", "25",
      "-c:v libxvid -q:v 5 -g 50 -bf 2 -bsf:v setts=dts=N:pts=N -c:a pcm_s16le", true, 12},
     // Interlaced H.264 in a transport stream.
-    {"h264i.ts", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -flags +ildct+ilme "
-                       "-x264-params tff=1 -c:a mp2", true, 12},
+    {"h264i.ts", "25",
+     "-c:v libx264 -preset ultrafast -g 50 -bf 2 -flags +ildct+ilme "
+     "-x264-params tff=1 -c:a mp2",
+     true, 12},
     // A bare H.264 stream: no container, no time stamps.
     {"bare.h264", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
 };

@@ -17,9 +17,9 @@ namespace Mq::Media::Fixture {
 
 struct ClipSpec
 {
-    const char *name;     // file name in the fixture folder, e.g. "h264.mp4"
-    const char *rate;     // ffmpeg frame rate, e.g. "25" or "30000/1001"
-    const char *encode;   // ffmpeg codec options
+    const char *name;   // file name in the fixture folder, e.g. "h264.mp4"
+    const char *rate;   // ffmpeg frame rate, e.g. "25" or "30000/1001"
+    const char *encode; // ffmpeg codec options
     bool audio = true;
     int seconds = 10;
     int width = 320;

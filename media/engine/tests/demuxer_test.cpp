@@ -126,19 +126,20 @@ TEST_P(OpenClip, LearnsDurationCountSizeCodeAndSound)
     EXPECT_EQ(info.timeCode.toStdString(), c.timeCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Containers, OpenClip,
-    testing::Values(OpenCase{"h264.mp4", 400000, 250, "avc1", true, ""},
-                    OpenCase{"h264.mkv", 333667, 300, "h264", true, ""},
-                    OpenCase{"mjpeg.avi", 400000, 250, "MJPG", true, ""},
-                    OpenCase{"wmv2.wmv", 400000, 250, "WMV2", true, ""},
-                    OpenCase{"mpeg4.mov", 400000, 250, "mp4v", true, "10:00:00:00"},
-                    OpenCase{"mpeg2.ts", 400000, 250, "mpeg2video", true, ""},
-                    OpenCase{"silent.mp4", 400000, 100, "avc1", false, ""}),
-    [](const testing::TestParamInfo<OpenCase> &info) {
-        return QString::fromLatin1(info.param.clip).replace(QLatin1Char('.'), QLatin1Char('_'))
-            .toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(Containers, OpenClip,
+                         testing::Values(OpenCase{"h264.mp4", 400000, 250, "avc1", true, ""},
+                                         OpenCase{"h264.mkv", 333667, 300, "h264", true, ""},
+                                         OpenCase{"mjpeg.avi", 400000, 250, "MJPG", true, ""},
+                                         OpenCase{"wmv2.wmv", 400000, 250, "WMV2", true, ""},
+                                         OpenCase{"mpeg4.mov", 400000, 250, "mp4v", true,
+                                                  "10:00:00:00"},
+                                         OpenCase{"mpeg2.ts", 400000, 250, "mpeg2video", true, ""},
+                                         OpenCase{"silent.mp4", 400000, 100, "avc1", false, ""}),
+                         [](const testing::TestParamInfo<OpenCase> &info) {
+                             return QString::fromLatin1(info.param.clip)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
 
 TEST(OpenClip, RefusesWhatIsNotAPlayableClip)
 {
@@ -168,10 +169,10 @@ TEST(OpenClip, ARenamedPlaylistOpensNothingElse)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const QString other = Fixture::clipPath("silent.mp4");
-    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nfile://" +
-                                other.toUtf8() + "\n#EXTINF:10.0,\nhttp://127.0.0.1:" +
-                                QByteArray::number(server.serverPort()) +
-                                "/x.ts\n#EXT-X-ENDLIST\n";
+    const QByteArray playlist =
+        "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nfile://" + other.toUtf8() +
+        "\n#EXTINF:10.0,\nhttp://127.0.0.1:" + QByteArray::number(server.serverPort()) +
+        "/x.ts\n#EXT-X-ENDLIST\n";
     const QString evil = Fixture::writeFile("evil.mp4", playlist);
     Pipeline pipeline;
     QString error;

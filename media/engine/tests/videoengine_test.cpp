@@ -219,7 +219,8 @@ class Numbering final : public FrameObserver
 public:
     void onVideoFrame(const VideoFrameView &view) override
     {
-        const int read = Fixture::readFrameNumber(view.bgr24, view.stride, 3, view.width, view.height);
+        const int read =
+            Fixture::readFrameNumber(view.bgr24, view.stride, 3, view.width, view.height);
         if (read != int(view.index) || view.index != last + 1)
             ++mismatches;
         last = view.index;
@@ -262,9 +263,9 @@ TEST(VideoEngine, SetUpRulesAndMessages)
     EXPECT_EQ(messages.value(1), QStringLiteral("Please select a video clip on the Play button."));
     engine.SetClipFile(Fixture::writeFile("broken.avi", QByteArray(5000, 'x')));
     EXPECT_FALSE(engine.InitializeFilePlayer());
-    EXPECT_TRUE(messages.value(2).startsWith(
-        QStringLiteral("There was an error playing video clip, file may be unusable or codec "
-                       "might be missing, please convert into another format.\rError message is: ")));
+    EXPECT_TRUE(messages.value(2).startsWith(QStringLiteral(
+        "There was an error playing video clip, file may be unusable or codec "
+        "might be missing, please convert into another format.\rError message is: ")));
     EXPECT_EQ(engine.GetState(), StateNoGraph);
     EXPECT_FALSE(engine.isGraphReady());
 

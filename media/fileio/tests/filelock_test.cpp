@@ -25,8 +25,8 @@ TEST(FileLock, TimesOutAfterTheGivenTimeWhileAnotherHolderLocks)
     WriteTestFile(path, "x");
     ForeignLock other(path, LOCK_EX);
 
-    for (auto [mode, timeout] : {std::pair{FileLock::Mode::Read, 1000},
-                                 std::pair{FileLock::Mode::Write, 5000}}) {
+    for (auto [mode, timeout] :
+         {std::pair{FileLock::Mode::Read, 1000}, std::pair{FileLock::Mode::Write, 5000}}) {
         StepClock clock;
         FileLock lock;
         EXPECT_EQ(lock.Acquire(path, mode, {timeout, 10, &clock}), FileLock::Status::Busy);
@@ -51,8 +51,7 @@ TEST(FileLock, ReadersShareWritersDoNot)
     EXPECT_EQ(clock.sleeps, 0);
 
     FileLock write;
-    EXPECT_EQ(write.Acquire(path, FileLock::Mode::Write, {50, 10, &clock}),
-              FileLock::Status::Busy);
+    EXPECT_EQ(write.Acquire(path, FileLock::Mode::Write, {50, 10, &clock}), FileLock::Status::Busy);
     EXPECT_EQ(write.Acquire(dir.filePath("none.txt"), FileLock::Mode::Write, {50, 10, &clock}),
               FileLock::Status::Missing);
 }

@@ -44,8 +44,7 @@ struct Frame
 
 bool detect(LuminusTilesDetectionStrategy &d, const Frame &f, int index)
 {
-    return d.Detect(f.bytes.data(), static_cast<int64_t>(f.bytes.size()), f.stride,
-                    index * 0.04);
+    return d.Detect(f.bytes.data(), static_cast<int64_t>(f.bytes.size()), f.stride, index * 0.04);
 }
 
 } // namespace
@@ -153,8 +152,8 @@ TEST(SceneDetection, SkipsFramesThatDoNotFitTheFormat)
     small.fill(255, 255, 255);
 
     detect(d, grey, 0);
-    EXPECT_FALSE(d.Detect(small.bytes.data(), static_cast<int64_t>(small.bytes.size()),
-                          small.stride, 0.04));
+    EXPECT_FALSE(
+        d.Detect(small.bytes.data(), static_cast<int64_t>(small.bytes.size()), small.stride, 0.04));
     EXPECT_EQ(d.LastDifference(), 0u);
     EXPECT_FALSE(d.Detect(white.bytes.data(), static_cast<int64_t>(white.bytes.size()), 64, 0.04));
     EXPECT_FALSE(d.Detect(nullptr, 0, white.stride, 0.04));
@@ -169,13 +168,13 @@ TEST(SceneDetection, FindsTheCutsOfAClipDecodedByFfmpeg)
     const QString clip = dir.filePath("scenes.avi");
     // 0-49 moving test picture, 50-99 colour bars, 100-124 black, 125-174 fade in from black,
     // 175-199 another test picture.
-    const QString graph = QStringLiteral(
-        "testsrc2=s=320x240:r=25:d=2[a];smptebars=s=320x240:r=25:d=2[b];"
-        "color=black:s=320x240:r=25:d=1[c];"
-        "mandelbrot=s=320x240:r=25,trim=duration=2,fade=t=in:st=0:d=0.6[d];"
-        "rgbtestsrc=s=320x240:r=25:d=1[e];[a][b][c][d][e]concat=n=5:v=1:a=0");
-    for (const QStringList &codec : {QStringList{"-c:v", "mpeg4", "-q:v", "3"},
-                                     QStringList{"-c:v", "ffv1"}}) {
+    const QString graph =
+        QStringLiteral("testsrc2=s=320x240:r=25:d=2[a];smptebars=s=320x240:r=25:d=2[b];"
+                       "color=black:s=320x240:r=25:d=1[c];"
+                       "mandelbrot=s=320x240:r=25,trim=duration=2,fade=t=in:st=0:d=0.6[d];"
+                       "rgbtestsrc=s=320x240:r=25:d=1[e];[a][b][c][d][e]concat=n=5:v=1:a=0");
+    for (const QStringList &codec :
+         {QStringList{"-c:v", "mpeg4", "-q:v", "3"}, QStringList{"-c:v", "ffv1"}}) {
         const QString run =
             RunFfmpeg(QStringList{"-y", "-f", "lavfi", "-i", graph} + codec + QStringList{clip});
         if (run.isEmpty())

@@ -108,8 +108,8 @@ TEST(SideFile, ParsesPartialLinesRatesAndLineEnds)
 TEST(SideFile, IgnoresRatesThatAreNotSaneAndStopsAtFieldsThatAreNotNumbers)
 {
     FrameRateScope rate(25);
-    for (const char *line : {"$FPS 0", "$FPS abc", "$FPS -25", "$FPS nan", "$FPS inf",
-                             "$FPS 1000", "$FPS "}) {
+    for (const char *line :
+         {"$FPS 0", "$FPS abc", "$FPS -25", "$FPS nan", "$FPS inf", "$FPS 1000", "$FPS "}) {
         const Parsed p = parse(QByteArray(line) + "\r\n00:00:01:00, 0, 0, 1, 0\r\n");
         EXPECT_TRUE(p.ok) << line;
         EXPECT_EQ(p.fps, -1) << line;
@@ -231,7 +231,7 @@ TEST(EditList, GeneratesTheListFromTheStartTimeCode)
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip.mp4");
     WriteTestFile(dir.filePath("clip.edlv"), "<x><tc><start>10:00:00:00</start>"
-                                         "<stop>10:01:00:00</stop></tc></x>");
+                                             "<stop>10:01:00:00</stop></tc></x>");
     TTimeCodeSyncList list;
     ASSERT_TRUE(list.LoadInfoFile(clip, 4, 0, 400000));
     EXPECT_EQ(list.Count(), 4);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace Mq::Media;
-using Mq::Media::Testing::FrameRateScope;
 using Mq::Core::MilisecToString;
+using Mq::Media::Testing::FrameRateScope;
 
 namespace {
 
@@ -215,8 +215,8 @@ TEST(TimeCodeSyncListSearch, FindsByTimecodeIncludingGapsUnsetTailAndLastFrame)
     {
         int32_t ms;
         int32_t expected;
-    } cases[] = {{0, 0}, {40, 1}, {80, 2}, {400, 3}, {800, 4}, {600, 3} /* gap */, {-1, -1},
-                 {-40, -1}};
+    } cases[] = {{0, 0},   {40, 1},  {80, 2}, {400, 3}, {800, 4}, {600, 3} /* gap */,
+                 {-1, -1}, {-40, -1}};
     for (const Case &c : cases)
         EXPECT_EQ(list.FindByTimecode(c.ms), c.expected) << c.ms;
 

@@ -2,8 +2,8 @@
 #include <media/widgets/videoarea.h>
 
 #include <media/engine/avptr.h>
-#include <media/engine/videoengine.h>
 #include <media/engine/tests/clipfixtures.h>
+#include <media/engine/videoengine.h>
 
 #include <gtest/gtest.h>
 
@@ -170,9 +170,8 @@ TEST(VideoArea, ShowsTheFrameTheEngineSoughtTo)
     area.show();
     VideoEngine engine;
     engine.SetPreferences(&area, nullptr);
-    engine.setAudioSinkFactory([](int rate, bool *) {
-        return std::make_unique<NullAudioSink>(AudioFormat{rate});
-    });
+    engine.setAudioSinkFactory(
+        [](int rate, bool *) { return std::make_unique<NullAudioSink>(AudioFormat{rate}); });
     engine.SetClipFile(Fixture::clipPath("h264.mp4"));
     ASSERT_TRUE(engine.InitializeFilePlayer());
     EXPECT_TRUE(area.bufferDrawing());

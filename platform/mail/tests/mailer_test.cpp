@@ -54,12 +54,16 @@ TEST(Mailer, ArgumentsAreBuiltExactlyWithTheAddressInAnEncodedUri)
 {
     FakeLauncher launcher;
     Mailer mailer(launcher);
-    EXPECT_EQ(mailer.send(message(Recipient{"Ann", "ann smith@example.org"})),
-              MailResult::Started);
+    EXPECT_EQ(mailer.send(message(Recipient{"Ann", "ann smith@example.org"})), MailResult::Started);
     ASSERT_EQ(launcher.calls.size(), 1);
     EXPECT_EQ(launcher.calls[0].program, QStringLiteral("xdg-email"));
-    const QStringList expected{"--utf8", "--subject", "Sending film", "--body",
-                               "A mail from Marrowquill", "--attach", "/home/u/Film 1.pac",
+    const QStringList expected{"--utf8",
+                               "--subject",
+                               "Sending film",
+                               "--body",
+                               "A mail from Marrowquill",
+                               "--attach",
+                               "/home/u/Film 1.pac",
                                "mailto:%22Ann%22%20%3Cann%20smith@example.org%3E"};
     EXPECT_EQ(launcher.calls[0].arguments, expected);
 }
@@ -78,7 +82,8 @@ TEST(Mailer, TheNameTravelsAsAQuotedDisplayName)
         {{"Zo\u00eb", "z@x.org"}, "mailto:%22Zo%C3%AB%22%20%3Cz@x.org%3E"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(MailtoUri(c.recipient), QString::fromLatin1(c.uri)) << c.recipient.name.toStdString();
+        EXPECT_EQ(MailtoUri(c.recipient), QString::fromLatin1(c.uri))
+            << c.recipient.name.toStdString();
 }
 
 TEST(Mailer, NoRecipientLeavesTheAddressToTheUser)

@@ -78,7 +78,8 @@ const Program kParse = {
     "local t0 = os.clock()\n"
     "local entries = {}\n"
     "for h, m, s, f, text in input:gmatch('(%d%d):(%d%d):(%d%d):(%d%d) ([^\\n]*)\\n') do\n"
-    "  entries[#entries + 1] = {H = tonumber(h), M = tonumber(m), S = tonumber(s), F = tonumber(f), Text = text}\n"
+    "  entries[#entries + 1] = {H = tonumber(h), M = tonumber(m), S = tonumber(s), F = "
+    "tonumber(f), Text = text}\n"
     "end\n"
     "assert(#entries == 10000)\n"
     "print(os.clock() - t0)\n"};
@@ -117,7 +118,8 @@ const Program kSplitJoin = {
     "begin n := 0; start := 1; len := Length(Input);\n"
     "  for i := 1 to len + 1 do\n"
     "    if (i > len) or (Input[i] = ' ') then begin\n"
-    "      SetLength(Words, n + 1); Words[n] := Copy(Input, start, i - start); Inc(n); start := i + 1;\n"
+    "      SetLength(Words, n + 1); Words[n] := Copy(Input, start, i - start); Inc(n); start := i "
+    "+ 1;\n"
     "    end;\n"
     "  s := Words[0]; for i := 1 to n - 1 do s := s + ' ' + Words[i];\n"
     "  if s <> Input then RaiseException(erCustomError, 'join differs');\n"
@@ -136,7 +138,8 @@ const Program kSplitJoin = {
 void runScript(benchmark::State &state, const Program &p)
 {
     ScriptEngine engine;
-    if (!engine.compile(QString::fromLatin1(p.pascal)) || !engine.callFunction(QStringLiteral("Setup"))) {
+    if (!engine.compile(QString::fromLatin1(p.pascal)) ||
+        !engine.callFunction(QStringLiteral("Setup"))) {
         state.SkipWithError("script failed");
         return;
     }
@@ -172,17 +175,25 @@ void runLua(benchmark::State &state, const Program &p)
 } // namespace
 
 BENCHMARK_CAPTURE(runScript, IntLoopWithCalls, kIntLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(runLua, IntLoopWithCalls, kIntLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, IntLoopWithCalls, kIntLoop)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runScript, BuildAndScan1MB, kString)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runLua, BuildAndScan1MB, kString)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runScript, Parse10000Lines, kParse)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runLua, Parse10000Lines, kParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runScript, AppendPieces1MB, kAppendPieces)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(runLua, AppendPieces1MB, kAppendPieces)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, AppendPieces1MB, kAppendPieces)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runScript, GrowArrayByOne100000, kGrowArray)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(runLua, GrowArrayByOne100000, kGrowArray)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, GrowArrayByOne100000, kGrowArray)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runScript, SplitJoin100000Words, kSplitJoin)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(runLua, SplitJoin100000Words, kSplitJoin)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, SplitJoin100000Words, kSplitJoin)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 
@@ -220,10 +231,15 @@ void interruptLatency(benchmark::State &state, const char *pascal)
 } // namespace
 
 BENCHMARK_CAPTURE(interruptLatency, TightLoop, "begin while True do ; end.")
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(interruptLatency, SlowStatements,
-                  "var s, t: string; begin s := StringOfChar('x', 8000000); while True do t := UpperCase(s); end.")
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+                  "var s, t: string; begin s := StringOfChar('x', 8000000); while True do t := "
+                  "UpperCase(s); end.")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(interruptLatency, LongSetLength,
-                  "var a: array of string; begin while True do begin SetLength(a, 0); SetLength(a, 4000000); end; end.")
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+                  "var a: array of string; begin while True do begin SetLength(a, 0); SetLength(a, "
+                  "4000000); end; end.")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

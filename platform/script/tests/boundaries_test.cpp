@@ -24,11 +24,13 @@ TEST_P(ScriptComparisons, AgreeOnEveryOperator)
 {
     const Comparison &c = GetParam();
     Harness h;
-    const QString source = QStringLiteral(
-        "function B(b: Boolean): string; begin if b then Result := 'T' else Result := 'F'; end;\n"
-        "var x, y: %1;\nbegin x := %2; y := %3;\n"
-        "Print(B(x = y) + B(x <> y) + B(x < y) + B(x <= y) + B(x > y) + B(x >= y)); end.")
-                               .arg(QLatin1String(c.type), QString::fromUtf8(c.x), QString::fromUtf8(c.y));
+    const QString source =
+        QStringLiteral(
+            "function B(b: Boolean): string; begin if b then Result := 'T' else Result := 'F'; "
+            "end;\n"
+            "var x, y: %1;\nbegin x := %2; y := %3;\n"
+            "Print(B(x = y) + B(x <> y) + B(x < y) + B(x <= y) + B(x > y) + B(x >= y)); end.")
+            .arg(QLatin1String(c.type), QString::fromUtf8(c.x), QString::fromUtf8(c.y));
     EXPECT_EQ(h.run(source), QLatin1String(c.expected)) << c.type << ' ' << c.x << ' ' << c.y;
 }
 
@@ -39,28 +41,32 @@ INSTANTIATE_TEST_SUITE_P(
         Comparison{"Integer", "Low(Integer)", "High(Integer)", "FTTTFF"},
         Comparison{"Int64", "High(Int64)", "Low(Int64)", "FTFFTT"},
         Comparison{"Int64", "High(Int64)", "High(Int64)", "TFFTFT"},
-        Comparison{"Cardinal", "4294967295", "0", "FTFFTT"}, Comparison{"Byte", "255", "255", "TFFTFT"},
-        Comparison{"ShortInt", "-128", "127", "FTTTFF"}, Comparison{"Word", "0", "65535", "FTTTFF"},
-        Comparison{"Double", "0.5", "0.5", "TFFTFT"}, Comparison{"Double", "-0.0", "0.0", "TFFTFT"},
+        Comparison{"Cardinal", "4294967295", "0", "FTFFTT"},
+        Comparison{"Byte", "255", "255", "TFFTFT"}, Comparison{"ShortInt", "-128", "127", "FTTTFF"},
+        Comparison{"Word", "0", "65535", "FTTTFF"}, Comparison{"Double", "0.5", "0.5", "TFFTFT"},
+        Comparison{"Double", "-0.0", "0.0", "TFFTFT"},
         Comparison{"Double", "1E-300", "0", "FTFFTT"}, Comparison{"Single", "0.1", "0.1", "TFFTFT"},
-        Comparison{"Currency", "1.2345", "1.2345", "TFFTFT"}, Comparison{"Extended", "2", "3", "FTTTFF"},
-        Comparison{"string", "'a'", "'a'", "TFFTFT"}, Comparison{"string", "''", "''", "TFFTFT"},
-        Comparison{"string", "''", "'a'", "FTTTFF"}, Comparison{"string", "'ab'", "'a'", "FTFFTT"},
-        Comparison{"string", "'B'", "'a'", "FTTTFF"}, Comparison{"WideString", "'x'", "'x'", "TFFTFT"},
-        Comparison{"WideString", "#$263A", "'z'", "FTFFTT"}, Comparison{"Char", "'a'", "'a'", "TFFTFT"},
-        Comparison{"Char", "#0", "#255", "FTTTFF"}, Comparison{"WideChar", "#$FFFF", "'a'", "FTFFTT"},
-        Comparison{"Boolean", "False", "True", "FTTTFF"}, Comparison{"Boolean", "True", "True", "TFFTFT"},
-        Comparison{"Variant", "3", "3", "TFFTFT"}, Comparison{"Variant", "'a'", "'b'", "FTTTFF"}));
+        Comparison{"Currency", "1.2345", "1.2345", "TFFTFT"},
+        Comparison{"Extended", "2", "3", "FTTTFF"}, Comparison{"string", "'a'", "'a'", "TFFTFT"},
+        Comparison{"string", "''", "''", "TFFTFT"}, Comparison{"string", "''", "'a'", "FTTTFF"},
+        Comparison{"string", "'ab'", "'a'", "FTFFTT"}, Comparison{"string", "'B'", "'a'", "FTTTFF"},
+        Comparison{"WideString", "'x'", "'x'", "TFFTFT"},
+        Comparison{"WideString", "#$263A", "'z'", "FTFFTT"},
+        Comparison{"Char", "'a'", "'a'", "TFFTFT"}, Comparison{"Char", "#0", "#255", "FTTTFF"},
+        Comparison{"WideChar", "#$FFFF", "'a'", "FTFFTT"},
+        Comparison{"Boolean", "False", "True", "FTTTFF"},
+        Comparison{"Boolean", "True", "True", "TFFTFT"}, Comparison{"Variant", "3", "3", "TFFTFT"},
+        Comparison{"Variant", "'a'", "'b'", "FTTTFF"}));
 
 TEST(ScriptComparisons, SetsCompareByInclusion)
 {
     Harness h;
-    EXPECT_EQ(h.run(QStringLiteral(
-                  "function B(b: Boolean): string; begin if b then Result := 'T' else Result := 'F'; end;\n"
-                  "type TS = set of 0..10; var x, y, e: TS;\n"
-                  "begin x := [1, 2]; y := [1, 2]; e := [];\n"
-                  "Print(B(x = y) + B(x <> y) + B(x <= y) + B(x >= y));\n"
-                  "Print(B(e = []) + B(e <= x) + B(e >= x) + B(x <= e)); end.")),
+    EXPECT_EQ(h.run(QStringLiteral("function B(b: Boolean): string; begin if b then Result := 'T' "
+                                   "else Result := 'F'; end;\n"
+                                   "type TS = set of 0..10; var x, y, e: TS;\n"
+                                   "begin x := [1, 2]; y := [1, 2]; e := [];\n"
+                                   "Print(B(x = y) + B(x <> y) + B(x <= y) + B(x >= y));\n"
+                                   "Print(B(e = []) + B(e <= x) + B(e >= x) + B(x <= e)); end.")),
               QStringLiteral("TFTT|TTFF"));
 }
 
@@ -77,11 +83,12 @@ class ScriptIntegerRanges : public testing::TestWithParam<Range>
 TEST_P(ScriptIntegerRanges, WrapAtTheirWidth)
 {
     Harness h;
-    const QString source = QStringLiteral(
-        "var x: %1;\nbegin Print(IntToStr(Low(%1))); Print(IntToStr(High(%1)));\n"
-        "x := High(%1); Inc(x); Print(IntToStr(x)); x := Low(%1); Dec(x); Print(IntToStr(x));\n"
-        "x := High(%1); x := x + 1; Print(IntToStr(x)); end.")
-                               .arg(QLatin1String(GetParam().type));
+    const QString source =
+        QStringLiteral(
+            "var x: %1;\nbegin Print(IntToStr(Low(%1))); Print(IntToStr(High(%1)));\n"
+            "x := High(%1); Inc(x); Print(IntToStr(x)); x := Low(%1); Dec(x); Print(IntToStr(x));\n"
+            "x := High(%1); x := x + 1; Print(IntToStr(x)); end.")
+            .arg(QLatin1String(GetParam().type));
     EXPECT_EQ(h.run(source), QLatin1String(GetParam().expected));
 }
 
@@ -109,34 +116,41 @@ class ScriptEdges : public testing::TestWithParam<Edge>
 TEST_P(ScriptEdges, Hold)
 {
     Harness h;
-    EXPECT_EQ(h.run(QStringLiteral("var s: string; w: WideString; i, j: Integer; a: array of Integer;\n"
-                                   "begin %1 end.")
-                        .arg(QString::fromUtf8(GetParam().statements))),
-              QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(
+        h.run(QStringLiteral("var s: string; w: WideString; i, j: Integer; a: array of Integer;\n"
+                             "begin %1 end.")
+                  .arg(QString::fromUtf8(GetParam().statements))),
+        QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, ScriptEdges,
     testing::Values(
-        Edge{"i := Low(Integer); j := -1; Print(IntToStr(i div j)); Print(IntToStr(i mod j));", "-2147483648|0"},
+        Edge{"i := Low(Integer); j := -1; Print(IntToStr(i div j)); Print(IntToStr(i mod j));",
+             "-2147483648|0"},
         Edge{"i := 7; j := 0; Print(IntToStr(i div j));", "run: Division by zero"},
         Edge{"i := -7; Print(IntToStr(i div 2) + ' ' + IntToStr(i mod 2));", "-3 -1"},
-        Edge{"i := 1; Print(IntToStr(i shl 31) + ' ' + IntToStr(i shl 32) + ' ' + IntToStr(-1 shr 28));",
+        Edge{"i := 1; Print(IntToStr(i shl 31) + ' ' + IntToStr(i shl 32) + ' ' + IntToStr(-1 shr "
+             "28));",
              "-2147483648 0 15"},
         Edge{"i := 0; Print(FloatToStr(0.5 / i));", "run: Division by zero"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, ScriptEdges,
     testing::Values(
-        Edge{"s := 'abc'; Print(Copy(s, -5, 2) + '|' + Copy(s, 0, 2) + '|' + Copy(s, 3, 5) + '|' + Copy(s, 4, 1) + '|'"
+        Edge{"s := 'abc'; Print(Copy(s, -5, 2) + '|' + Copy(s, 0, 2) + '|' + Copy(s, 3, 5) + '|' + "
+             "Copy(s, 4, 1) + '|'"
              " + Copy(s, 2, -1) + '|' + Copy(s, 2, MaxInt) + '|' + Copy('', 1, 1));",
              "ab|ab|c|||bc|"},
-        Edge{"w := 'abc'; Print(Copy(w, 0, 1) + '|' + Copy(w, 3, 9) + '|' + Copy(w, 4, 1));", "a|c|"},
-        Edge{"s := 'abc'; Print(IntToStr(Pos('', s)) + IntToStr(Pos(s, s)) + IntToStr(Pos('abcd', s))"
+        Edge{"w := 'abc'; Print(Copy(w, 0, 1) + '|' + Copy(w, 3, 9) + '|' + Copy(w, 4, 1));",
+             "a|c|"},
+        Edge{"s := 'abc'; Print(IntToStr(Pos('', s)) + IntToStr(Pos(s, s)) + IntToStr(Pos('abcd', "
+             "s))"
              " + IntToStr(Pos('a', '')) + IntToStr(Pos('', '')) + IntToStr(Pos('c', s)));",
              "010003"},
         Edge{"w := 'abc'; Print(IntToStr(Pos('', w)) + IntToStr(Pos(WideString('c'), w)));", "03"},
-        Edge{"s := 'abc'; Delete(s, 0, 1); Print(s); Delete(s, 3, 10); Print(s); Delete(s, 3, 1); Print(s);"
+        Edge{"s := 'abc'; Delete(s, 0, 1); Print(s); Delete(s, 3, 10); Print(s); Delete(s, 3, 1); "
+             "Print(s);"
              " Delete(s, 1, 0); Print(s); Delete(s, 1, -1); Print(s);",
              "abc|ab|ab|ab|ab"},
         Edge{"s := 'abc'; Insert('X', s, 0); Print(s); s := 'abc'; Insert('X', s, 4); Print(s);"
@@ -144,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Xabc|abcX|abcX|abcX"},
         Edge{"s := 'abc'; Print(s[3]); Print(s[0]);", "c|run: Out of string range"},
         Edge{"s := 'abc'; Print(s[4]);", "run: Out of string range"},
-        Edge{"s := ''; Print(IntToStr(Length(s)) + '[' + Trim(s) + Trim('   ') + UpperCase(s) + StringOfChar('x', 0)"
+        Edge{"s := ''; Print(IntToStr(Length(s)) + '[' + Trim(s) + Trim('   ') + UpperCase(s) + "
+             "StringOfChar('x', 0)"
              " + StringOfChar('x', -1) + ']');",
              "0[]"},
         Edge{"Print(IntToStr(CompareText('', '')) + ' ' + IntToStr(CompareStr('a', 'a')));", "0 0"},
@@ -157,9 +172,10 @@ TEST(ScriptLimits, MemoryLimitsAllowExactlyTheLimit)
 {
     Harness h;
     h.engine.setMemoryLimits(10, 4);
-    EXPECT_EQ(h.run(QStringLiteral("var s: string; a: array of Byte;\n"
-                                   "begin s := StringOfChar('x', 10); SetLength(a, 4); Print('at limit');\n"
-                                   "s := s + 'y'; end.")),
+    EXPECT_EQ(h.run(QStringLiteral(
+                  "var s: string; a: array of Byte;\n"
+                  "begin s := StringOfChar('x', 10); SetLength(a, 4); Print('at limit');\n"
+                  "s := s + 'y'; end.")),
               QStringLiteral("at limit|run: Out of memory"));
     EXPECT_EQ(h.run(QStringLiteral("var a: array of Byte; begin SetLength(a, 5); end.")),
               QStringLiteral("run: Out of memory"));
@@ -170,10 +186,13 @@ TEST(ScriptLimits, StepLimitStopsAtExactlyTheLimit)
     Harness h;
     h.engine.setStepLimit(5);
     // Five statements run; the sixth is refused.
-    EXPECT_EQ(h.run(QStringLiteral("begin Print('1'); Print('2'); Print('3'); Print('4'); Print('5'); end.")),
+    EXPECT_EQ(h.run(QStringLiteral(
+                  "begin Print('1'); Print('2'); Print('3'); Print('4'); Print('5'); end.")),
               QStringLiteral("1|2|3|4|5"));
-    EXPECT_EQ(h.run(QStringLiteral("begin Print('1'); Print('2'); Print('3'); Print('4'); Print('5'); Print('6'); end.")),
-              QStringLiteral("1|2|3|4|5|run: Script stopped: step limit reached"));
+    EXPECT_EQ(
+        h.run(QStringLiteral(
+            "begin Print('1'); Print('2'); Print('3'); Print('4'); Print('5'); Print('6'); end.")),
+        QStringLiteral("1|2|3|4|5|run: Script stopped: step limit reached"));
 }
 
 } // namespace

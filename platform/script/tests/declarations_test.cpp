@@ -22,13 +22,15 @@ TEST(ScriptDeclarations, FormsOfTypesMethodsAndProperties)
         {"TKind", "( kA, kB, kC )", true},
         {"TChars", "array of char", true},
         {"TBytes", "array of byte", true},
-        {"TNotify", "Procedure ( oOwner : TObject; sName, sValue : WideString; bFlag : Boolean)", true},
+        {"TNotify", "Procedure ( oOwner : TObject; sName, sValue : WideString; bFlag : Boolean)",
+         true},
         {"TAsk", "function(sFileName : WideString):boolean", true},
         {"TBroken", "array of", false},
         {"TLost", "Procedure ( p : TMissing)", false},
     };
     for (const TypeCase &t : types)
-        EXPECT_EQ(e.addType(QString::fromLatin1(t.name), QString::fromLatin1(t.text)), t.accepted) << t.text;
+        EXPECT_EQ(e.addType(QString::fromLatin1(t.name), QString::fromLatin1(t.text)), t.accepted)
+            << t.text;
 
     ASSERT_TRUE(e.addClass(QStringLiteral("TThing")));
     ASSERT_TRUE(e.addType(QStringLiteral("TThingAlias"), QStringLiteral("TThing")));
@@ -40,7 +42,8 @@ TEST(ScriptDeclarations, FormsOfTypesMethodsAndProperties)
         {"Function IsValid : Boolean", true},
         {"Function GetName( ) : WideString", true},
         {"Procedure SetName( const Value : WideString)", true},
-        {"Function Stats( var iStart : integer; var iStop : integer; bZero : boolean) : boolean", true},
+        {"Function Stats( var iStart : integer; var iStop : integer; bZero : boolean) : boolean",
+         true},
         {"Procedure Split( TCTime : integer; var H, M, S, F : byte)", true},
         {"Function ReadChars( var Variable : array of Char) : Longint", true},
         {"Function Fill( var Buffer : TBytes) : LongInt", true},
@@ -54,7 +57,8 @@ TEST(ScriptDeclarations, FormsOfTypesMethodsAndProperties)
         {"Function Broken(", false},
     };
     for (const auto &[text, accepted] : methods)
-        EXPECT_EQ(e.addMethod(QStringLiteral("TThing"), QString::fromLatin1(text), noop), accepted) << text;
+        EXPECT_EQ(e.addMethod(QStringLiteral("TThing"), QString::fromLatin1(text), noop), accepted)
+            << text;
 
     const struct
     {
@@ -74,16 +78,18 @@ TEST(ScriptDeclarations, FormsOfTypesMethodsAndProperties)
         {"Cells", "WideString TMissing", PropertyAccess::ReadOnly, false},
     };
     for (const auto &p : properties)
-        EXPECT_EQ(e.addProperty(QStringLiteral("TThing"), QString::fromLatin1(p.name), QString::fromLatin1(p.type),
-                                p.access, noop, noop),
+        EXPECT_EQ(e.addProperty(QStringLiteral("TThing"), QString::fromLatin1(p.name),
+                                QString::fromLatin1(p.type), p.access, noop, noop),
                   p.accepted)
             << p.name;
     EXPECT_TRUE(e.setDefaultProperty(QStringLiteral("TThing"), QStringLiteral("Items")));
-    EXPECT_FALSE(e.setDefaultProperty(QStringLiteral("TThing"), QStringLiteral("Caption"))); // not indexed
+    EXPECT_FALSE(
+        e.setDefaultProperty(QStringLiteral("TThing"), QStringLiteral("Caption"))); // not indexed
 
     EXPECT_TRUE(e.addFunction(QStringLiteral("procedure LogInfo(str: WideString);"), noop));
-    EXPECT_TRUE(e.addFunction(QStringLiteral("Procedure LogInfo( str : WideString)"), noop)); // same text
-    EXPECT_FALSE(e.addFunction(QStringLiteral("procedure LogInfo(str: string);"), noop));    // differs
+    EXPECT_TRUE(
+        e.addFunction(QStringLiteral("Procedure LogInfo( str : WideString)"), noop)); // same text
+    EXPECT_FALSE(e.addFunction(QStringLiteral("procedure LogInfo(str: string);"), noop)); // differs
     EXPECT_FALSE(e.addFunction(QStringLiteral("constructor Make;"), noop));
     EXPECT_TRUE(e.addVariable(QStringLiteral("Main"), QStringLiteral("TThing")));
     EXPECT_FALSE(e.addVariable(QStringLiteral("Lost"), QStringLiteral("TMissing")));
@@ -100,9 +106,11 @@ TEST(ScriptDeclarations, FormsOfTypesMethodsAndProperties)
         "Main.ByteCode := 'x'; t.Stamp := Now; end.")))
         << e.firstError().toString().toStdString();
     for (const char *missing : {"t.Attach(t)", "t.Page := nil", "t.Cells['a']", "Lost := nil"}) {
-        EXPECT_FALSE(e.compile(QStringLiteral("var t: TThing; begin %1; end.").arg(QLatin1String(missing))))
+        EXPECT_FALSE(
+            e.compile(QStringLiteral("var t: TThing; begin %1; end.").arg(QLatin1String(missing))))
             << missing;
-        EXPECT_TRUE(e.firstError().text.startsWith(QStringLiteral("Unknown identifier"))) << missing;
+        EXPECT_TRUE(e.firstError().text.startsWith(QStringLiteral("Unknown identifier")))
+            << missing;
     }
 }
 

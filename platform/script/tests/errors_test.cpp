@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"procedure P(var i: Integer); begin end;\nbegin P(1 + 2); end.", 2, 11,
                     "Variable required"},
         CompileCase{"procedure P(var i: Integer); begin end;\nvar b: Byte;\nbegin P(b); end.", 3, 9,
-                    "Types of actual and formal var parameters must be identical: Integer expected but Byte found"},
+                    "Types of actual and formal var parameters must be identical: Integer expected "
+                    "but Byte found"},
         CompileCase{"type TR = record A: Integer; end; var r: TR;\nbegin r.Text := 1; end.", 2, 9,
                     "Unknown identifier 'Text'"},
         CompileCase{"uses Windows;\nbegin end.", 1, 6, "Unknown unit 'Windows'"},
@@ -74,8 +75,11 @@ TEST(ScriptCompilerMessages, HintsAndWarningsFollowASuccessfulCompile)
     QStringList texts;
     for (const CompilerMessage &m : h.engine.messages())
         texts.append(m.toString());
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("[Hint] (2:5): Variable 'unused' declared but never used"),
-                                  QStringLiteral("[Warning] (1:10): Return value of function 'F' might be undefined")}));
+    EXPECT_EQ(
+        texts,
+        (QStringList{
+            QStringLiteral("[Hint] (2:5): Variable 'unused' declared but never used"),
+            QStringLiteral("[Warning] (1:10): Return value of function 'F' might be undefined")}));
     EXPECT_EQ(h.engine.firstError().row, 0);
 }
 
@@ -97,8 +101,8 @@ TEST(ScriptCompilerMessages, SourceBytesAreReadAsUtf8OrWindows1252)
     h.engine.runMain();
     ASSERT_TRUE(h.engine.compile(QByteArray("begin Print('caf\xE9 \x80'); end.")));
     h.engine.runMain();
-    EXPECT_EQ(h.output, (QStringList{QStringLiteral("café"), QStringLiteral("€"),
-                                     QStringLiteral("café €")}));
+    EXPECT_EQ(h.output,
+              (QStringList{QStringLiteral("café"), QStringLiteral("€"), QStringLiteral("café €")}));
 }
 
 struct RunCase
@@ -117,7 +121,8 @@ TEST_P(ScriptRunErrors, StopTheRunAndFillTheRecord)
     const RunCase &c = GetParam();
     Harness h;
     h.engine.setStepLimit(100000);
-    ASSERT_TRUE(h.engine.compile(QString::fromUtf8(c.source))) << h.engine.firstError().toString().toStdString();
+    ASSERT_TRUE(h.engine.compile(QString::fromUtf8(c.source)))
+        << h.engine.firstError().toString().toStdString();
     EXPECT_FALSE(h.engine.runMain());
     const RuntimeErrorRecord r = h.engine.lastError();
     EXPECT_EQ(r.text, QString::fromUtf8(c.text));
@@ -130,20 +135,27 @@ TEST_P(ScriptRunErrors, StopTheRunAndFillTheRecord)
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptRunErrors,
     testing::Values(
-        RunCase{"var a: array of Integer;\nbegin SetLength(a, 2);\n  a[2] := 1; end.", "Out of range", 3, 3, 0},
-        RunCase{"var s: string;\nbegin s := 'ab';\n  s[3] := 'c'; end.", "Out of string range", 3, 3, 0},
-        RunCase{"var s: WideString; c: WideChar;\nbegin\n  c := s[1]; end.", "Out of string range", 3, 3, 0},
-        RunCase{"var a: array[1..2] of Integer; i: Integer;\nbegin i := 0;\n  a[i] := 1; end.", "Out of range", 3, 3, 0},
+        RunCase{"var a: array of Integer;\nbegin SetLength(a, 2);\n  a[2] := 1; end.",
+                "Out of range", 3, 3, 0},
+        RunCase{"var s: string;\nbegin s := 'ab';\n  s[3] := 'c'; end.", "Out of string range", 3,
+                3, 0},
+        RunCase{"var s: WideString; c: WideChar;\nbegin\n  c := s[1]; end.", "Out of string range",
+                3, 3, 0},
+        RunCase{"var a: array[1..2] of Integer; i: Integer;\nbegin i := 0;\n  a[i] := 1; end.",
+                "Out of range", 3, 3, 0},
         RunCase{"procedure P;\nvar i: Integer;\nbegin i := 0;\n  i := 5 mod i; end;\nbegin P; end.",
                 "Division by zero", 4, 3, 1},
-        RunCase{"procedure R(n: Integer); begin R(n + 1); end;\nbegin R(0); end.", "Out of stack range", 1, 32, 1},
+        RunCase{"procedure R(n: Integer); begin R(n + 1); end;\nbegin R(0); end.",
+                "Out of stack range", 1, 32, 1},
         RunCase{"begin\n  while True do ; end.", "Script stopped: step limit reached", 2, 3, 0},
         RunCase{"begin\n  RaiseException(erCustomError, 'stop here'); end.", "stop here", 2, 3, 0},
         RunCase{"var v: Variant; i: Integer;\nbegin v := Null;\n  i := v; end.",
                 "Could not convert variant of type (Null) into type (Integer)", 3, 3, 0},
-        RunCase{"var i: Integer;\nbegin\n  i := StrToInt('1z'); end.", "'1z' is not a valid integer value", 3, 3, 0},
+        RunCase{"var i: Integer;\nbegin\n  i := StrToInt('1z'); end.",
+                "'1z' is not a valid integer value", 3, 3, 0},
         RunCase{"var s: string;\nbegin\n  SetLength(s, -1); end.", "Out of memory", 3, 3, 0},
-        RunCase{"var c: Currency; i: Int64;\nbegin i := High(Int64);\n  c := i; end.", "Out of range", 3, 3, 0}));
+        RunCase{"var c: Currency; i: Int64;\nbegin i := High(Int64);\n  c := i; end.",
+                "Out of range", 3, 3, 0}));
 
 TEST(ScriptRunErrors, DeepExpressionsInDeepRecursionStayWithinTheStack)
 {
@@ -151,9 +163,10 @@ TEST(ScriptRunErrors, DeepExpressionsInDeepRecursionStayWithinTheStack)
     QString expr = QStringLiteral("n");
     for (int i = 0; i < 90; ++i)
         expr = QStringLiteral("(1 + %1)").arg(expr);
-    ASSERT_TRUE(h.engine.compile(QStringLiteral(
-        "function F(n: Integer): Integer; begin if n > 190 then Result := n else Result := F(%1 - 89); end;\n"
-        "begin Print(IntToStr(F(0))); end.").arg(expr)))
+    ASSERT_TRUE(h.engine.compile(QStringLiteral("function F(n: Integer): Integer; begin if n > 190 "
+                                                "then Result := n else Result := F(%1 - 89); end;\n"
+                                                "begin Print(IntToStr(F(0))); end.")
+                                     .arg(expr)))
         << h.engine.firstError().toString().toStdString();
     if (!h.engine.runMain())
         EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Out of stack range"));
@@ -200,18 +213,19 @@ TEST(ScriptRunErrors, MemoryLimitsStopRunawayGrowth)
 TEST(ScriptCallByName, IgnoresCaseAndConvertsArgumentsAndResult)
 {
     Harness h;
-    ASSERT_TRUE(h.engine.compile(QStringLiteral(
-        "var Calls: Integer;\n"
-        "function InitPlugin: Boolean; begin Inc(Calls); Result := Calls = 2; end;\n"
-        "function Process(const FileName: WideString): Boolean;\n"
-        "begin Print(FileName); Result := Length(FileName) > 3; end;\n"
-        "function Twice(n: Integer): Integer; begin Result := n * 2; end;\n"
-        "begin Calls := 1; end.")));
+    ASSERT_TRUE(h.engine.compile(
+        QStringLiteral("var Calls: Integer;\n"
+                       "function InitPlugin: Boolean; begin Inc(Calls); Result := Calls = 2; end;\n"
+                       "function Process(const FileName: WideString): Boolean;\n"
+                       "begin Print(FileName); Result := Length(FileName) > 3; end;\n"
+                       "function Twice(n: Integer): Integer; begin Result := n * 2; end;\n"
+                       "begin Calls := 1; end.")));
     ASSERT_TRUE(h.engine.runMain());
     QVariant result;
     EXPECT_TRUE(h.engine.callFunction(QStringLiteral("initplugin"), {}, &result));
     EXPECT_EQ(result, QVariant(true));
-    EXPECT_TRUE(h.engine.callFunction(QStringLiteral("PROCESS"), {QStringLiteral("a.srt")}, &result));
+    EXPECT_TRUE(
+        h.engine.callFunction(QStringLiteral("PROCESS"), {QStringLiteral("a.srt")}, &result));
     EXPECT_EQ(result, QVariant(true));
     EXPECT_TRUE(h.engine.callFunction(QStringLiteral("Twice"), {21}, &result));
     EXPECT_EQ(result.toInt(), 42);

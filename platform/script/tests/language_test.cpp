@@ -66,7 +66,8 @@ const Case kCases[] = {
      "Print(Pred('b')); Print(StringOfChar('-', 3)); Print('it''s' + #33); end.",
      "b|c|y|a|---|it's!"},
     {"System string routines",
-     "begin Print(Trim('  a b  ') + '|'); Print(TrimLeft('  a ') + '|'); Print(TrimRight(' a  ') + '|');\n"
+     "begin Print(Trim('  a b  ') + '|'); Print(TrimLeft('  a ') + '|'); Print(TrimRight(' a  ') + "
+     "'|');\n"
      "Print(LowerCase('ABC')); Print(IntToHex(255, 4)); Print(QuotedStr('a''b'));\n"
      "Print(IntToStr(CompareText('abc', 'ABD'))); if SameText('x', 'X') then Print('same');\n"
      "Print(IntToStr(StrToIntDef('12x', -1))); Print(IntToStr(StrToInt('$1F')));\n"
@@ -78,11 +79,13 @@ const Case kCases[] = {
      "Print(Format('%.2f %8.3f', [3.14159, 2.5])); Print(Format('%1:s %0:s', ['a', 'b']));\n"
      "Print(Format('%e', [1234.5])); Print(Format('%n', [1234567.891])); Print(Format('%%', []));\n"
      "Print(Format('%d %d', [Low(Int64), -5])); end.",
-     "42|   42|42  |007|k=FF|3.14    2.500|b a|1.23450000000000E+003|1,234,567.89|%|-9223372036854775808 -5"},
+     "42|   42|42  |007|k=FF|3.14    2.500|b "
+     "a|1.23450000000000E+003|1,234,567.89|%|-9223372036854775808 -5"},
     {"if, while, repeat, for, break, continue",
      "var i, s: Integer; begin s := 0; for i := 1 to 10 do begin if i = 3 then Continue;\n"
      "if i = 6 then Break; s := s + i; end; Print(IntToStr(s)); i := 0;\n"
-     "while i < 5 do Inc(i, 2); Print(IntToStr(i)); repeat Dec(i) until i < 0; Print(IntToStr(i));\n"
+     "while i < 5 do Inc(i, 2); Print(IntToStr(i)); repeat Dec(i) until i < 0; "
+     "Print(IntToStr(i));\n"
      "for i := 3 downto 1 do Print(IntToStr(i)); for i := 2 to 1 do Print('never'); end.",
      "12|6|-1|3|2|1"},
     {"case on ordinals, ranges, chars and strings",
@@ -96,32 +99,39 @@ const Case kCases[] = {
      "procedure Swap(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t; end;\n"
      "procedure Fill(out s: string; const n: Integer); begin s := StringOfChar('z', n); end;\n"
      "var x, y: Integer; s: string;\n"
-     "begin x := 1; y := 2; Swap(x, y); Print(IntToStr(x) + IntToStr(y)); Fill(s, 3); Print(s); end.",
+     "begin x := 1; y := 2; Swap(x, y); Print(IntToStr(x) + IntToStr(y)); Fill(s, 3); Print(s); "
+     "end.",
      "21|zzz"},
     {"functions return through Result, the name, and Exit",
      "function A: Integer; begin Result := 1; end;\n"
      "function B(n: Integer): Integer; begin B := n * 2; end;\n"
-     "function C(n: Integer): string; begin Result := 'neg'; if n < 0 then Exit; Result := 'pos'; end;\n"
+     "function C(n: Integer): string; begin Result := 'neg'; if n < 0 then Exit; Result := 'pos'; "
+     "end;\n"
      "begin Print(IntToStr(A + B(4))); Print(C(-1)); Print(C(1)); end.",
      "9|neg|pos"},
     {"forward declarations and recursion",
      "function IsOdd(n: Integer): Boolean; forward;\n"
-     "function IsEven(n: Integer): Boolean; begin if n = 0 then Result := True else Result := IsOdd(n - 1); end;\n"
-     "function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := False else Result := IsEven(n - 1); end;\n"
-     "function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n-1) + Fib(n-2); end;\n"
+     "function IsEven(n: Integer): Boolean; begin if n = 0 then Result := True else Result := "
+     "IsOdd(n - 1); end;\n"
+     "function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := False else Result := "
+     "IsEven(n - 1); end;\n"
+     "function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n-1) + "
+     "Fib(n-2); end;\n"
      "begin if IsEven(10) then Print('even'); Print(IntToStr(Fib(15))); end.",
      "even|610"},
     {"records have value semantics; fields as var arguments",
      "type TPair = record A: Integer; B: string; end;\n"
      "procedure Bump(var n: Integer); begin Inc(n); end;\n"
      "var p, q: TPair; pt: TPoint;\n"
-     "begin p.A := 1; p.B := 'x'; q := p; q.A := 2; Bump(p.A); Print(IntToStr(p.A) + p.B + IntToStr(q.A));\n"
+     "begin p.A := 1; p.B := 'x'; q := p; q.A := 2; Bump(p.A); Print(IntToStr(p.A) + p.B + "
+     "IntToStr(q.A));\n"
      "pt.X := 3; pt.Y := 4; Print(IntToStr(pt.X * pt.Y)); end.",
      "2x2|12"},
     {"static arrays with bounds and value semantics",
      "var a, b: array[1..3] of Integer; m: array[0..1, 0..1] of Integer; i: Integer;\n"
      "begin for i := 1 to 3 do a[i] := i * i; b := a; b[1] := 100; m[1, 0] := 7; m[0][1] := 8;\n"
-     "Print(IntToStr(a[1] + a[3])); Print(IntToStr(b[1])); Print(IntToStr(Low(a)) + IntToStr(High(a)));\n"
+     "Print(IntToStr(a[1] + a[3])); Print(IntToStr(b[1])); Print(IntToStr(Low(a)) + "
+     "IntToStr(High(a)));\n"
      "Print(IntToStr(m[1][0] + m[0, 1])); end.",
      "10|100|13|15"},
     {"dynamic arrays share storage and grow with SetLength",
@@ -129,13 +139,16 @@ const Case kCases[] = {
      "var a, b: TInts; i: Integer; bytes: array of Byte;\n"
      "begin SetLength(a, 3); for i := 0 to High(a) do a[i] := i + 1; b := a; b[0] := 9;\n"
      "Print(IntToStr(a[0])); SetLength(a, 5); Print(IntToStr(Length(a)) + IntToStr(a[4]));\n"
-     "a[0] := 5; Print(IntToStr(b[0])); SetLength(bytes, 2); bytes[1] := 255; Print(IntToStr(bytes[1]));\n"
-     "if Assigned(a) then Print('assigned'); SetLength(a, 0); if not Assigned(a) then Print('empty'); end.",
+     "a[0] := 5; Print(IntToStr(b[0])); SetLength(bytes, 2); bytes[1] := 255; "
+     "Print(IntToStr(bytes[1]));\n"
+     "if Assigned(a) then Print('assigned'); SetLength(a, 0); if not Assigned(a) then "
+     "Print('empty'); end.",
      "9|50|9|255|assigned|empty"},
     {"open array parameters",
      "function Sum(const v: array of Integer): Integer; var i: Integer;\n"
      "begin Result := 0; for i := 0 to High(v) do Result := Result + v[i]; end;\n"
-     "procedure Zero(var v: array of Integer); var i: Integer; begin for i := Low(v) to High(v) do v[i] := 0; end;\n"
+     "procedure Zero(var v: array of Integer); var i: Integer; begin for i := Low(v) to High(v) do "
+     "v[i] := 0; end;\n"
      "var d: array of Integer; s: array[1..2] of Integer;\n"
      "begin SetLength(d, 3); d[0] := 1; d[1] := 2; d[2] := 3; s[1] := 10; s[2] := 20;\n"
      "Print(IntToStr(Sum(d) + Sum(s))); Zero(d); Print(IntToStr(Sum(d))); end.",
@@ -145,15 +158,18 @@ const Case kCases[] = {
      "var c: TColor; cs: TColors; ch: Char; n: TSmall;\n"
      "begin c := Green; Inc(c); if c = Blue then Print('blue'); Print(IntToStr(Ord(c)));\n"
      "cs := [Red, Blue]; if Green in cs then Print('bad'); Include(cs, Green); Exclude(cs, Red);\n"
-     "if (Green in cs) and not (Red in cs) then Print('set ok'); if cs = [Green, Blue] then Print('eq');\n"
-     "if [Green] <= cs then Print('subset'); cs := cs - [Blue] + [Red]; if Red in cs then Print('red');\n"
+     "if (Green in cs) and not (Red in cs) then Print('set ok'); if cs = [Green, Blue] then "
+     "Print('eq');\n"
+     "if [Green] <= cs then Print('subset'); cs := cs - [Blue] + [Red]; if Red in cs then "
+     "Print('red');\n"
      "ch := '7'; if ch in ['0'..'9'] then Print('digit'); n := 5; Print(IntToStr(n));\n"
      "for c := Red to Blue do Print(IntToStr(Ord(c))); end.",
      "blue|2|set ok|eq|subset|red|digit|5|0|1|2"},
     {"constants, typed constants and initialised globals",
      "const N = 10 * 2; S = 'ab' + 'c'; F = 1.5; X: LongWord = 1024;\n"
      "var g: Integer = 7;\n"
-     "begin Print(IntToStr(N) + S + FloatToStr(F) + IntToStr(X) + IntToStr(g)); Print(IntToStr(MaxInt)); end.",
+     "begin Print(IntToStr(N) + S + FloatToStr(F) + IntToStr(X) + IntToStr(g)); "
+     "Print(IntToStr(MaxInt)); end.",
      "20abc1.510247|2147483647"},
     {"with on records",
      "type TR = record A, B: Integer; end; var r: TR;\n"
@@ -164,21 +180,23 @@ const Case kCases[] = {
      "var i: Integer;\n"
      "begin try Fail; Print('not here'); except Print('caught ' + ExceptionParam); end;\n"
      "try try Print('body'); finally Print('finally'); end; except end;\n"
-     "try try i := 0; i := 10 div i; finally Print('cleanup'); end; except Print(GetExceptionMessage); end;\n"
+     "try try i := 0; i := 10 div i; finally Print('cleanup'); end; except "
+     "Print(GetExceptionMessage); end;\n"
      "try raise Exception.Create('custom'); except Print(ExceptionParam); end;\n"
-     "try try Fail; except Print('inner'); raise; end; except Print('outer ' + ExceptionParam); end;\n"
+     "try try Fail; except Print('inner'); raise; end; except Print('outer ' + ExceptionParam); "
+     "end;\n"
      "for i := 1 to 3 do try if i = 2 then Break; finally Print('f' + IntToStr(i)); end; end.",
      "caught bad thing|body|finally|cleanup|Division by zero|custom|inner|outer bad thing|f1|f2"},
     {"variants at the boundary",
-     "var v: Variant; i: Integer; begin v := 5; i := v; Print(IntToStr(i + 1)); v := 'text'; Print(v); end.",
+     "var v: Variant; i: Integer; begin v := 5; i := v; Print(IntToStr(i + 1)); v := 'text'; "
+     "Print(v); end.",
      "6|text"},
     {"program and unit headers, uses and comments",
      "program Demo; uses SysUtils, Classes; { brace } (* paren *) // line\n"
      "begin Print('ok'); end.",
      "ok"},
     {"identifiers ignore case",
-     "VAR Count: INTEGER; BEGIN count := 2; PRINT(inttostr(COUNT)); END.",
-     "2"},
+     "VAR Count: INTEGER; BEGIN count := 2; PRINT(inttostr(COUNT)); END.", "2"},
     {"date and time routines",
      "var d: TDateTime; y, m, dd, h, n, s, ms: Word;\n"
      "begin d := EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 9, 250); DecodeDate(d, y, m, dd);\n"
@@ -188,7 +206,8 @@ const Case kCases[] = {
      "Print(IntToStr(DayOfWeek(d))); Print(IntToStr(DateTimeToUnix(EncodeDate(1970, 1, 2))));\n"
      "Print(DateToStr(UnixToDateTime(86400 * 365))); Print(DateToStr(StrToDate('2001-02-03')));\n"
      "if not TryEncodeDate(2023, 2, 29, d) then Print('no leap'); end.",
-     "2024/2/29|13:5:9.250|2024-02-29 13:05:09.250 Thu Feb|2024-02-29|5|86400|1971-01-01|2001-02-03|no leap"},
+     "2024/2/29|13:5:9.250|2024-02-29 13:05:09.250 Thu "
+     "Feb|2024-02-29|5|86400|1971-01-01|2001-02-03|no leap"},
 };
 
 class ScriptLanguage : public testing::TestWithParam<Case>

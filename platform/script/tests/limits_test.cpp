@@ -30,17 +30,19 @@ TEST(ScriptInterrupt, IsConsultedDuringFewSlowStatements)
 {
     StopAtOnce h;
     // Far fewer statements than any step-count poll interval, each busy for milliseconds.
-    EXPECT_EQ(h.run(QStringLiteral("var s, t: string; i: Integer;\n"
-                                   "begin s := StringOfChar('x', 8000000);\n"
-                                   "for i := 1 to 200 do t := UpperCase(s); Print('finished'); end.")),
-              QStringLiteral("run: Script interrupted"));
+    EXPECT_EQ(
+        h.run(QStringLiteral("var s, t: string; i: Integer;\n"
+                             "begin s := StringOfChar('x', 8000000);\n"
+                             "for i := 1 to 200 do t := UpperCase(s); Print('finished'); end.")),
+        QStringLiteral("run: Script interrupted"));
     EXPECT_GT(h.polls, 0);
 }
 
 TEST(ScriptInterrupt, IsConsultedInsideLongBuiltInRoutines)
 {
     StopAtOnce h;
-    EXPECT_EQ(h.run(QStringLiteral("var a: array of string;\nbegin SetLength(a, 6000000); Print('finished'); end.")),
+    EXPECT_EQ(h.run(QStringLiteral(
+                  "var a: array of string;\nbegin SetLength(a, 6000000); Print('finished'); end.")),
               QStringLiteral("run: Script interrupted"));
 }
 
@@ -61,9 +63,9 @@ TEST(ScriptInterrupt, IsConsultedFromLongHostRoutines)
 TEST(ScriptLimits, RecursionDepthIsAHostSetting)
 {
     Harness h;
-    const QString source = QStringLiteral(
-        "function Depth(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := Depth(n - 1) + 1; end;\n"
-        "begin Print(IntToStr(Depth(%1))); end.");
+    const QString source = QStringLiteral("function Depth(n: Integer): Integer; begin if n = 0 "
+                                          "then Result := 0 else Result := Depth(n - 1) + 1; end;\n"
+                                          "begin Print(IntToStr(Depth(%1))); end.");
     h.engine.setRecursionLimit(50);
     EXPECT_EQ(h.run(source.arg(48)), QStringLiteral("48"));
     EXPECT_EQ(h.run(source.arg(50)), QStringLiteral("run: Out of stack range"));
@@ -89,13 +91,17 @@ TEST(ScriptMemory, ArraysOfSimpleTypesArePacked)
     };
     for (const Row &row : {Row{"Byte", 1}, Row{"Char", 1}, Row{"Integer", 4}, Row{"Double", 8}}) {
         Harness h;
-        ASSERT_TRUE(h.engine.compile(QStringLiteral("var a: array of %1;\n"
-                                                    "procedure Grow; begin SetLength(a, 5000000); end;\n"
-                                                    "begin end.")
-                                         .arg(QLatin1String(row.type))));
+        ASSERT_TRUE(
+            h.engine.compile(QStringLiteral("var a: array of %1;\n"
+                                            "procedure Grow; begin SetLength(a, 5000000); end;\n"
+                                            "begin end.")
+                                 .arg(QLatin1String(row.type))));
         ASSERT_TRUE(h.engine.runMain());
         // Large blocks are mapped separately (hblkhd); small ones come from the heap (uordblks).
-        const auto allocated = [] { const struct mallinfo2 m = mallinfo2(); return m.uordblks + m.hblkhd; };
+        const auto allocated = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
         const size_t before = allocated();
         ASSERT_TRUE(h.engine.callFunction(QStringLiteral("Grow")));
         const size_t used = allocated() - before;
@@ -111,12 +117,17 @@ TEST(ScriptMemory, GrowthStopsAtTheLimitWithoutOvershooting)
     Harness h;
     h.engine.setMemoryLimits(1 << 20, 2000000);
     size_t atFailure = 0;
-    const auto allocated = [] { const struct mallinfo2 m = mallinfo2(); return m.uordblks + m.hblkhd; };
-    h.engine.addFunction(QStringLiteral("procedure Measure"), [&](CallContext &) { atFailure = allocated(); });
+    const auto allocated = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    h.engine.addFunction(QStringLiteral("procedure Measure"),
+                         [&](CallContext &) { atFailure = allocated(); });
     const size_t before = allocated();
     EXPECT_EQ(h.run(QStringLiteral("var a: array of Integer;\n"
                                    "begin try while True do SetLength(a, Length(a) + 100000);\n"
-                                   "except Measure; Print(GetExceptionMessage + ' at ' + IntToStr(Length(a))); end; end.")),
+                                   "except Measure; Print(GetExceptionMessage + ' at ' + "
+                                   "IntToStr(Length(a))); end; end.")),
               QStringLiteral("Out of memory at 2000000"));
     EXPECT_LT(atFailure - before, size_t(2 * 2000000 * 4 + (1 << 20)));
 }

@@ -42,8 +42,9 @@ TEST(ScriptStoredProgram, DamagedOrForeignBytesAreRefused)
     Harness h;
     ASSERT_TRUE(h.engine.compile(QString::fromUtf8(kPlugin)));
     const QByteArray stored = h.engine.program();
-    std::vector<QByteArray> bad = {QByteArray(), QByteArray("begin end."), stored.left(stored.size() - 1),
-                                   stored + 'x', QByteArray(100, '\0')};
+    std::vector<QByteArray> bad = {QByteArray(), QByteArray("begin end."),
+                                   stored.left(stored.size() - 1), stored + 'x',
+                                   QByteArray(100, '\0')};
     for (qsizetype i = 0; i < stored.size(); i += 7) {
         QByteArray flipped = stored;
         flipped[i] = char(flipped[i] ^ 0x01);

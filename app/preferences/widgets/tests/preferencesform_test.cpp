@@ -2,9 +2,9 @@
 #include <app/preferences/widgets/preferencesform.h>
 
 #include <core/messagecenter.h>
-#include <core/widgets/tcedit.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
+#include <core/widgets/tcedit.h>
 #include <editing/spell/spellengine.h>
 #include <platform/prompts/prompts.h>
 
@@ -81,8 +81,7 @@ protected:
     }
     void TearDown() override { Core::SetFrameRate(25.0); }
 
-    template<class T>
-    T *child(const char *name)
+    template <class T> T *child(const char *name)
     {
         T *w = form.findChild<T *>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -92,7 +91,10 @@ protected:
     {
         return hive->value(Root::LocalMachine, Base, name);
     }
-    void put(const QString &name, const Value &v) { hive->setValue(Root::LocalMachine, Base, name, v); }
+    void put(const QString &name, const Value &v)
+    {
+        hive->setValue(Root::LocalMachine, Base, name, v);
+    }
     // Show and close the window as the user would; closing deactivates it.
     void showAndClose(bool ok = true)
     {
@@ -232,8 +234,8 @@ TEST_F(PreferencesFormTest, StoredTextsSelectTheirItemOrNone)
 
 TEST_F(PreferencesFormTest, DisabledControlsStayDisabled)
 {
-    for (const char *name : {"LiveSpellChecking", "LiveSpellCheckingDisplayMode",
-                             "InsertTimecodeOnNewSubtitle"})
+    for (const char *name :
+         {"LiveSpellChecking", "LiveSpellCheckingDisplayMode", "InsertTimecodeOnNewSubtitle"})
         EXPECT_FALSE(child<QCheckBox>(name)->isEnabled()) << name;
     for (const char *name : {"SubtitleDirectory", "ImportVideoDirectory"})
         EXPECT_FALSE(child<QLineEdit>(name)->isEnabled()) << name;
