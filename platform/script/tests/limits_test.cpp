@@ -69,8 +69,9 @@ TEST(ScriptLimits, RecursionDepthIsAHostSetting)
     h.engine.setRecursionLimit(50);
     EXPECT_EQ(h.run(source.arg(48)), QStringLiteral("48"));
     EXPECT_EQ(h.run(source.arg(50)), QStringLiteral("run: Out of stack range"));
-    h.engine.setRecursionLimit(5000);
-    EXPECT_EQ(h.run(source.arg(3000)), QStringLiteral("3000"));
+    // Raised again: deeper than the first limit, well inside the native stack of every build.
+    h.engine.setRecursionLimit(200);
+    EXPECT_EQ(h.run(source.arg(150)), QStringLiteral("150"));
 }
 
 TEST(ScriptLimits, SetLengthRefusesBeforeAllocating)
@@ -81,7 +82,8 @@ TEST(ScriptLimits, SetLengthRefusesBeforeAllocating)
               QStringLiteral("run: Out of memory"));
 }
 
-#if defined(__GLIBC__)
+// mallinfo2 sees glibc's heap only; the sanitizers' allocator reports nothing there.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 TEST(ScriptMemory, ArraysOfSimpleTypesArePacked)
 {
     struct Row
