@@ -10,20 +10,7 @@ using Mq::Platform::Script::Testing::Harness;
 
 namespace {
 
-struct Case
-{
-    const char *name;
-    const char *source;
-    const char *expected;
-};
-
-std::string caseName(const testing::TestParamInfo<Case> &info)
-{
-    std::string n;
-    for (const char *p = info.param.name; *p; ++p)
-        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return n;
-}
+using Case = Testing::ScriptCase;
 
 // Each script declares `var v, w: Variant; i: Integer; s: string; d: Double;` first.
 const Case kVariantCases[] = {
@@ -92,7 +79,8 @@ TEST_P(ScriptVariants, FollowDelphiRules)
     EXPECT_EQ(h.run(source), QString::fromUtf8(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptVariants, testing::ValuesIn(kVariantCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptVariants, testing::ValuesIn(kVariantCases),
+                         Testing::ScriptCaseName<testing::TestParamInfo<Case>>);
 
 // Each row is one expression printed by the script.
 struct Expression

@@ -9,12 +9,7 @@ using Mq::Platform::Script::Testing::Harness;
 
 namespace {
 
-struct Case
-{
-    const char *name;
-    const char *source;
-    const char *expected;
-};
+using Case = Testing::ScriptCase;
 
 const Case kCases[] = {
     {"statement starting with a parenthesis",
@@ -100,12 +95,7 @@ TEST_P(ScriptDialect, PrintsWhatItComputes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptDialect, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case> &info) {
-                             std::string n;
-                             for (const char *p = info.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+                         Testing::ScriptCaseName<testing::TestParamInfo<Case>>);
 
 struct Refused
 {

@@ -6,7 +6,9 @@
 
 #include <QtCore/QStringList>
 
+#include <cctype>
 #include <ostream>
+#include <string>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -40,5 +42,22 @@ struct Harness
         return output.join(QLatin1Char('|'));
     }
 };
+
+// One row of a table of scripts: the script prints what it computes, joined by '|'.
+struct ScriptCase
+{
+    const char *name;
+    const char *source;
+    const char *expected;
+};
+
+// A GoogleTest name from a row's name: letters and digits kept, everything else '_'.
+template <typename Info> std::string ScriptCaseName(const Info &info)
+{
+    std::string n;
+    for (const char *p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+}
 
 } // namespace Mq::Platform::Script::Testing

@@ -9,12 +9,7 @@ using Mq::Platform::Script::Testing::Harness;
 
 namespace {
 
-struct Case
-{
-    const char *name;
-    const char *source;
-    const char *expected;
-};
+using Case = Testing::ScriptCase;
 
 const Case kCases[] = {
     {"arithmetic and precedence",
@@ -221,11 +216,6 @@ TEST_P(ScriptLanguage, PrintsWhatItComputes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptLanguage, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case> &info) {
-                             std::string n;
-                             for (const char *p = info.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+                         Testing::ScriptCaseName<testing::TestParamInfo<Case>>);
 
 } // namespace
