@@ -231,11 +231,24 @@ void Application::LoadPlugins()
 void Application::RegisterBuiltInFormats()
 {
     m_formats->RegisterBuiltInFormats(nullptr);
-    createCompareForm();
+    // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
+    m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
+        m_window->Files().StoreEditor();
+        Editing::CompareWidgets::TCompareForm &form = compareForm();
+        form.LoadCurrentDocument(m_document->current(),
+                                 m_window->StageArea().editor()->widget()->font());
+        form.show();
+        form.raise();
+        form.OpenSecondFile();
+    });
 }
 
-void Application::createCompareForm()
+Editing::CompareWidgets::TCompareForm &Application::compareForm()
 {
+    // Made on first use: most runs never compare, and start-up stays short.
+    if (m_compareForm)
+        return *m_compareForm;
+
     auto read = [this](const QString &file, Core::TMemManager &doc, QString &error) {
         QStringList warnings;
         const bool ok = m_formats->Open(file, doc, warnings);
@@ -254,15 +267,7 @@ void Application::createCompareForm()
     };
     m_compareForm =
         std::make_unique<Editing::CompareWidgets::TCompareForm>(read, imports, *m_prompts);
-    // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
-    m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
-        m_window->Files().StoreEditor();
-        m_compareForm->LoadCurrentDocument(m_document->current(),
-                                           m_window->StageArea().editor()->widget()->font());
-        m_compareForm->show();
-        m_compareForm->raise();
-        m_compareForm->OpenSecondFile();
-    });
+    return *m_compareForm;
 }
 
 void Application::FinishSecondStage()

@@ -68,7 +68,8 @@ public:
     DocumentHolder &document() const { return *m_document; }
     Preferences &preferences() const { return *m_preferences; }
     BoardServices &boards() const { return *m_boards; }
-    Editing::CompareWidgets::TCompareForm *compareForm() const { return m_compareForm.get(); }
+    // The file compare window, made on first use.
+    Editing::CompareWidgets::TCompareForm &compareForm();
 
     void InitApplication() override;
     void CreateInstanceLock() override;
@@ -96,8 +97,6 @@ public:
     void DestroyDocument() override;
 
 private:
-    void createCompareForm();
-
     QStringList m_arguments;
     CommandLineOptions m_commandLine;
     std::unique_ptr<Platform::Instance::EditorInstanceLock> m_lock;

@@ -127,12 +127,12 @@ TEST(Application, FileCompareTakesTheDocumentWithWhatWasJustTyped)
     TForm1 *window = run.app->window();
     window->StageArea().editor()->SetLines(QStringList(11, QString()) << QStringLiteral("typed"));
     QStringList asked;
-    run.app->compareForm()->SetFileChooser([&asked](bool save, const QString &) {
+    run.app->compareForm().SetFileChooser([&asked](bool save, const QString &) {
         asked << (save ? QStringLiteral("save") : QStringLiteral("open"));
         return QString(); // the subtitler cancels the second file
     });
     window->Commands().action("ToolsFileCompare")->trigger();
-    EXPECT_TRUE(run.app->compareForm()->isVisible());
+    EXPECT_TRUE(run.app->compareForm().isVisible());
     EXPECT_EQ(asked, QStringList{"open"});
     EXPECT_EQ(run.app->document().current().At(0).Lines[11], QStringLiteral("typed"));
 }
