@@ -6,6 +6,7 @@
 #include <app/mainwindow/commands/mailcommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
+#include <platform/help/helpkeyfilter.h>
 
 #include <QAction>
 #include <QApplication>
@@ -300,12 +301,8 @@ TEST(MailCommands, NewRecipientAsksInItsOwnDialogAndSendsWithTheName)
 TEST(MainWindow, AreasCarryTheirHelpTopicAndUnbuiltCommandsAreOff)
 {
     WindowFixture f;
-    auto context = [](const QObject *o) {
-        for (; o; o = o->parent()) {
-            if (o->property("helpContext").toInt() > 0)
-                return o->property("helpContext").toInt();
-        }
-        return 0;
+    const auto context = [](const QObject *o) {
+        return Mq::Platform::Help::HelpKeyFilter::contextFor(o);
     };
     Stage &stage = f.window->StageArea();
     EXPECT_EQ(context(stage.editor()->widget()), 100);
