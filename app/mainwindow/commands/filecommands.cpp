@@ -50,7 +50,11 @@ void FileCommands::RebuildReopenMenu()
     QMenu *menu = m_commands ? m_commands->menu(QStringLiteral("FileReopen")) : nullptr;
     if (!menu)
         return;
-    menu->clear();
+    // The clicked item may be among them (Reopen of a file): it goes once its signal returned.
+    for (QAction *a : menu->actions()) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
     for (qsizetype i = 0; i < m_recentFiles.size(); ++i) {
         const QString file = m_recentFiles[i];
         QAction *a =

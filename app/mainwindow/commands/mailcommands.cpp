@@ -70,8 +70,11 @@ void MailCommands::rebuildRecipientMenu()
     if (!menu)
         return;
     for (QAction *a : menu->actions()) {
-        if (a->property("recipient").isValid())
-            delete a;
+        // The clicked entry may be among them: it goes once its signal returned.
+        if (a->property("recipient").isValid()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
     }
     for (const QString &entry : std::as_const(m_recipients)) {
         auto *a = new QAction(entry, menu);

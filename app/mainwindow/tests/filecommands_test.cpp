@@ -231,3 +231,21 @@ TEST(FileCommands, ReturnInACueBoxGivesTheKeysBackToTheEditor)
     EXPECT_EQ(f.document.current().GetCurrent(), 1);
     EXPECT_EQ(f.document.current().At(0).InCue, 200);
 }
+
+// Reopen from the menu replaces the menu under the clicked item; the item goes safely afterwards.
+TEST(FileCommands, ReopenFromTheMenuOpensTheFileAndRebuildsTheMenu)
+{
+    QTemporaryDir dir;
+    const QString first = touch(dir, "ok-one.pac");
+    const QString second = touch(dir, "ok-two.pac");
+    WindowFixture f;
+    f.window->RecentFiles() = QStringList{first, second};
+    f.window->Files().RebuildReopenMenu();
+    QMenu *reopen = f.window->Commands().menu("FileReopen");
+    reopen->actions().at(1)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.window->Session().FileName, second);
+    EXPECT_EQ(f.window->RecentFiles(), (QStringList{second, first}));
+    ASSERT_EQ(reopen->actions().size(), 2);
+    EXPECT_EQ(reopen->actions().at(0)->toolTip(), second);
+}
