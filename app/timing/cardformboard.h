@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The reader-board logic of media/boards as the main timer's IReaderBoard. The form is not owned
+// and must outlive the adapter. Main thread only.
+#pragma once
+
+#include "runningtime.h"
+
+namespace Mq::Media {
+class TTimeCodeCardForm;
+}
+
+namespace Mq::App {
+
+class CardFormBoard final : public IReaderBoard
+{
+public:
+    explicit CardFormBoard(Media::TTimeCodeCardForm &form) : m_form(form) {}
+    int ReaderKind() const override;
+    QString TimeCodeText() const override;
+    void ReadTimeCode() override;
+
+private:
+    Media::TTimeCodeCardForm &m_form;
+};
+
+} // namespace Mq::App

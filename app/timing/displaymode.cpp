@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "displaymode.h"
+
+#include "runningtime.h"
+
+#include <app/preferences/preferences.h>
+#include <app/startup/documentholder.h>
+#include <app/startup/videohandler.h>
+#include <core/memmanager.h>
+#include <core/timecode.h>
+
+#include <algorithm>
+
+namespace Mq::App {
+
+using Core::FramesToMs;
+using Core::MsToFrames;
+
+namespace {
+
+// An unset preference box (-1) counts as no time at all, never as minus one frame.
+int32_t framesOf(int32_t ms)
+{
+    return ms < 0 ? 0 : MsToFrames(ms);
+}
+
+} // namespace
+
+DisplayModeEngine::DisplayModeEngine(DocumentHolder &document, IRunningTime &runningTime,
+                                     VideoHandlerHolder &video, const Preferences &preferences,
+                                     IDisplayModeView &view)
+    : m_document(document), m_runningTime(runningTime), m_video(video), m_prefs(preferences),
+      m_view(view)
+{}
+
+void DisplayModeEngine::Reset()
+{
+    m_state = -1;
+    m_index = -1;
+    m_overrideHeld = false;
+}
+
+void DisplayModeEngine::Run()
+{
+    const int32_t t = m_runningTime.GetRunningTime();
+    if (!m_overrideHeld) {
+        const int count = m_document.current().Count();
+        const int i = m_index;
+        if (i < 0 || i >= count) {
+            FindDisplayedSubtitle(0, count, t);
+        } else if (!FindDisplayedSubtitle(std::max(i - 10, 0), std::min(i + 10, count - 1), t)) {
+            FindDisplayedSubtitle(0, count, t);
+        }
+    }
+    m_view.UpdateCounters();
+}
+
+bool DisplayModeEngine::FindDisplayedSubtitle(int from, int to, int32_t t)
+{
+    const Core::TMemManager &doc = m_document.current();
+    const int count = doc.Count();
+    if (count == 0 || from > to)
+        return false;
+    if (t == -1) {
+        // No source: the display stays as it is.
+        m_state = 2;
+        return true;
+    }
+    const Core::MQTexts &texts = doc.Texts();
+    for (int n = std::max(from, 0); n <= to; ++n) {
+        const int32_t in = n < count ? texts[n].InCue : -1;
+        const int32_t out = n < count ? texts[n].OutCue : -1;
+        const int32_t nextIn = n + 1 < count ? texts[n + 1].InCue : -1;
+        int state = 0;
+        if (out != -1 && in <= t && t <= out)
+            state = 1;
+        else if (out != -1 && out < t && (t < nextIn || n == count - 1))
+            state = 2;
+        else if (n == 0 && (in == -1 || in > t))
+            state = 3;
+        else if (in == -1)
+            state = 4;
+        else if (out == -1)
+            state = 5;
+        if (state == 0)
+            continue;
+        if (n >= count) {
+            // Past the last subtitle (unordered cues): the gap after the last one, so an in-cue
+            // grab appends instead of timing a subtitle that does not exist.
+            show(2, count - 1);
+        } else {
+            show(state, n);
+        }
+        return true;
+    }
+    return false;
+}
+
+void DisplayModeEngine::show(int state, int index)
+{
+    if (state == m_state && index == m_index)
+        return;
+    m_state = state;
+    m_index = index;
+    m_document.current().SetCurrent(index);
+    switch (state) {
+    case 1:
+    case 5:
+        m_view.ShowSubtitle(index);
+        break;
+    case 2:
+        m_view.ShowGap(index + 1, index);
+        break;
+    default:
+        m_view.ShowGap(index, index - 1);
+        break;
+    }
+}
+
+bool DisplayModeEngine::readGlobals()
+{
+    const Core::TMemManager &doc = m_document.current();
+    const int current = doc.GetCurrent();
+    if (current < 0 || current >= doc.Count())
+        return false;
+    m_inCue = doc.At(current).InCue;
+    m_outCue = doc.At(current).OutCue;
+    const int32_t t = m_runningTime.GetRunningTime();
+    if (t < 0)
+        return false;
+    // A reaction time longer than the time so far would give a time before zero.
+    m_grabTime = std::max(0, FramesToMs(MsToFrames(t) - framesOf(m_prefs.AutoRecutFramesMs())));
+    return true;
+}
+
+int32_t DisplayModeEngine::minimumIntervalFrames() const
+{
+    return framesOf(m_prefs.MinimumIntervalMs());
+}
+
+int32_t DisplayModeEngine::AdjustRunningTimeForSceneChange(int32_t time) const
+{
+    IVideoHandler *video = m_video.get();
+    if (!ClipPlayback || !ClipPlayback() || !video)
+        return time;
+    const int32_t frame = video->FindFrameOfTimeCode(time);
+    const int32_t scene = video->FindSceneChangeNearDefault(frame);
+    const int32_t snapped = video->GetTimeCodeOfFrame(scene);
+    return snapped == -1 ? time : snapped;
+}
+
+int32_t DisplayModeEngine::outGrabTime() const
+{
+    const int32_t adjusted = AdjustRunningTimeForSceneChange(m_grabTime);
+    if (adjusted == m_grabTime)
+        return m_grabTime;
+    // End the minimum interval before the cut, so the next subtitle can start on it.
+    return std::max(0, FramesToMs(MsToFrames(adjusted) - minimumIntervalFrames()));
+}
+
+void DisplayModeEngine::DisplayMode_CorrectMinimumInterval(int index)
+{
+    Core::TMemManager &doc = m_document.current();
+    if (index <= 0 || index >= doc.Count())
+        return;
+    const int32_t out = doc.At(index - 1).OutCue;
+    const int32_t in = doc.At(index).InCue;
+    if (out == -1 || in == -1)
+        return;
+    const int32_t m = minimumIntervalFrames();
+    const int32_t c = MsToFrames(in);
+    if (c - MsToFrames(out) < m)
+        doc.InsertTime(index - 1, std::max(0, FramesToMs(c - m)), false, 0);
+}
+
+void DisplayModeEngine::PushNextInCue(int index)
+{
+    Core::TMemManager &doc = m_document.current();
+    if (index <= 0 || index >= doc.Count())
+        return;
+    const int32_t out = doc.At(index - 1).OutCue;
+    const int32_t in = doc.At(index).InCue;
+    if (out == -1 || in == -1)
+        return;
+    const int32_t m = minimumIntervalFrames();
+    const int32_t p = MsToFrames(out);
+    if (MsToFrames(in) - p < m + 5)
+        doc.SetTime(index, FramesToMs(p + m), 1);
+}
+
+void DisplayModeEngine::appendFormatted()
+{
+    Core::TMemManager &doc = m_document.current();
+    Core::MQText text = Core::InitMQText();
+    text.Alignment.fill(uint8_t(m_view.FormatMode()));
+    text.TextType = m_view.TeletextEditor() ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
+    doc.Add(text);
+    doc.SetCurrent(doc.Count() - 1);
+}
+
+void DisplayModeEngine::GrabInCue()
+{
+    if (!readGlobals())
+        return;
+    Core::TMemManager &doc = m_document.current();
+    if (m_state == 2 && m_index == doc.Count() - 1) {
+        appendFormatted();
+        readGlobals();
+    }
+    if (m_outCue != -1)
+        return;
+    const int current = doc.GetCurrent();
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    doc.SetTime(current, m_grabTime, 1);
+    m_state = -1;
+    DisplayMode_CorrectMinimumInterval(current);
+    m_view.LoadSubtitle(current);
+}
+
+void DisplayModeEngine::GrabOutCue()
+{
+    if (!readGlobals() || m_outCue != -1 || m_inCue == -1)
+        return;
+    m_grabTime = outGrabTime();
+    Core::TMemManager &doc = m_document.current();
+    doc.SetTime(doc.GetCurrent(), m_grabTime, 0);
+}
+
+void DisplayModeEngine::GrabOutAndNextInCue()
+{
+    if (!readGlobals() || m_outCue != -1 || m_inCue == -1)
+        return;
+    Core::TMemManager &doc = m_document.current();
+    const int current = doc.GetCurrent();
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    doc.SetTime(current, m_grabTime, 0);
+    if (current + 1 < doc.Count()) {
+        doc.SetTime(current + 1, m_grabTime, 1);
+        DisplayMode_CorrectMinimumInterval(current + 1);
+    }
+}
+
+void DisplayModeEngine::OverrideGrabInCue()
+{
+    if (!readGlobals())
+        return;
+    Core::TMemManager &doc = m_document.current();
+    if (m_state == 2 && doc.GetCurrent() + 1 < doc.Count())
+        doc.SetCurrent(doc.GetCurrent() + 1);
+    const int current = doc.GetCurrent();
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    doc.SetTime(current, m_grabTime, 1);
+    m_state = -1;
+    DisplayMode_CorrectMinimumInterval(current);
+    PushNextInCue(current);
+    m_view.ShowSubtitle(current);
+}
+
+void DisplayModeEngine::OverrideGrabOutCue()
+{
+    if (!readGlobals() || m_inCue == -1)
+        return;
+    Core::TMemManager &doc = m_document.current();
+    const int current = doc.GetCurrent();
+    m_grabTime = outGrabTime();
+    doc.SetTime(current, m_grabTime, 0);
+    if (current + 1 < doc.Count()) {
+        doc.SetCurrent(current + 1);
+        // The gap after the subtitle just ended, as the search shows it.
+        m_view.ShowGap(current + 1, current);
+        m_state = -1;
+    }
+}
+
+void DisplayModeEngine::OverrideGrabOutAndInCue()
+{
+    if (!readGlobals())
+        return;
+    Core::TMemManager &doc = m_document.current();
+    const int current = doc.GetCurrent();
+    if (current + 1 >= doc.Count())
+        return;
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    doc.SetTime(current, m_grabTime, 0);
+    doc.SetTime(current + 1, m_grabTime, 1);
+    doc.SetCurrent(current + 1);
+    DisplayMode_CorrectMinimumInterval(current + 1);
+    m_view.ShowSubtitle(current + 1);
+}
+
+} // namespace Mq::App
