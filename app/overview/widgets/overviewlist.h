@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The overview list ("Context window"): a QListView over the OverviewModel whose rows are painted
+// with the tagged-text drawing (bold font, colours by state, lines placed by their
+// justification), multi-selection for the range commands, the click rules and the popup menu.
+// It never keeps the keyboard focus: the editor does. GUI thread only; the model must outlive it.
+#pragma once
+
+#include <app/overview/overviewmodel.h>
+#include <app/overview/rowlook.h>
+
+#include <QListView>
+#include <QTimer>
+
+#include <functional>
+
+class QMenu;
+
+namespace Mq::App::Overview {
+
+class OverviewList final : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit OverviewList(OverviewModel &model, QWidget *parent = nullptr);
+    ~OverviewList() override;
+
+    OverviewModel &model() const { return m_model; }
+    // The list font; the line height is measured once here, bold, never while scrolling.
+    void setListFont(const QFont &font);
+    void setColors(const OverviewColors &colors);
+    const OverviewColors &colors() const { return m_colors; }
+    // The popup menu; its owner fills it.
+    QMenu *popupMenu() const { return m_popup; }
+    void selectAllRows();
+
+    // Click rules, set once by the main window. In display mode a click selects the current
+    // subtitle again; otherwise the editor is stored and, with exactly one row selected, that
+    // subtitle becomes current.
+    std::function<bool()> DisplayMode;
+    std::function<int()> Current;
+    std::function<void()> StoreEditor;
+    std::function<void(int index)> MakeCurrent;
+    // The client width after a resize has settled (the owner remembers it).
+    std::function<void(int width)> WidthSettled;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rowClicked();
+
+    OverviewModel &m_model;
+    OverviewColors m_colors;
+    QMenu *m_popup;
+    QTimer m_widthTimer;
+};
+
+} // namespace Mq::App::Overview
