@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "Ok" actions of the copy and cut dialogs without the dialogs (other commands run them too):
+// the index check, the range text, and the cut with its undo steps. The caller puts the text on
+// the clipboard. Main thread only.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace Mq::Core {
+class TMemManager;
+}
+
+namespace Mq::Editing::RangeText {
+
+// "Error in copyrange": what the user sees for any bad pair of indexes.
+extern const QString CopyRangeError;
+
+struct Range
+{
+    int from = 0;
+    int to = 0;
+};
+
+// The indexes as typed: both whole numbers, 0 <= from <= to <= count - 1; none otherwise.
+std::optional<Range> CheckCopyRange(const QString &from, const QString &to, int count);
+
+// The range text of the subtitles of range.
+QString CopyRange(const Core::TMemManager &document, Range range, bool withTimeCodes);
+
+// Removes the subtitles of range and returns their range text. One "deleted" range undo step
+// covers them; when the whole document goes, the first subtitle is emptied in its place (with a
+// general undo step of its own) rather than removed, so that undoing both restores the document
+// exactly and the document is never without a subtitle. The current subtitle moves to the last
+// one when it lay beyond the end.
+QString CutRange(Core::TMemManager &document, Range range, bool withTimeCodes);
+
+} // namespace Mq::Editing::RangeText
