@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+// Readable failures: gtest finds this through the argument's namespace (the global one).
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 using namespace Mq::Editing::Spell;
 using Mq::Core::MQText;
 using Mq::Core::TMemManager;
