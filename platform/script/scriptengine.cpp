@@ -50,6 +50,14 @@ bool Callable::operator==(const Callable &other) const
            !b->instance.owner_before(a->instance);
 }
 
+Callable Callable::pinned() const
+{
+    Callable copy = *this;
+    if (const auto *box = static_cast<const ProcBox *>(m_proc.get()))
+        copy.m_pin = box->instance.lock();
+    return copy;
+}
+
 bool Callable::call(const QVariantList &args, QVariant *result) const
 {
     const std::shared_ptr<Engine> engine = m_engine.lock();

@@ -78,12 +78,17 @@ public:
     bool operator==(const Callable &other) const;
     // Runs the routine; false on a run-time error (see ScriptEngine::lastError).
     bool call(const QVariantList &args = {}, QVariant *result = nullptr) const;
+    // The same routine holding its program instance alive, so that it still runs (with that
+    // program's globals) after another program was loaded. For host-side stores the script cannot
+    // reach; a pinned value kept in a script-visible object would keep its program alive forever.
+    Callable pinned() const;
 
 private:
     friend class CallContext;
     friend struct Internal::Engine;
     std::shared_ptr<Internal::Box> m_proc;
     std::weak_ptr<Internal::Engine> m_engine;
+    std::shared_ptr<Internal::Instance> m_pin;
 };
 
 // What a host function sees of one call: its arguments (self first for methods is separate),

@@ -300,6 +300,28 @@ TEST(ScriptCallables, OutlivingTheirEngineFailCleanly)
     EXPECT_FALSE(kept.call());
 }
 
+TEST(ScriptCallables, PinnedOnesKeepRunningInTheirOwnProgram)
+{
+    ScriptEngine e;
+    Callable kept;
+    QStringList out;
+    ASSERT_TRUE(e.addType(QStringLiteral("TProc"), QStringLiteral("procedure")));
+    ASSERT_TRUE(e.addFunction(QStringLiteral("procedure Keep(P: TProc)"),
+                              [&kept](CallContext &c) { kept = c.callable(0).pinned(); }));
+    ASSERT_TRUE(e.addFunction(QStringLiteral("procedure Print(const S: WideString)"),
+                              [&out](CallContext &c) { out.append(c.toString(0)); }));
+    ASSERT_TRUE(e.compile(
+        QStringLiteral("var Tag: WideString; procedure P; begin Print('first ' + Tag); end;\n"
+                       "begin Tag := 'own'; Keep(@P); end.")));
+    ASSERT_TRUE(e.runMain());
+    // Another program replaces it: the pinned routine still runs, with its own globals.
+    ASSERT_TRUE(e.compile(QStringLiteral(
+        "var Tag: WideString; procedure P; begin Print('second'); end; begin Tag := 'x'; end.")));
+    ASSERT_TRUE(e.runMain());
+    EXPECT_TRUE(kept.call());
+    EXPECT_EQ(out, QStringList{QStringLiteral("first own")});
+}
+
 TEST_F(ScriptHostTest, ProcedurePropertiesCanBeReadBackAndCalled)
 {
     Callable stored;
