@@ -13,10 +13,10 @@ namespace Mq::Editing::Spell::Testing {
 // The words every test document is made of.
 inline QStringList TestWords()
 {
-    return {"the",   "cat",  "sat",  "on",    "a",   "mat",    "hello",  "world", "good", "night",
-            "dog",   "is",   "well", "known", "don", "t",      "it",     "s",     "we",   "go",
-            "home",  "now",  "and",  "you",   "are", "here",   "tehran", "this",  "very", "nice",
-            "place", "come", "back", "soon",  "my",  "friend", "catalog"};
+    return {"the",   "cat",  "sat",  "on",    "a",   "mat",    "hello",   "world", "good", "night",
+            "dog",   "is",   "well", "known", "don", "t",      "it",      "s",     "we",   "go",
+            "home",  "now",  "and",  "you",   "are", "here",   "tehran",  "this",  "very", "nice",
+            "place", "come", "back", "soon",  "my",  "friend", "catalog", "text"};
 }
 
 // Writes "<name>.aff" and "<name>.dic" (UTF-8) into folder and "Spell.cfg" choosing it into

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "spellcommands.h"
+
+#include "editorsession.h"
+
+#include <app/preferences/preferences.h>
+#include <app/startup/documentholder.h>
+#include <core/logging.h>
+#include <core/memmanager.h>
+#include <core/settings/folders.h>
+#include <core/utils.h>
+#include <editing/charmap/dialogs/unicodemapperform.h>
+#include <editing/spell/dialogs/spellcheckdialog.h>
+#include <editing/spell/hunspellengine.h>
+#include <editing/spell/spellfiles.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace Mq::App {
+
+using Editing::Charmap::Dialogs::TUnicodeMapperForm;
+using Editing::Spell::Dialogs::TSpellCheck;
+
+SpellCommands::SpellCommands(DocumentHolder &document, EditorSession &session,
+                             const Preferences &preferences, Platform::Prompts::Prompts &prompts,
+                             QWidget *window)
+    : m_document(document), m_session(session), m_preferences(preferences), m_prompts(prompts),
+      m_window(window)
+{
+    // The walk keeps the document it checks: a replaced document ends the check.
+    QObject::connect(&m_document, &DocumentHolder::documentReplaced, m_window, [this] {
+        if (m_spellCheck && m_spellCheck->isVisible())
+            m_spellCheck->close();
+    });
+}
+
+SpellCommands::~SpellCommands()
+{
+    // The windows use the engine: they go first.
+    delete m_spellCheck.data();
+    delete m_characterMap.data();
+}
+
+void SpellCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+{
+    for (const char *name : {"FormatSpellcheck", "FormatSpellcheckButton"})
+        commands.bind(name, context, [this] { FormatSpellcheckClick(); });
+}
+
+std::unique_ptr<Editing::Spell::SpellEngine> SpellCommands::MakeDefaultEngine()
+{
+    using namespace Editing::Spell;
+    QString documents;
+    Core::GetDocumentsFolder(documents);
+    const QString folder = documents + QStringLiteral("/Marrowquill/Dictionaries");
+    const QString user = CurrentUserName();
+    // A word list left in the program's folder is taken over once, when it reads as one.
+    const QString list = user + QStringLiteral(".adu");
+    const QString old = QDir(QCoreApplication::applicationDirPath()).filePath(list);
+    if (!user.isEmpty() && QFileInfo(old).isFile() && !QFileInfo(folder + "/" + list).exists() &&
+        QDir().mkpath(folder) && !LoadWordList(old).isEmpty())
+        SaveWordList(folder + "/" + list, LoadWordList(old));
+    QStringList search{Core::GetDataFolder()};
+    search += SystemDictionaryFolders();
+    return std::make_unique<HunspellEngine>(folder, search, user);
+}
+
+Editing::Spell::SpellEngine &SpellCommands::Engine()
+{
+    if (!m_engine)
+        m_engine = MakeEngine ? MakeEngine() : MakeDefaultEngine();
+    if (!m_engine)
+        m_engine = std::make_unique<Editing::Spell::NullSpellEngine>();
+    return *m_engine;
+}
+
+void SpellCommands::show(int index)
+{
+    Core::TMemManager &doc = m_document.current();
+    if (index < 0 || index >= doc.Count())
+        index = doc.GetCurrent();
+    if (index < 0 || index >= doc.Count())
+        return;
+    doc.SetCurrent(index);
+    m_session.HentTekst(index, false);
+    m_session.HentPreviewTekst(index);
+}
+
+void SpellCommands::FormatSpellcheckClick()
+{
+    if (StoreEditor)
+        StoreEditor();
+    if (!m_spellCheck) {
+        m_spellCheck = new TSpellCheck(m_prompts, m_window);
+        m_spellCheck->BeforeAnswer = [this] {
+            if (StoreEditor)
+                StoreEditor();
+        };
+        m_spellCheck->AfterAnswer = [this](int index) { show(index); };
+        m_spellCheck->Configure = [this] {
+            if (ShowPreferences)
+                ShowPreferences(QStringLiteral("Spell check"));
+        };
+        QObject::connect(m_spellCheck, &QDialog::finished, m_window, [this] { show(-1); });
+    }
+    if (m_spellCheck->isVisible())
+        m_spellCheck->close();
+    Core::TMemManager &doc = m_document.current();
+    m_spellCheck->SetPreDefValues(doc, doc.GetCurrent(), Engine(),
+                                  m_preferences.SplitSuggestCheckBox);
+    m_spellCheck->show();
+    m_spellCheck->raise();
+    m_spellCheck->activateWindow();
+}
+
+void SpellCommands::EditInsertCharacterClick(const QString &fontName, Core::TSimpleMsgObj &message)
+{
+    if (!m_characterMap)
+        m_characterMap = new TUnicodeMapperForm(m_window);
+    m_characterMap->SetPreferences(fontName, &message);
+    m_characterMap->show();
+    m_characterMap->raise();
+    m_characterMap->activateWindow();
+}
+
+} // namespace Mq::App

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/spellcommands.h>
+#include <app/mainwindow/stage.h>
+#include <editing/charmap/dialogs/unicodemapperform.h>
+#include <editing/spell/dialogs/spellcheckdialog.h>
+#include <editing/spell/hunspellengine.h>
+#include <editing/spell/testsupport/testdictionary.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using namespace Mq::App::Testing;
+
+namespace {
+
+class SpellCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Mq::Editing::Spell::Testing::WriteTestDictionary(dir.filePath("dicts"),
+                                                                     dir.filePath("user")));
+        f.window->Spell().MakeEngine = [this] {
+            return std::make_unique<Mq::Editing::Spell::HunspellEngine>(
+                dir.filePath("user"), QStringList{dir.filePath("dicts")}, QStringLiteral("tester"));
+        };
+        f.loadDocument(4);
+    }
+    void setRow(int index, const QString &text)
+    {
+        Mq::Core::MQText t = f.document.current().Get(index);
+        t.Lines[11] = text;
+        f.document.current().Put(index, t);
+    }
+    QString editorRow() const { return f.window->StageArea().editor()->Lines().value(11); }
+    QAction *action(const char *name) const
+    {
+        return f.window->Commands().action(QString::fromLatin1(name));
+    }
+    template <class T> static QPushButton *button(T *form, const char *name)
+    {
+        return form->template findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+
+    QTemporaryDir dir;
+    WindowFixture f;
+};
+
+} // namespace
+
+TEST_F(SpellCommandsTest, SpellCheckShowsEachStopInTheEditorAndStoresReplacements)
+{
+    setRow(3, "Text teh 3");
+    f.window->GoToSubtitle(1);
+    // Typed into the editor and not yet stored: the check sees it.
+    QStringList lines = f.window->StageArea().editor()->Lines();
+    lines[11] = "Text zork";
+    f.window->StageArea().editor()->SetLines(lines);
+    f.window->StageArea().editor()->SetModified(true);
+    ASSERT_TRUE(action("FormatSpellcheck"));
+    ASSERT_TRUE(action("FormatSpellcheckButton")->isEnabled());
+    action("FormatSpellcheck")->trigger();
+    auto *form = f.window->Spell().SpellCheckWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(f.document.current().At(1).Lines[11], "Text zork");
+    EXPECT_EQ(f.document.current().GetCurrent(), 1);
+
+    button(form, "Continue")->click();
+    EXPECT_EQ(f.document.current().GetCurrent(), 3);
+    EXPECT_EQ(editorRow(), "Text teh 3");
+    form->ReplaceWithEdit()->setText("the");
+    button(form, "Replace")->click();
+    EXPECT_EQ(f.document.current().At(3).Lines[11], "Text the 3");
+    EXPECT_EQ(editorRow(), "Text the 3");
+    EXPECT_EQ(f.prompts.asked().last().text, "The spellcheck is finished!");
+    form->close();
+    EXPECT_TRUE(form->Done());
+    EXPECT_EQ(editorRow(), "Text the 3");
+}
+
+TEST_F(SpellCommandsTest, ANewDocumentEndsTheCheckOfTheOldOne)
+{
+    setRow(2, "Text teh");
+    action("FormatSpellcheckButton")->trigger();
+    auto *form = f.window->Spell().SpellCheckWindow();
+    ASSERT_TRUE(form->isVisible());
+    f.loadDocument(2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->Done());
+}
+
+TEST_F(SpellCommandsTest, CharacterMapInsertsAtTheCaretAndRefusesTagMarkers)
+{
+    f.window->GoToSubtitle(2);
+    action("EditInsertCharacter")->trigger();
+    auto *map = f.window->Spell().CharacterMapWindow();
+    ASSERT_TRUE(map && map->isVisible());
+    f.window->Bridge().SetEditPos(11, 4);
+    map->SelectCell(0x00E9);
+    button(map, "InsertCharButton")->click();
+    EXPECT_EQ(editorRow(), "Text\u00E9 2");
+    map->SelectCell(0xE000);
+    button(map, "InsertCharButton")->click();
+    map->SelectCell(0xDC00);
+    button(map, "InsertCharButton")->click();
+    EXPECT_EQ(editorRow(), "Text\u00E9 2");
+    EXPECT_FALSE(map->RefusalLabel()->text().isEmpty());
+}
