@@ -15,12 +15,14 @@ namespace {
 
 // A forward seek within this many frames decodes on instead of seeking.
 constexpr int64_t ForwardDecodeLimit = 48;
-// Back-off steps when a seek lands after its target: 1 s, 2 s, 4 s, ... then the start.
-constexpr int MaxSeekAttempts = 8;
 // Frames before a seek's target that are decoded fully and cached, for steps back.
 constexpr int64_t SeekNeighbourhood = 12;
-// Decode errors in a row after which a decoder counts as finished.
-constexpr int MaxDecodeErrors = 64;
+// Frames decoded past the one on screen while paused, so steps forward find them cached.
+constexpr int64_t AheadFrames = 8;
+// Sound packets held for playing on from a paused frame (a few seconds of sound).
+constexpr size_t MaxHeldSound = 256;
+// How long a step waits for the background decoder to bring the frame it is decoding.
+constexpr int BackgroundWaitMs = 5000;
 
 const QString UnreliableSeekWarning = QStringLiteral(
     "Frame-accurate positioning is not reliable in this file, please convert into another format "
@@ -30,7 +32,12 @@ const QString NoSoundWarning =
 
 } // namespace
 
-Pipeline::Pipeline(size_t cacheBytes) : m_cache(cacheBytes), m_packet(makePacket()) {}
+Pipeline::Pipeline(size_t cacheBytes) : m_cache(cacheBytes)
+{
+    m_keep = [this](AvFramePtr frame, int64_t index, int64_t mediaTime) {
+        m_cache.push(std::move(frame), index, mediaTime);
+    };
+}
 
 Pipeline::~Pipeline()
 {
@@ -40,64 +47,25 @@ Pipeline::~Pipeline()
 bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error)
 {
     m_path = path;
-    if (!m_demuxer.open(path, defaultDuration, error))
+    if (!m_reader.open(path, defaultDuration, error))
         return false;
-    m_L = m_demuxer.info().frameDuration;
-    if (m_L <= 0) {
-        if (error)
-            *error = QStringLiteral("average time per frame was zero");
-        return false;
-    }
-    if (!m_video.open(*m_demuxer.videoStream(), error))
-        return false;
-
-    // Media time counts from the first frame the decoder gives.
-    AvFramePtr first;
-    if (decodeNext(first, false) != 0) {
-        if (error)
-            *error = QStringLiteral("no decodable video frame");
-        return false;
-    }
-    const AVRational tb = m_demuxer.videoStream()->time_base;
-    const int64_t firstTs = VideoDecoder::timestampOf(*first);
-    m_firstPts = firstTs != AV_NOPTS_VALUE ? firstTs : 0;
-
-    // Without packet stamps the decoder's stamps are the packets' decode stamps plus its delay;
-    // the last packet's stamp needs the same delay added to be the last frame's.
-    const int64_t lag = !m_packetsTimed && firstTs != AV_NOPTS_VALUE &&
-                                m_firstPacketDts != AV_NOPTS_VALUE && firstTs > m_firstPacketDts
-                            ? firstTs - m_firstPacketDts
-                            : 0;
-    int64_t count = 0;
-    int64_t lastPts = m_demuxer.lastVideoPts();
-    if (lastPts != AV_NOPTS_VALUE)
-        lastPts += lag;
-    if (lastPts != AV_NOPTS_VALUE && lastPts >= m_firstPts) {
-        const int64_t span = av_rescale_q(lastPts - m_firstPts, tb, MediaTimeBase);
-        count = (span + m_L / 2) / m_L + 1;
-    } else {
-        const AVStream *vs = m_demuxer.videoStream();
-        int64_t end =
-            vs->duration != AV_NOPTS_VALUE ? av_rescale_q(vs->duration, tb, MediaTimeBase) : -1;
-        if (end > 0)
-            count = end / m_L;
-    }
-    m_frameCount = std::max<int64_t>(count, 1);
-    m_demuxer.info().frameCount = m_frameCount;
-    m_demuxer.info().clipEnd = m_frameCount * m_L;
-
-    m_demuxer.seekStart();
-    m_video.flush();
-    m_demuxEof = false;
-    m_decoderEof = false;
-    m_decoded = -1;
-    m_lastTs = AV_NOPTS_VALUE;
-    if (m_demuxer.needsKeyFrameIndex())
+    m_L = m_reader.frameDuration();
+    m_reader.setIndexFunctions([this] { return keyFrameIndex(); },
+                               [this] {
+                                   if (!m_reader.demuxer().needsKeyFrameIndex())
+                                       startIndexBuild();
+                               });
+    m_frameCount = m_reader.countFrames();
+    ClipInfo &info = m_reader.demuxer().info();
+    info.frameCount = m_frameCount;
+    info.clipEnd = m_frameCount * m_L;
+    m_reader.rewind();
+    if (m_reader.demuxer().needsKeyFrameIndex())
         startIndexBuild();
     EngineLog(QStringLiteral("Clip opened: %1, %2 (%3), %4x%5, L %6, %7 frames")
-                  .arg(path, m_demuxer.info().formatName, m_demuxer.info().videoCodec)
-                  .arg(m_demuxer.info().width)
-                  .arg(m_demuxer.info().height)
+                  .arg(path, info.formatName, info.videoCodec)
+                  .arg(info.width)
+                  .arg(info.height)
                   .arg(m_L)
                   .arg(m_frameCount.load()));
     return true;
@@ -106,7 +74,7 @@ bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error
 void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink)
 {
     m_audio = std::move(sink);
-    const AVStream *as = m_demuxer.audioStream();
+    const AVStream *as = m_reader.demuxer().audioStream();
     if (m_audio && as && !m_audioDecoder.isOpen()) {
         QString why;
         if (!m_audioDecoder.open(*as, m_audio->format().sampleRate, &why))
@@ -126,6 +94,7 @@ void Pipeline::shutdown()
         post({Kind::Quit});
         m_thread.join();
     }
+    m_background.stop();
     m_cancelIndex = true;
     if (m_indexThread.joinable())
         m_indexThread.join();
@@ -223,9 +192,12 @@ void Pipeline::run()
         bool have = false;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_playing)
+            if (!m_playing && !m_idleWork) {
+                m_idle = true;
                 m_wake.wait(lock, [&] { return !m_commands.empty(); });
+            }
             if (!m_commands.empty()) {
+                m_idle = false;
                 c = m_commands.front();
                 m_commands.pop_front();
                 have = true;
@@ -241,10 +213,18 @@ void Pipeline::run()
             m_done.notify_all();
             if (c.kind == Kind::Quit)
                 break;
+            // Paused: the frames around the new position are decoded while nothing else waits.
+            m_idleWork = !m_playing;
+            if (m_idleWork)
+                planBackground();
             continue;
         }
-        playStep();
+        if (m_playing)
+            playStep();
+        else
+            m_idleWork = idleStep();
     }
+    cancelBackground();
     stopSound();
     m_playing = false;
 }
@@ -259,10 +239,11 @@ void Pipeline::execute(const Command &c)
         break;
     case Kind::Play:
         if (!m_playing) {
+            cancelBackground();
             const int64_t shown = m_onScreen.load();
-            // The decoder must sit right after the frame on screen for sound and pictures to
-            // run on together; after a step back through the cache it does not.
-            if (shown < 0 || m_decoded != shown)
+            // Sound and pictures run on together only from where the decoder is: after a step
+            // back out of its run the frame is looked up again (found cached, so at once).
+            if (shown < 0 || shown < m_reader.runFrom() || shown > m_reader.decoded())
                 seekToIndex(std::max<int64_t>(shown, 0));
             m_endReported = false;
             m_lateInRow = 0;
@@ -299,6 +280,12 @@ void Pipeline::startSound()
     m_clock.start(start);
     if (m_audio && !m_audio->start(start, &m_clock))
         warn(NoSoundWarning);
+    // The sound read ahead with the pictures decoded while paused; what lies before the start
+    // is dropped by the output.
+    std::deque<AvPacketPtr> held;
+    held.swap(m_heldSound);
+    for (const AvPacketPtr &packet : held)
+        feedAudio(*packet);
 }
 
 void Pipeline::stopSound()
@@ -312,7 +299,7 @@ void Pipeline::playStep()
 {
     // The next frame: from the cache when the decoder has passed it, else from the decoder.
     const GopCache::Entry *next =
-        m_decoded > m_cursor ? m_cache.findAtOrAfter(m_cursor + 1) : nullptr;
+        m_reader.decoded() > m_cursor ? m_cache.findAtOrAfter(m_cursor + 1) : nullptr;
     if (!next) {
         AvFramePtr frame;
         while (!next) {
@@ -320,15 +307,15 @@ void Pipeline::playStep()
                 break;
             m_cache.setFocus(m_cursor + 1);
             if (pushDecoded(std::move(frame)))
-                next = m_cache.find(m_decoded);
+                next = m_cache.find(m_reader.decoded());
         }
     }
     if (!next) {
         // End of the clip: the last frame stays on screen and the handler hears of it once.
         m_playing = false;
         stopSound();
-        if (m_decoderEof && m_decoded >= 0)
-            m_frameCount = std::min(m_frameCount.load(), m_decoded + 1);
+        if (m_reader.decoderEof() && m_reader.decoded() >= 0)
+            m_frameCount = std::min(m_frameCount.load(), m_reader.decoded() + 1);
         if (!m_endReported && m_onEvent) {
             m_endReported = true;
             m_onEvent(1);
@@ -358,60 +345,27 @@ void Pipeline::playStep()
 
 int Pipeline::decodeNext(AvFramePtr &out, bool withSound)
 {
-    if (m_decoderEof)
-        return AVERROR_EOF;
-    AvFramePtr frame = makeFrame();
-    int errors = 0;
-    for (;;) {
-        int rc = m_video.receive(frame.get());
-        if (rc == 0) {
-            out = std::move(frame);
-            return 0;
-        }
-        // A damaged picture is not the end: the decoder goes on with the next one (as ffmpeg's
-        // own tool does), and frames still in its threads come out after it.
-        const bool failed = rc != AVERROR(EAGAIN) && rc != AVERROR_EOF;
-        if (rc == AVERROR_EOF || (failed && ++errors > MaxDecodeErrors)) {
-            m_decoderEof = true;
-            return AVERROR_EOF;
-        }
-        if (failed)
-            continue;
-        if (m_demuxEof) {
-            // Draining already: a refused drain request is asked again.
-            if (m_video.send(nullptr) < 0 && ++errors > MaxDecodeErrors) {
-                m_decoderEof = true;
-                return AVERROR_EOF;
-            }
-            continue;
-        }
-        rc = m_demuxer.read(m_packet.get());
-        if (rc < 0) {
-            m_demuxEof = true;
-            m_video.send(nullptr);
-            continue;
-        }
-        if (m_packet->stream_index == m_demuxer.videoIndex())
-            sendVideo(*m_packet);
-        else if (withSound && m_packet->stream_index == m_demuxer.audioIndex())
-            feedAudio(*m_packet);
-    }
+    const int audio = m_reader.demuxer().audioIndex();
+    return m_reader.decodeNext(out, [&](const AVPacket &packet) {
+        if (packet.stream_index != audio)
+            return;
+        if (withSound)
+            feedAudio(packet);
+        else
+            holdSound(packet);
+    });
 }
 
-void Pipeline::sendVideo(const AVPacket &packet)
+void Pipeline::holdSound(const AVPacket &packet)
 {
-    if (!m_firstPacketSeen) {
-        m_firstPacketSeen = true;
-        m_packetsTimed = packet.pts != AV_NOPTS_VALUE;
-        m_firstPacketDts = packet.dts;
-    }
-    // Far from a seek's target, pictures nothing refers to are skipped: only the stamped
-    // packets of clips that stamp them, so frames keep their numbers.
-    const bool far = m_skipBefore != AV_NOPTS_VALUE && m_packetsTimed &&
-                     packet.pts != AV_NOPTS_VALUE && packet.pts < m_skipBefore;
-    m_video.setSkipNonReference(far);
-    // Broken packets are skipped by the decoder; its errors surface when receiving.
-    m_video.send(&packet);
+    if (!m_audio || !m_audioDecoder.isOpen())
+        return;
+    AvPacketPtr copy = makePacket();
+    if (!copy || av_packet_ref(copy.get(), &packet) < 0)
+        return;
+    if (m_heldSound.size() >= MaxHeldSound)
+        m_heldSound.pop_front();
+    m_heldSound.push_back(std::move(copy));
 }
 
 void Pipeline::feedAudio(const AVPacket &packet)
@@ -420,9 +374,10 @@ void Pipeline::feedAudio(const AVPacket &packet)
         return;
     std::vector<AudioDecoder::Chunk> chunks;
     m_audioDecoder.decode(packet, gainsFor(m_volume, m_balance), chunks);
-    const AVRational tb = m_demuxer.audioStream()->time_base;
+    const Demuxer &demuxer = m_reader.demuxer();
+    const AVRational tb = demuxer.audioStream()->time_base;
     const int64_t firstMt =
-        av_rescale_q(m_firstPts, m_demuxer.videoStream()->time_base, MediaTimeBase);
+        av_rescale_q(m_reader.firstPts(), demuxer.videoStream()->time_base, MediaTimeBase);
     for (const auto &chunk : chunks) {
         if (chunk.pts == AV_NOPTS_VALUE)
             continue;
@@ -437,129 +392,132 @@ void Pipeline::feedAudio(const AVPacket &packet)
     }
 }
 
-int64_t Pipeline::indexOf(int64_t mediaTime) const
-{
-    const int64_t half = mediaTime >= 0 ? m_L / 2 : -m_L / 2;
-    return (mediaTime + half) / m_L;
-}
-
-int64_t Pipeline::mediaTimeOf(const AVFrame &frame)
-{
-    const AVRational tb = m_demuxer.videoStream()->time_base;
-    int64_t ts = VideoDecoder::timestampOf(frame);
-    if (ts == AV_NOPTS_VALUE) {
-        ts = m_lastTs == AV_NOPTS_VALUE ? m_firstPts
-                                        : m_lastTs + av_rescale_q(m_L, MediaTimeBase, tb);
-    }
-    m_lastTs = ts;
-    return av_rescale_q(ts - m_firstPts, tb, MediaTimeBase);
-}
-
 bool Pipeline::pushDecoded(AvFramePtr frame)
 {
-    const int64_t mt = mediaTimeOf(*frame);
-    const int64_t index = indexOf(mt);
-    if (m_decoded >= 0 && index <= m_decoded)
-        return false; // a repeated stamp: the picture before keeps the number
-    if (m_decoded < 0)
-        m_runFrom = std::max(index, m_keepFrom);
-    m_decoded = index;
-    if (index < m_keepFrom)
+    int64_t index = 0;
+    int64_t mediaTime = 0;
+    if (!m_reader.number(*frame, index, mediaTime))
         return false;
-    return m_cache.push(std::move(frame), index, mt);
+    return m_cache.push(std::move(frame), index, mediaTime);
 }
 
 int64_t Pipeline::windowFrames() const
 {
     // Half the cache's frames, counted at the clip's picture size.
-    const AVCodecParameters *par = m_demuxer.videoStream()->codecpar;
+    const AVCodecParameters *par = m_reader.demuxer().videoStream()->codecpar;
     const size_t frame =
         size_t(std::max(par->width, 16)) * size_t(std::max(par->height, 16)) * 3 / 2;
     return std::max<int64_t>(SeekNeighbourhood, int64_t(m_cache.capacity() / frame / 2));
 }
 
-void Pipeline::reposition(int64_t targetPts, int64_t backoff)
+bool Pipeline::idleStep()
 {
-    const AVRational tb = m_demuxer.videoStream()->time_base;
-    const int64_t seekPts = targetPts - av_rescale_q(backoff, MediaTimeBase, tb);
-    bool placed = false;
-    if (seekPts <= m_firstPts) {
-        placed = m_demuxer.seekStart();
-    } else if (auto index = keyFrameIndex()) {
-        if (const KeyFrameIndex::Entry *e = index->findAtOrBefore(seekPts)) {
-            placed = m_demuxer.seeksByByte() ? m_demuxer.seekByte(e->pos)
-                                             : m_demuxer.seekTimestamp(e->pts);
-        } else {
-            placed = m_demuxer.seekStart();
-        }
+    if (m_cursor < 0)
+        return false;
+    absorbBackground();
+    planBackground();
+    // Decoding on past the frame on screen, while the decoder's run holds it.
+    const int64_t decoded = m_reader.decoded();
+    if (m_reader.decoderEof() || decoded < m_cursor || m_reader.runFrom() > m_cursor ||
+        decoded - m_cursor >= AheadFrames)
+        return false;
+    AvFramePtr frame;
+    if (decodeNext(frame, false) != 0)
+        return false;
+    m_cache.setFocus(m_cursor);
+    pushDecoded(std::move(frame));
+    return true;
+}
+
+void Pipeline::planBackground()
+{
+    if (m_cursor <= 0 || m_playing)
+        return;
+    // The cached stretch that ends at the cursor; when it is short, the frames before it are
+    // asked for, half a cache's worth.
+    const int64_t window = windowFrames();
+    const int64_t margin = window / 2;
+    int64_t low = m_cursor;
+    while (low > 0 && m_cursor - low < margin && m_cache.find(low - 1))
+        --low;
+    if (low == 0 || m_cursor - low >= margin || low - 1 == m_backAsked)
+        return;
+    if (!m_backgroundTried) {
+        m_backgroundTried = true;
+        // Frames without stamps are numbered by counting, which only a sequential decode does.
+        if (m_reader.packetsTimed())
+            m_background.start(m_reader, [this] { return keyFrameIndex(); });
     }
-    if (!placed && !m_demuxer.seekTimestamp(seekPts))
-        m_demuxer.seekStart();
-    m_video.flush();
-    m_demuxEof = false;
-    m_decoderEof = false;
-    m_decoded = -1;
-    m_lastTs = AV_NOPTS_VALUE;
+    if (!m_background.isRunning())
+        return;
+    m_backAsked = low - 1;
+    m_background.request(std::max<int64_t>(0, low - window), low - 1);
+}
+
+void Pipeline::absorbBackground()
+{
+    if (!m_background.isRunning())
+        return;
+    std::vector<BackgroundDecoder::Frame> frames;
+    m_background.take(frames);
+    // Nearest to the cursor first: over the bound the cache drops the farthest.
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        m_cache.push(std::move(it->frame), it->index, it->mediaTime);
+}
+
+void Pipeline::cancelBackground()
+{
+    m_background.cancel();
+    m_backAsked = -1;
 }
 
 bool Pipeline::seekToIndex(int64_t index)
 {
+    const int64_t pictures = m_reader.pictures();
+    const bool shown = showFrame(index);
+    m_decodedOnDemand += m_reader.pictures() - pictures;
+    return shown;
+}
+
+bool Pipeline::showFrame(int64_t index)
+{
     m_cache.setFocus(index);
+    absorbBackground();
+    if (!m_cache.find(index) && m_background.working(index)) {
+        // The background decoder is on its way to this frame: decoding it again here would
+        // only share the processor with it.
+        m_background.waitFor(index, BackgroundWaitMs);
+        absorbBackground();
+    }
     if (const GopCache::Entry *hit = m_cache.find(index)) {
         deliver(*hit, true);
         return true;
     }
     // Steps forward decode on, also once the demuxer is through and the decoder drains.
-    const bool decodeOn = m_decoded >= 0 && index > m_decoded &&
-                          index - m_decoded <= ForwardDecodeLimit && !m_decoderEof;
+    const int64_t decoded = m_reader.decoded();
+    const bool decodeOn = decoded >= 0 && index > decoded &&
+                          index - decoded <= ForwardDecodeLimit && !m_reader.decoderEof();
     const bool pastTheEnd =
-        m_decoderEof && m_decoded >= 0 && index > m_decoded && m_cache.find(m_decoded);
+        m_reader.decoderEof() && decoded >= 0 && index > decoded && m_cache.find(decoded);
     if (!decodeOn && !pastTheEnd) {
-        const AVRational tb = m_demuxer.videoStream()->time_base;
-        const int64_t targetPts = m_firstPts + av_rescale_q(index * m_L, MediaTimeBase, tb);
+        cancelBackground();
+        m_heldSound.clear();
         // A step back just before the cached frames keeps a longer stretch, so the steps that
         // follow are cache hits; a seek keeps its neighbourhood.
         const GopCache::Entry *after = m_cache.findAtOrAfter(index);
         const bool stepBack = after && after->index - index <= 2;
         const int64_t keep = stepBack ? windowFrames() : SeekNeighbourhood;
-        m_keepFrom = std::max<int64_t>(0, index - keep);
-        m_skipBefore = m_firstPts + av_rescale_q((m_keepFrom - 2) * m_L, MediaTimeBase, tb);
-        int64_t backoff = 0;
-        for (int attempt = 0; attempt < MaxSeekAttempts; ++attempt) {
-            reposition(targetPts, backoff);
-            AvFramePtr first;
-            const bool atStart = targetPts - av_rescale_q(backoff, MediaTimeBase, tb) <= m_firstPts;
-            if (decodeNext(first, false) != 0) {
-                if (atStart)
-                    break;
-            } else {
-                const int64_t ts = VideoDecoder::timestampOf(*first);
-                pushDecoded(std::move(first));
-                // Compared as frame numbers: half a frame in a coarse time base (1/25 s) would
-                // round up to a whole one and let the next frame pass for the target.
-                if (atStart || ts == AV_NOPTS_VALUE ||
-                    indexOf(av_rescale_q(ts - m_firstPts, tb, MediaTimeBase)) <= index)
-                    break;
-            }
-            // Landed after the target: the container's seek is not exact here.
-            if (attempt == 0 && !m_demuxer.needsKeyFrameIndex())
-                startIndexBuild();
-            backoff = backoff ? backoff * 2 : MediaTicksPerSecond;
-        }
+        m_reader.locate(index, index - keep, m_keep);
     }
-    AvFramePtr frame;
-    while (m_decoded < index && decodeNext(frame, false) == 0)
-        pushDecoded(std::move(frame));
-    m_skipBefore = AV_NOPTS_VALUE;
-    m_keepFrom = 0;
-    m_video.setSkipNonReference(false);
+    m_reader.decodeTo(index, m_keep, {}, [this](const AVPacket &packet) { holdSound(packet); });
+    m_reader.endLocate();
 
     if (const GopCache::Entry *hit = m_cache.find(index)) {
         deliver(*hit, true);
         return true;
     }
     const GopCache::Entry *before = m_cache.findAtOrBefore(index);
-    if (m_decoded < index) {
+    if (m_reader.decoded() < index) {
         // The clip ends before the frame count said: the last frame is the end.
         if (!before)
             return false;
@@ -569,7 +527,7 @@ bool Pipeline::seekToIndex(int64_t index)
     }
     // A tick without a picture of its own (a dropped frame): the picture before it stays on
     // screen, as it would while playing.
-    if (before && before->index >= m_runFrom) {
+    if (before && before->index >= m_reader.runFrom()) {
         deliver(*before, true, index);
         return true;
     }

@@ -3,17 +3,19 @@
 // pipeline thread. The main thread opens it, then sends commands (seek, play, pause), which the
 // thread runs in order; seeks wait for their result, bounded. The thread presents frames to the
 // frame sink, hands them to the observer and reports the position of the frame on screen.
+// While paused with nothing to do, it decodes a few frames past the one on screen, and a
+// background decoder fills in the frames before it, so steps both ways find their frame cached.
 // Positions are frame numbers here; media times are frame number x L.
 #pragma once
 
 #include "audiodecoder.h"
 #include "audiosink.h"
+#include "backgrounddecoder.h"
 #include "clock.h"
-#include "demuxer.h"
+#include "framereader.h"
 #include "gopcache.h"
 #include "keyframeindex.h"
 #include "scaler.h"
-#include "videodecoder.h"
 
 #include <QStringList>
 
@@ -44,7 +46,7 @@ public:
     // Main thread, before start(). Opens the clip, decodes its first frame (the zero of media
     // time) and counts its frames. False with a reason on any failure; nothing is left running.
     bool open(const QString &path, int64_t defaultDuration, QString *error);
-    const ClipInfo &info() const { return m_demuxer.info(); }
+    const ClipInfo &info() const { return m_reader.demuxer().info(); }
     // Main thread, before start(): the sound output (null: no sound; the clock runs on its own).
     void setAudioSink(std::unique_ptr<AudioSink> sink);
     // Called on the pipeline thread; must be set before start().
@@ -70,6 +72,11 @@ public:
     // Frame number on screen; -1 before the first frame was shown.
     int64_t frameOnScreen() const { return m_onScreen.load(); }
     int64_t frameCount() const { return m_frameCount.load(); }
+    // Pictures the pipeline thread decoded while a seek or step waited for them (not those
+    // decoded between commands or by the background decoder).
+    int64_t decodedOnDemand() const { return m_decodedOnDemand.load(); }
+    // Whether the pipeline thread is paused with nothing left to decode ahead.
+    bool isIdle() const { return m_idle.load(); }
     // Warnings found while running (broken time stamps, sound device failure), taken once.
     QStringList takeWarnings();
 
@@ -89,17 +96,22 @@ private:
     void playStep();
     bool hasCommand();
 
-    int decodeNext(AvFramePtr &out, bool feedAudio);
-    void sendVideo(const AVPacket &packet);
-    int64_t indexOf(int64_t mediaTime) const;
-    int64_t mediaTimeOf(const AVFrame &frame);
+    int decodeNext(AvFramePtr &out, bool withSound);
     bool pushDecoded(AvFramePtr frame);
     bool seekToIndex(int64_t index);
-    void reposition(int64_t targetPts, int64_t backoff);
+    bool showFrame(int64_t index);
     // Shows entry as frame `index` (a tick without a picture of its own shows the one before).
     void deliver(const GopCache::Entry &entry, bool show, int64_t index);
     void deliver(const GopCache::Entry &entry, bool show) { deliver(entry, show, entry.index); }
     int64_t windowFrames() const;
+    // Paused work between commands, one frame at a time; false when there is none left.
+    bool idleStep();
+    // Asks the background decoder for the frames before the cached stretch behind the cursor.
+    void planBackground();
+    // Takes what the background decoder has decoded into the cache.
+    void absorbBackground();
+    void cancelBackground();
+    void holdSound(const AVPacket &packet);
     void feedAudio(const AVPacket &packet);
     void startSound();
     void stopSound();
@@ -108,8 +120,15 @@ private:
     void warn(const QString &text);
 
     // Pipeline-thread state.
-    Demuxer m_demuxer;
-    VideoDecoder m_video;
+    FrameReader m_reader;
+    BackgroundDecoder m_background;
+    bool m_backgroundTried = false;
+    int64_t m_backAsked = -1; // the last frame of the stretch asked from the background decoder
+    bool m_idleWork = false;
+    // Sound packets read while decoding without sound since the last reposition; playing on
+    // from the frame on screen hands them to the sound output first (it drops what is past).
+    std::deque<AvPacketPtr> m_heldSound;
+    FrameReader::FrameFunction m_keep;
     AudioDecoder m_audioDecoder;
     GopCache m_cache;
     Scaler m_observerScaler;
@@ -117,32 +136,16 @@ private:
     PlaybackClock m_clock;
     std::unique_ptr<AudioSink> m_audio;
     std::unique_ptr<AudioSink> m_pendingAudio;
-    AvPacketPtr m_packet;
-    int64_t m_firstPts = 0;
-    int64_t m_lastTs = AV_NOPTS_VALUE;
     int64_t m_L = 400000;
     int64_t m_cursor = -1; // last frame delivered
-    // The decoder's run since the last reposition: the last frame it gave (-1: none yet), the
-    // first frame cached from it, and whether it has given all it has.
-    int64_t m_decoded = -1;
-    int64_t m_runFrom = 0;
-    bool m_decoderEof = false;
-    // Frames below m_keepFrom are not cached (so the cache has no gaps); packets stamped before
-    // m_skipBefore (stream time base) that nothing refers to are not decoded at all.
-    int64_t m_keepFrom = 0;
-    int64_t m_skipBefore = AV_NOPTS_VALUE;
-    // Whether video packets carry presentation stamps; when they do not (AVI with B-frames), the
-    // decoder's stamps run ahead of the packets' by its delay, which the frame count allows for.
-    bool m_packetsTimed = true;
-    bool m_firstPacketSeen = false;
-    int64_t m_firstPacketDts = AV_NOPTS_VALUE;
-    bool m_demuxEof = false;
     bool m_endReported = false;
     int m_lateInRow = 0;
     QString m_path;
 
     std::atomic<int64_t> m_onScreen{-1};
     std::atomic<int64_t> m_frameCount{0};
+    std::atomic<int64_t> m_decodedOnDemand{0};
+    std::atomic<bool> m_idle{false};
     std::atomic<bool> m_playing{false};
     std::atomic<int> m_volume{100};
     std::atomic<int> m_balance{0};

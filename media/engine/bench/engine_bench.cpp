@@ -3,6 +3,8 @@
 // seeks done by the ffmpeg command-line tool, in one run. Each case reports the median and worst
 // operation in milliseconds and how many landed exactly. Frames are scaled to 960x540 as the
 // software renderer does. The clip is made on the first run in the temporary folder.
+// Steps come as a held key sends them: a look at the frame after the seek, then one step per
+// key repeat (40 ms); the "Burst" case steps back with no pause at all, the worst a caller can do.
 #include <media/engine/framesink.h>
 #include <media/engine/scaler.h>
 #include <media/engine/videoengine.h>
@@ -15,7 +17,9 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -156,16 +160,25 @@ void BM_FfmpegCliSeek(benchmark::State &state)
 }
 BENCHMARK(BM_FfmpegCliSeek)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Steps one frame at a time from `from` to `to`, each step timed.
-void steps(benchmark::State &state, int from, int to)
+// A held key: the first repeat comes after a look at the frame, then one every 40 ms.
+constexpr auto LookAfterSeek = std::chrono::milliseconds(500);
+constexpr auto KeyRepeat = std::chrono::milliseconds(40);
+
+// Steps one frame at a time from `from` to `to`, each step timed; paced like a held key unless
+// `burst`.
+void steps(benchmark::State &state, int from, int to, bool burst = false)
 {
     Rig rig;
     std::vector<double> ms;
     int exact = 0;
     for (auto _ : state) {
         rig.engine.SeekToFrame(from);
+        if (!burst)
+            std::this_thread::sleep_for(LookAfterSeek);
         const int dir = to > from ? 1 : -1;
         for (int n = from + dir; n != to + dir; n += dir) {
+            if (!burst && n != from + dir)
+                std::this_thread::sleep_for(KeyRepeat);
             ms.push_back(timed([&] {
                 if (dir > 0)
                     rig.engine.StepForward(true, 1);
@@ -207,5 +220,11 @@ void BM_EngineStepBackAcrossKeyFrame(benchmark::State &state)
     steps(state, 262, 200);
 }
 BENCHMARK(BM_EngineStepBackAcrossKeyFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EngineStepBackAcrossKeyFrameBurst(benchmark::State &state)
+{
+    steps(state, 262, 200, true);
+}
+BENCHMARK(BM_EngineStepBackAcrossKeyFrameBurst)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

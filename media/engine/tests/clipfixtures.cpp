@@ -50,6 +50,11 @@ const ClipSpec Specs[] = {
      "-c:v libx264 -preset ultrafast -g 50 -bf 2 -flags +ildct+ilme "
      "-x264-params tff=1 -c:a mp2",
      true, 12},
+    // The same at full size over 30 s: its last frame sits far from the file's start.
+    {"h264i1080.ts", "25",
+     "-c:v libx264 -preset ultrafast -crf 30 -g 50 -bf 2 -flags +ildct+ilme "
+     "-x264-params tff=1 -c:a mp2",
+     true, 30, 1920, 1080},
     // A bare H.264 stream: no container, no time stamps.
     {"bare.h264", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
 };

@@ -121,8 +121,8 @@ TEST_P(EveryContainer, SeeksAndStepsShowTheFramesFfmpegDecodes)
 INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
                          testing::Values("h264.mp4", "mpeg4.mov", "h264.mkv", "vp8.webm",
                                          "mjpeg.avi", "asp_packed.avi", "wmv2.wmv", "mpeg2.mpg",
-                                         "mpeg2.ts", "h264i.ts", "mpeg2.mxf", "flv1.flv",
-                                         "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m"),
+                                         "mpeg2.ts", "h264i.ts", "h264i1080.ts", "mpeg2.mxf",
+                                         "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "backgrounddecoder.h"
+
+#include "graphlog.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace Mq::Media {
+
+BackgroundDecoder::~BackgroundDecoder()
+{
+    stop();
+}
+
+bool BackgroundDecoder::start(const FrameReader &reader, FrameReader::IndexFunction index)
+{
+    if (m_thread.joinable())
+        return true;
+    QString why;
+    if (!m_reader.openLike(reader, &why)) {
+        EngineLog(QStringLiteral("No background decoding: %1").arg(why));
+        return false;
+    }
+    m_reader.setIndexFunctions(std::move(index), {});
+    m_quit = false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void BackgroundDecoder::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        ++m_serial;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard lock(m_mutex);
+    m_out.clear();
+}
+
+void BackgroundDecoder::request(int64_t from, int64_t to)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_from = from;
+        m_to = to;
+        ++m_serial;
+    }
+    m_wake.notify_all();
+}
+
+void BackgroundDecoder::cancel()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_finished != m_serial) {
+        ++m_serial;
+        m_finished = m_serial;
+    }
+    m_to = -1;
+}
+
+bool BackgroundDecoder::working(int64_t index) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished != m_serial && index >= m_from && index <= m_to;
+}
+
+void BackgroundDecoder::take(std::vector<Frame> &out)
+{
+    std::lock_guard lock(m_mutex);
+    for (Frame &f : m_out)
+        out.push_back(std::move(f));
+    m_out.clear();
+}
+
+void BackgroundDecoder::waitFor(int64_t index, int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    m_progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return m_finished == m_serial || index < m_from || index > m_to ||
+               std::any_of(m_out.begin(), m_out.end(),
+                           [&](const Frame &f) { return f.index == index; });
+    });
+}
+
+bool BackgroundDecoder::stale(uint64_t serial) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_quit || m_serial != serial;
+}
+
+void BackgroundDecoder::run()
+{
+    uint64_t done = 0;
+    for (;;) {
+        int64_t from = 0;
+        int64_t to = -1;
+        uint64_t serial = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock,
+                        [&] { return m_quit || (m_serial != done && m_finished != m_serial); });
+            if (m_quit)
+                break;
+            from = m_from;
+            to = m_to;
+            serial = m_serial;
+        }
+        // Frames without a stamp of their own would be numbered by guess, which only the
+        // pipeline's own sequential decode may do: the stretch ends at the first of them.
+        bool unstamped = false;
+        auto keep = [&](AvFramePtr frame, int64_t index, int64_t mediaTime) {
+            if (VideoDecoder::timestampOf(*frame) == AV_NOPTS_VALUE)
+                unstamped = true;
+            if (unstamped || index < from || index > to)
+                return;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_serial != serial)
+                    return;
+                m_out.push_back({std::move(frame), index, mediaTime});
+            }
+            m_progress.notify_all();
+        };
+        m_reader.locate(from, from, keep);
+        m_reader.decodeTo(to, keep, [&] { return unstamped || stale(serial); });
+        m_reader.endLocate();
+        done = serial;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_serial == serial)
+                m_finished = serial;
+        }
+        m_progress.notify_all();
+    }
+}
+
+} // namespace Mq::Media

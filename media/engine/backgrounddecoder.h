@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Decodes stretches of a clip on a thread of its own, with a reader of its own, so the frames
+// before the one on screen are ready before a step back needs them (a step back across a key
+// frame would otherwise decode the whole group before it). One stretch at a time: a new request
+// or cancel() ends the one running (checked per frame). Decoded frames wait in an outbox until the
+// pipeline thread takes them into its cache; the outbox holds at most one stretch.
+#pragma once
+
+#include "framereader.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Mq::Media {
+
+class BackgroundDecoder final
+{
+public:
+    struct Frame
+    {
+        AvFramePtr frame;
+        int64_t index = 0;
+        int64_t mediaTime = 0;
+    };
+
+    BackgroundDecoder() = default;
+    ~BackgroundDecoder();
+    BackgroundDecoder(const BackgroundDecoder &) = delete;
+    BackgroundDecoder &operator=(const BackgroundDecoder &) = delete;
+
+    // Opens the clip again like `reader` and starts the thread; false when it cannot (the pipeline
+    // then does without). `index` must be callable from any thread.
+    bool start(const FrameReader &reader, FrameReader::IndexFunction index);
+    void stop();
+    bool isRunning() const { return m_thread.joinable(); }
+
+    // Decodes frames from..to (inclusive) next, ending the stretch running.
+    void request(int64_t from, int64_t to);
+    void cancel();
+    // Whether the stretch asked last includes frame `index` and is not finished yet.
+    bool working(int64_t index) const;
+    // Moves the decoded frames out, in frame order.
+    void take(std::vector<Frame> &out);
+    // Waits until frame `index` is in the outbox, the stretch has ended, or timeoutMs passed.
+    void waitFor(int64_t index, int timeoutMs);
+
+private:
+    void run();
+    bool stale(uint64_t serial) const;
+
+    FrameReader m_reader;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_progress;
+    int64_t m_from = 0;
+    int64_t m_to = -1;
+    uint64_t m_serial = 0;   // of the stretch asked last
+    uint64_t m_finished = 0; // of the stretch ended last
+    bool m_quit = false;
+    std::vector<Frame> m_out;
+};
+
+} // namespace Mq::Media

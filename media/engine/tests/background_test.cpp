@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Paused on a frame, the pipeline decodes the frames around it before steps need them: a
+// background decoder brings the frames before the cached stretch, the pipeline thread a few after.
+#include <media/engine/backgrounddecoder.h>
+#include <media/engine/pipeline.h>
+
+#include "clipfixtures.h"
+#include "readingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
+
+namespace Mq::Media {
+namespace {
+
+constexpr int WaitMs = 20000;
+
+class Stretch : public testing::TestWithParam<const char *>
+{
+};
+
+// A stretch ending just before a key frame, decoded on its own, carries the numbers and pictures
+// of ffmpeg's sequential decode; in transport streams it seeks by the key-frame index.
+TEST_P(Stretch, BackgroundFramesAreNumberedAsTheSequentialDecodeNumbersThem)
+{
+    const char *clip = GetParam();
+    const QString path = Fixture::clipPath(clip);
+    const Fixture::Reference &ref = Fixture::reference(clip);
+    ASSERT_FALSE(ref.md5.isEmpty());
+    FrameReader reader;
+    QString error;
+    ASSERT_TRUE(reader.open(path, 400000, &error)) << error.toStdString();
+    auto index = std::make_shared<KeyFrameIndex>();
+    std::atomic<bool> cancel{false};
+    ASSERT_TRUE(index->build(path, cancel));
+    BackgroundDecoder background;
+    ASSERT_TRUE(background.start(reader, [index] { return index; }));
+
+    int key = 0;
+    for (int i = 1; i < int(ref.key.size()) && !key; ++i)
+        key = ref.key[i] ? i : 0;
+    ASSERT_GT(key, 12);
+    for (auto [from, to] : {std::pair{key - 12, key - 1}, std::pair{key - 3, key + 4}}) {
+        background.request(from, to);
+        background.waitFor(to, WaitMs);
+        std::vector<BackgroundDecoder::Frame> frames;
+        background.take(frames);
+        ASSERT_EQ(int(frames.size()), to - from + 1) << clip;
+        for (int i = 0; i < int(frames.size()); ++i) {
+            EXPECT_EQ(frames[i].index, from + i) << clip;
+            EXPECT_EQ(Fixture::pictureMd5(*frames[i].frame), ref.md5.value(from + i))
+                << clip << " frame " << from + i;
+        }
+    }
+    // A cancelled stretch is over at once; what it decoded is still numbered right.
+    background.request(0, int(ref.md5.size()) - 1);
+    background.cancel();
+    EXPECT_FALSE(background.working(1));
+    std::vector<BackgroundDecoder::Frame> frames;
+    background.take(frames);
+    for (const auto &f : frames)
+        EXPECT_EQ(Fixture::pictureMd5(*f.frame), ref.md5.value(int(f.index)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, Stretch, testing::Values("h264.mp4", "mpeg2.ts", "vp8.webm"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return QString::fromLatin1(info.param)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
+struct PausedRig
+{
+    Fixture::ReadingSink sink;
+    Pipeline pipeline;
+    explicit PausedRig(const char *clip)
+    {
+        Fixture::ensureApplication();
+        QString error;
+        if (!pipeline.open(Fixture::clipPath(clip), 400000, &error))
+            ADD_FAILURE() << error.toStdString();
+        pipeline.setFrameSink(&sink);
+        pipeline.start();
+    }
+    // True when frame n is on screen with its own picture.
+    bool on(int n)
+    {
+        EXPECT_TRUE(pipeline.seekToFrame(n, WaitMs));
+        EXPECT_EQ(pipeline.frameOnScreen(), n);
+        EXPECT_EQ(sink.shown(), n);
+        return pipeline.frameOnScreen() == n && sink.shown() == n;
+    }
+    void waitIdle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!pipeline.isIdle() && timer.elapsed() < WaitMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(pipeline.isIdle());
+    }
+};
+
+TEST(PausedPipeline, StepsBackAcrossKeyFramesWithFramesTheBackgroundDecoded)
+{
+    // Groups of 50 frames: stepping back from 105 crosses the key frames at 100 and 50, each of
+    // which would otherwise decode the group before it while the step waits.
+    PausedRig rig("h264.mp4");
+    ASSERT_TRUE(rig.on(105));
+    const int64_t before = rig.pipeline.decodedOnDemand();
+    for (int n = 104; n >= 40; --n) {
+        if (!rig.on(n))
+            break;
+    }
+    EXPECT_EQ(rig.pipeline.decodedOnDemand(), before);
+}
+
+TEST(PausedPipeline, DecodesAheadOfTheFrameOnScreenWhileNothingWaits)
+{
+    for (const char *clip : {"h264.mp4", "mpeg2.ts"}) {
+        PausedRig rig(clip);
+        // In the middle of a group, across a key frame and up to the end of the clip.
+        for (auto [from, to] : {std::pair{20, 27}, std::pair{46, 53}, std::pair{242, 249}}) {
+            ASSERT_TRUE(rig.on(from)) << clip;
+            for (int n = from + 1; n <= to; ++n) {
+                rig.waitIdle();
+                const int64_t before = rig.pipeline.decodedOnDemand();
+                if (!rig.on(n))
+                    break;
+                EXPECT_EQ(rig.pipeline.decodedOnDemand(), before) << clip << " step to " << n;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace Mq::Media
