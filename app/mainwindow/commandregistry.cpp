@@ -97,6 +97,19 @@ void CommandRegistry::build()
     add(edit, "EditUndo", QStringLiteral("&Undo"), "Ctrl+Z");
     add(edit, "EditRedo", QStringLiteral("&Redo"), "Ctrl+Y");
     edit->addSeparator();
+    add(edit, "EditCut", QStringLiteral("&Cut"));
+    add(edit, "EditCopy", QStringLiteral("&Copy"));
+    add(edit, "EditPaste", QStringLiteral("&Paste"));
+    add(edit, "EditDeleteRange", QStringLiteral("&Delete"));
+    edit->addSeparator();
+    add(edit, "EditInsert", QStringLiteral("I&nsert subtitle"));
+    add(edit, "EditDelete", QStringLiteral("D&elete current subtitle"));
+    add(edit, "EditDeletetext", QStringLiteral("Delete current text"));
+    add(edit, "EditDeleteline", QStringLiteral("Delete current line"));
+    add(edit, "EditClearLine", QStringLiteral("Clear current line"));
+    add(edit, "EditInsertCharacter", QStringLiteral("Insert character from unicode list"));
+    add(edit, "EditSelectNotesBox", QStringLiteral("Select notes box"));
+    edit->addSeparator();
     // Selects the rows of the overview list, which is not there yet.
     add(edit, "EditSelectall", QStringLiteral("Select all"))->setEnabled(false);
 
@@ -105,6 +118,52 @@ void CommandRegistry::build()
     add(search, "SearchIncrementalsearch", QStringLiteral("Incremental search"));
 
     QMenu *format = addGroup("MenuGroupFormat", QStringLiteral("F&ormat"));
+    add(format, "FormatToggleItalic", QStringLiteral("Toggle &Italic"));
+    add(format, "FormatToggleJustification", QStringLiteral("Toggle &Justification"));
+    add(format, "FormatToggleLineJustification", QStringLiteral("Toggle line justification"));
+    add(format, "FormatLineJustificationLeft", QStringLiteral("Line justification left"));
+    add(format, "FormatLineJustificationCenter", QStringLiteral("Line justification center"));
+    add(format, "FormatLineJustificationRight", QStringLiteral("Line justification right"));
+    add(format, "FormatToggleEmdash", QStringLiteral("Toggle hyphen"));
+    QMenu *color = format->addMenu(QStringLiteral("Color"));
+    color->menuAction()->setObjectName(QStringLiteral("FormatColorSubmenu"));
+    m_actions.insert(color->menuAction()->objectName(), color->menuAction());
+    const char *colors[][2] = {{"FormatColorWhite", "White"},     {"FormatColorBlue", "Blue"},
+                               {"FormatColorCyan", "Cyan"},       {"FormatColorGreen", "Green"},
+                               {"FormatColorMagenta", "Magenta"}, {"FormatColorRed", "Red"},
+                               {"FormatColorYellow", "Yellow"},   {"FormatColorBlack", "Black"}};
+    for (const auto &c : colors)
+        add(color, c[0], QString::fromLatin1(c[1]));
+    color->addSeparator();
+    add(color, "FormatColorApplyToSubtitle",
+        QStringLiteral("Apply last used color to whole subtitle"));
+    add(color, "FormatColorRemoveColorTag", QStringLiteral("Remove color formatting"));
+    add(format, "FormatMoveLineUp", QStringLiteral("Move line up"));
+    add(format, "FormatMoveLineDown", QStringLiteral("Move line down"));
+    add(format, "FormatMoveLastWordDown", QStringLiteral("Move last word down"));
+    add(format, "FormatMoveFirstWordUp", QStringLiteral("Move first word up"));
+    add(format, "FormatToggleTextType", QStringLiteral("Toggle between normal and Teletext type"));
+    add(format, "FormatSplit", QStringLiteral("&Split"));
+    add(format, "FormatMerge", QStringLiteral("&Merge"));
+    add(format, "FormatDeletepreviousword", QStringLiteral("Delete previous word"));
+    add(format, "FormatDeletenextword1", QStringLiteral("Delete next word"));
+    add(format, "FormatSpellcheck", QStringLiteral("Spell check"));
+    add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
+    QMenu *range = format->addMenu(QStringLiteral("RangeEdit"));
+    range->menuAction()->setObjectName(QStringLiteral("FormatRangeEdit"));
+    m_actions.insert(range->menuAction()->objectName(), range->menuAction());
+    add(range, "FormatRangeRecut", QStringLiteral("&Recut cues"));
+    add(range, "FormatRangeTimeCodeInterval", QStringLiteral("Correct Time code &interval"));
+    add(range, "FormatRangeSortByIncue", QStringLiteral("&Sort by in cue"));
+    add(range, "FormatRangeItalic", QStringLiteral("Set or remove &Italics"));
+    add(range, "FormatCorrectItalic", QStringLiteral("&Correct italics"));
+    add(range, "FormatRangeUpperLowerCase", QStringLiteral("Convert to upper or lower case"));
+    add(range, "FormatRangeJustification", QStringLiteral("Set type of &Justification"));
+    add(range, "FormatRangeDelete", QStringLiteral("&Delete a range"));
+    add(range, "FormatRangeSetTextColor", QStringLiteral("Set font &color"));
+    add(range, "FormatRangeChangeTextType", QStringLiteral("Change text &type"));
+    add(range, "FormatRangeDeleteLine", QStringLiteral("Delete line"));
+    format->addSeparator();
     add(format, "FormatModeLeft", QStringLiteral("Left"), nullptr, true);
     add(format, "FormatModeCentered", QStringLiteral("Centered"), nullptr, true);
     add(format, "FormatModeRight", QStringLiteral("Right"), nullptr, true);
@@ -155,6 +214,25 @@ void CommandRegistry::build()
     addButton("EditUndoButton", QStringLiteral("Undo"), QString());
     addButton("EditRedoButton", QStringLiteral("Redo"), QString());
     m_toolBar->addSeparator();
+    addButton("EditCutButton", QStringLiteral("Cut"), QStringLiteral("Cut"));
+    addButton("EditCopyButton", QStringLiteral("Copy"), QStringLiteral("Copy"));
+    addButton("EditPasteButton", QStringLiteral("Paste"), QStringLiteral("Paste"));
+    addButton("EditDeleteRangeButton", QStringLiteral("Delete"), QStringLiteral("Delete a range"));
+    addButton("FormatToggleItalicButton", QStringLiteral("Italic"),
+              QStringLiteral("Toggle italic"));
+    addButton("FormatToggleJustificationButton", QStringLiteral("Justify"),
+              QStringLiteral("Toggle justification"));
+    m_toolBar->addSeparator();
+    // The colour format bar's buttons; the main window puts them on that bar.
+    for (const auto &[name, caption] :
+         {std::pair{"ColorSelectionFontButton", "Font color"},
+          std::pair{"FormatColorApplyToSubtitleButton", "Apply last used color to whole subtitle"},
+          std::pair{"FormatColorRemoveColorTagButton", "Remove color formatting"}}) {
+        auto *a = new QAction(QString::fromLatin1(caption), m_window);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(a->text());
+        m_actions.insert(a->objectName(), a);
+    }
     addButton("FormatSpellcheckButton", QStringLiteral("Spell"),
               QStringLiteral("Perform a spell check"))
         ->setEnabled(false);

@@ -2,12 +2,17 @@
 #include "mainwindow.h"
 
 #include "commandregistry.h"
+#include "commands/editcommands.h"
 #include "commands/filecommands.h"
+#include "commands/formatcommands.h"
 #include "commands/mailcommands.h"
+#include "commands/rangeformatcommands.h"
 #include "commands/undocommands.h"
+#include "commands/windowsession.h"
 #include "editorbridge.h"
 #include "menustate.h"
 #include "stage.h"
+#include "subtitleeditor.h"
 #include "windowsettings.h"
 
 #include <app/layout/layoutengine.h>
@@ -15,6 +20,7 @@
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/videohandler.h>
+#include <core/clipboard/wideclipboard.h>
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
@@ -26,6 +32,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -36,6 +43,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace Mq::App {
@@ -99,8 +107,18 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     };
     m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
     m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
+    m_editorSession = std::make_unique<WindowEditorSession>(
+        doc, *m_bridge, *static_cast<SubtitleEditor *>(m_stage->editor()), *m_stage->cueBoxes()[2],
+        *m_notes);
+    m_edit = std::make_unique<EditCommands>(*m_editorSession, m_services.store);
+    m_format = std::make_unique<FormatCommands>(*m_editorSession, m_services.preferences,
+                                                m_services.store, m_services.prompts);
+    m_rangeFormat = std::make_unique<RangeFormatCommands>(*m_editorSession, m_services.preferences,
+                                                          m_services.store, m_services.prompts);
+    wireEditingCommands();
     for (CommandArea *area :
-         std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(), m_mail.get()})
+         std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(), m_mail.get(),
+                                              m_edit.get(), m_format.get(), m_rangeFormat.get()})
         area->RegisterCommands(*m_commands, this);
     wireCommands();
     wireViewCommands();
@@ -116,10 +134,6 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     applyWindowToggles();
     m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
     m_stage->rightIndent()->setValue(store.ListboxRightIndent);
-    const char *mode = store.FormatMode == 1   ? "FormatModeLeft"
-                       : store.FormatMode == 2 ? "FormatModeCentered"
-                                               : "FormatModeRight";
-    m_commands->action(QString::fromLatin1(mode))->setChecked(true);
     SetupShowviewsPopup();
 
     m_stopVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10000);
@@ -211,12 +225,30 @@ void TForm1::buildDocks()
     m_colorBar = new QToolBar(QStringLiteral("Color format bar"), this);
     m_colorBar->setObjectName(QStringLiteral("TBColorSelection"));
     addToolBar(Qt::TopToolBarArea, m_colorBar);
-    const char *colors[8] = {"white", "blue", "aqua", "green", "#FF99FF", "red", "yellow", "black"};
-    for (const char *c : colors) {
-        QPixmap swatch(32, 16);
-        swatch.fill(QColor(QString::fromLatin1(c)));
-        m_colorBar->addAction(QIcon(swatch), QString::fromLatin1(c))->setEnabled(false);
-    }
+    // The "Font color" button drops down the colour items and applies the last one chosen.
+    auto *colors = new QMenu(m_colorBar);
+    for (const FontColor &c : FontColors())
+        colors->addAction(m_commands->action(QString::fromLatin1(c.name)));
+    QAction *fontButton = m_commands->action(QStringLiteral("ColorSelectionFontButton"));
+    fontButton->setMenu(colors);
+    m_colorBar->addAction(fontButton);
+    if (auto *tb = qobject_cast<QToolButton *>(m_colorBar->widgetForAction(fontButton)))
+        tb->setPopupMode(QToolButton::MenuButtonPopup);
+    m_colorBar->addAction(m_commands->action(QStringLiteral("FormatColorApplyToSubtitleButton")));
+    m_colorBar->addAction(m_commands->action(QStringLiteral("FormatColorRemoveColorTagButton")));
+}
+
+void TForm1::wireEditingCommands()
+{
+    m_format->CtrlHeld = [] {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    };
+    m_edit->ClipboardText = [] {
+        QString text;
+        Core::WideClipboard().GetAsText(text);
+        return text;
+    };
+    m_edit->SetClipboardText = [](const QString &text) { Core::WideClipboard().SetAsText(text); };
 }
 
 void TForm1::buildStatusBar()
@@ -262,14 +294,6 @@ void TForm1::wireCommands()
             ShowPreferences(QString());
         ApplyPreferences();
     });
-    auto *formatModes = new QActionGroup(this);
-    const std::pair<const char *, int> modes[] = {
-        {"FormatModeLeft", 1}, {"FormatModeCentered", 2}, {"FormatModeRight", 3}};
-    for (const auto &[name, mode] : modes) {
-        formatModes->addAction(m_commands->action(QString::fromLatin1(name)));
-        // The readers use the mode of the next file opened, not only after a restart.
-        on(name, [this, mode = mode] { m_services.store.FormatMode = mode; });
-    }
     for (const char *name :
          {"SetupUpperWindow", "SetupLowerWindow", "SetupOverViewWindow", "SetupNotesWindow"}) {
         on(name, [this] {

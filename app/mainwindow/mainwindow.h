@@ -36,8 +36,12 @@ namespace Mq::App {
 
 class CommandRegistry;
 class DocumentHolder;
+class EditCommands;
 class EditorBridge;
 class FileCommands;
+class FormatCommands;
+class RangeFormatCommands;
+class WindowEditorSession;
 class IFileFormats;
 class MailCommands;
 class MenuState;
@@ -104,6 +108,9 @@ public:
     FileCommands &Files() const { return *m_files; }
     MailCommands &Mail() const { return *m_mail; }
     UndoCommands &Undo() const { return *m_undo; }
+    EditCommands &Edit() const { return *m_edit; }
+    FormatCommands &Format() const { return *m_format; }
+    RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
     Stage &StageArea() const { return *m_stage; }
     FileSession &Session() { return m_session; }
     ModeFlags &Modes() { return m_modes; }
@@ -138,6 +145,7 @@ private:
     void buildDocks();
     void buildStatusBar();
     void wireCommands();
+    void wireEditingCommands();
     void wireViewCommands();
     void wireCueBoxes();
     void applyDashSettings();
@@ -161,6 +169,10 @@ private:
     std::unique_ptr<UndoCommands> m_undo;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<MailCommands> m_mail;
+    std::unique_ptr<WindowEditorSession> m_editorSession;
+    std::unique_ptr<EditCommands> m_edit;
+    std::unique_ptr<FormatCommands> m_format;
+    std::unique_ptr<RangeFormatCommands> m_rangeFormat;
     QDockWidget *m_overviewDock = nullptr;
     QDockWidget *m_notesDock = nullptr;
     QPlainTextEdit *m_notes = nullptr;

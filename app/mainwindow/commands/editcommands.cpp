@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editcommands.h"
+
+#include "editorsession.h"
+
+#include <core/memmanager.h>
+#include <core/settings/registrymanager.h>
+#include <editing/control/subtitlecontrolmodel.h>
+
+namespace Mq::App {
+
+using Core::MaxLines;
+using Core::MQText;
+using Editing::Control::SubtitleControlModel;
+
+namespace {
+
+void placeCaret(SubtitleControlModel &m, QPoint caret)
+{
+    if (m.LineCount() == 0)
+        return;
+    const int row = std::clamp(caret.y(), 0, m.LineCount() - 1);
+    m.SetCaretXY(QPoint(std::clamp(caret.x(), 0, int(m.Lines()[row].size())), row));
+}
+
+// Rows in as one text (the justifications stay with their rows), then the caret.
+void writeRows(SubtitleControlModel &m, const QStringList &rows, QPoint caret)
+{
+    QString text;
+    for (const QString &row : rows)
+        text += row + QStringLiteral("\r\n");
+    m.SetLines(text);
+    placeCaret(m, caret);
+}
+
+int formatMode(const Core::TRegistryManager &store)
+{
+    return std::clamp(store.FormatMode, 1, 3);
+}
+
+} // namespace
+
+EditCommands::EditCommands(EditorSession &session, const Core::TRegistryManager &store)
+    : m_session(session), m_store(store)
+{}
+
+void EditCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+{
+    const std::pair<const char *, void (EditCommands::*)()> items[] = {
+        {"EditCopy", &EditCommands::EditCopyClick},
+        {"EditCopyButton", &EditCommands::EditCopyClick},
+        {"EditCut", &EditCommands::EditCutClick},
+        {"EditCutButton", &EditCommands::EditCutClick},
+        {"EditPaste", &EditCommands::EditPasteClick},
+        {"EditPasteButton", &EditCommands::EditPasteClick},
+        {"EditInsert", &EditCommands::EditInsertClick},
+        {"EditDelete", &EditCommands::EditDeleteClick},
+        {"EditDeletetext", &EditCommands::EditDeletetextClick},
+        {"EditDeleteline", &EditCommands::EditDeletelineClick},
+        {"EditClearLine", &EditCommands::EditClearLineClick},
+        {"EditInsertCharacter", &EditCommands::EditInsertCharacterClick},
+        {"EditSelectNotesBox", &EditCommands::EditSelectNotesBoxClick},
+    };
+    for (const auto &[name, handler] : items)
+        commands.bind(name, context, [this, handler = handler] { (this->*handler)(); });
+}
+
+void EditCommands::reload(int index)
+{
+    m_session.HentTekst(index, true);
+    m_session.HentPreviewTekst(index);
+}
+
+void EditCommands::selectedRange(int &from, int &to) const
+{
+    const Core::TMemManager &doc = m_session.Document();
+    from = doc.FirstSelected();
+    if (from < 0)
+        from = doc.GetCurrent();
+    to = doc.LastSelected();
+    if (to < 0)
+        to = from;
+}
+
+void EditCommands::EditCopyClick()
+{
+    Core::TMemManager &doc = m_session.Document();
+    SubtitleControlModel &ed = m_session.Editor();
+    m_session.GemTekst(doc.GetCurrent());
+    if (ed.SelAvail()) {
+        if (SetClipboardText)
+            SetClipboardText(ed.GetSelText());
+        return;
+    }
+    if (doc.SelectedCount() <= 0)
+        doc.SetCurrent(doc.GetCurrent()); // selects the current row
+    int from = 0, to = 0;
+    selectedRange(from, to);
+    if (ShowCopyDialog)
+        ShowCopyDialog(from, to);
+}
+
+void EditCommands::EditCutClick()
+{
+    Core::TMemManager &doc = m_session.Document();
+    SubtitleControlModel &ed = m_session.Editor();
+    m_session.GemTekst(doc.GetCurrent());
+    if (ed.SelAvail()) {
+        if (SetClipboardText)
+            SetClipboardText(ed.GetSelText());
+        ed.DeleteSelection();
+        return;
+    }
+    // Unlike copy, cut never takes the current row by itself.
+    if (doc.SelectedCount() <= 0)
+        return;
+    int from = 0, to = 0;
+    selectedRange(from, to);
+    if (ShowCutDialog)
+        ShowCutDialog(from, to);
+    reload(m_session.Document().GetCurrent());
+}
+
+void EditCommands::EditPasteClick()
+{
+    const QString text = ClipboardText ? ClipboardText() : QString();
+    // The notes box is asked first: a paste there must leave the editor's selection alone.
+    if (m_session.NotesHasFocus()) {
+        m_session.ReplaceNotesSelection(text);
+        return;
+    }
+    SubtitleControlModel &ed = m_session.Editor();
+    if (ed.SelAvail())
+        ed.DeleteSelection();
+    QPoint caret = ed.CaretXY();
+    Core::TMemManager &doc = m_session.Document();
+    const int cur = doc.GetCurrent();
+    m_session.GemTekst(cur);
+    if (PasteText) {
+        const int inserted = PasteText(cur, caret.y(), caret.x() + 1);
+        if (inserted >= 0)
+            caret.rx() += inserted;
+    }
+    reload(m_session.Document().GetCurrent());
+    placeCaret(m_session.Editor(), caret);
+}
+
+void EditCommands::EditInsertClick()
+{
+    Core::TMemManager &doc = m_session.Document();
+    const int cur = doc.GetCurrent();
+    const MQText record = m_session.GenerateMQText();
+    m_session.GemTekst(cur);
+    doc.PushUndo(record, cur, Core::ukInsert);
+    MQText fresh = Core::InitMQText();
+    fresh.Alignment.fill(uint8_t(formatMode(m_store)));
+    doc.Insert(cur, fresh);
+    reload(cur);
+}
+
+void EditCommands::EditDeleteClick()
+{
+    Core::TMemManager &doc = m_session.Document();
+    const int cur = doc.GetCurrent(), count = doc.Count();
+    // The step keeps what the editor holds, so nothing typed is lost to Undo.
+    const MQText record = m_session.GenerateMQText();
+    if (cur < count - 1) {
+        doc.PushUndo(record, cur, Core::ukDelete);
+        doc.Delete(cur);
+        reload(cur);
+    } else if (cur == count - 1 && count > 2) {
+        doc.PushUndo(record, cur, Core::ukDelete);
+        doc.Delete(cur);
+        doc.SetCurrent(cur - 1);
+        reload(cur - 1);
+    }
+}
+
+void EditCommands::EditDeletetextClick()
+{
+    SubtitleControlModel &ed = m_session.Editor();
+    writeRows(ed, QStringList(MaxLines, QString()), QPoint(0, MaxLines - 1));
+    for (int i = 0; i < MaxLines; ++i)
+        ed.SetLineAlignment(i, formatMode(m_store));
+    placeCaret(ed, QPoint(0, MaxLines - 1));
+    m_session.GemTekst(m_session.Document().GetCurrent());
+}
+
+void EditCommands::EditDeletelineClick()
+{
+    SubtitleControlModel &ed = m_session.Editor();
+    const int row = std::clamp(ed.CaretY(), 0, MaxLines - 1);
+    QStringList rows = ed.Lines();
+    rows.removeAt(row);
+    rows.prepend(QString());
+    writeRows(ed, rows, QPoint(0, row));
+    m_session.GemTekst(m_session.Document().GetCurrent());
+}
+
+void EditCommands::EditClearLineClick()
+{
+    SubtitleControlModel &ed = m_session.Editor();
+    const int row = std::clamp(ed.CaretY(), 0, MaxLines - 1);
+    ed.SetLine(row, QString());
+    placeCaret(ed, QPoint(0, row));
+    m_session.GemTekst(m_session.Document().GetCurrent());
+}
+
+void EditCommands::EditInsertCharacterClick()
+{
+    if (ShowCharacterMap)
+        ShowCharacterMap();
+}
+
+void EditCommands::EditSelectNotesBoxClick()
+{
+    if (!m_session.EditorVisible())
+        return;
+    if (m_session.NotesHasFocus())
+        m_session.FocusEditor();
+    else
+        m_session.FocusNotes();
+}
+
+} // namespace Mq::App
