@@ -147,6 +147,32 @@ int ReplaceAt(Core::TMemManager &doc, const SearchPosition &hit, const QString &
     return hit.column + int(with.size());
 }
 
+namespace {
+
+// The row with every hit from column `from` on replaced; the count of hits; the column past the
+// last replacement.
+QString replaceInRow(const QString &line, int from, const QString &text, const QString &replacement,
+                     const SearchOptions &options, int &count, int &past)
+{
+    QString out;
+    int copied = 0;
+    for (int p : FindInRow(line, text, options)) {
+        if (p < from)
+            continue;
+        out += QStringView(line).mid(copied, p - copied);
+        out += options.matchCase ? replacement : AdaptCase(line.mid(p, text.size()), replacement);
+        copied = p + int(text.size());
+        past = int(out.size());
+        ++count;
+    }
+    if (copied == 0)
+        return line;
+    out += QStringView(line).mid(copied);
+    return out;
+}
+
+} // namespace
+
 ReplaceAllResult ReplaceAll(Core::TMemManager &doc, const SearchPosition &start,
                             const QString &text, const QString &replacement,
                             const SearchOptions &options)
@@ -155,51 +181,56 @@ ReplaceAllResult ReplaceAll(Core::TMemManager &doc, const SearchPosition &start,
     if (text.isEmpty() || !start.valid() || start.subtitle >= doc.Count())
         return result;
     const int step = options.down ? 1 : -1;
-    std::vector<std::pair<int, Core::MQText>> changed;
-    for (int s = start.subtitle; s >= 0 && s < doc.Count(); s += step) {
-        const Core::MQText &source = doc.At(s);
-        Core::MQText subtitle;
-        bool any = false;
+    // Where the first hit lies in row r of subtitle s (-1: the row is passed over).
+    auto rowStart = [&start](int s, int row) {
+        if (s != start.subtitle || row > start.row)
+            return 0;
+        return row == start.row ? start.column : -1;
+    };
+    auto hasHit = [&](int s) {
+        const Core::MQText &t = doc.At(s);
         for (int row = 0; row < Core::MaxLines; ++row) {
-            const QString &line = source.Lines[size_t(row)];
-            if (line.isEmpty() || (s == start.subtitle && row < start.row))
+            const QString &line = t.Lines[size_t(row)];
+            const int from = rowStart(s, row);
+            if (line.isEmpty() || from < 0)
                 continue;
             const QList<int> hits = FindInRow(line, text, options);
-            QString out;
-            int copied = 0;
-            for (int p : hits) {
-                if (s == start.subtitle && row == start.row && p < start.column)
-                    continue;
-                if (!any) {
-                    subtitle = source;
-                    any = true;
-                }
-                const QString matched = line.mid(p, text.size());
-                const QString with =
-                    options.matchCase ? replacement : AdaptCase(matched, replacement);
-                out += QStringView(line).mid(copied, p - copied);
-                out += with;
-                copied = p + int(text.size());
-                ++result.count;
-                result.lastHit = {s, row, int(out.size())};
-            }
-            if (copied > 0) {
-                out += QStringView(line).mid(copied);
-                subtitle.Lines[size_t(row)] = out;
-            }
+            if (!hits.isEmpty() && hits.back() >= from)
+                return true;
         }
-        if (any)
-            changed.emplace_back(s, std::move(subtitle));
+        return false;
+    };
+    // First the span of subtitles that change, for the one undo step that holds them.
+    int low = -1, high = -1;
+    for (int s = start.subtitle; s >= 0 && s < doc.Count(); s += step) {
+        if (hasHit(s)) {
+            low = low < 0 ? s : std::min(low, s);
+            high = std::max(high, s);
+        }
     }
-    if (changed.empty())
+    if (low < 0)
         return result;
-    const auto [low, high] = std::minmax(changed.front().first, changed.back().first);
     doc.PushRangeUndo(low, high, Core::urModified);
     Core::IDocumentView *view = doc.ListView();
     if (view)
         view->beginUpdate();
-    for (const auto &[index, subtitle] : changed)
-        doc.Put(index, subtitle);
+    for (int s = start.subtitle; s >= low && s <= high; s += step) {
+        Core::MQText subtitle = doc.At(s);
+        const int before = result.count;
+        for (int row = 0; row < Core::MaxLines; ++row) {
+            QString &line = subtitle.Lines[size_t(row)];
+            const int from = rowStart(s, row);
+            if (line.isEmpty() || from < 0)
+                continue;
+            int past = 0;
+            const int rowBefore = result.count;
+            line = replaceInRow(line, from, text, replacement, options, result.count, past);
+            if (result.count > rowBefore)
+                result.lastHit = {s, row, past};
+        }
+        if (result.count > before)
+            doc.Put(s, subtitle);
+    }
     if (view)
         view->endUpdate();
     return result;

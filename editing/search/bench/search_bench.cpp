@@ -37,9 +37,12 @@ void BM_ReplaceAll20000(benchmark::State &state)
         state.ResumeTiming();
         const ReplaceAllResult r =
             ReplaceAll(*doc, {0, 0, 0}, QStringLiteral("the"), QStringLiteral("a"), {});
+        benchmark::DoNotOptimize(r);
+        state.PauseTiming();
         if (r.count != 2 * Count) // "the" twice in every bottom row
             state.SkipWithError("unexpected count");
-        benchmark::DoNotOptimize(r);
+        doc.reset(); // freeing the document and its undo step is not part of the replacement
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ReplaceAll20000)->Unit(benchmark::kMillisecond);
