@@ -112,6 +112,8 @@ void CommandRegistry::build()
     edit->addSeparator();
     // Selects the rows of the overview list, which is not there yet.
     add(edit, "EditSelectall", QStringLiteral("Select all"))->setEnabled(false);
+    add(edit, "EditSelectInCueBox", QStringLiteral("Select in cue box"));
+    add(edit, "EditSelectOutCueBox", QStringLiteral("Select out cue box"));
 
     QMenu *search = addGroup("MenuGroupSearch", QStringLiteral("&Search"));
     add(search, "SearchFindinfiles", QStringLiteral("Find in files"));
@@ -167,10 +169,24 @@ void CommandRegistry::build()
     add(format, "FormatModeLeft", QStringLiteral("Left"), nullptr, true);
     add(format, "FormatModeCentered", QStringLiteral("Centered"), nullptr, true);
     add(format, "FormatModeRight", QStringLiteral("Right"), nullptr, true);
+    format->addSeparator();
+    add(format, "FormatDeleteCurrentCues", QStringLiteral("&Delete current cues"));
+    add(format, "FormatCaptureincue1", QStringLiteral("Capture in cue"));
+    add(format, "FormatCaptureoutcue1", QStringLiteral("Capture out cue"));
+    add(format, "FormatCaptureOutIncue", QStringLiteral("Capture out and in cue"));
+    QMenu *override = format->addMenu(QStringLiteral("Override cue capturing"));
+    override->menuAction()->setObjectName(QStringLiteral("FormatOverrideCueCapturing"));
+    m_actions.insert(override->menuAction()->objectName(), override->menuAction());
+    add(override, "FormatOverrideCaptureInCue", QStringLiteral("Override in cue capture"));
+    add(override, "FormatOverrideCaptureOutCue", QStringLiteral("Override out cue capture"));
+    add(override, "FormatOverrideCaptureOutInCue",
+        QStringLiteral("Override out and in cue capture"));
+    add(format, "FormatFitOutToInCue", QStringLiteral("Fit previous out cue to in cue"));
+    add(format, "FormatFitNextInToOutCue", QStringLiteral("Fit next in cue to out cue"));
 
     QMenu *modes = addGroup("MenuGroupEditModes", QStringLiteral("&Modes"));
-    add(modes, "EditModesDisplayMode", QStringLiteral("Display mode"), nullptr, true)
-        ->setEnabled(false);
+    add(modes, "EditModesEditmode", QStringLiteral("&Edit mode"), nullptr, true)->setChecked(true);
+    add(modes, "EditModesDisplayMode", QStringLiteral("&Display mode"), nullptr, true);
 
     QMenu *setup = addGroup("MenuGroupSetup", QStringLiteral("Se&tup"));
     add(setup, "SetupPreferences", QStringLiteral("&Preferences"));
@@ -191,6 +207,7 @@ void CommandRegistry::build()
     add(views, "SetupShowviewsVideocachebar1", QStringLiteral("Video cache bar"), nullptr, true);
     add(views, "SetupShowviewsFormatColorBar", QStringLiteral("Color format bar"), nullptr, true);
     add(setup, "SetupShowFormattingTags", QStringLiteral("Show formatting tags"), nullptr, true);
+    add(setup, "Textindent", QStringLiteral("Text &indent"), nullptr, true);
     add(setup, "SetupVideo", QStringLiteral("Video"));
 
     QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("T&ools"));
@@ -237,7 +254,7 @@ void CommandRegistry::build()
               QStringLiteral("Perform a spell check"))
         ->setEnabled(false);
     addButton("DisplayModeButton", QStringLiteral("Display"), QStringLiteral("Display mode"))
-        ->setEnabled(false);
+        ->setCheckable(true);
     addButton("WordModeButton", QStringLiteral("Word"), QStringLiteral("Word edit mode"))
         ->setEnabled(false);
 }

@@ -2,11 +2,14 @@
 #include "mainwindow.h"
 
 #include "commandregistry.h"
+#include "commands/cuecommands.h"
 #include "commands/editcommands.h"
 #include "commands/filecommands.h"
 #include "commands/formatcommands.h"
+#include "commands/keycommands.h"
 #include "commands/mailcommands.h"
 #include "commands/rangeformatcommands.h"
+#include "commands/timingcommands.h"
 #include "commands/undocommands.h"
 #include "commands/windowsession.h"
 #include "editorbridge.h"
@@ -24,6 +27,7 @@
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
+#include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
 #include <platform/prompts/prompts.h>
 
@@ -122,6 +126,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
         area->RegisterCommands(*m_commands, this);
     wireCommands();
     wireViewCommands();
+    wireTiming();
 
     Core::TRegistryManager &store = m_services.store;
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
@@ -322,6 +327,39 @@ void TForm1::wireCueBoxes()
     }
 }
 
+void TForm1::wireTiming()
+{
+    DocumentHolder &doc = m_services.document;
+    const TimingContext timing{doc,
+                               *m_bridge,
+                               *m_stage,
+                               *m_commands,
+                               *m_menuState,
+                               m_modes,
+                               m_services.preferences,
+                               m_services.layout,
+                               m_services.prompts,
+                               m_services.video,
+                               this,
+                               m_panels[0]};
+    m_timing = std::make_unique<TimingCommands>(timing);
+    const CueContext cues{
+        doc,    *m_bridge, *m_stage, *m_commands, m_modes, m_services.preferences, m_services.video,
+        m_notes};
+    m_cues = std::make_unique<CueCommands>(cues, m_timing->Clock(), m_timing->Engine());
+    m_keys = std::make_unique<KeyCommands>(doc, *m_bridge, *m_stage, m_modes, *m_timing, *m_cues,
+                                           m_panels[1]);
+    m_timing->RefreshCounters = [this] {
+        m_cues->UpdateCharacterCounter();
+        m_cues->UpdateDurationBox();
+    };
+    m_cues->Relayout = [this] { SetupForm(); };
+    m_cues->ShowStatus = [this](const QString &text) { m_panels[0]->setText(text); };
+    m_bridge->UpdateCharacterCounter = [this] { m_cues->UpdateCharacterCounter(); };
+    m_timing->RegisterCommands(*m_commands, this);
+    m_cues->RegisterCommands(*m_commands, this);
+}
+
 void TForm1::wireViewCommands()
 {
     connect(m_commands->menu(QStringLiteral("SetupShowviews1")), &QMenu::aboutToShow, this,
@@ -408,6 +446,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
     tags->setChecked(true); // set and applied, not toggled
     ForceRedraw();
+    m_timing->resume(); // Timer1 runs from here to the end
     Core::LogLine(QStringLiteral("InitializeAfterProjectFormsAreCreated() - Finished"));
 }
 
@@ -555,18 +594,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         ApplyPreferences();
         return true;
     }
-    if (watched == m_stage->editor()->widget() && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const int current = m_services.document.current().GetCurrent();
-        if (key->key() == Qt::Key_PageDown && key->modifiers() == Qt::NoModifier) {
-            GoToSubtitle(current + 1);
-            return true;
-        }
-        if (key->key() == Qt::Key_PageUp && key->modifiers() == Qt::NoModifier) {
-            GoToSubtitle(current - 1);
-            return true;
-        }
-    }
+    if (watched == m_stage->editor()->widget() && m_keys->EditorEvent(event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -35,6 +35,7 @@ class Prompts;
 namespace Mq::App {
 
 class CommandRegistry;
+class CueCommands;
 class DocumentHolder;
 class EditCommands;
 class EditorBridge;
@@ -43,10 +44,12 @@ class FormatCommands;
 class RangeFormatCommands;
 class WindowEditorSession;
 class IFileFormats;
+class KeyCommands;
 class MailCommands;
 class MenuState;
 class Preferences;
 class Stage;
+class TimingCommands;
 class UndoCommands;
 class VideoHandlerHolder;
 struct LayoutSettings;
@@ -108,6 +111,9 @@ public:
     FileCommands &Files() const { return *m_files; }
     MailCommands &Mail() const { return *m_mail; }
     UndoCommands &Undo() const { return *m_undo; }
+    TimingCommands &Timing() const { return *m_timing; }
+    CueCommands &Cues() const { return *m_cues; }
+    KeyCommands &Keys() const { return *m_keys; }
     EditCommands &Edit() const { return *m_edit; }
     FormatCommands &Format() const { return *m_format; }
     RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
@@ -147,6 +153,7 @@ private:
     void wireCommands();
     void wireEditingCommands();
     void wireViewCommands();
+    void wireTiming();
     void wireCueBoxes();
     void applyDashSettings();
     void applyWindowToggles();
@@ -169,6 +176,9 @@ private:
     std::unique_ptr<UndoCommands> m_undo;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<MailCommands> m_mail;
+    std::unique_ptr<TimingCommands> m_timing;
+    std::unique_ptr<CueCommands> m_cues;
+    std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<WindowEditorSession> m_editorSession;
     std::unique_ptr<EditCommands> m_edit;
     std::unique_ptr<FormatCommands> m_format;

@@ -5,13 +5,13 @@
 
 #include <app/layout/layoutsettings.h>
 #include <core/textdraw/taggeddraw.h>
+#include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QSlider>
 
 namespace Mq::App {
@@ -57,14 +57,19 @@ Stage::Stage(QWidget *video, QWidget *parent) : QWidget(parent), m_video(video)
     m_durationBox = new QLineEdit(this);
     m_durationBox->setObjectName(QStringLiteral("DurationBox"));
     m_durationBox->setReadOnly(true);
-    m_mouseLock = new QCheckBox(QStringLiteral("Mouse lock"), this);
+    m_durationBox->setFocusPolicy(Qt::NoFocus);
+    m_durationBox->setText(QStringLiteral("00:00"));
+    QFont bold = m_durationBox->font();
+    bold.setBold(true);
+    m_durationBox->setFont(bold);
+    m_mouseLock = new QCheckBox(QStringLiteral("Lock mouse"), this);
     m_mouseLock->setObjectName(QStringLiteral("MouseLock"));
+    m_mouseLock->hide(); // shown in display mode only
     m_modePanel = new QFrame(this);
     m_modePanel->setObjectName(QStringLiteral("ModePanel"));
     m_modePanel->setFrameShape(QFrame::Panel);
-    m_runningbar = new QProgressBar(this);
+    m_runningbar = new Core::Widgets::TProgressFrame(this);
     m_runningbar->setObjectName(QStringLiteral("Runningbar"));
-    m_runningbar->setTextVisible(false);
     m_leftIndent = new QSlider(Qt::Horizontal, this);
     m_leftIndent->setObjectName(QStringLiteral("LeftIndentTrackBar"));
     m_leftIndent->setRange(0, 50);
@@ -115,7 +120,8 @@ void Stage::apply(const LayoutResult &r, const LayoutSettings &settings)
                      : i == MouseLockBox  ? static_cast<QWidget *>(m_mouseLock)
                                           : m_labels[i];
         w->setGeometry(r.counters[i]);
-        w->setVisible(r.sideColumnShown && (i != TextTypeLabel || !w->isHidden()));
+        const bool toggled = i == TextTypeLabel || i == MouseLockBox;
+        w->setVisible(r.sideColumnShown && (!toggled || !w->isHidden()));
     }
     for (auto *box : m_cueBoxes)
         box->setVisible(r.sideColumnShown);

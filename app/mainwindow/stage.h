@@ -19,12 +19,12 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QSlider;
 
 namespace Mq::Core::Widgets {
+class TProgressFrame;
 class TTCEdit;
-}
+} // namespace Mq::Core::Widgets
 
 namespace Mq::App {
 
@@ -47,7 +47,10 @@ public:
     QLabel *textType() const { return m_labels[TextTypeLabel]; }
     QSlider *leftIndent() const { return m_leftIndent; }
     QSlider *rightIndent() const { return m_rightIndent; }
-    QProgressBar *runningbar() const { return m_runningbar; }
+    Core::Widgets::TProgressFrame *runningbar() const { return m_runningbar; }
+    QLineEdit *durationBox() const { return m_durationBox; }
+    QCheckBox *mouseLock() const { return m_mouseLock; }
+    QFrame *modePanel() const { return m_modePanel; }
 
     // The fixed sizes and switches the layout needs, from the widgets as they are.
     void fillInput(LayoutInput &input) const;
@@ -77,7 +80,7 @@ private:
     QLineEdit *m_durationBox;
     QCheckBox *m_mouseLock;
     QFrame *m_modePanel;
-    QProgressBar *m_runningbar;
+    Core::Widgets::TProgressFrame *m_runningbar;
     QSlider *m_leftIndent;
     QSlider *m_rightIndent;
     int m_leftIndentPixels = 0;

@@ -73,6 +73,8 @@ public:
     void PushNextInCue(int index);
 
     int DisplayState() const { return m_state; }
+    // The mouse's override in-cue grab marks the subtitle as on show.
+    void SetDisplayState(int state) { m_state = state; }
     int DisplayIndex() const { return m_index; }
     int32_t GrabTime() const { return m_grabTime; }
     bool OverrideHeld() const { return m_overrideHeld; }

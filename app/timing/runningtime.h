@@ -66,7 +66,7 @@ private:
 
     VideoHandlerHolder &m_video;
     IReaderBoard *m_board = nullptr;
-    QString m_text = QStringLiteral("00:00:00:00");
+    QString m_text = QStringLiteral("__:__:__:__");
     int32_t m_runningTime = -1;
 };
 

@@ -6,6 +6,7 @@
 #include <app/mainwindow/commands/mailcommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
+#include <core/widgets/progressframe.h>
 #include <platform/help/helpkeyfilter.h>
 
 #include <QAction>

@@ -25,7 +25,8 @@ bool FakeFormats::Save(const QString &fileName, Core::TMemManager &, QStringList
     return saveWorks;
 }
 
-WindowFixture::WindowFixture(Platform::Registry::Hive *hive)
+WindowFixture::WindowFixture(Platform::Registry::Hive *hive,
+                             Platform::Prompts::Prompts *windowPrompts)
 {
     if (!hive) {
         ownHive = Platform::Registry::Hive::inMemory();
@@ -37,8 +38,9 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive)
     Core::Widgets::TTCEdit::SetPrompts(&prompts);
     store = std::make_unique<Core::TRegistryManager>(
         *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
-    MainWindowServices services{document, *store, preferences, layout,
-                                prompts,  video,  formats,     mailer};
+    MainWindowServices services{
+        document, *store,  preferences, layout, windowPrompts ? *windowPrompts : prompts,
+        video,    formats, mailer};
     window = std::make_unique<TForm1>(services);
     if (store->WinWidth < 0 &&
         !m_hive->keyExists(Platform::Registry::Root::LocalMachine,

@@ -50,14 +50,20 @@ struct FakeVideo final : IVideoHandler
     void SeekToTimeCode(int32_t) override {}
     void SeekToFirstFrame() override {}
     void ResizeVideoWindow() override {}
+    bool Busy() const override { return busy; }
+    bool EnableStillImages() const override { return stillImages; }
+    bool DisableDisplayModeActivation() const override { return noDisplayModeKeys; }
     int playState = -1, stops = 0, previews = 0, regenerated = 0;
+    bool busy = false, stillImages = false, noDisplayModeKeys = false;
 };
 
 class WindowFixture
 {
 public:
-    // hive: null for a fresh in-memory one.
-    explicit WindowFixture(Platform::Registry::Hive *hive = nullptr);
+    // hive: null for a fresh in-memory one. windowPrompts: what the window asks through (null:
+    // the queued prompts below); not owned.
+    explicit WindowFixture(Platform::Registry::Hive *hive = nullptr,
+                           Platform::Prompts::Prompts *windowPrompts = nullptr);
     ~WindowFixture();
 
     Platform::Registry::Hive &hive() { return *m_hive; }

@@ -78,7 +78,8 @@ TEST(MenuState, ButtonsExceptTheListedOnes)
     for (QAction *a : c.toolBar()->actions()) {
         if (a->isSeparator())
             continue;
-        const bool kept = a->objectName() == "ToolbarSaveButton";
+        const bool kept =
+            a->objectName() == "ToolbarSaveButton" || a->objectName() == "DisplayModeButton";
         EXPECT_EQ(a->isEnabled(), kept) << a->objectName().toStdString();
     }
     m.EnableAllButtons();

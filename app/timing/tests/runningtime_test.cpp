@@ -98,7 +98,7 @@ TEST(RunningClock, RecordingOrABusyLockSkipsTheWholeTick)
     clip->lockBusy = true;
     EXPECT_FALSE(f.clock.Tick(false));
     EXPECT_EQ(clip->trackBarUpdates, 0);
-    EXPECT_EQ(f.clock.Text(), QStringLiteral("00:00:00:00"));
+    EXPECT_EQ(f.clock.Text(), QStringLiteral("__:__:__:__"));
 }
 
 TEST(RunningClock, TheBoardIsReadWithoutAVideoHandler)

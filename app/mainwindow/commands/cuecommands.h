@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Edit-mode timing over the cue boxes: capture commands fill the in and out boxes from the running
+// time (in display mode they hand over to the live grabs), delete and fit commands, defaults when
+// a box is entered empty, write-back when it is left, the duration box, the character counter,
+// the reading-speed bar and the text-indent track bars.
+//
+// Everything in CueContext, the running time and the display-mode engine must outlive the
+// controller. GUI thread only.
+#pragma once
+
+#include "../commandregistry.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QKeyEvent;
+class QPlainTextEdit;
+
+namespace Mq::Core::Widgets {
+class TTCEdit;
+}
+
+namespace Mq::App {
+
+class DisplayModeEngine;
+class DocumentHolder;
+class EditorBridge;
+class IRunningTime;
+class Preferences;
+class Stage;
+class VideoHandlerHolder;
+struct ModeFlags;
+
+struct CueContext
+{
+    DocumentHolder &document;
+    EditorBridge &bridge;
+    Stage &stage;
+    CommandRegistry &commands;
+    const ModeFlags &modes;
+    const Preferences &preferences;
+    VideoHandlerHolder &video;
+    QPlainTextEdit *notes; // NotesMemo
+};
+
+class CueCommands final : public QObject, public CommandArea
+{
+public:
+    CueCommands(const CueContext &context, IRunningTime &runningTime, DisplayModeEngine &engine);
+
+    void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+
+    void FormatDeleteCurrentCuesClick();
+    void FormatCaptureincue1Click();
+    void FormatCaptureoutcue1Click();
+    void FormatCaptureOutIncueClick();
+    void FormatOverrideCaptureInCueClick();
+    void FormatOverrideCaptureOutCueClick();
+    void FormatOverrideCaptureOutInCueClick();
+    void FormatFitOutToInCueClick();
+    void FormatFitNextInToOutCueClick();
+    void TextindentClick();
+
+    // An edit-mode capture key of the editor (keypad Enter, 0, decimal): captures and returns
+    // true, so the key does not also type or split a row.
+    bool CaptureKey(QKeyEvent *event);
+
+    void UpdateCharacterCounter();
+    void UpdateDurationBox();
+    // Appends an empty subtitle with the checked Format mode on every row and the editor's text
+    // type (the subtitle capture and Page Down add at the end).
+    void AppendFormatted();
+
+    // Set by the window: lays it out again (SetupForm); shows a short text in the status bar;
+    // whether the video was played since video cache mode began (the boxes then seek it).
+    std::function<void()> Relayout;
+    std::function<void(const QString &)> ShowStatus;
+    std::function<bool()> VideoPlayed;
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    Core::Widgets::TTCEdit *box(int index) const;
+    int current() const;
+    // The running time, or -1 after telling the subtitler there is none.
+    int32_t runningTimeOrSay();
+    void setBox(int index, int32_t ms);
+    void enterBox(int index);
+    void leaveBox(int index, bool itself);
+    void boxChanged(int index);
+
+    CueContext m_c;
+    IRunningTime &m_running;
+    DisplayModeEngine &m_engine;
+};
+
+} // namespace Mq::App

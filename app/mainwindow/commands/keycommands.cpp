@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "keycommands.h"
+
+#include "../editorbridge.h"
+#include "../session.h"
+#include "../stage.h"
+#include "cuecommands.h"
+#include "timingcommands.h"
+
+#include <app/startup/documentholder.h>
+#include <core/memmanager.h>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QWheelEvent>
+
+namespace Mq::App {
+
+KeyCommands::KeyCommands(DocumentHolder &document, EditorBridge &bridge, Stage &stage,
+                         const ModeFlags &modes, TimingCommands &timing, CueCommands &cues,
+                         QLabel *insertPanel)
+    : m_document(document), m_bridge(bridge), m_stage(stage), m_modes(modes), m_timing(timing),
+      m_cues(cues), m_insertPanel(insertPanel)
+{}
+
+bool KeyCommands::EditorEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return keyDown(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyRelease:
+        return keyUp(static_cast<QKeyEvent *>(event));
+    case QEvent::Wheel:
+        return wheel(static_cast<QWheelEvent *>(event));
+    case QEvent::FocusOut:
+        // A key released while the focus is elsewhere never reports its release here.
+        m_timing.Held().Clear();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void KeyCommands::load(int index)
+{
+    m_document.current().SetCurrent(index);
+    m_bridge.HentTekst(index, false);
+    m_bridge.HentPreviewTekst(index);
+}
+
+void KeyCommands::PreviousText()
+{
+    const int current = m_document.current().GetCurrent();
+    if (current <= 0)
+        return;
+    m_bridge.GemTekst(current);
+    load(current - 1);
+}
+
+void KeyCommands::NextText()
+{
+    Core::TMemManager &doc = m_document.current();
+    const int current = doc.GetCurrent();
+    if (current < 0 || current >= doc.Count())
+        return;
+    m_bridge.GemTekst(current);
+    if (current == doc.Count() - 1)
+        m_cues.AppendFormatted();
+    load(current + 1);
+}
+
+bool KeyCommands::keyDown(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    m_timing.Held().Press(key, ClassifyKey(key, event->modifiers(), event->nativeScanCode()));
+    if (mods == Qt::ControlModifier && (key == Qt::Key_Home || key == Qt::Key_End)) {
+        Core::TMemManager &doc = m_document.current();
+        if (doc.Count() == 0)
+            return true;
+        if (!m_modes.DisplayMode)
+            m_bridge.GemTekst(doc.GetCurrent());
+        const int index = key == Qt::Key_Home ? 0 : doc.Count() - 1;
+        doc.SetCurrent(index);
+        m_bridge.HentTekst(index, true);
+        m_bridge.HentPreviewTekst(index);
+        return true;
+    }
+    if (m_modes.DisplayMode) {
+        if (key == Qt::Key_Escape && m_stage.mouseLock()->isChecked())
+            m_stage.mouseLock()->setChecked(false);
+        return m_timing.DisplayModeKeyDown(event);
+    }
+    if (m_cues.CaptureKey(event))
+        return true;
+    EditorCaret caret;
+    int line = 0, column = 0;
+    m_bridge.GetEditPos(line, column);
+    caret.line = line;
+    caret.column = column;
+    const QStringList lines = m_stage.editor()->Lines();
+    for (int i = 0; i < 12 && i < lines.size(); ++i)
+        caret.lengths[size_t(i)] = int(lines[i].size());
+    bool swallowed = false;
+    switch (EditorKeyDown(key, mods, caret)) {
+    case EditorKeyRule::PassOn:
+        break;
+    case EditorKeyRule::Swallow:
+        swallowed = true;
+        break;
+    case EditorKeyRule::PreviousText:
+        PreviousText();
+        swallowed = true;
+        break;
+    case EditorKeyRule::NextText:
+        NextText();
+        swallowed = true;
+        break;
+    case EditorKeyRule::ToggleInsert:
+        m_insertMode = !m_insertMode;
+        if (m_insertPanel)
+            m_insertPanel->setText(m_insertMode ? QStringLiteral("Insert")
+                                                : QStringLiteral("Overwrite"));
+        break;
+    case EditorKeyRule::JoinLines:
+        m_joinLinesPending = true;
+        break;
+    }
+    m_bridge.DisplayCursor();
+    return swallowed;
+}
+
+bool KeyCommands::keyUp(QKeyEvent *event)
+{
+    m_timing.Held().Release(event->key(),
+                            ClassifyKey(event->key(), event->modifiers(), event->nativeScanCode()));
+    if (m_modes.DisplayMode)
+        return m_timing.DisplayModeKeyUp(event);
+    if (event->key() == Qt::Key_Delete && m_joinLinesPending) {
+        m_joinLinesPending = false;
+        if (m_bridge.CorrectItalics) {
+            // The joined row may now hold an italic marker that no longer pairs up.
+            Core::MQText text = m_bridge.GenerateMQText();
+            const Core::MQText before = text;
+            m_bridge.CorrectItalics(text);
+            if (!(text == before)) {
+                QStringList rows;
+                for (const QString &row : text.Lines)
+                    rows << row;
+                m_stage.editor()->SetLines(rows);
+            }
+        }
+    }
+    m_bridge.DisplayCursor();
+    m_cues.UpdateCharacterCounter();
+    return false;
+}
+
+bool KeyCommands::wheel(QWheelEvent *event)
+{
+    event->accept();
+    if (m_modes.DisplayMode)
+        return true;
+    const int steps = m_wheel.Add(event->angleDelta().y());
+    for (int i = 0; i < std::abs(steps); ++i) {
+        const Core::TMemManager &doc = m_document.current();
+        const int target = doc.GetCurrent() + (steps > 0 ? 1 : -1);
+        if (target < 0 || target >= doc.Count())
+            break;
+        steps > 0 ? NextText() : PreviousText();
+    }
+    return true;
+}
+
+} // namespace Mq::App

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's keys and wheel on the editor: display-mode keys go to the timing controller,
+// edit-mode capture keys to the cue commands (and go no further), then the editor rules of edit
+// mode (Page Up and Down with the append at the end, Insert, the guards at the edges of the 12
+// rows, joining rows); held keys are tracked for the timer; wheel notches step subtitles.
+//
+// References must outlive the controller. GUI thread only.
+#pragma once
+
+#include <app/timing/keyrouter.h>
+
+class QEvent;
+class QKeyEvent;
+class QLabel;
+class QWheelEvent;
+
+namespace Mq::App {
+
+class CueCommands;
+class DocumentHolder;
+class EditorBridge;
+class Stage;
+class TimingCommands;
+struct ModeFlags;
+
+class KeyCommands final
+{
+public:
+    KeyCommands(DocumentHolder &document, EditorBridge &bridge, Stage &stage,
+                const ModeFlags &modes, TimingCommands &timing, CueCommands &cues,
+                QLabel *insertPanel);
+
+    // An event of the editor widget; true when it is consumed.
+    bool EditorEvent(QEvent *event);
+
+    bool InsertMode() const { return m_insertMode; }
+    bool JoinLinesPending() const { return m_joinLinesPending; }
+
+    void PreviousText();
+    // Stores the editor; on the last subtitle appends one in the Format mode; moves on.
+    void NextText();
+
+private:
+    bool keyDown(QKeyEvent *event);
+    bool keyUp(QKeyEvent *event);
+    bool wheel(QWheelEvent *event);
+    void load(int index);
+
+    DocumentHolder &m_document;
+    EditorBridge &m_bridge;
+    Stage &m_stage;
+    const ModeFlags &m_modes;
+    TimingCommands &m_timing;
+    CueCommands &m_cues;
+    QLabel *m_insertPanel;
+    WheelSteps m_wheel;
+    bool m_insertMode = true;
+    bool m_joinLinesPending = false;
+};
+
+} // namespace Mq::App

@@ -1,0 +1,390 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Live timing through the real main window: keys on the editor, display mode, cue capture.
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/cuecommands.h>
+#include <app/mainwindow/commands/timingcommands.h>
+#include <app/mainwindow/stage.h>
+#include <app/timing/runningtime.h>
+#include <core/memmanager.h>
+#include <core/timecode.h>
+#include <core/widgets/tcedit.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using Mq::App::Testing::FakeVideo;
+using Mq::App::Testing::WindowFixture;
+using Mq::Core::MilisecToString;
+
+namespace {
+
+// A reader board whose time the test sets.
+struct ScriptedBoard final : IReaderBoard
+{
+    int ReaderKind() const override { return 1; }
+    QString TimeCodeText() const override { return text; }
+    void ReadTimeCode() override {}
+    void set(int32_t ms) { text = MilisecToString(ms); }
+    QString text = QStringLiteral("__:__:__:__");
+};
+
+struct TimingWindow
+{
+    explicit TimingWindow(int count, Mq::Platform::Prompts::Prompts *prompts = nullptr)
+        : f(nullptr, prompts)
+    {
+        f.preferences.MinimumInterval = QStringLiteral("00:00:00:02");
+        f.preferences.AutoRecutFrames = QStringLiteral("00:00:00:00");
+        f.preferences.InstantOverlap = false;
+        auto doc = DocumentHolder::fresh();
+        doc->SetCount(0);
+        for (int i = 0; i < count; ++i) {
+            Mq::Core::MQText t = Mq::Core::InitMQText();
+            t.Lines[11] = QStringLiteral("Line %1").arg(i);
+            doc->Add(t);
+        }
+        f.document.replace(std::move(doc));
+        f.window->ShowFirstDocument();
+        timing().suspend(); // ticks come from the test
+        timing().SetReaderBoard(&board);
+    }
+    TimingCommands &timing() { return f.window->Timing(); }
+    Mq::Core::TMemManager &doc() { return f.document.current(); }
+    QWidget *editor() { return f.window->StageArea().editor()->widget(); }
+    Mq::Core::Widgets::TTCEdit *box(int i) { return f.window->StageArea().cueBoxes()[size_t(i)]; }
+    QAction *action(const char *name) { return f.window->Commands().action(name); }
+    void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(editor(), Qt::Key(key), mods);
+    }
+    void tickAt(int32_t ms)
+    {
+        board.set(ms);
+        timing().Timer1Timer();
+    }
+
+    WindowFixture f;
+    ScriptedBoard board;
+};
+
+} // namespace
+
+TEST(MainWindowKeys, PageDownOnTheLastSubtitleAppendsOneInTheFormatMode)
+{
+    TimingWindow w(1);
+    w.action("FormatModeCentered")->setChecked(true);
+    w.f.window->StageArea().editor()->SetLines(QStringList(11) << QStringLiteral("typed"));
+    w.key(Qt::Key_PageDown);
+    ASSERT_EQ(w.doc().Count(), 2);
+    EXPECT_EQ(w.doc().GetCurrent(), 1);
+    EXPECT_EQ(w.doc().At(0).Lines[11], QStringLiteral("typed")) << "stored first";
+    for (uint8_t a : w.doc().At(1).Alignment)
+        EXPECT_EQ(a, Mq::Core::subCenter);
+    EXPECT_EQ(w.doc().At(1).InCue, -1);
+    w.key(Qt::Key_PageDown);
+    EXPECT_EQ(w.doc().Count(), 3) << "a new file grows one subtitle at a time";
+
+    w.key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(w.doc().GetCurrent(), 0);
+    const int undo = w.doc().UndoCount();
+    w.key(Qt::Key_PageUp);
+    EXPECT_EQ(w.doc().GetCurrent(), 0);
+    EXPECT_EQ(w.doc().UndoCount(), undo) << "nothing stored on the first subtitle";
+}
+
+TEST(MainWindowKeys, KeypadCaptureKeysInBothNumLockStatesAndNothingElse)
+{
+    struct Row
+    {
+        const char *what;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool switched;
+        int box; // 1 in, 2 out, -1 none
+    };
+    const Row rows[] = {
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, false, 1},
+        {"keypad 0, NumLock on", Qt::Key_0, Qt::KeypadModifier, false, 2},
+        {"keypad 0, NumLock off", Qt::Key_Insert, Qt::KeypadModifier, false, 2},
+        {"switched keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true, 2},
+        {"switched keypad 0", Qt::Key_Insert, Qt::KeypadModifier, true, 1},
+        {"main Enter", Qt::Key_Return, Qt::NoModifier, false, -1},
+        {"main Insert", Qt::Key_Insert, Qt::NoModifier, false, -1},
+        {"main 0", Qt::Key_0, Qt::NoModifier, false, -1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        TimingWindow w(3);
+        w.f.preferences.cbSwitchInAndOutcueKeys = r.switched;
+        w.board.set(10000);
+        const QStringList before = w.f.window->StageArea().editor()->Lines();
+        w.key(r.key, r.mods);
+        EXPECT_EQ(w.box(1)->text(),
+                  r.box == 1 ? QStringLiteral("00:00:10:00") : QStringLiteral("__:__:__:__"));
+        EXPECT_EQ(w.box(2)->text(),
+                  r.box == 2 ? QStringLiteral("00:00:10:00") : QStringLiteral("__:__:__:__"));
+        if (r.box != -1) {
+            EXPECT_EQ(w.f.window->StageArea().editor()->Lines(), before)
+                << "a key that captured neither types nor splits";
+            EXPECT_EQ(w.doc().At(0).InCue, -1) << "the box holds it until it is left";
+        }
+    }
+}
+
+TEST(MainWindowKeys, KeypadDecimalCapturesOutAndAppendsTheNextInCue)
+{
+    TimingWindow w(1);
+    w.board.set(10000);
+    w.key(Qt::Key_Delete, Qt::KeypadModifier);
+    ASSERT_EQ(w.doc().Count(), 2);
+    EXPECT_EQ(w.doc().At(0).OutCue, 10000);
+    EXPECT_EQ(w.doc().At(1).InCue, 10080);
+    EXPECT_EQ(w.doc().GetCurrent(), 0) << "the subtitler moves on with the editor's keys";
+    EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11], QStringLiteral("Line 0"));
+}
+
+TEST(MainWindowKeys, NoRunningTimeCapturesNothing)
+{
+    TimingWindow w(1);
+    w.timing().SetReaderBoard(nullptr);
+    w.box(1)->SetMilisecs(4000);
+    w.key(Qt::Key_Enter, Qt::KeypadModifier);
+    w.key(Qt::Key_Delete, Qt::KeypadModifier);
+    EXPECT_EQ(w.box(1)->GetMilisecs(), 4000);
+    EXPECT_EQ(w.doc().Count(), 1);
+    EXPECT_EQ(w.doc().At(0).OutCue, -1);
+    EXPECT_FALSE(w.f.window->StatusPanel(0)->text().isEmpty());
+}
+
+TEST(MainWindowKeys, WheelTurnsAddUpToOneSubtitlePerNotch)
+{
+    TimingWindow w(3);
+    auto turn = [&](int delta) {
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.editor(), &e);
+    };
+    turn(-40);
+    turn(-40);
+    EXPECT_EQ(w.doc().GetCurrent(), 0) << "less than a notch moves nothing";
+    turn(-40);
+    EXPECT_EQ(w.doc().GetCurrent(), 1);
+    turn(120);
+    EXPECT_EQ(w.doc().GetCurrent(), 0);
+    turn(120);
+    EXPECT_EQ(w.doc().GetCurrent(), 0);
+    turn(-360);
+    EXPECT_EQ(w.doc().GetCurrent(), 2) << "never past the last";
+    EXPECT_EQ(w.doc().Count(), 3);
+}
+
+TEST(MainWindowKeys, EnterWithTwelveFilledRowsKeepsEveryRow)
+{
+    TimingWindow w(1);
+    QStringList full;
+    for (int i = 0; i < 12; ++i)
+        full << QStringLiteral("row %1").arg(i);
+    w.f.window->StageArea().editor()->SetLines(full);
+    w.key(Qt::Key_Return);
+    EXPECT_EQ(w.f.window->StageArea().editor()->Lines(), full);
+}
+
+TEST(DisplayMode, ALiveSessionTimesTenSubtitlesAndUndoTakesItBack)
+{
+    TimingWindow w(10);
+    w.action("EditModesDisplayMode")->trigger();
+    ASSERT_TRUE(w.f.window->Modes().DisplayMode);
+    for (int i = 0; i < 10; ++i) {
+        const int32_t in = 10000 + 3000 * i;
+        w.tickAt(in - 400);
+        w.tickAt(in);
+        w.key(Qt::Key_Return); // the in-cue key
+        w.tickAt(in + 1000);
+        w.tickAt(in + 2000);
+        w.key(Qt::Key_0, Qt::KeypadModifier); // the out-cue key
+        w.tickAt(in + 2200);
+    }
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(w.doc().At(i).InCue, 10000 + 3000 * i);
+        EXPECT_EQ(w.doc().At(i).OutCue, 12000 + 3000 * i);
+        EXPECT_EQ(w.doc().At(i).Lines[11], QStringLiteral("Line %1").arg(i));
+    }
+    EXPECT_EQ(w.doc().Count(), 10);
+    w.action("EditModesDisplayMode")->trigger();
+    ASSERT_FALSE(w.f.window->Modes().DisplayMode);
+    for (int n = 0; n < 100 && w.doc().UndoCount() > 0; ++n)
+        w.action("EditUndo")->trigger();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(w.doc().At(i).InCue, -1);
+        EXPECT_EQ(w.doc().At(i).OutCue, -1);
+    }
+}
+
+TEST(DisplayMode, ShowsTheSubtitleOfTheRunningTimeAndGreysTheGap)
+{
+    TimingWindow w(3);
+    for (int i = 0; i < 3; ++i) {
+        w.doc().InsertTime(i, 1000 + 2000 * i, false, 1);
+        w.doc().InsertTime(i, 2000 + 2000 * i, false, 0);
+    }
+    w.f.window->ShowFirstDocument();
+    w.action("DisplayModeButton")->trigger();
+    Stage &stage = w.f.window->StageArea();
+    w.tickAt(3500);
+    EXPECT_EQ(w.doc().GetCurrent(), 1);
+    EXPECT_EQ(stage.editor()->Lines()[11], QStringLiteral("Line 1"));
+    EXPECT_EQ(w.box(4)->text(), QStringLiteral("00:00:03:12"));
+    EXPECT_EQ(stage.durationBox()->text(), QStringLiteral("01:00"));
+    w.tickAt(4500);
+    EXPECT_EQ(stage.editor()->Lines()[11], QString());
+    EXPECT_EQ(stage.textIndex()->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.box(1)->text(), QStringLiteral("__:__:__:__"));
+    EXPECT_EQ(w.box(0)->GetMilisecs(), 4000) << "the subtitle just ended above";
+    EXPECT_EQ(w.box(3)->GetMilisecs(), 5000) << "the next one below";
+    w.key(Qt::Key_A);
+    EXPECT_EQ(stage.editor()->Lines()[11], QString()) << "every key is swallowed";
+}
+
+TEST(DisplayMode, EnteringRestrictsTheMenusAndLeavingRestoresThem)
+{
+    TimingWindow w(2);
+    QAction *selectAll = w.action("EditSelectall");
+    ASSERT_FALSE(selectAll->isEnabled());
+    w.action("EditModesDisplayMode")->trigger();
+    EXPECT_FALSE(w.action("MenuGroupEdit")->isEnabled());
+    EXPECT_FALSE(w.action("MenuGroupSetup")->isEnabled());
+    EXPECT_TRUE(w.action("MenuGroupFile")->isEnabled());
+    EXPECT_TRUE(w.action("FileSave")->isEnabled());
+    EXPECT_FALSE(w.action("FileOpen")->isEnabled());
+    EXPECT_TRUE(w.action("MenuGroupFormat")->isEnabled());
+    EXPECT_TRUE(w.action("FormatCaptureincue1")->isEnabled());
+    EXPECT_FALSE(w.action("FormatModeLeft")->isEnabled());
+    EXPECT_FALSE(w.action("ToolbarOpenButton")->isEnabled());
+    EXPECT_TRUE(w.action("ToolbarSaveButton")->isEnabled());
+    EXPECT_TRUE(w.action("DisplayModeButton")->isChecked());
+    EXPECT_TRUE(w.f.window->StageArea().mouseLock()->isVisibleTo(w.f.window.get()));
+    EXPECT_TRUE(w.f.window->StageArea().editor()->ReadOnly());
+
+    w.action("EditModesEditmode")->trigger();
+    EXPECT_FALSE(w.f.window->Modes().DisplayMode);
+    EXPECT_TRUE(w.action("MenuGroupEdit")->isEnabled());
+    EXPECT_TRUE(w.action("FileOpen")->isEnabled());
+    EXPECT_TRUE(w.action("ToolbarOpenButton")->isEnabled());
+    EXPECT_FALSE(selectAll->isEnabled()) << "off for a reason of its own";
+    EXPECT_FALSE(w.action("DisplayModeButton")->isChecked());
+    EXPECT_FALSE(w.f.window->StageArea().editor()->ReadOnly());
+    EXPECT_FALSE(w.f.window->StageArea().mouseLock()->isVisibleTo(w.f.window.get()));
+}
+
+namespace {
+
+// Runs the window's timer while a message box is open, as the event loop of a real box does.
+struct TickingPrompts final : Mq::Platform::Prompts::Prompts
+{
+    Mq::Platform::Prompts::Button ask(const Mq::Platform::Prompts::Prompt &prompt) override
+    {
+        asked << prompt.text;
+        if (tick)
+            tick();
+        return Mq::Platform::Prompts::Button::Ok;
+    }
+    std::function<void()> tick;
+    QStringList asked;
+};
+
+} // namespace
+
+TEST(DisplayMode, TheOverlapMessageOnLeavingKeepsItsSubtitle)
+{
+    TickingPrompts prompts;
+    TimingWindow w(6, &prompts);
+    w.f.preferences.InstantOverlap = true;
+    for (int i = 0; i < 6; ++i) {
+        w.doc().InsertTime(i, 1000 + 2000 * i, false, 1);
+        w.doc().InsertTime(i, 2000 + 2000 * i, false, 0);
+    }
+    w.doc().InsertTime(2, 2500, false, 1); // starts before subtitle 1 ends
+    w.f.window->ShowFirstDocument();
+    w.action("EditModesDisplayMode")->trigger();
+    w.tickAt(11500); // subtitle 5 on show
+    ASSERT_EQ(w.doc().GetCurrent(), 5);
+    prompts.tick = [&] { w.timing().Timer1Timer(); };
+    w.action("EditModesDisplayMode")->trigger();
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(w.doc().GetCurrent(), 2);
+    EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11], QStringLiteral("Line 2"));
+}
+
+TEST(DisplayMode, ThePointerLockGrabsWithTheMouse)
+{
+    TimingWindow w(2);
+    w.action("EditModesDisplayMode")->trigger();
+    QCheckBox *lock = w.f.window->StageArea().mouseLock();
+    lock->setChecked(true);
+    w.tickAt(5000);
+    QTest::mouseClick(w.editor(), Qt::LeftButton);
+    EXPECT_EQ(w.doc().At(0).InCue, 5000);
+    w.tickAt(6000);
+    QTest::mouseClick(w.editor(), Qt::LeftButton);
+    EXPECT_EQ(w.doc().At(0).OutCue, 6000);
+    w.key(Qt::Key_Escape);
+    EXPECT_FALSE(lock->isChecked());
+    w.tickAt(7000);
+    QTest::mouseClick(w.editor(), Qt::LeftButton);
+    EXPECT_EQ(w.doc().At(1).InCue, -1) << "without the lock a click is a click";
+}
+
+TEST(MainTimer, AReleasedVideoKeyStopsTheThumbnailAction)
+{
+    TimingWindow w(1);
+    w.f.video.setFactory([] { return std::make_unique<FakeVideo>(); });
+    w.f.video.create();
+    auto *video = static_cast<FakeVideo *>(w.f.video.get());
+    video->stillImages = true;
+    w.timing().HeldVideoKey = Qt::Key_F5;
+    w.timing().Held().Press(Qt::Key_F5, Mq::App::PhysicalKey::Other);
+    w.timing().Timer1Timer();
+    EXPECT_EQ(video->stops, 0);
+    w.timing().Held().Release(Qt::Key_F5, Mq::App::PhysicalKey::Other);
+    w.timing().Timer1Timer();
+    EXPECT_EQ(video->stops, 1);
+    EXPECT_EQ(w.timing().HeldVideoKey, 0);
+}
+
+TEST(CueBoxes, LeavingTheInBoxWritesThePreviousOutCueToo)
+{
+    TimingWindow w(2);
+    auto leave = [&](int i) {
+        QFocusEvent e(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(w.box(i), &e);
+    };
+    w.box(0)->SetMilisecs(900);
+    w.box(1)->SetMilisecs(2000);
+    leave(1);
+    EXPECT_EQ(w.doc().At(0).InCue, 2000);
+    EXPECT_EQ(w.doc().At(0).OutCue, -1) << "the first subtitle has no previous one";
+    w.key(Qt::Key_PageDown);
+    w.box(0)->SetMilisecs(2800);
+    w.box(1)->SetMilisecs(3000);
+    leave(1);
+    EXPECT_EQ(w.doc().At(1).InCue, 3000);
+    EXPECT_EQ(w.doc().At(0).OutCue, 2800);
+
+    QFocusEvent enter(QEvent::FocusIn, Qt::MouseFocusReason);
+    w.box(2)->Clear();
+    QApplication::sendEvent(w.box(2), &enter);
+    EXPECT_EQ(w.box(2)->GetMilisecs(), 7000) << "four seconds after the in cue";
+    EXPECT_EQ(w.f.window->StageArea().durationBox()->text(), QStringLiteral("04:00"));
+}
