@@ -320,7 +320,7 @@ TEST(DisplayMode, TheOverlapMessageOnLeavingKeepsItsSubtitle)
     w.action("EditModesDisplayMode")->trigger();
     w.tickAt(11500); // subtitle 5 on show
     ASSERT_EQ(w.doc().GetCurrent(), 5);
-    prompts.tick = [&] { w.timing().Timer1Timer(); };
+    prompts.tick = [&] { w.tickAt(9500); }; // the picture runs on to subtitle 4 meanwhile
     w.action("EditModesDisplayMode")->trigger();
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(w.doc().GetCurrent(), 2);
