@@ -85,6 +85,26 @@ bool TFileFactory::ExtensionMatches(const QString &fileName, const TExportFile &
     return !extension.isEmpty() && extension.compare(entry.FileType, Qt::CaseInsensitive) == 0;
 }
 
+QStringList TFileFactory::PluginFileFilters(TPluginType pluginType) const
+{
+    QStringList filters;
+    for (const auto &entry : m_entries)
+        if (entry->PluginType == pluginType && !entry->FileName.isEmpty() &&
+            !entry->FileType.isEmpty())
+            filters.append(QStringLiteral("%1 (*.%2)").arg(entry->Caption, entry->FileType));
+    return filters;
+}
+
+QStringList TFileFactory::PluginFileTypes(TPluginType pluginType) const
+{
+    QStringList types;
+    for (const auto &entry : m_entries)
+        if (entry->PluginType == pluginType && !entry->FileName.isEmpty() &&
+            !entry->FileType.isEmpty() && !types.contains(entry->FileType.toLower()))
+            types.append(entry->FileType.toLower());
+    return types;
+}
+
 TExportFile *TFileFactory::FindByExtension(const QString &fileName, TPluginType pluginType) const
 {
     for (const auto &entry : m_entries)

@@ -57,6 +57,10 @@ public:
                   QStringList *warnings = nullptr);
 
     static bool ExtensionMatches(const QString &fileName, const TExportFile &entry);
+    // The plug-in formats of one kind in list order, as file-dialog filters "Caption (*.ext)",
+    // and their extensions (each once, lower case), for the Open and Save dialogs.
+    QStringList PluginFileFilters(TPluginType pluginType) const;
+    QStringList PluginFileTypes(TPluginType pluginType) const;
 
 private:
     bool run(const TExportFile &entry, const NativeFileFunction &native, const QString &fileName,

@@ -35,7 +35,8 @@ struct Folder
         for (int i = 0; i < 20; ++i) {
             QByteArray s = source;
             s.replace("'CSV file'", "'CSV file " + QByteArray::number(i) + "'");
-            const QString path = dir.filePath(QStringLiteral("p%1.rops").arg(i, 2, 10, QLatin1Char('0')));
+            const QString path =
+                dir.filePath(QStringLiteral("p%1.rops").arg(i, 2, 10, QLatin1Char('0')));
             QFile f(path);
             f.open(QIODevice::WriteOnly);
             f.write(s);
@@ -111,9 +112,8 @@ void BM_BuiltInUsfWriter10k(benchmark::State &state)
 {
     QTemporaryDir dir;
     Formats::Registry::BuiltInRoutines routines;
-    Formats::TextRoutines::AddTextFormatRoutines(routines, [] {
-        return Formats::TextRoutines::TextFormatSettings{};
-    });
+    Formats::TextRoutines::AddTextFormatRoutines(
+        routines, [] { return Formats::TextRoutines::TextFormatSettings{}; });
     const auto doc = bigDocument();
     const QString out = dir.filePath(QStringLiteral("out.usf"));
     for (auto _ : state) {

@@ -100,6 +100,20 @@ TEST(FileFactory, OrdersDialogAndPluginEntriesAheadOfTheBuiltIns)
     EXPECT_EQ(f.factory.Items(-1), nullptr);
 }
 
+TEST(FileFactory, FileDialogFiltersListThePluginFormatsOfOneKind)
+{
+    Fixture f;
+    auto second = TExportFile::Create(ptImportFile, QStringLiteral("Other"),
+                                      QStringLiteral("Other text"), QStringLiteral("TXT"));
+    second->FileName = QStringLiteral("other.rops");
+    f.factory.Add(std::move(second));
+    EXPECT_EQ(f.factory.PluginFileFilters(ptImportFile),
+              (QStringList{"Text via script (*.txt)", "Other text (*.TXT)"}));
+    EXPECT_EQ(f.factory.PluginFileTypes(ptImportFile), QStringList{"txt"});
+    // The dialog's own Philips entry is no plug-in.
+    EXPECT_TRUE(f.factory.PluginFileFilters(ptExportFile).isEmpty());
+}
+
 TEST(FileFactory, FindsByTheRealExtensionIgnoringCase)
 {
     Fixture f;
