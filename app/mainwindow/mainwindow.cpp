@@ -4,6 +4,7 @@
 #include "commandregistry.h"
 #include "commands/cuecommands.h"
 #include "commands/editcommands.h"
+#include "commands/editingdialogs.h"
 #include "commands/filecommands.h"
 #include "commands/formatcommands.h"
 #include "commands/keycommands.h"
@@ -29,6 +30,7 @@
 #include <core/timecode.h>
 #include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
+#include <editing/check/linelength.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
@@ -254,6 +256,15 @@ void TForm1::wireEditingCommands()
         return text;
     };
     m_edit->SetClipboardText = [](const QString &text) { Core::WideClipboard().SetAsText(text); };
+    m_rangeFormat->RefreshOverview = [this] {
+        if (m_undo->RefreshOverview)
+            m_undo->RefreshOverview();
+    };
+    WireEditingDialogs(*m_edit, *m_rangeFormat, m_services.document, m_services.prompts,
+                       m_services.preferences, *m_commands, this, [](const QString &line) {
+                           return Editing::Check::LineFits(line, false, true,
+                                                           Editing::Check::CheckSettings{});
+                       });
 }
 
 void TForm1::buildStatusBar()

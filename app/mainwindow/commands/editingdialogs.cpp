@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editingdialogs.h"
+
+#include "../commandregistry.h"
+#include "editcommands.h"
+#include "rangeformatcommands.h"
+
+#include <app/preferences/preferences.h>
+#include <app/startup/documentholder.h>
+#include <core/clipboard/wideclipboard.h>
+#include <editing/check/correctitalic.h>
+#include <editing/range/dialogs/rangemodifierform.h>
+#include <editing/range/dialogs/recutform.h>
+#include <editing/rangetext/dialogs/copyform.h>
+#include <editing/rangetext/pastetext.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace Mq::App {
+
+namespace {
+
+using Editing::Range::Dialogs::TRangeModifierForm;
+
+// The colour item the "Font color" button remembers.
+QAction *currentColour(CommandRegistry &commands)
+{
+    QAction *button = commands.action(QStringLiteral("ColorSelectionFontButton"));
+    QMenu *menu = commands.menu(QStringLiteral("FormatColorSubmenu"));
+    if (!button || !menu)
+        return nullptr;
+    for (QAction *item : menu->actions())
+        if (!item->isSeparator() && item->data().toString() == button->data().toString())
+            return item;
+    return nullptr;
+}
+
+RangeDialogAnswer showRangeDialog(const RangeDialogRequest &r, DocumentHolder &document,
+                                  CommandRegistry &commands, QWidget *parent)
+{
+    TRangeModifierForm dialog(parent);
+    dialog.SetupForm(r.caption, r.groupCaption, document.current());
+    if (!r.checkBox.isEmpty())
+        dialog.EnableCheckBox(r.checkBox);
+    if (r.choices.size() >= 4)
+        dialog.EnableFourChoiceButtons(r.choices[0], r.choices[1], r.choices[2], r.choices[3]);
+    else if (!r.choices.isEmpty())
+        dialog.EnableAlignButtons(r.choices.value(0), r.choices.value(1), r.choices.value(2));
+    QAction *current = nullptr;
+    if (r.colorButton) {
+        current = currentColour(commands);
+        QMenu *menu = commands.menu(QStringLiteral("FormatColorSubmenu"));
+        dialog.EnableColorButton(QStringLiteral("Font color"),
+                                 menu ? menu->actions() : QList<QAction *>(), current);
+    }
+    if (!r.editLabel.isEmpty())
+        dialog.EnableEditBox(r.editLabel, r.editText);
+    dialog.exec();
+    RangeDialogAnswer a;
+    a.confirmed = dialog.OK();
+    a.from = dialog.From();
+    a.to = dialog.To();
+    a.checked = dialog.Checked();
+    a.choice = std::max(0, dialog.Choice());
+    a.editText = dialog.EditText();
+    QAction *colour = dialog.ChosenColour() ? dialog.ChosenColour() : current;
+    a.colorTag = colour ? colour->data().toString() : QString();
+    a.removeColor = colour && colour->objectName() == QLatin1String("FormatColorRemoveColorTag");
+    return a;
+}
+
+} // namespace
+
+void WireEditingDialogs(EditCommands &edit, RangeFormatCommands &range, DocumentHolder &document,
+                        Platform::Prompts::Prompts &prompts, const Preferences &preferences,
+                        CommandRegistry &commands, QWidget *parent,
+                        std::function<bool(const QString &)> lineFits)
+{
+    edit.ShowCopyDialog = [&document, &prompts, parent](int from, int to) {
+        Editing::RangeText::TCopyForm dialog(prompts, parent);
+        dialog.SetDocument(&document.current());
+        dialog.sCopyFrom->setText(QString::number(from));
+        dialog.sCopyTo->setText(QString::number(to));
+        dialog.m_bIncludeTimeCode->setChecked(false);
+        dialog.exec();
+    };
+    edit.ShowCutDialog = [&document, &prompts, parent](int from, int to) {
+        Editing::RangeText::TCutForm dialog(prompts, parent);
+        dialog.SetDocument(&document.current());
+        dialog.CutFrom->setText(QString::number(from));
+        dialog.CutTo->setText(QString::number(to));
+        dialog.exec();
+    };
+    edit.PasteText = [&document, &preferences, lineFits](int index, int row, int column) {
+        QString text;
+        Core::WideClipboard().GetAsText(text);
+        Editing::RangeText::PasteRules rules;
+        rules.lineFits = lineFits;
+        rules.splitLargeTextAtLine = preferences.SplitLargeTextAtLine;
+        return Editing::RangeText::PasteText(document.current(), index, row, column, text, rules);
+    };
+    range.ShowRangeDialog = [&document, &commands, parent](const RangeDialogRequest &r) {
+        return showRangeDialog(r, document, commands, parent);
+    };
+    range.ShowRecutDialog = [&document, &prompts, parent](int from, int to) {
+        Editing::Range::Dialogs::TRecutForm dialog(prompts, parent);
+        dialog.SetDocument(&document.current());
+        dialog.SetRange(QString::number(from), QString::number(to));
+        dialog.exec();
+    };
+    range.CorrectItalic = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
+}
+
+} // namespace Mq::App
