@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace Mq::Media {
 
 BackgroundDecoder::~BackgroundDecoder()
@@ -13,19 +16,15 @@ BackgroundDecoder::~BackgroundDecoder()
     stop();
 }
 
-bool BackgroundDecoder::start(const FrameReader &reader, FrameReader::IndexFunction index)
+void BackgroundDecoder::start(const FrameReader &reader, FrameReader::IndexFunction index)
 {
     if (m_thread.joinable())
-        return true;
-    QString why;
-    if (!m_reader.openLike(reader, &why)) {
-        EngineLog(QStringLiteral("No background decoding: %1").arg(why));
-        return false;
-    }
-    m_reader.setIndexFunctions(std::move(index), {});
+        return;
     m_quit = false;
-    m_thread = std::thread([this] { run(); });
-    return true;
+    m_failed = false;
+    m_thread = std::thread([this, numbering = reader.numbering(), index = std::move(index)] {
+        run(numbering, index);
+    });
 }
 
 void BackgroundDecoder::stop()
@@ -66,7 +65,7 @@ void BackgroundDecoder::cancel()
 bool BackgroundDecoder::working(int64_t index) const
 {
     std::lock_guard lock(m_mutex);
-    return m_finished != m_serial && index >= m_from && index <= m_to;
+    return !m_failed && m_finished != m_serial && index >= m_from && index <= m_to;
 }
 
 void BackgroundDecoder::take(std::vector<Frame> &out)
@@ -81,7 +80,7 @@ void BackgroundDecoder::waitFor(int64_t index, int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
     m_progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return m_finished == m_serial || index < m_from || index > m_to ||
+        return m_failed || m_finished == m_serial || index < m_from || index > m_to ||
                std::any_of(m_out.begin(), m_out.end(),
                            [&](const Frame &f) { return f.index == index; });
     });
@@ -93,8 +92,22 @@ bool BackgroundDecoder::stale(uint64_t serial) const
     return m_quit || m_serial != serial;
 }
 
-void BackgroundDecoder::run()
+void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
+                            const FrameReader::IndexFunction &index)
 {
+    // Lowered before the decoder starts its own threads, which take the priority over.
+    setpriority(PRIO_PROCESS, gettid(), 10);
+    QString why;
+    if (!m_reader.openLike(numbering, &why)) {
+        EngineLog(QStringLiteral("No background decoding: %1").arg(why));
+        {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+        }
+        m_progress.notify_all();
+        return;
+    }
+    m_reader.setIndexFunctions(index, {});
     uint64_t done = 0;
     for (;;) {
         int64_t from = 0;

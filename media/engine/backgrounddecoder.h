@@ -3,7 +3,8 @@
 // before the one on screen are ready before a step back needs them (a step back across a key
 // frame would otherwise decode the whole group before it). One stretch at a time: a new request
 // or cancel() ends the one running (checked per frame). Decoded frames wait in an outbox until the
-// pipeline thread takes them into its cache; the outbox holds at most one stretch.
+// pipeline thread takes them into its cache; the outbox holds at most one stretch. The thread and
+// its decoder's threads run at a lower priority, so seeks and steps that wait are served first.
 #pragma once
 
 #include "framereader.h"
@@ -30,9 +31,10 @@ public:
     BackgroundDecoder(const BackgroundDecoder &) = delete;
     BackgroundDecoder &operator=(const BackgroundDecoder &) = delete;
 
-    // Opens the clip again like `reader` and starts the thread; false when it cannot (the pipeline
-    // then does without). `index` must be callable from any thread.
-    bool start(const FrameReader &reader, FrameReader::IndexFunction index);
+    // Starts the thread, which opens the clip again like `reader`; when it cannot, every stretch
+    // ends at once with nothing (the pipeline then does without). `index` must be callable from
+    // any thread.
+    void start(const FrameReader &reader, FrameReader::IndexFunction index);
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
 
@@ -47,7 +49,7 @@ public:
     void waitFor(int64_t index, int timeoutMs);
 
 private:
-    void run();
+    void run(const FrameReader::Numbering &numbering, const FrameReader::IndexFunction &index);
     bool stale(uint64_t serial) const;
 
     FrameReader m_reader;
@@ -60,6 +62,7 @@ private:
     uint64_t m_serial = 0;   // of the stretch asked last
     uint64_t m_finished = 0; // of the stretch ended last
     bool m_quit = false;
+    bool m_failed = false; // the clip could not be opened again
     std::vector<Frame> m_out;
 };
 

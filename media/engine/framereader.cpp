@@ -43,20 +43,26 @@ bool FrameReader::open(const QString &path, int64_t defaultDuration, QString *er
     return true;
 }
 
-bool FrameReader::openLike(const FrameReader &other, QString *error)
+FrameReader::Numbering FrameReader::numbering() const
 {
-    m_path = other.m_path;
-    m_defaultDuration = other.m_defaultDuration;
+    return {m_path,    m_defaultDuration, m_L,           m_firstPts,
+            m_firstTs, m_firstPacketDts,  m_packetsTimed};
+}
+
+bool FrameReader::openLike(const Numbering &other, QString *error)
+{
+    m_path = other.path;
+    m_defaultDuration = other.defaultDuration;
     if (!m_demuxer.open(m_path, m_defaultDuration, error))
         return false;
-    m_L = other.m_L;
+    m_L = other.L;
     if (!m_video.open(*m_demuxer.videoStream(), error))
         return false;
-    m_firstPts = other.m_firstPts;
-    m_firstTs = other.m_firstTs;
-    m_packetsTimed = other.m_packetsTimed;
+    m_firstPts = other.firstPts;
+    m_firstTs = other.firstTs;
+    m_packetsTimed = other.packetsTimed;
     m_firstPacketSeen = true;
-    m_firstPacketDts = other.m_firstPacketDts;
+    m_firstPacketDts = other.firstPacketDts;
     rewind();
     return true;
 }

@@ -23,6 +23,18 @@ public:
     using PacketFunction = std::function<void(const AVPacket &packet)>;
     using IndexFunction = std::function<std::shared_ptr<const KeyFrameIndex>()>;
 
+    // What a second reader needs to number frames as this one does; a plain value.
+    struct Numbering
+    {
+        QString path;
+        int64_t defaultDuration = 400000;
+        int64_t L = 400000;
+        int64_t firstPts = 0;
+        int64_t firstTs = AV_NOPTS_VALUE;
+        int64_t firstPacketDts = AV_NOPTS_VALUE;
+        bool packetsTimed = true;
+    };
+
     FrameReader();
     FrameReader(const FrameReader &) = delete;
     FrameReader &operator=(const FrameReader &) = delete;
@@ -30,8 +42,9 @@ public:
     // Opens the clip and decodes its first frame, the zero of media time, then counts the
     // frames. False with a reason on any failure.
     bool open(const QString &path, int64_t defaultDuration, QString *error);
-    // Opens the clip `other` has open, numbering frames as `other` does.
-    bool openLike(const FrameReader &other, QString *error);
+    Numbering numbering() const;
+    // Opens the clip another reader has open, numbering frames as that reader does.
+    bool openLike(const Numbering &other, QString *error);
     // Where seeks find key frames when the container's own seeking is not exact, and what to do
     // the first time a seek lands after its target in a clip without such an index.
     void setIndexFunctions(IndexFunction index, std::function<void()> inexact);

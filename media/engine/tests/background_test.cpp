@@ -38,7 +38,7 @@ TEST_P(Stretch, BackgroundFramesAreNumberedAsTheSequentialDecodeNumbersThem)
     std::atomic<bool> cancel{false};
     ASSERT_TRUE(index->build(path, cancel));
     BackgroundDecoder background;
-    ASSERT_TRUE(background.start(reader, [index] { return index; }));
+    background.start(reader, [index] { return index; });
 
     int key = 0;
     for (int i = 1; i < int(ref.key.size()) && !key; ++i)
