@@ -151,6 +151,7 @@ void CommandRegistry::build()
     add(format, "FormatDeletenextword1", QStringLiteral("Delete next word"));
     add(format, "FormatSpellcheck", QStringLiteral("Spell check"));
     add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
+    add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
     QMenu *range = format->addMenu(QStringLiteral("RangeEdit"));
     range->menuAction()->setObjectName(QStringLiteral("FormatRangeEdit"));
     m_actions.insert(range->menuAction()->objectName(), range->menuAction());
@@ -253,6 +254,8 @@ void CommandRegistry::build()
     addButton("FormatSpellcheckButton", QStringLiteral("Spell"),
               QStringLiteral("Perform a spell check"))
         ->setEnabled(false);
+    addButton("FormatGlobalcheckButton", QStringLiteral("Check"),
+              QStringLiteral("Perform a global check"));
     addButton("DisplayModeButton", QStringLiteral("Display"), QStringLiteral("Display mode"))
         ->setCheckable(true);
     addButton("WordModeButton", QStringLiteral("Word"), QStringLiteral("Word edit mode"))

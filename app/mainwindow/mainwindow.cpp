@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "commandregistry.h"
+#include "commands/checkcommands.h"
 #include "commands/cuecommands.h"
 #include "commands/editcommands.h"
 #include "commands/editingdialogs.h"
@@ -31,6 +32,8 @@
 #include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
 #include <editing/check/linelength.h>
+#include <editing/check/correctitalic.h>
+#include <editing/check/marrowquillcheck.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
@@ -48,6 +51,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -113,6 +117,26 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     };
     m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
     m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
+    // The check rules: the global check, the editor's line wrap and the italic repair on store.
+    auto *checkedEditor = static_cast<SubtitleEditor *>(m_stage->editor());
+    m_checks = std::make_unique<CheckCommands>(
+        CheckContext{doc, *m_bridge, *m_commands, *m_menuState, m_services.preferences,
+                     m_services.prompts, this},
+        [checkedEditor](const QString &line, int percent) {
+            return checkedEditor->Model().FakeCharactersTooLong(line, percent);
+        });
+    m_checks->ShowPreferences = [this](const QString &page) {
+        if (ShowPreferences)
+            ShowPreferences(page);
+        ApplyPreferences();
+    };
+    m_checks->RegisterCommands(*m_commands, this);
+    m_bridge->CorrectItalics = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
+    checkedEditor->Model().SetLineWrapCallBack(
+        [this](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
+            m_checks->CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
+                                                    m_modes.DisplayMode);
+        });
     m_editorSession = std::make_unique<WindowEditorSession>(
         doc, *m_bridge, *static_cast<SubtitleEditor *>(m_stage->editor()), *m_stage->cueBoxes()[2],
         *m_notes);
@@ -586,6 +610,12 @@ void TForm1::SaveSettings()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (m_checks->AbortWalk()) {
+        // The global check waits in a loop of its own: let it unwind, then close again.
+        event->ignore();
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
     if (!m_files->CloseQuery()) {
         event->ignore();
         return;

@@ -45,6 +45,7 @@ class RangeFormatCommands;
 class WindowEditorSession;
 class IFileFormats;
 class KeyCommands;
+class CheckCommands;
 class MailCommands;
 class MenuState;
 class Preferences;
@@ -110,6 +111,7 @@ public:
     MenuState &Menus() const { return *m_menuState; }
     FileCommands &Files() const { return *m_files; }
     MailCommands &Mail() const { return *m_mail; }
+    CheckCommands &Checks() const { return *m_checks; }
     UndoCommands &Undo() const { return *m_undo; }
     TimingCommands &Timing() const { return *m_timing; }
     CueCommands &Cues() const { return *m_cues; }
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<UndoCommands> m_undo;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<MailCommands> m_mail;
+    std::unique_ptr<CheckCommands> m_checks;
     std::unique_ptr<TimingCommands> m_timing;
     std::unique_ptr<CueCommands> m_cues;
     std::unique_ptr<KeyCommands> m_keys;
