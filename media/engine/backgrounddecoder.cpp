@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace Mq::Media {
 
 BackgroundDecoder::~BackgroundDecoder()
@@ -95,8 +92,6 @@ bool BackgroundDecoder::stale(uint64_t serial) const
 void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
                             const FrameReader::IndexFunction &index)
 {
-    // Lowered before the decoder starts its own threads, which take the priority over.
-    setpriority(PRIO_PROCESS, gettid(), 10);
     QString why;
     if (!m_reader.openLike(numbering, &why)) {
         EngineLog(QStringLiteral("No background decoding: %1").arg(why));
@@ -140,7 +135,11 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
             m_progress.notify_all();
         };
         m_reader.locate(from, from, keep);
-        m_reader.decodeTo(to, keep, [&] { return unstamped || stale(serial); });
+        m_reader.decodeTo(to, keep, [&] {
+            while (m_paused && !stale(serial))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return unstamped || stale(serial);
+        });
         m_reader.endLocate();
         done = serial;
         {

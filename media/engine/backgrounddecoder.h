@@ -3,12 +3,14 @@
 // before the one on screen are ready before a step back needs them (a step back across a key
 // frame would otherwise decode the whole group before it). One stretch at a time: a new request
 // or cancel() ends the one running (checked per frame). Decoded frames wait in an outbox until the
-// pipeline thread takes them into its cache; the outbox holds at most one stretch. The thread and
-// its decoder's threads run at a lower priority, so seeks and steps that wait are served first.
+// pipeline thread takes them into its cache; the outbox holds at most one stretch. While the
+// pipeline decodes for a seek or step that waits, the background decoder pauses (between frames),
+// so the processor serves the wait first.
 #pragma once
 
 #include "framereader.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -41,6 +43,8 @@ public:
     // Decodes frames from..to (inclusive) next, ending the stretch running.
     void request(int64_t from, int64_t to);
     void cancel();
+    // Any thread: pauses decoding (between frames) while on.
+    void setPaused(bool on) { m_paused = on; }
     // Whether the stretch asked last includes frame `index` and is not finished yet.
     bool working(int64_t index) const;
     // Moves the decoded frames out, in frame order.
@@ -62,6 +66,7 @@ private:
     uint64_t m_serial = 0;   // of the stretch asked last
     uint64_t m_finished = 0; // of the stretch ended last
     bool m_quit = false;
+    std::atomic<bool> m_paused{false};
     bool m_failed = false; // the clip could not be opened again
     std::vector<Frame> m_out;
 };

@@ -474,7 +474,9 @@ void Pipeline::cancelBackground()
 bool Pipeline::seekToIndex(int64_t index)
 {
     const int64_t pictures = m_reader.pictures();
+    m_background.setPaused(true);
     const bool shown = showFrame(index);
+    m_background.setPaused(false);
     m_decodedOnDemand += m_reader.pictures() - pictures;
     return shown;
 }
@@ -486,7 +488,9 @@ bool Pipeline::showFrame(int64_t index)
     if (!m_cache.find(index) && m_background.working(index)) {
         // The background decoder is on its way to this frame: decoding it again here would
         // only share the processor with it.
+        m_background.setPaused(false);
         m_background.waitFor(index, BackgroundWaitMs);
+        m_background.setPaused(true);
         absorbBackground();
     }
     if (const GopCache::Entry *hit = m_cache.find(index)) {

@@ -1,12 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindowfixture.h"
 
+#include <QFileInfo>
+
 #include <core/widgets/tcedit.h>
 
 namespace Mq::App::Testing {
 
 bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document, QStringList &warnings)
 {
+    if (fileName.contains(QLatin1String("texts"))) {
+        document.SetCount(0);
+        for (int i = 0; i < 3; ++i) {
+            Core::MQText t = Core::InitMQText();
+            t.Lines[11] = QFileInfo(fileName).baseName() + QStringLiteral(" %1").arg(i);
+            t.InCue = 1000 * i;
+            t.OutCue = 1000 * i + 1000;
+            document.Add(t);
+        }
+        warnings += openWarnings;
+        return true;
+    }
     if (fileName.contains(QLatin1String("empty"))) {
         document.SetCount(0);
         return true;
@@ -22,7 +36,14 @@ bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document, QSt
 bool FakeFormats::Save(const QString &fileName, Core::TMemManager &, QStringList &)
 {
     saved << fileName;
-    return saveWorks;
+    return saveWorks && !fileName.contains(QLatin1String("fail"));
+}
+
+bool FakeFormats::SaveText(const QString &fileName, Core::TMemManager &, bool withCues,
+                           QStringList &)
+{
+    saved << fileName + (withCues ? QStringLiteral(" with cues") : QStringLiteral(" without cues"));
+    return saveWorks && !fileName.contains(QLatin1String("fail"));
 }
 
 WindowFixture::WindowFixture(Platform::Registry::Hive *hive,

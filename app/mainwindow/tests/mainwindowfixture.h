@@ -26,6 +26,12 @@ public:
     bool Open(const QString &fileName, Core::TMemManager &document, QStringList &) override;
     bool Save(const QString &fileName, Core::TMemManager &, QStringList &) override;
     bool CanSave(const QString &fileName) const override { return fileName.endsWith(".pac"); }
+    // Records "<name> with cues" or "<name> without cues".
+    bool SaveText(const QString &fileName, Core::TMemManager &, bool withCues,
+                  QStringList &) override;
+    // Names containing "texts" open as three subtitles "<name> i" with cues i s..i s + 1 s;
+    // names containing "fail" never save; openWarnings come with every successful open.
+    QStringList openWarnings;
     bool saveWorks = true;
     QStringList saved;
 };
