@@ -122,8 +122,11 @@ TEST_F(EditingWindow, DeleteARangeFromTheEditMenuKeepsWhatWasTyped)
     ASSERT_EQ(doc().Count(), 1);
     EXPECT_EQ(doc().At(0).Lines[11], "Text 0 typed");
     EXPECT_EQ(editor().Lines()[11], "Text 0 typed");
+    // The step belongs to subtitle 1: the first Undo shows it, the second undoes it.
+    trigger("EditUndo");
     trigger("EditUndo");
     EXPECT_EQ(doc().Count(), 3);
+    EXPECT_EQ(doc().At(1).Lines[11], "Text 1");
 }
 
 TEST_F(EditingWindow, SplitAndMergeThroughTheMenu)
