@@ -105,6 +105,13 @@ void PluginFactory::AddImportFile(ExportFileObject &entry)
     add(entry, DoAddImport, "AddImportFile");
 }
 
+const std::shared_ptr<PluginUtilityObject> &PluginFactory::PluginUtility()
+{
+    if (!m_pluginUtility)
+        m_pluginUtility = std::make_shared<PluginUtilityObject>();
+    return m_pluginUtility;
+}
+
 void PluginFactory::SetTrackBarPosition(int value)
 {
     if (FileStatusCallBackProc)

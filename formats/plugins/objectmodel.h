@@ -110,6 +110,14 @@ public:
     void decode(const QByteArray &bytes);
 };
 
+// TPluginUtility and TPluginWideUtility: stateless helpers.
+class PluginUtilityObject final : public HostObject
+{
+};
+class WideUtilityObject final : public HostObject
+{
+};
+
 // A path as a script gives it, with backslashes as folder separators.
 QString ScriptPath(const QString &path);
 
@@ -165,6 +173,8 @@ public:
     QString PluginPath;
     int GuiLineSpacing = 25;
     int GuiHorizontalCenter = 150;
+    // Made on first use and kept.
+    const std::shared_ptr<PluginUtilityObject> &PluginUtility();
 
 private:
     void add(ExportFileObject &entry, const AddEntry &callback, const char *name);
@@ -175,6 +185,7 @@ private:
     std::unique_ptr<Core::TMemManager> m_clone; // the document SetSubtitleList made
     std::shared_ptr<SubtitleListObject> m_subtitleList;
     std::shared_ptr<ConfigManagerObject> m_configManager;
+    std::shared_ptr<PluginUtilityObject> m_pluginUtility;
     int m_trackBarPosition = 0;
 };
 

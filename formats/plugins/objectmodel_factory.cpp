@@ -171,6 +171,12 @@ void registerFactory(ScriptEngine &e, const std::shared_ptr<PluginFactory> &fact
              [](CallContext &c) { c.setResult(factoryOf(c).TrackBarPosition()); },
              [](CallContext &c) { factoryOf(c).SetTrackBarPosition(int(c.toInt(0))); }),
          "TrackBarPosition");
+    must(e.addProperty(cls, S("PluginUtility"), S("TPluginUtility"), PropertyAccess::ReadOnly,
+                       [](CallContext &c) {
+                           c.setResultObject(factoryOf(c).PluginUtility(), Ownership::Host);
+                       },
+                       {}),
+         "PluginUtility");
     for (const auto &[name, field] :
          {std::pair{"GuiLineSpacing", &PluginFactory::GuiLineSpacing},
           std::pair{"GuiHorizontalCenter", &PluginFactory::GuiHorizontalCenter}})

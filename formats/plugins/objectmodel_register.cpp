@@ -525,6 +525,7 @@ void registerConfigManager(ScriptEngine &e)
 } // namespace
 
 void registerWideStringList(ScriptEngine &e);
+void registerUtilities(ScriptEngine &e);
 void registerFactory(ScriptEngine &e, const std::shared_ptr<PluginFactory> &factory,
                      const ScantitlingLookups &scantitling);
 
@@ -555,6 +556,7 @@ void RegisterObjectModel(ScriptEngine &e, const std::shared_ptr<PluginFactory> &
     registerMetaData(e);
     registerSubtitleList(e);
     registerWideStringList(e);
+    registerUtilities(e);
     registerLocales(e);
     registerConfigManager(e);
     registerFactory(e, factory, scantitling);

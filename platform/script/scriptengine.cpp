@@ -156,6 +156,12 @@ std::shared_ptr<HostObject> CallContext::object(int i) const
     return o && !o->freed ? o->object : nullptr;
 }
 
+QString CallContext::className(int i) const
+{
+    const auto *o = dynamic_cast<const ObjectBox *>(slot(i)->p.get());
+    return o && !o->freed && o->cls ? o->cls->name : QString();
+}
+
 Callable CallContext::callable(int i) const
 {
     Callable c;

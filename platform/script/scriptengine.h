@@ -106,6 +106,8 @@ public:
     QVariant toVariant(int i) const; // scalars, strings; arrays as QVariantList
     std::shared_ptr<HostObject> object(int i) const; // nil gives null
     template <class T> T *objectAs(int i) const { return dynamic_cast<T *>(object(i).get()); }
+    // The script class the object argument was handed out as ("TExportFile"); empty for nil.
+    QString className(int i) const;
     Callable callable(int i) const;
     std::shared_ptr<HostObject> self() const;
     template <class T> T *selfAs() const { return dynamic_cast<T *>(self().get()); }
