@@ -21,6 +21,8 @@ constexpr int64_t SeekNeighbourhood = 12;
 constexpr int64_t AheadFrames = 8;
 // Sound packets held for playing on from a paused frame (a few seconds of sound).
 constexpr size_t MaxHeldSound = 256;
+// Most frames one background stretch decodes.
+constexpr int64_t BackgroundFrames = 300;
 // How long a step waits for the background decoder to bring the frame it is decoding.
 constexpr int BackgroundWaitMs = 5000;
 
@@ -434,8 +436,8 @@ void Pipeline::planBackground()
     if (m_cursor <= 0 || m_playing)
         return;
     // The cached stretch that ends at the cursor; when it is short, the frames before it are
-    // asked for, half a cache's worth.
-    const int64_t window = windowFrames();
+    // asked for, half a cache's worth (small pictures: a long group's worth).
+    const int64_t window = std::min(windowFrames(), BackgroundFrames);
     const int64_t margin = window / 2;
     int64_t low = m_cursor;
     while (low > 0 && m_cursor - low < margin && m_cache.find(low - 1))
