@@ -151,7 +151,8 @@ bool runRules(TMarrowquillCheck &check, const CheckSettings &s, const Limits &li
             continue;
         if (!onError())
             return false;
-        frames.reset(); // the subtitle may have been edited meanwhile
+        if (set == RuleSet::Walk)
+            frames.reset(); // the subtitler may have edited the subtitle meanwhile
     }
     return true;
 }
