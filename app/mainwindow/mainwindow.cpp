@@ -31,8 +31,8 @@
 #include <core/timecode.h>
 #include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
-#include <editing/check/linelength.h>
 #include <editing/check/correctitalic.h>
+#include <editing/check/linelength.h>
 #include <editing/check/marrowquillcheck.h>
 #include <platform/prompts/prompts.h>
 

@@ -30,10 +30,14 @@ TEST(CheckExposure, ReadingSpeedBoundariesWithTenVisibleCharacters)
         int in, out;
         const char *message; // nullptr: passes
     } cases[] = {
-        {0, 29, "Exposure is too short."},  {0, 30, nullptr},   {0, 59, nullptr},
-        {0, 60, "Exposure is too long."},   {-1, 29, nullptr},  // a missing in cue is frame -1: 30
-                                                                // frames
-        {-1, 28, "Exposure is too short."}, {100, -1, nullptr}, // a missing out cue skips the rule
+        {0, 29, "Exposure is too short."},
+        {0, 30, nullptr},
+        {0, 59, nullptr},
+        {0, 60, "Exposure is too long."},
+        {-1, 29, nullptr}, // a missing in cue is frame -1: 30
+                           // frames
+        {-1, 28, "Exposure is too short."},
+        {100, -1, nullptr}, // a missing out cue skips the rule
     };
     for (const Case &c : cases) {
         Checker f;
