@@ -10,6 +10,7 @@
 #include <app/mainwindow/stage.h>
 #include <editing/check/dialogs/globalcheckform.h>
 #include <editing/check/globalcheckdialog.h>
+#include <editing/check/marrowquillcheck.h>
 
 #include <QAction>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace Mq::App {
 namespace {
@@ -229,6 +232,23 @@ TEST(GlobalCheck, WalkThroughTheWindowAndCloseWhileWaiting)
     // The close that ended the walk is made again once the walk has unwound.
     QTest::qWait(20);
     EXPECT_FALSE(f.window->isVisible());
+}
+
+TEST(GlobalCheck, AReferenceThatCannotMeasureYetCountsAsFitting)
+{
+    Testing::WindowFixture f;
+    f.preferences.LineBreakMethod = LineBreakRadio::AtBestFit;
+    CheckCommands checks(
+        CheckContext{f.document, f.window->Bridge(), f.window->Commands(), f.window->Menus(),
+                     f.preferences, f.prompts, f.window.get()},
+        [](const QString &, int) -> int { throw std::runtime_error("no reference canvas"); });
+    bool tooLong = true;
+    int over = -1;
+    // The editor asks this on every key: a failure to measure must not escape into the key event.
+    EXPECT_NO_THROW(checks.CueChecker().LineWrapCallBack(QStringLiteral("Some row"), tooLong, false,
+                                                         over, false));
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(over, 0);
 }
 
 } // namespace
