@@ -6,14 +6,12 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
-#include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
 #include <app/preferences/widgets/preferencesform.h>
 #include <app/startup/firstdocument.h>
 #include <app/startup/virtualstore.h>
-#include <app/timing/cardformboard.h>
 #include <core/logging.h>
 #include <core/settings/folders.h>
 #include <core/settings/registrymanager.h>
@@ -44,314 +42,331 @@
 namespace Mq::App {
 
 // The formats' questions through the prompt service.
-class PromptingFormatPrompter final : public Formats::FormatPrompter {
+class PromptingFormatPrompter final : public Formats::FormatPrompter
+{
 public:
-  explicit PromptingFormatPrompter(Platform::Prompts::Prompts &prompts)
-      : m_prompts(prompts) {}
-  bool askYesNo(const QString &question, bool defaultAnswer) override {
-    using Platform::Prompts::Button;
-    return m_prompts.message(Platform::Prompts::Kind::Confirmation, question,
-                             Button::Yes | Button::No,
-                             defaultAnswer ? Button::Yes : Button::No) ==
-           Button::Yes;
-  }
-  void inform(const QString &message) override {
-    m_prompts.showMessage(message);
-  }
+    explicit PromptingFormatPrompter(Platform::Prompts::Prompts &prompts) : m_prompts(prompts) {}
+    bool askYesNo(const QString &question, bool defaultAnswer) override
+    {
+        using Platform::Prompts::Button;
+        return m_prompts.message(Platform::Prompts::Kind::Confirmation, question,
+                                 Button::Yes | Button::No,
+                                 defaultAnswer ? Button::Yes : Button::No) == Button::Yes;
+    }
+    void inform(const QString &message) override { m_prompts.showMessage(message); }
 
 private:
-  Platform::Prompts::Prompts &m_prompts;
+    Platform::Prompts::Prompts &m_prompts;
 };
 
 namespace {
 
-const QString FileFilter =
-    QStringLiteral("Subtitle files (*.pac *.rac *.890 *.txt *.stl "
-                   "*.usf);;Screen PAC (*.pac);;Screen RAC (*.rac);;"
-                   "Scantitling (*.890);;Text (*.txt);;Spruce STL (*.stl);;USF "
-                   "(*.usf);;All files (*)");
+const QString FileFilter = QStringLiteral(
+    "Subtitle files (*.pac *.rac *.890 *.txt *.stl *.usf);;Screen PAC (*.pac);;Screen RAC (*.rac);;"
+    "Scantitling (*.890);;Text (*.txt);;Spruce STL (*.stl);;USF (*.usf);;All files (*)");
 
-// The help pages of the program's data folder (the source tree's when run from
-// a build).
-QString helpFolder() { return Core::GetDataFolder() + QStringLiteral("/help"); }
+// The help pages of the program's data folder (the source tree's when run from a build).
+QString helpFolder()
+{
+    return Core::GetDataFolder() + QStringLiteral("/help");
+}
 
 } // namespace
 
-Application::Application(const QStringList &arguments)
-    : m_arguments(arguments) {}
+Application::Application(const QStringList &arguments) : m_arguments(arguments) {}
 
-Application::Application(const QStringList &arguments,
-                         Platform::Prompts::Prompts &prompts)
-    : m_arguments(arguments), m_prompts(&prompts) {}
+Application::Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts)
+    : m_arguments(arguments), m_prompts(&prompts)
+{}
 
-Application::~Application() {
-  // Whatever stop() did not free goes in the same order.
-  if (m_window || m_store)
-    stop();
+Application::~Application()
+{
+    // Whatever stop() did not free goes in the same order.
+    if (m_window || m_store)
+        stop();
 }
 
-void Application::start() { RunSteps(StartupSteps(*this)); }
-
-void Application::stop() { RunSteps(ShutdownSteps(*this)); }
-
-void Application::InitApplication() {
-  QApplication::setApplicationName(Core::ApplicationTitle);
-  auto *help = new Platform::Help::HelpKeyFilter(
-      [](int context) {
-        Platform::Help::HelpWindow::showShared(helpFolder(), context);
-      },
-      qApp);
-  qApp->installEventFilter(help);
+void Application::start()
+{
+    RunSteps(StartupSteps(*this));
 }
 
-void Application::CreateInstanceLock() {
-  m_lock = std::make_unique<Platform::Instance::EditorInstanceLock>();
-  if (!m_lock->isHeld()) {
-    Core::LogLine(
-        QStringLiteral(
-            "Mutex not assigned at startup, GetLastError returned: ") +
-        m_lock->errorText());
-  }
+void Application::stop()
+{
+    RunSteps(ShutdownSteps(*this));
 }
 
-void Application::CreateMainWindow() {
-  m_hive = std::make_unique<Platform::Registry::Hive>(
-      Platform::Registry::Hive::defaultFolder());
-  m_document = std::make_unique<DocumentHolder>();
-  m_store = std::make_unique<Core::TRegistryManager>(
-      *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
-  QString documents;
-  Core::GetDocumentsFolder(documents);
-  m_preferences = std::make_unique<Preferences>(documents);
-  if (!m_prompts) {
-    m_boxPrompts = std::make_unique<Platform::Prompts::MessageBoxPrompts>();
-    m_prompts = m_boxPrompts.get();
-  }
-  Core::Widgets::TTCEdit::SetPrompts(m_prompts);
-  m_formatPrompter = std::make_unique<PromptingFormatPrompter>(*m_prompts);
-  m_formats = std::make_unique<BuiltInFormats>(*m_preferences, *m_store,
-                                               m_formatPrompter.get());
-  m_launcher = std::make_unique<Platform::Mail::ProcessLauncher>();
-  m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
-  MainWindowServices services{*m_document, *m_store,   *m_preferences,
-                              m_layout,    *m_prompts, m_video,
-                              *m_formats,  *m_mailer,  new Media::VideoArea};
-  m_window = std::make_unique<TForm1>(services);
-  if (m_boxPrompts)
-    m_boxPrompts->setParent(m_window.get());
-  FileCommands &files = m_window->Files();
-  files.ChooseOpenFile = [this] {
-    return QFileDialog::getOpenFileName(m_window.get(), QString(),
-                                        m_preferences->SubtitleDirectory,
-                                        FileFilter);
-  };
-  files.ChooseSaveFile = [this](const QString &suggestion) {
-    const QString start =
-        QDir::isAbsolutePath(suggestion)
-            ? suggestion
-            : QDir(m_preferences->SubtitleDirectory).filePath(suggestion);
-    QFileDialog dialog(m_window.get(), QString(), QFileInfo(start).path(),
-                       FileFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // A name typed without an extension takes the one of the chosen type, else
-    // the suggestion's.
-    const QString suffix = QFileInfo(start).suffix();
-    dialog.setDefaultSuffix(suffix.isEmpty() ? QStringLiteral("pac") : suffix);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString &filter) {
-                       static const QRegularExpression one(
-                           QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
-                       const auto m = one.match(filter);
-                       if (m.hasMatch())
-                         dialog.setDefaultSuffix(m.captured(1));
-                     });
-    dialog.selectFile(QFileInfo(start).fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-      return QString();
-    return dialog.selectedFiles().first();
-  };
+void Application::InitApplication()
+{
+    QApplication::setApplicationName(Core::ApplicationTitle);
+    auto *help = new Platform::Help::HelpKeyFilter(
+        [](int context) { Platform::Help::HelpWindow::showShared(helpFolder(), context); }, qApp);
+    qApp->installEventFilter(help);
 }
 
-void Application::MigrateVirtualStore() { App::MigrateVirtualStore(*m_store); }
-
-void Application::CreateDialogs() {
-  // A Qt child of the main window, which owns it; DestroyDialogs frees it
-  // early, while the settings store it writes to still exists.
-  m_preferencesForm = new Widgets::TPreferencesForm(
-      *m_preferences, Core::GetDataFolder(), m_window.get());
-  m_preferencesForm->SetPrompts(m_prompts);
-  m_preferencesForm->SetHelpHandler([this] {
-    Platform::Help::HelpWindow::showShared(
-        helpFolder(),
-        Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
-  });
-  m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
-  m_window->ShowPreferences = [this](const QString &page) {
-    if (!m_preferencesForm)
-      return;
-    if (!page.isEmpty())
-      m_preferencesForm->SetStartPage(page);
-    m_preferencesForm->exec();
-  };
-  // Owned by the main window as its Qt child.
-  m_autoSaveForm = new Formats::Dialogs::TAutoSaveForm(m_window.get());
-  m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
-  // The main timer reads the board on every tick while no clip gives the time.
-  m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
-  m_window->Timing().SetReaderBoard(m_boardReader.get());
-  m_window->PreferencesApplied = [this] {
-    m_boards->reapply(m_preferences->TimeCardAddressLB);
-  };
-}
-
-void Application::PutHotkeys() {
-  // The hot-key file is applied onto the named commands here; nothing is
-  // configured yet, so the built-in shortcuts stand.
-}
-
-void Application::LoadPreferences() {
-  m_preferencesForm->LoadSettings(*m_store);
-}
-
-void Application::LoadLayout() { LoadLayoutSettings(m_layout, *m_store); }
-
-void Application::OpenReader() { m_boards->open(); }
-
-void Application::InitializeSecondStage() {
-  m_window->InitializeAfterProjectFormsAreCreated();
-}
-
-void Application::LoadPlugins() {
-  // The plug-in host comes later; there is nothing to load, and nothing from
-  // the working folder is ever looked at.
-}
-
-void Application::RegisterBuiltInFormats() {
-  m_formats->RegisterBuiltInFormats(nullptr);
-  // ToolsFileCompareClick: the current document (the editor stored first), then
-  // file 2 at once.
-  m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
-    m_window->Files().StoreEditor();
-    Editing::CompareWidgets::TCompareForm &form = compareForm();
-    form.LoadCurrentDocument(m_document->current(),
-                             m_window->StageArea().editor()->widget()->font());
-    form.show();
-    form.raise();
-    form.OpenSecondFile();
-  });
-}
-
-Editing::CompareWidgets::TCompareForm &Application::compareForm() {
-  // Made on first use: most runs never compare, and start-up stays short.
-  if (m_compareForm)
-    return *m_compareForm;
-
-  auto read = [this](const QString &file, Core::TMemManager &doc,
-                     QString &error) {
-    QStringList warnings;
-    const bool ok = m_formats->Open(file, doc, warnings);
-    error = warnings.join(QLatin1Char('\n'));
-    return ok;
-  };
-  auto imports = [this] {
-    QList<Editing::Compare::ImportFormat> list;
-    const Formats::Registry::TFileFactory &factory = m_formats->factory();
-    for (int i = 0; i < factory.Count(); ++i) {
-      const Formats::Registry::TExportFile *entry = factory.Items(i);
-      if (entry && entry->PluginType == Formats::Registry::ptImportFile)
-        list.append({entry->Caption, entry->FileType});
+void Application::CreateInstanceLock()
+{
+    m_lock = std::make_unique<Platform::Instance::EditorInstanceLock>();
+    if (!m_lock->isHeld()) {
+        Core::LogLine(QStringLiteral("Mutex not assigned at startup, GetLastError returned: ") +
+                      m_lock->errorText());
     }
-    return list;
-  };
-  m_compareForm = std::make_unique<Editing::CompareWidgets::TCompareForm>(
-      read, imports, *m_prompts);
-  return *m_compareForm;
 }
 
-void Application::FinishSecondStage() {
-  Core::LogLine(QStringLiteral(
-      "Form1.InitializeAfterProjectFormsAreCreated() - Finished"));
+void Application::CreateMainWindow()
+{
+    m_hive = std::make_unique<Platform::Registry::Hive>(Platform::Registry::Hive::defaultFolder());
+    m_document = std::make_unique<DocumentHolder>();
+    m_store = std::make_unique<Core::TRegistryManager>(
+        *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
+    QString documents;
+    Core::GetDocumentsFolder(documents);
+    m_preferences = std::make_unique<Preferences>(documents);
+    if (!m_prompts) {
+        m_boxPrompts = std::make_unique<Platform::Prompts::MessageBoxPrompts>();
+        m_prompts = m_boxPrompts.get();
+    }
+    Core::Widgets::TTCEdit::SetPrompts(m_prompts);
+    m_formatPrompter = std::make_unique<PromptingFormatPrompter>(*m_prompts);
+    m_formats = std::make_unique<BuiltInFormats>(*m_preferences, *m_store, m_formatPrompter.get());
+    m_launcher = std::make_unique<Platform::Mail::ProcessLauncher>();
+    m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
+    MainWindowServices services{*m_document, *m_store,   *m_preferences,
+                                m_layout,    *m_prompts, m_video,
+                                *m_formats,  *m_mailer,  new Media::VideoArea};
+    m_window = std::make_unique<TForm1>(services);
+    if (m_boxPrompts)
+        m_boxPrompts->setParent(m_window.get());
+    FileCommands &files = m_window->Files();
+    files.ChooseOpenFile = [this] {
+        return QFileDialog::getOpenFileName(m_window.get(), QString(),
+                                            m_preferences->SubtitleDirectory, FileFilter);
+    };
+    files.ChooseSaveFile = [this](const QString &suggestion) {
+        const QString start = QDir::isAbsolutePath(suggestion)
+                                  ? suggestion
+                                  : QDir(m_preferences->SubtitleDirectory).filePath(suggestion);
+        QFileDialog dialog(m_window.get(), QString(), QFileInfo(start).path(), FileFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without an extension takes the one of the chosen type, else the
+        // suggestion's.
+        const QString suffix = QFileInfo(start).suffix();
+        dialog.setDefaultSuffix(suffix.isEmpty() ? QStringLiteral("pac") : suffix);
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+                static const QRegularExpression one(QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
+                const auto m = one.match(filter);
+                if (m.hasMatch())
+                    dialog.setDefaultSuffix(m.captured(1));
+            });
+        dialog.selectFile(QFileInfo(start).fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    };
 }
 
-void Application::ReadCommandLine() {
-  m_commandLine = ParseCommandLine(m_arguments);
+void Application::MigrateVirtualStore()
+{
+    App::MigrateVirtualStore(*m_store);
 }
 
-void Application::ShowSplash() {
-  // No splash picture yet: the window comes up at once, with or without
-  // "nologo".
+void Application::CreateDialogs()
+{
+    // A Qt child of the main window, which owns it; DestroyDialogs frees it early, while the
+    // settings store it writes to still exists.
+    m_preferencesForm =
+        new Widgets::TPreferencesForm(*m_preferences, Core::GetDataFolder(), m_window.get());
+    m_preferencesForm->SetPrompts(m_prompts);
+    m_preferencesForm->SetHelpHandler([this] {
+        Platform::Help::HelpWindow::showShared(
+            helpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
+    });
+    m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
+    m_window->ShowPreferences = [this](const QString &page) {
+        if (!m_preferencesForm)
+            return;
+        if (!page.isEmpty())
+            m_preferencesForm->SetStartPage(page);
+        m_preferencesForm->exec();
+    };
+    // Owned by the main window as its Qt child.
+    m_autoSaveForm = new Formats::Dialogs::TAutoSaveForm(m_window.get());
+    m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
+    m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
 }
 
-void Application::ShowMainWindow() {
-  if (m_store->WinWidth < 0 || m_store->WinHeight < 0) {
-    // Without a window manager (or once un-maximised) the window still covers
-    // the screen, never the widgets' hint size.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-      m_window->setGeometry(screen->availableGeometry());
-    m_window->showMaximized();
-  } else
-    m_window->show();
-  m_window->SetupForm();
+void Application::PutHotkeys()
+{
+    // The hot-key file is applied onto the named commands here; nothing is configured yet, so the
+    // built-in shortcuts stand.
 }
 
-void Application::SetupVideoHandler() {
-  // The video handler is created by video commands later; "no video handler" is
-  // a valid state.
-  if (m_video.create() && m_preferences->VideoONOFF)
-    m_video.get()->StartPreview();
-  m_window->update();
+void Application::LoadPreferences()
+{
+    m_preferencesForm->LoadSettings(*m_store);
 }
 
-void Application::OpenFirstDocument() {
-  // The file the subtitler named when starting is the one they expect: say why
-  // it did not open. Remembered files that fail are passed over quietly.
-  QString commandLineError;
-  auto first = App::OpenFirstDocument(
-      m_commandLine, m_store->RecentFiles, m_preferences->ReloadOldFile,
-      [this, &commandLineError](const QString &file, Core::TMemManager &doc) {
-        QString reason;
-        const bool opened = m_window->Files().FileDoOpen(file, doc, reason);
-        if (!opened && m_commandLine.fileFound && commandLineError.isEmpty() &&
-            file == m_commandLine.file)
-          commandLineError = reason.isEmpty() ? file : reason;
-        return opened;
-      });
-  if (!commandLineError.isEmpty())
-    m_window->Files().ShowLoadError(commandLineError);
-  if (!first)
-    return;
-  const int32_t firstOut = m_preferences->DefaultFirstOutCueMs();
-  if (!first->opened && firstOut >= 0)
-    first->document->InsertTime(0, firstOut, false, 0);
-  m_document->replace(std::move(first->document));
-  m_window->Session().FileName = first->fileName;
-  m_window->Session().Modified = false;
-  m_window->ShowFirstDocument();
+void Application::LoadLayout()
+{
+    LoadLayoutSettings(m_layout, *m_store);
 }
 
-void Application::FinishStartup() { m_window->FinishStartup(); }
-
-void Application::DestroyVideoHandler() { m_video.destroy(); }
-
-void Application::DestroyDialogs() {
-  // The preferences write "LastBackupNr" as they go, so the store must still
-  // exist.
-  delete m_preferencesForm.data();
-  if (m_window)
-    m_window->Timing().SetReaderBoard(nullptr);
-  m_boardReader.reset();
-  m_boards.reset();
+void Application::OpenReader()
+{
+    m_boards->open();
 }
 
-void Application::SaveWindowSettings() {
-  m_compareForm.reset();
-  if (m_window && m_store)
-    m_window->SaveSettings();
-  m_window.reset();
+void Application::InitializeSecondStage()
+{
+    m_window->InitializeAfterProjectFormsAreCreated();
 }
 
-void Application::DestroySettingsStore() { m_store.reset(); }
+void Application::LoadPlugins()
+{
+    // The plug-in host comes later; there is nothing to load, and nothing from the working folder
+    // is ever looked at.
+}
 
-void Application::DestroyDocument() { m_document.reset(); }
+void Application::RegisterBuiltInFormats()
+{
+    m_formats->RegisterBuiltInFormats(nullptr);
+    // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
+    m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
+        m_window->Files().StoreEditor();
+        Editing::CompareWidgets::TCompareForm &form = compareForm();
+        form.LoadCurrentDocument(m_document->current(),
+                                 m_window->StageArea().editor()->widget()->font());
+        form.show();
+        form.raise();
+        form.OpenSecondFile();
+    });
+}
+
+Editing::CompareWidgets::TCompareForm &Application::compareForm()
+{
+    // Made on first use: most runs never compare, and start-up stays short.
+    if (m_compareForm)
+        return *m_compareForm;
+
+    auto read = [this](const QString &file, Core::TMemManager &doc, QString &error) {
+        QStringList warnings;
+        const bool ok = m_formats->Open(file, doc, warnings);
+        error = warnings.join(QLatin1Char('\n'));
+        return ok;
+    };
+    auto imports = [this] {
+        QList<Editing::Compare::ImportFormat> list;
+        const Formats::Registry::TFileFactory &factory = m_formats->factory();
+        for (int i = 0; i < factory.Count(); ++i) {
+            const Formats::Registry::TExportFile *entry = factory.Items(i);
+            if (entry && entry->PluginType == Formats::Registry::ptImportFile)
+                list.append({entry->Caption, entry->FileType});
+        }
+        return list;
+    };
+    m_compareForm =
+        std::make_unique<Editing::CompareWidgets::TCompareForm>(read, imports, *m_prompts);
+    return *m_compareForm;
+}
+
+void Application::FinishSecondStage()
+{
+    Core::LogLine(QStringLiteral("Form1.InitializeAfterProjectFormsAreCreated() - Finished"));
+}
+
+void Application::ReadCommandLine()
+{
+    m_commandLine = ParseCommandLine(m_arguments);
+}
+
+void Application::ShowSplash()
+{
+    // No splash picture yet: the window comes up at once, with or without "nologo".
+}
+
+void Application::ShowMainWindow()
+{
+    if (m_store->WinWidth < 0 || m_store->WinHeight < 0) {
+        // Without a window manager (or once un-maximised) the window still covers the screen,
+        // never the widgets' hint size.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            m_window->setGeometry(screen->availableGeometry());
+        m_window->showMaximized();
+    } else
+        m_window->show();
+    m_window->SetupForm();
+}
+
+void Application::SetupVideoHandler()
+{
+    // The video handler is created by video commands later; "no video handler" is a valid state.
+    if (m_video.create() && m_preferences->VideoONOFF)
+        m_video.get()->StartPreview();
+    m_window->update();
+}
+
+void Application::OpenFirstDocument()
+{
+    // The file the subtitler named when starting is the one they expect: say why it did not
+    // open. Remembered files that fail are passed over quietly.
+    QString commandLineError;
+    auto first = App::OpenFirstDocument(
+        m_commandLine, m_store->RecentFiles, m_preferences->ReloadOldFile,
+        [this, &commandLineError](const QString &file, Core::TMemManager &doc) {
+            QString reason;
+            const bool opened = m_window->Files().FileDoOpen(file, doc, reason);
+            if (!opened && m_commandLine.fileFound && commandLineError.isEmpty() &&
+                file == m_commandLine.file)
+                commandLineError = reason.isEmpty() ? file : reason;
+            return opened;
+        });
+    if (!commandLineError.isEmpty())
+        m_window->Files().ShowLoadError(commandLineError);
+    if (!first)
+        return;
+    const int32_t firstOut = m_preferences->DefaultFirstOutCueMs();
+    if (!first->opened && firstOut >= 0)
+        first->document->InsertTime(0, firstOut, false, 0);
+    m_document->replace(std::move(first->document));
+    m_window->Session().FileName = first->fileName;
+    m_window->Session().Modified = false;
+    m_window->ShowFirstDocument();
+}
+
+void Application::FinishStartup()
+{
+    m_window->FinishStartup();
+}
+
+void Application::DestroyVideoHandler()
+{
+    m_video.destroy();
+}
+
+void Application::DestroyDialogs()
+{
+    // The preferences write "LastBackupNr" as they go, so the store must still exist.
+    delete m_preferencesForm.data();
+    m_boards.reset();
+}
+
+void Application::SaveWindowSettings()
+{
+    m_compareForm.reset();
+    if (m_window && m_store)
+        m_window->SaveSettings();
+    m_window.reset();
+}
+
+void Application::DestroySettingsStore()
+{
+    m_store.reset();
+}
+
+void Application::DestroyDocument()
+{
+    m_document.reset();
+}
 
 } // namespace Mq::App

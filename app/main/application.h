@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The editor's application object: owns every subsystem for the whole run
-// (settings hive and store, document holder, preferences, layout settings,
-// prompts, formats, reader board, mail, the main window and its dialogs) and
-// runs the start-up and shut-down step lists over them. Created once in main()
-// after the QApplication; main thread only.
+// The editor's application object: owns every subsystem for the whole run (settings hive and
+// store, document holder, preferences, layout settings, prompts, formats, reader board, mail,
+// the main window and its dialogs) and runs the start-up and shut-down step lists over them.
+// Created once in main() after the QApplication; main thread only.
 #pragma once
 
 #include <app/layout/layoutsettings.h>
@@ -48,83 +47,76 @@ class TPreferencesForm;
 namespace Mq::App {
 
 class BoardServices;
-class CardFormBoard;
 class BuiltInFormats;
 class PromptingFormatPrompter;
 class TForm1;
 
-class Application final : public IStartupSubsystems {
+class Application final : public IStartupSubsystems
+{
 public:
-  explicit Application(const QStringList &arguments);
-  // Every message and question goes to prompts (tests); not owned, must outlive
-  // the object.
-  Application(const QStringList &arguments,
-              Platform::Prompts::Prompts &prompts);
-  ~Application() override;
+    explicit Application(const QStringList &arguments);
+    // Every message and question goes to prompts (tests); not owned, must outlive the object.
+    Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts);
+    ~Application() override;
 
-  // The start-up list; then the window is shown with the first document.
-  void start();
-  // The shut-down list (after the event loop ended).
-  void stop();
-  TForm1 *window() const { return m_window.get(); }
-  LayoutSettings &layout() { return m_layout; }
-  DocumentHolder &document() const { return *m_document; }
-  Preferences &preferences() const { return *m_preferences; }
-  BoardServices &boards() const { return *m_boards; }
-  // The file compare window, made on first use.
-  Editing::CompareWidgets::TCompareForm &compareForm();
+    // The start-up list; then the window is shown with the first document.
+    void start();
+    // The shut-down list (after the event loop ended).
+    void stop();
+    TForm1 *window() const { return m_window.get(); }
+    LayoutSettings &layout() { return m_layout; }
+    DocumentHolder &document() const { return *m_document; }
+    Preferences &preferences() const { return *m_preferences; }
+    BoardServices &boards() const { return *m_boards; }
+    // The file compare window, made on first use.
+    Editing::CompareWidgets::TCompareForm &compareForm();
 
-  void InitApplication() override;
-  void CreateInstanceLock() override;
-  void CreateMainWindow() override;
-  void MigrateVirtualStore() override;
-  void CreateDialogs() override;
-  void PutHotkeys() override;
-  void LoadPreferences() override;
-  void LoadLayout() override;
-  void OpenReader() override;
-  void InitializeSecondStage() override;
-  void LoadPlugins() override;
-  void RegisterBuiltInFormats() override;
-  void FinishSecondStage() override;
-  void ReadCommandLine() override;
-  void ShowSplash() override;
-  void ShowMainWindow() override;
-  void SetupVideoHandler() override;
-  void OpenFirstDocument() override;
-  void FinishStartup() override;
-  void DestroyVideoHandler() override;
-  void DestroyDialogs() override;
-  void SaveWindowSettings() override;
-  void DestroySettingsStore() override;
-  void DestroyDocument() override;
+    void InitApplication() override;
+    void CreateInstanceLock() override;
+    void CreateMainWindow() override;
+    void MigrateVirtualStore() override;
+    void CreateDialogs() override;
+    void PutHotkeys() override;
+    void LoadPreferences() override;
+    void LoadLayout() override;
+    void OpenReader() override;
+    void InitializeSecondStage() override;
+    void LoadPlugins() override;
+    void RegisterBuiltInFormats() override;
+    void FinishSecondStage() override;
+    void ReadCommandLine() override;
+    void ShowSplash() override;
+    void ShowMainWindow() override;
+    void SetupVideoHandler() override;
+    void OpenFirstDocument() override;
+    void FinishStartup() override;
+    void DestroyVideoHandler() override;
+    void DestroyDialogs() override;
+    void SaveWindowSettings() override;
+    void DestroySettingsStore() override;
+    void DestroyDocument() override;
 
 private:
-  QStringList m_arguments;
-  CommandLineOptions m_commandLine;
-  std::unique_ptr<Platform::Instance::EditorInstanceLock> m_lock;
-  std::unique_ptr<Platform::Registry::Hive> m_hive;
-  std::unique_ptr<Core::TRegistryManager> m_store;
-  std::unique_ptr<DocumentHolder> m_document;
-  std::unique_ptr<Preferences> m_preferences;
-  LayoutSettings m_layout;
-  std::unique_ptr<Platform::Prompts::MessageBoxPrompts> m_boxPrompts;
-  Platform::Prompts::Prompts *m_prompts = nullptr;
-  std::unique_ptr<PromptingFormatPrompter> m_formatPrompter;
-  VideoHandlerHolder m_video;
-  std::unique_ptr<BuiltInFormats> m_formats;
-  std::unique_ptr<Platform::Mail::ProcessLauncher> m_launcher;
-  std::unique_ptr<Platform::Mail::Mailer> m_mailer;
-  std::unique_ptr<BoardServices> m_boards;
-  std::unique_ptr<CardFormBoard>
-      m_boardReader; // the main timer's view of the board
-  QPointer<Widgets::TPreferencesForm>
-      m_preferencesForm; // a child of the main window
-  std::unique_ptr<TForm1> m_window;
-  Formats::Dialogs::TAutoSaveForm *m_autoSaveForm =
-      nullptr; // a child of the main window
-  std::unique_ptr<Editing::CompareWidgets::TCompareForm>
-      m_compareForm; // its own window
+    QStringList m_arguments;
+    CommandLineOptions m_commandLine;
+    std::unique_ptr<Platform::Instance::EditorInstanceLock> m_lock;
+    std::unique_ptr<Platform::Registry::Hive> m_hive;
+    std::unique_ptr<Core::TRegistryManager> m_store;
+    std::unique_ptr<DocumentHolder> m_document;
+    std::unique_ptr<Preferences> m_preferences;
+    LayoutSettings m_layout;
+    std::unique_ptr<Platform::Prompts::MessageBoxPrompts> m_boxPrompts;
+    Platform::Prompts::Prompts *m_prompts = nullptr;
+    std::unique_ptr<PromptingFormatPrompter> m_formatPrompter;
+    VideoHandlerHolder m_video;
+    std::unique_ptr<BuiltInFormats> m_formats;
+    std::unique_ptr<Platform::Mail::ProcessLauncher> m_launcher;
+    std::unique_ptr<Platform::Mail::Mailer> m_mailer;
+    std::unique_ptr<BoardServices> m_boards;
+    QPointer<Widgets::TPreferencesForm> m_preferencesForm; // a child of the main window
+    std::unique_ptr<TForm1> m_window;
+    Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
+    std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
 };
 
 } // namespace Mq::App

@@ -39,7 +39,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -64,688 +63,662 @@ using Platform::Prompts::Kind;
 
 namespace {
 
-QString fpsText() {
-  return QStringLiteral("FPS: ") +
-         QString::number(Core::GetFrameRate(), 'f', 3);
+QString fpsText()
+{
+    return QStringLiteral("FPS: ") + QString::number(Core::GetFrameRate(), 'f', 3);
 }
 
 } // namespace
 
-TForm1::TForm1(const MainWindowServices &services) : m_services(services) {
-  Core::LogLine(QStringLiteral("TForm1.FormCreate() - started"));
-  setObjectName(QStringLiteral("Form1"));
-  SetCaption();
-  DocumentHolder &doc = m_services.document;
-  doc.setUndoCallBack(
-      [this](const QString &text) { m_undo->UndoCallBack(text); });
+TForm1::TForm1(const MainWindowServices &services) : m_services(services)
+{
+    Core::LogLine(QStringLiteral("TForm1.FormCreate() - started"));
+    setObjectName(QStringLiteral("Form1"));
+    SetCaption();
+    DocumentHolder &doc = m_services.document;
+    doc.setUndoCallBack([this](const QString &text) { m_undo->UndoCallBack(text); });
 
-  m_commands = std::make_unique<CommandRegistry>(this);
-  m_menuState =
-      std::make_unique<MenuState>(m_commands->menuBar(), m_commands->toolBar());
-  QWidget *video = m_services.videoArea ? m_services.videoArea : new QWidget;
-  if (!m_services.videoArea) {
-    video->setAutoFillBackground(true);
-    QPalette pal = video->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    video->setPalette(pal);
-  }
-  m_stage = new Stage(video, this);
-  setCentralWidget(m_stage);
-  buildDocks();
-  buildStatusBar();
-
-  EditorControls controls;
-  controls.editor = m_stage->editor();
-  controls.previewBoxes = m_stage->previewBoxes();
-  controls.cueBoxes = m_stage->cueBoxes();
-  controls.textIndex = m_stage->textIndex();
-  controls.textCounter = m_stage->textCounter();
-  controls.textType = m_stage->textType();
-  controls.characterCounter = m_stage->characterCounter();
-  controls.notes = m_notes;
-  m_bridge =
-      std::make_unique<EditorBridge>(doc, controls, m_services.preferences);
-  m_bridge->ShowStatus = [this](const QString &s) { m_panels[0]->setText(s); };
-  m_bridge->FollowVideo = [this](int index, bool stop) {
-    followVideo(index, stop);
-  };
-  m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands,
-                                          m_session, m_modes);
-  m_files = std::make_unique<FileCommands>(
-      doc, *m_bridge, m_session, m_modes, m_services.formats,
-      m_services.prompts, m_services.preferences, RecentFiles());
-  connect(m_files.get(), &FileCommands::documentLoaded, this,
-          [this] { documentLoaded(); });
-  connect(m_files.get(), &FileCommands::captionChanged, this,
-          [this] { SetCaption(); });
-  m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
-    const int32_t out = m_services.preferences.DefaultFirstOutCueMs();
-    if (out >= 0)
-      fresh.InsertTime(0, out, false, 0);
-  };
-  m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer,
-                                          m_services.prompts);
-  m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
-  // The check rules: the global check, the editor's line wrap and the italic
-  // repair on store.
-  auto *checkedEditor = static_cast<SubtitleEditor *>(m_stage->editor());
-  m_checks = std::make_unique<CheckCommands>(
-      CheckContext{doc, *m_bridge, *m_commands, *m_menuState,
-                   m_services.preferences, m_services.prompts, this},
-      [checkedEditor](const QString &line, int percent) {
-        return checkedEditor->Model().FakeCharactersTooLong(line, percent);
-      });
-  m_checks->ShowPreferences = [this](const QString &page) {
-    if (ShowPreferences)
-      ShowPreferences(page);
-    ApplyPreferences();
-  };
-  m_checks->RegisterCommands(*m_commands, this);
-  m_bridge->CorrectItalics = [](Core::MQText &text) {
-    Editing::Check::CorrectItalic(text);
-  };
-  checkedEditor->Model().SetLineWrapCallBack(
-      [this](const QString &line, bool &tooLong, bool closedCaption,
-             int &overCount) {
-        m_checks->CueChecker().LineWrapCallBack(line, tooLong, closedCaption,
-                                                overCount, m_modes.DisplayMode);
-      });
-  m_editorSession = std::make_unique<WindowEditorSession>(
-      doc, *m_bridge, *static_cast<SubtitleEditor *>(m_stage->editor()),
-      *m_stage->cueBoxes()[2], *m_notes);
-  m_edit = std::make_unique<EditCommands>(*m_editorSession, m_services.store);
-  m_format =
-      std::make_unique<FormatCommands>(*m_editorSession, m_services.preferences,
-                                       m_services.store, m_services.prompts);
-  m_rangeFormat = std::make_unique<RangeFormatCommands>(
-      *m_editorSession, m_services.preferences, m_services.store,
-      m_services.prompts);
-  wireEditingCommands();
-  for (CommandArea *area : std::initializer_list<CommandArea *>{
-           m_files.get(), m_undo.get(), m_mail.get(), m_edit.get(),
-           m_format.get(), m_rangeFormat.get()})
-    area->RegisterCommands(*m_commands, this);
-  wireCommands();
-  wireViewCommands();
-  wireTiming();
-
-  Core::TRegistryManager &store = m_services.store;
-  m_resetWindowsPending = RestoreWindowPlacement(*this, store);
-  m_commands->showAll();
-  m_mail->Load(store.hive());
-  m_commands->action(QStringLiteral("SetupNotesWindow"))
-      ->setChecked(m_notesDock->isHidden());
-  m_commands->action(QStringLiteral("SetupOverViewWindow"))
-      ->setChecked(store.OverViewWindowOff);
-  m_commands->action(QStringLiteral("SetupLowerWindow"))
-      ->setChecked(store.LowerPreviewWindowOff);
-  m_commands->action(QStringLiteral("SetupUpperWindow"))
-      ->setChecked(store.UpperPreviewWindowOff);
-  applyWindowToggles();
-  m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
-  m_stage->rightIndent()->setValue(store.ListboxRightIndent);
-  SetupShowviewsPopup();
-
-  m_stopVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10000);
-  m_recordVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10001);
-  m_resetVideoHandlerMsg = std::make_unique<Core::TSimpleMsgObj>(10002);
-  m_insertTextMsg = std::make_unique<Core::TSimpleMsgObj>(10100);
-  m_frameRateChangedMsg = std::make_unique<Core::TSimpleMsgObj>(10003);
-  for (auto *msg : {m_stopVideoMsg.get(), m_recordVideoMsg.get(),
-                    m_resetVideoHandlerMsg.get(), m_insertTextMsg.get(),
-                    m_frameRateChangedMsg.get()})
-    msg->Subscribe(this);
-  m_stage->Resized = [this] {
-    if (m_closing || !m_initialized)
-      return;
-    if (IVideoHandler *v = m_services.video.get())
-      v->ResizeVideoWindow();
-    ForceRedraw();
-    if (m_resetWindowsPending) {
-      m_resetWindowsPending = false;
-      m_overviewDock->setFloating(false);
-      m_notesDock->setFloating(false);
+    m_commands = std::make_unique<CommandRegistry>(this);
+    m_menuState = std::make_unique<MenuState>(m_commands->menuBar(), m_commands->toolBar());
+    QWidget *video = m_services.videoArea ? m_services.videoArea : new QWidget;
+    if (!m_services.videoArea) {
+        video->setAutoFillBackground(true);
+        QPalette pal = video->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        video->setPalette(pal);
     }
-  };
-  m_stage->editor()->widget()->installEventFilter(this);
-  wireCueBoxes();
-  // Help topics by area (the help folder's context table); F1 finds the nearest
-  // one.
-  setProperty("helpContext", 100);
-  m_overviewDock->setProperty("helpContext", 200);
-  m_notesDock->setProperty("helpContext", 600);
-  for (IEditorControl *box : m_stage->previewBoxes())
-    box->widget()->setProperty("helpContext", 300);
-  video->setProperty("helpContext", 400);
-  m_stage->runningbar()->setProperty("helpContext", 500);
-  // The least size the layout rules allow (WMWindowPosChanging).
-  setMinimumSize(store.MylistboxWidth + 300,
-                 style()->pixelMetric(QStyle::PM_TitleBarHeight) + 220);
-  Core::LogLine(QStringLiteral("TForm1.FormCreate() - Finished"));
+    m_stage = new Stage(video, this);
+    setCentralWidget(m_stage);
+    buildDocks();
+    buildStatusBar();
+
+    EditorControls controls;
+    controls.editor = m_stage->editor();
+    controls.previewBoxes = m_stage->previewBoxes();
+    controls.cueBoxes = m_stage->cueBoxes();
+    controls.textIndex = m_stage->textIndex();
+    controls.textCounter = m_stage->textCounter();
+    controls.textType = m_stage->textType();
+    controls.characterCounter = m_stage->characterCounter();
+    controls.notes = m_notes;
+    m_bridge = std::make_unique<EditorBridge>(doc, controls, m_services.preferences);
+    m_bridge->ShowStatus = [this](const QString &s) { m_panels[0]->setText(s); };
+    m_bridge->FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
+    m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
+    m_files =
+        std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
+                                       m_services.prompts, m_services.preferences, RecentFiles());
+    connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
+    connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
+    m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
+        const int32_t out = m_services.preferences.DefaultFirstOutCueMs();
+        if (out >= 0)
+            fresh.InsertTime(0, out, false, 0);
+    };
+    m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
+    m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
+    // The check rules: the global check, the editor's line wrap and the italic repair on store.
+    auto *checkedEditor = static_cast<SubtitleEditor *>(m_stage->editor());
+    m_checks = std::make_unique<CheckCommands>(
+        CheckContext{doc, *m_bridge, *m_commands, *m_menuState, m_services.preferences,
+                     m_services.prompts, this},
+        [checkedEditor](const QString &line, int percent) {
+            return checkedEditor->Model().FakeCharactersTooLong(line, percent);
+        });
+    m_checks->ShowPreferences = [this](const QString &page) {
+        if (ShowPreferences)
+            ShowPreferences(page);
+        ApplyPreferences();
+    };
+    m_checks->RegisterCommands(*m_commands, this);
+    m_bridge->CorrectItalics = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
+    checkedEditor->Model().SetLineWrapCallBack(
+        [this](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
+            m_checks->CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
+                                                    m_modes.DisplayMode);
+        });
+    m_editorSession = std::make_unique<WindowEditorSession>(
+        doc, *m_bridge, *static_cast<SubtitleEditor *>(m_stage->editor()), *m_stage->cueBoxes()[2],
+        *m_notes);
+    m_edit = std::make_unique<EditCommands>(*m_editorSession, m_services.store);
+    m_format = std::make_unique<FormatCommands>(*m_editorSession, m_services.preferences,
+                                                m_services.store, m_services.prompts);
+    m_rangeFormat = std::make_unique<RangeFormatCommands>(*m_editorSession, m_services.preferences,
+                                                          m_services.store, m_services.prompts);
+    wireEditingCommands();
+    for (CommandArea *area :
+         std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(), m_mail.get(),
+                                              m_edit.get(), m_format.get(), m_rangeFormat.get()})
+        area->RegisterCommands(*m_commands, this);
+    wireCommands();
+    wireViewCommands();
+    wireTiming();
+
+    Core::TRegistryManager &store = m_services.store;
+    m_resetWindowsPending = RestoreWindowPlacement(*this, store);
+    m_commands->showAll();
+    m_mail->Load(store.hive());
+    m_commands->action(QStringLiteral("SetupNotesWindow"))->setChecked(m_notesDock->isHidden());
+    m_commands->action(QStringLiteral("SetupOverViewWindow"))->setChecked(store.OverViewWindowOff);
+    m_commands->action(QStringLiteral("SetupLowerWindow"))->setChecked(store.LowerPreviewWindowOff);
+    m_commands->action(QStringLiteral("SetupUpperWindow"))->setChecked(store.UpperPreviewWindowOff);
+    applyWindowToggles();
+    m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
+    m_stage->rightIndent()->setValue(store.ListboxRightIndent);
+    SetupShowviewsPopup();
+
+    m_stopVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10000);
+    m_recordVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10001);
+    m_resetVideoHandlerMsg = std::make_unique<Core::TSimpleMsgObj>(10002);
+    m_insertTextMsg = std::make_unique<Core::TSimpleMsgObj>(10100);
+    m_frameRateChangedMsg = std::make_unique<Core::TSimpleMsgObj>(10003);
+    for (auto *msg : {m_stopVideoMsg.get(), m_recordVideoMsg.get(), m_resetVideoHandlerMsg.get(),
+                      m_insertTextMsg.get(), m_frameRateChangedMsg.get()})
+        msg->Subscribe(this);
+    m_stage->Resized = [this] {
+        if (m_closing || !m_initialized)
+            return;
+        if (IVideoHandler *v = m_services.video.get())
+            v->ResizeVideoWindow();
+        ForceRedraw();
+        if (m_resetWindowsPending) {
+            m_resetWindowsPending = false;
+            m_overviewDock->setFloating(false);
+            m_notesDock->setFloating(false);
+        }
+    };
+    m_stage->editor()->widget()->installEventFilter(this);
+    wireCueBoxes();
+    // Help topics by area (the help folder's context table); F1 finds the nearest one.
+    setProperty("helpContext", 100);
+    m_overviewDock->setProperty("helpContext", 200);
+    m_notesDock->setProperty("helpContext", 600);
+    for (IEditorControl *box : m_stage->previewBoxes())
+        box->widget()->setProperty("helpContext", 300);
+    video->setProperty("helpContext", 400);
+    m_stage->runningbar()->setProperty("helpContext", 500);
+    // The least size the layout rules allow (WMWindowPosChanging).
+    setMinimumSize(store.MylistboxWidth + 300,
+                   style()->pixelMetric(QStyle::PM_TitleBarHeight) + 220);
+    Core::LogLine(QStringLiteral("TForm1.FormCreate() - Finished"));
 }
 
-TForm1::~TForm1() {
-  // The holder outlives the window: it must not call back into the destroyed
-  // controllers.
-  m_services.document.setUndoCallBack({});
+TForm1::~TForm1()
+{
+    // The holder outlives the window: it must not call back into the destroyed controllers.
+    m_services.document.setUndoCallBack({});
 }
 
-QStringList &TForm1::RecentFiles() { return m_services.store.RecentFiles; }
-
-QLabel *TForm1::StatusPanel(int index) const {
-  return index >= 0 && index < 4 ? m_panels[index] : nullptr;
+QStringList &TForm1::RecentFiles()
+{
+    return m_services.store.RecentFiles;
 }
 
-Core::TSimpleMsgObj &TForm1::Message(int id) {
-  switch (id) {
-  case 10000:
-    return *m_stopVideoMsg;
-  case 10001:
-    return *m_recordVideoMsg;
-  case 10002:
-    return *m_resetVideoHandlerMsg;
-  case 10003:
-    return *m_frameRateChangedMsg;
-  default:
-    return *m_insertTextMsg;
-  }
+QLabel *TForm1::StatusPanel(int index) const
+{
+    return index >= 0 && index < 4 ? m_panels[index] : nullptr;
 }
 
-void TForm1::buildDocks() {
-  m_overviewDock = new QDockWidget(QStringLiteral("Context"), this);
-  m_overviewDock->setObjectName(QStringLiteral("OverViewToolWindow"));
-  auto *placeholder = new QLabel(m_overviewDock);
-  placeholder->setObjectName(QStringLiteral("Mylbctl1"));
-  placeholder->setMinimumWidth(m_services.store.MylistboxWidth);
-  m_overviewDock->setWidget(placeholder);
-  addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
-  m_notesDock = new QDockWidget(QStringLiteral("Notes"), this);
-  m_notesDock->setObjectName(QStringLiteral("NotesToolWindow"));
-  m_notes = new QPlainTextEdit(m_notesDock);
-  m_notes->setObjectName(QStringLiteral("NotesMemo"));
-  m_notesDock->setWidget(m_notes);
-  addDockWidget(Qt::RightDockWidgetArea, m_notesDock);
-  m_videoControlBar = new QToolBar(QStringLiteral("Video cache bar"), this);
-  m_videoControlBar->setObjectName(QStringLiteral("ToolBarVideoControl"));
-  addToolBar(Qt::BottomToolBarArea, m_videoControlBar);
-  m_colorBar = new QToolBar(QStringLiteral("Color format bar"), this);
-  m_colorBar->setObjectName(QStringLiteral("TBColorSelection"));
-  addToolBar(Qt::TopToolBarArea, m_colorBar);
-  // The "Font color" button drops down the colour items and applies the last
-  // one chosen.
-  auto *colors = new QMenu(m_colorBar);
-  for (const FontColor &c : FontColors())
-    colors->addAction(m_commands->action(QString::fromLatin1(c.name)));
-  QAction *fontButton =
-      m_commands->action(QStringLiteral("ColorSelectionFontButton"));
-  fontButton->setMenu(colors);
-  m_colorBar->addAction(fontButton);
-  if (auto *tb =
-          qobject_cast<QToolButton *>(m_colorBar->widgetForAction(fontButton)))
-    tb->setPopupMode(QToolButton::MenuButtonPopup);
-  m_colorBar->addAction(
-      m_commands->action(QStringLiteral("FormatColorApplyToSubtitleButton")));
-  m_colorBar->addAction(
-      m_commands->action(QStringLiteral("FormatColorRemoveColorTagButton")));
-}
-
-void TForm1::wireEditingCommands() {
-  m_format->CtrlHeld = [] {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(
-        Qt::ControlModifier);
-  };
-  m_edit->ClipboardText = [] {
-    QString text;
-    Core::WideClipboard().GetAsText(text);
-    return text;
-  };
-  m_edit->SetClipboardText = [](const QString &text) {
-    Core::WideClipboard().SetAsText(text);
-  };
-  m_rangeFormat->RefreshOverview = [this] {
-    if (m_undo->RefreshOverview)
-      m_undo->RefreshOverview();
-  };
-  WireEditingDialogs(*m_edit, *m_rangeFormat, m_services.document,
-                     m_services.prompts, m_services.preferences, *m_commands,
-                     this, [](const QString &line) {
-                       return Editing::Check::LineFits(
-                           line, false, true, Editing::Check::CheckSettings{});
-                     });
-}
-
-void TForm1::buildStatusBar() {
-  QStatusBar *bar = statusBar();
-  bar->setObjectName(QStringLiteral("StatusBar1"));
-  for (int i = 0; i < 4; ++i) {
-    m_panels[i] = new QLabel(bar);
-    m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    if (i == 2) {
-      m_progress = new QProgressBar(bar);
-      m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-      m_progress->setRange(0, 100);
-      m_progress->setValue(0);
-      m_progress->setMaximumWidth(200);
-      bar->addPermanentWidget(m_progress);
-      continue;
+Core::TSimpleMsgObj &TForm1::Message(int id)
+{
+    switch (id) {
+    case 10000:
+        return *m_stopVideoMsg;
+    case 10001:
+        return *m_recordVideoMsg;
+    case 10002:
+        return *m_resetVideoHandlerMsg;
+    case 10003:
+        return *m_frameRateChangedMsg;
+    default:
+        return *m_insertTextMsg;
     }
-    bar->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
-  }
-  m_panels[1]->setText(QStringLiteral("Insert"));
-  m_panels[3]->installEventFilter(this);
-  m_panels[3]->setCursor(Qt::PointingHandCursor);
-  for (int i = 0; i < 3; ++i) {
-    // Diagnostic labels the video handler writes to; never on screen.
-    m_diagnostics[i] = new QLabel(this);
-    m_diagnostics[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-    m_diagnostics[i]->hide();
-  }
 }
 
-void TForm1::wireCommands() {
-  auto on = [this](const char *name, auto handler) {
-    connect(m_commands->action(QString::fromLatin1(name)), &QAction::triggered,
-            this, handler);
-  };
-  on("EditSelectall", [this] { EditSelectallClick(); });
-  on("HelpInspectItem", [this] { HelpInspectItemClick(); });
-  on("HelpOpenLogfile", [this] { HelpOpenLogfileClick(); });
-  on("SetupPreferences", [this] {
-    m_bridge->GemTekst(m_services.document.current().GetCurrent());
-    if (ShowPreferences)
-      ShowPreferences(QString());
-    ApplyPreferences();
-  });
-  for (const char *name : {"SetupUpperWindow", "SetupLowerWindow",
-                           "SetupOverViewWindow", "SetupNotesWindow"}) {
-    on(name, [this] {
-      applyWindowToggles();
-      SetupForm();
+void TForm1::buildDocks()
+{
+    m_overviewDock = new QDockWidget(QStringLiteral("Context"), this);
+    m_overviewDock->setObjectName(QStringLiteral("OverViewToolWindow"));
+    auto *placeholder = new QLabel(m_overviewDock);
+    placeholder->setObjectName(QStringLiteral("Mylbctl1"));
+    placeholder->setMinimumWidth(m_services.store.MylistboxWidth);
+    m_overviewDock->setWidget(placeholder);
+    addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
+    m_notesDock = new QDockWidget(QStringLiteral("Notes"), this);
+    m_notesDock->setObjectName(QStringLiteral("NotesToolWindow"));
+    m_notes = new QPlainTextEdit(m_notesDock);
+    m_notes->setObjectName(QStringLiteral("NotesMemo"));
+    m_notesDock->setWidget(m_notes);
+    addDockWidget(Qt::RightDockWidgetArea, m_notesDock);
+    m_videoControlBar = new QToolBar(QStringLiteral("Video cache bar"), this);
+    m_videoControlBar->setObjectName(QStringLiteral("ToolBarVideoControl"));
+    addToolBar(Qt::BottomToolBarArea, m_videoControlBar);
+    m_colorBar = new QToolBar(QStringLiteral("Color format bar"), this);
+    m_colorBar->setObjectName(QStringLiteral("TBColorSelection"));
+    addToolBar(Qt::TopToolBarArea, m_colorBar);
+    // The "Font color" button drops down the colour items and applies the last one chosen.
+    auto *colors = new QMenu(m_colorBar);
+    for (const FontColor &c : FontColors())
+        colors->addAction(m_commands->action(QString::fromLatin1(c.name)));
+    QAction *fontButton = m_commands->action(QStringLiteral("ColorSelectionFontButton"));
+    fontButton->setMenu(colors);
+    m_colorBar->addAction(fontButton);
+    if (auto *tb = qobject_cast<QToolButton *>(m_colorBar->widgetForAction(fontButton)))
+        tb->setPopupMode(QToolButton::MenuButtonPopup);
+    m_colorBar->addAction(m_commands->action(QStringLiteral("FormatColorApplyToSubtitleButton")));
+    m_colorBar->addAction(m_commands->action(QStringLiteral("FormatColorRemoveColorTagButton")));
+}
+
+void TForm1::wireEditingCommands()
+{
+    m_format->CtrlHeld = [] {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    };
+    m_edit->ClipboardText = [] {
+        QString text;
+        Core::WideClipboard().GetAsText(text);
+        return text;
+    };
+    m_edit->SetClipboardText = [](const QString &text) { Core::WideClipboard().SetAsText(text); };
+    m_rangeFormat->RefreshOverview = [this] {
+        if (m_undo->RefreshOverview)
+            m_undo->RefreshOverview();
+    };
+    WireEditingDialogs(*m_edit, *m_rangeFormat, m_services.document, m_services.prompts,
+                       m_services.preferences, *m_commands, this, [](const QString &line) {
+                           return Editing::Check::LineFits(line, false, true,
+                                                           Editing::Check::CheckSettings{});
+                       });
+}
+
+void TForm1::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i == 2) {
+            m_progress = new QProgressBar(bar);
+            m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+            m_progress->setRange(0, 100);
+            m_progress->setValue(0);
+            m_progress->setMaximumWidth(200);
+            bar->addPermanentWidget(m_progress);
+            continue;
+        }
+        bar->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
+    }
+    m_panels[1]->setText(QStringLiteral("Insert"));
+    m_panels[3]->installEventFilter(this);
+    m_panels[3]->setCursor(Qt::PointingHandCursor);
+    for (int i = 0; i < 3; ++i) {
+        // Diagnostic labels the video handler writes to; never on screen.
+        m_diagnostics[i] = new QLabel(this);
+        m_diagnostics[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        m_diagnostics[i]->hide();
+    }
+}
+
+void TForm1::wireCommands()
+{
+    auto on = [this](const char *name, auto handler) {
+        connect(m_commands->action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("EditSelectall", [this] { EditSelectallClick(); });
+    on("HelpInspectItem", [this] { HelpInspectItemClick(); });
+    on("HelpOpenLogfile", [this] { HelpOpenLogfileClick(); });
+    on("SetupPreferences", [this] {
+        m_bridge->GemTekst(m_services.document.current().GetCurrent());
+        if (ShowPreferences)
+            ShowPreferences(QString());
+        ApplyPreferences();
     });
-  }
-  connect(
-      &m_services.document, &DocumentHolder::documentReplaced, this, [this] {
-        if (m_initialized)
-          m_bridge->HentTekst(m_services.document.current().GetCurrent(), true);
-      });
-}
-
-void TForm1::wireCueBoxes() {
-  const char *roles[5] = {"Out cue of the previous subtitle", "In cue",
-                          "Out cue", "In cue of the next subtitle",
-                          "Running time"};
-  const auto boxes = m_stage->cueBoxes();
-  for (int i = 0; i < 5; ++i) {
-    Core::Widgets::TTCEdit *box = boxes[size_t(i)];
-    box->setToolTip(QString::fromLatin1(roles[i]));
-    // Return ends the entry: typing and paging go on in the editor, never in
-    // the box, where Page Down would step the cue.
-    connect(box, &QLineEdit::returnPressed, this, [this] {
-      m_stage->editor()->widget()->setFocus(Qt::OtherFocusReason);
-    });
-  }
-}
-
-void TForm1::wireTiming() {
-  DocumentHolder &doc = m_services.document;
-  const TimingContext timing{doc,
-                             *m_bridge,
-                             *m_stage,
-                             *m_commands,
-                             *m_menuState,
-                             m_modes,
-                             m_services.preferences,
-                             m_services.layout,
-                             m_services.prompts,
-                             m_services.video,
-                             this,
-                             m_panels[0]};
-  m_timing = std::make_unique<TimingCommands>(timing);
-  const CueContext cues{doc,
-                        *m_bridge,
-                        *m_stage,
-                        *m_commands,
-                        m_modes,
-                        m_services.preferences,
-                        m_services.video,
-                        m_notes};
-  m_cues = std::make_unique<CueCommands>(cues, m_timing->Clock(),
-                                         m_timing->Engine());
-  m_keys = std::make_unique<KeyCommands>(doc, *m_bridge, *m_stage, m_modes,
-                                         *m_timing, *m_cues, m_panels[1]);
-  m_timing->RefreshCounters = [this] {
-    m_cues->UpdateCharacterCounter();
-    m_cues->UpdateDurationBox();
-  };
-  m_cues->Relayout = [this] { SetupForm(); };
-  m_cues->ShowStatus = [this](const QString &text) {
-    m_panels[0]->setText(text);
-  };
-  m_bridge->UpdateCharacterCounter = [this] {
-    m_cues->UpdateCharacterCounter();
-  };
-  m_timing->RegisterCommands(*m_commands, this);
-  m_cues->RegisterCommands(*m_commands, this);
-}
-
-void TForm1::wireViewCommands() {
-  connect(m_commands->menu(QStringLiteral("SetupShowviews1")),
-          &QMenu::aboutToShow, this, [this] { SetupShowviewsPopup(); });
-  connect(m_commands->action(QStringLiteral("SetupShowviewsFilebar1")),
-          &QAction::triggered, this, [this] {
-            // The item never hides the menu bar.
-            m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))
-                ->setChecked(true);
-            m_commands->menuBar()->setVisible(true);
+    for (const char *name :
+         {"SetupUpperWindow", "SetupLowerWindow", "SetupOverViewWindow", "SetupNotesWindow"}) {
+        on(name, [this] {
+            applyWindowToggles();
             SetupForm();
-          });
-  const std::pair<const char *, QToolBar *> bars[] = {
-      {"SetupShowviewsMaintoolbar1", m_commands->toolBar()},
-      {"SetupShowviewsVideocachebar1", m_videoControlBar},
-      {"SetupShowviewsFormatColorBar", m_colorBar},
-  };
-  for (const auto &[name, bar] : bars) {
-    QAction *item = m_commands->action(QString::fromLatin1(name));
-    connect(item, &QAction::triggered, this, [this, item, bar = bar] {
-      bar->setVisible(item->isChecked());
-      SetupForm();
+        });
+    }
+    connect(&m_services.document, &DocumentHolder::documentReplaced, this, [this] {
+        if (m_initialized)
+            m_bridge->HentTekst(m_services.document.current().GetCurrent(), true);
     });
-  }
-  connect(m_commands->action(QStringLiteral("SetupShowFormattingTags")),
-          &QAction::triggered, this, [this] { SetupForm(); });
 }
 
-void TForm1::SetupShowviewsPopup() {
-  m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))
-      ->setChecked(!m_commands->menuBar()->isHidden());
-  m_commands->action(QStringLiteral("SetupShowviewsMaintoolbar1"))
-      ->setChecked(!m_commands->toolBar()->isHidden());
-  m_commands->action(QStringLiteral("SetupShowviewsVideocachebar1"))
-      ->setChecked(!m_videoControlBar->isHidden());
-  m_commands->action(QStringLiteral("SetupShowviewsFormatColorBar"))
-      ->setChecked(!m_colorBar->isHidden());
+void TForm1::wireCueBoxes()
+{
+    const char *roles[5] = {"Out cue of the previous subtitle", "In cue", "Out cue",
+                            "In cue of the next subtitle", "Running time"};
+    const auto boxes = m_stage->cueBoxes();
+    for (int i = 0; i < 5; ++i) {
+        Core::Widgets::TTCEdit *box = boxes[size_t(i)];
+        box->setToolTip(QString::fromLatin1(roles[i]));
+        // Return ends the entry: typing and paging go on in the editor, never in the box, where
+        // Page Down would step the cue.
+        connect(box, &QLineEdit::returnPressed, this,
+                [this] { m_stage->editor()->widget()->setFocus(Qt::OtherFocusReason); });
+    }
 }
 
-void TForm1::applyWindowToggles() {
-  auto checked = [this](const char *name) {
-    return m_commands->action(QString::fromLatin1(name))->isChecked();
-  };
-  m_stage->setUpperBoxesVisible(!checked("SetupUpperWindow"));
-  m_stage->setLowerBoxesVisible(!checked("SetupLowerWindow"));
-  m_overviewDock->setVisible(!checked("SetupOverViewWindow"));
-  m_notesDock->setVisible(!checked("SetupNotesWindow"));
+void TForm1::wireTiming()
+{
+    DocumentHolder &doc = m_services.document;
+    const TimingContext timing{doc,
+                               *m_bridge,
+                               *m_stage,
+                               *m_commands,
+                               *m_menuState,
+                               m_modes,
+                               m_services.preferences,
+                               m_services.layout,
+                               m_services.prompts,
+                               m_services.video,
+                               this,
+                               m_panels[0]};
+    m_timing = std::make_unique<TimingCommands>(timing);
+    const CueContext cues{
+        doc,    *m_bridge, *m_stage, *m_commands, m_modes, m_services.preferences, m_services.video,
+        m_notes};
+    m_cues = std::make_unique<CueCommands>(cues, m_timing->Clock(), m_timing->Engine());
+    m_keys = std::make_unique<KeyCommands>(doc, *m_bridge, *m_stage, m_modes, *m_timing, *m_cues,
+                                           m_panels[1]);
+    m_timing->RefreshCounters = [this] {
+        m_cues->UpdateCharacterCounter();
+        m_cues->UpdateDurationBox();
+    };
+    m_cues->Relayout = [this] { SetupForm(); };
+    m_cues->ShowStatus = [this](const QString &text) { m_panels[0]->setText(text); };
+    m_bridge->UpdateCharacterCounter = [this] { m_cues->UpdateCharacterCounter(); };
+    m_timing->RegisterCommands(*m_commands, this);
+    m_cues->RegisterCommands(*m_commands, this);
 }
 
-void TForm1::InitializeAfterProjectFormsAreCreated() {
-  Core::LogLine(QStringLiteral(
-      "TForm1.InitializeAfterProjectFormsAreCreated() - started"));
-  const LayoutSettings &layout = m_services.layout;
-  applyDashSettings();
-  QFont font(m_services.store.FontName);
-  font.setBold(true);
-  m_stage->editor()->widget()->setFont(font);
-  for (IEditorControl *box : m_stage->previewBoxes())
-    box->widget()->setFont(font);
-  m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
-  for (const char *name :
-       {"SetupVideo", "MenuGroupVideo", "VideoCheckForDroppedFrames",
-        "VideoCorrectEverything", "SetupShowFormattingTags", "Test",
-        "HelpInspectItem", "VideoScanVideoAndAudioStreams",
-        "ToolsAutoTranslate", "FileEditFlipBidiMode", "HelpChangeSize",
-        "SearchFindinfiles", "SearchIncrementalsearch"})
-    m_commands->hide(QString::fromLatin1(name));
-  for (const char *name : {"EditUndo", "EditUndoButton"})
-    m_commands->action(QString::fromLatin1(name))->setEnabled(true);
-  for (const char *name : {"EditRedo", "EditRedoButton"})
-    m_commands->action(QString::fromLatin1(name))->setEnabled(false);
-  // The first out cue without an undo step, so a fresh start has nothing to
-  // undo.
-  Core::TMemManager &doc = m_services.document.current();
-  const int32_t firstOut = m_services.preferences.DefaultFirstOutCueMs();
-  if (firstOut >= 0)
-    doc.InsertTime(0, firstOut, false, 0);
-  m_bridge->ClearEdit();
-  m_modes = ModeFlags{};
-  m_videoControlBar->hide();
-  m_bridge->HentTekst(0, true);
-  m_session.Modified = false;
-  m_panels[3]->setText(fpsText());
-  m_bridge->SetEditPos(11, 0);
-  QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
-  tags->setChecked(true); // set and applied, not toggled
-  ForceRedraw();
-  m_timing->resume(); // Timer1 runs from here to the end
-  Core::LogLine(
-      QStringLiteral("InitializeAfterProjectFormsAreCreated() - Finished"));
+void TForm1::wireViewCommands()
+{
+    connect(m_commands->menu(QStringLiteral("SetupShowviews1")), &QMenu::aboutToShow, this,
+            [this] { SetupShowviewsPopup(); });
+    connect(m_commands->action(QStringLiteral("SetupShowviewsFilebar1")), &QAction::triggered, this,
+            [this] {
+                // The item never hides the menu bar.
+                m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))->setChecked(true);
+                m_commands->menuBar()->setVisible(true);
+                SetupForm();
+            });
+    const std::pair<const char *, QToolBar *> bars[] = {
+        {"SetupShowviewsMaintoolbar1", m_commands->toolBar()},
+        {"SetupShowviewsVideocachebar1", m_videoControlBar},
+        {"SetupShowviewsFormatColorBar", m_colorBar},
+    };
+    for (const auto &[name, bar] : bars) {
+        QAction *item = m_commands->action(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, [this, item, bar = bar] {
+            bar->setVisible(item->isChecked());
+            SetupForm();
+        });
+    }
+    connect(m_commands->action(QStringLiteral("SetupShowFormattingTags")), &QAction::triggered,
+            this, [this] { SetupForm(); });
 }
 
-void TForm1::ShowFirstDocument() {
-  SetCaption();
-  m_bridge->HentTekst(0, true);
-  m_bridge->HentPreviewTekst(0);
+void TForm1::SetupShowviewsPopup()
+{
+    m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))
+        ->setChecked(!m_commands->menuBar()->isHidden());
+    m_commands->action(QStringLiteral("SetupShowviewsMaintoolbar1"))
+        ->setChecked(!m_commands->toolBar()->isHidden());
+    m_commands->action(QStringLiteral("SetupShowviewsVideocachebar1"))
+        ->setChecked(!m_videoControlBar->isHidden());
+    m_commands->action(QStringLiteral("SetupShowviewsFormatColorBar"))
+        ->setChecked(!m_colorBar->isHidden());
 }
 
-void TForm1::FinishStartup() {
-  // Set in every case, so that a start without a file still re-lays out on
-  // resize.
-  m_initialized = true;
-  SetupForm();
-  activateWindow();
-  m_stage->editor()->widget()->setFocus();
-  m_bridge->DisplayCursor();
+void TForm1::applyWindowToggles()
+{
+    auto checked = [this](const char *name) {
+        return m_commands->action(QString::fromLatin1(name))->isChecked();
+    };
+    m_stage->setUpperBoxesVisible(!checked("SetupUpperWindow"));
+    m_stage->setLowerBoxesVisible(!checked("SetupLowerWindow"));
+    m_overviewDock->setVisible(!checked("SetupOverViewWindow"));
+    m_notesDock->setVisible(!checked("SetupNotesWindow"));
 }
 
-void TForm1::documentLoaded() {
-  SetCaption();
-  m_bridge->HentTekst(0, true);
-  m_bridge->HentPreviewTekst(0);
-  SetupForm();
+void TForm1::InitializeAfterProjectFormsAreCreated()
+{
+    Core::LogLine(QStringLiteral("TForm1.InitializeAfterProjectFormsAreCreated() - started"));
+    const LayoutSettings &layout = m_services.layout;
+    applyDashSettings();
+    QFont font(m_services.store.FontName);
+    font.setBold(true);
+    m_stage->editor()->widget()->setFont(font);
+    for (IEditorControl *box : m_stage->previewBoxes())
+        box->widget()->setFont(font);
+    m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
+    for (const char *name :
+         {"SetupVideo", "MenuGroupVideo", "VideoCheckForDroppedFrames", "VideoCorrectEverything",
+          "SetupShowFormattingTags", "Test", "HelpInspectItem", "VideoScanVideoAndAudioStreams",
+          "ToolsAutoTranslate", "FileEditFlipBidiMode", "HelpChangeSize", "SearchFindinfiles",
+          "SearchIncrementalsearch"})
+        m_commands->hide(QString::fromLatin1(name));
+    for (const char *name : {"EditUndo", "EditUndoButton"})
+        m_commands->action(QString::fromLatin1(name))->setEnabled(true);
+    for (const char *name : {"EditRedo", "EditRedoButton"})
+        m_commands->action(QString::fromLatin1(name))->setEnabled(false);
+    // The first out cue without an undo step, so a fresh start has nothing to undo.
+    Core::TMemManager &doc = m_services.document.current();
+    const int32_t firstOut = m_services.preferences.DefaultFirstOutCueMs();
+    if (firstOut >= 0)
+        doc.InsertTime(0, firstOut, false, 0);
+    m_bridge->ClearEdit();
+    m_modes = ModeFlags{};
+    m_videoControlBar->hide();
+    m_bridge->HentTekst(0, true);
+    m_session.Modified = false;
+    m_panels[3]->setText(fpsText());
+    m_bridge->SetEditPos(11, 0);
+    QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
+    tags->setChecked(true); // set and applied, not toggled
+    ForceRedraw();
+    m_timing->resume(); // Timer1 runs from here to the end
+    Core::LogLine(QStringLiteral("InitializeAfterProjectFormsAreCreated() - Finished"));
 }
 
-void TForm1::SetCaption() { setWindowTitle(m_session.FileName); }
-
-void TForm1::SetupForm() {
-  const LayoutSettings &layout = m_services.layout;
-  LayoutInput in;
-  m_stage->fillInput(in);
-  in.variant = layout.ViewPortLayout;
-  in.ratioText = layout.VideoWindowScaling;
-  in.fullScreen = m_modes.FullScreen;
-  in.upperOff =
-      m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
-  in.lowerOff =
-      m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
-  in.timeBarShown = !m_services.store.TimeBarWindowOff;
-  m_stage->runningbar()->setVisible(in.timeBarShown);
-  const LayoutResult r = ComputeLayout(in);
-  m_stage->apply(r, layout);
-  QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
-  m_stage->setTagsShown(tags->isChecked());
-  m_services.document.current().SetCentreRow(
-      layout.OverviewCenterFocusedSubtitle);
-  m_panels[3]->setText(fpsText());
+void TForm1::ShowFirstDocument()
+{
+    SetCaption();
+    m_bridge->HentTekst(0, true);
+    m_bridge->HentPreviewTekst(0);
 }
 
-void TForm1::ForceRedraw() {
-  // The reload below reads the document: what was typed since the last store
-  // goes in first, or a resize would throw it away.
-  if (!m_modes.DisplayMode && m_initialized)
-    m_files->StoreEditor();
-  SetupForm();
-  const int current = m_services.document.current().GetCurrent();
-  m_bridge->HentTekst(current, true);
-  m_bridge->HentPreviewTekst(current);
-  m_stage->editor()->widget()->update();
+void TForm1::FinishStartup()
+{
+    // Set in every case, so that a start without a file still re-lays out on resize.
+    m_initialized = true;
+    SetupForm();
+    activateWindow();
+    m_stage->editor()->widget()->setFocus();
+    m_bridge->DisplayCursor();
 }
 
-void TForm1::ApplyPreferences() {
-  double rate = Core::GetFrameRate();
-  if (ParseFrameRate(m_services.preferences.FPS, rate))
-    Core::SetFrameRate(rate);
-  m_panels[3]->setText(fpsText());
-  applyDashSettings();
-  if (PreferencesApplied)
-    PreferencesApplied();
-  SetupForm();
+void TForm1::documentLoaded()
+{
+    SetCaption();
+    m_bridge->HentTekst(0, true);
+    m_bridge->HentPreviewTekst(0);
+    SetupForm();
 }
 
-void TForm1::applyDashSettings() {
-  const Preferences &p = m_services.preferences;
-  m_dashSpacing = p.DashWithSpace ? QStringLiteral(" ") : QString();
-  m_dashCharacter = p.GetDashCharacter();
+void TForm1::SetCaption()
+{
+    setWindowTitle(m_session.FileName);
 }
 
-void TForm1::GoToSubtitle(int index) {
-  Core::TMemManager &doc = m_services.document.current();
-  if (index < 0 || index >= doc.Count())
-    return;
-  m_bridge->GemTekst(doc.GetCurrent());
-  doc.SetCurrent(index);
-  m_bridge->HentTekst(index, true);
-  m_bridge->HentPreviewTekst(index);
+void TForm1::SetupForm()
+{
+    const LayoutSettings &layout = m_services.layout;
+    LayoutInput in;
+    m_stage->fillInput(in);
+    in.variant = layout.ViewPortLayout;
+    in.ratioText = layout.VideoWindowScaling;
+    in.fullScreen = m_modes.FullScreen;
+    in.upperOff = m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
+    in.lowerOff = m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
+    in.timeBarShown = !m_services.store.TimeBarWindowOff;
+    m_stage->runningbar()->setVisible(in.timeBarShown);
+    const LayoutResult r = ComputeLayout(in);
+    m_stage->apply(r, layout);
+    QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
+    m_stage->setTagsShown(tags->isChecked());
+    m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
+    m_panels[3]->setText(fpsText());
 }
 
-void TForm1::followVideo(int index, bool stopInThumbnailMode) {
-  Q_UNUSED(stopInThumbnailMode);
-  IVideoHandler *video = m_services.video.get();
-  if (!m_modes.ClipPlayback || !video)
-    return;
-  const int32_t in = m_services.document.current().GetTime(index, 1);
-  if (index > 0 || video->HasFrameOfTimeCode(in))
-    video->SeekToTimeCode(in);
-  else
-    video->SeekToFirstFrame();
+void TForm1::ForceRedraw()
+{
+    // The reload below reads the document: what was typed since the last store goes in first,
+    // or a resize would throw it away.
+    if (!m_modes.DisplayMode && m_initialized)
+        m_files->StoreEditor();
+    SetupForm();
+    const int current = m_services.document.current().GetCurrent();
+    m_bridge->HentTekst(current, true);
+    m_bridge->HentPreviewTekst(current);
+    m_stage->editor()->widget()->update();
 }
 
-void TForm1::SaveSettings() {
-  Core::TRegistryManager &store = m_services.store;
-  SaveWindowPlacement(*this, store);
-  m_mail->Save(store.hive());
-  auto checked = [this](const char *name) {
-    return m_commands->action(QString::fromLatin1(name))->isChecked();
-  };
-  store.OverViewWindowOff = checked("SetupOverViewWindow");
-  store.LowerPreviewWindowOff = checked("SetupLowerWindow");
-  store.UpperPreviewWindowOff = checked("SetupUpperWindow");
-  store.ListboxLeftIndent = m_stage->leftIndent()->value();
-  store.ListboxRightIndent = m_stage->rightIndent()->value();
-  store.FormatMode = checked("FormatModeLeft")       ? 1
-                     : checked("FormatModeCentered") ? 2
-                                                     : 3;
-  store.SaveWindowSettings();
+void TForm1::ApplyPreferences()
+{
+    double rate = Core::GetFrameRate();
+    if (ParseFrameRate(m_services.preferences.FPS, rate))
+        Core::SetFrameRate(rate);
+    m_panels[3]->setText(fpsText());
+    applyDashSettings();
+    if (PreferencesApplied)
+        PreferencesApplied();
+    SetupForm();
 }
 
-void TForm1::closeEvent(QCloseEvent *event) {
-  if (m_checks->AbortWalk()) {
-    // The global check waits in a loop of its own: let it unwind, then close
-    // again.
-    event->ignore();
-    QTimer::singleShot(0, this, [this] { close(); });
-    return;
-  }
-  if (!m_files->CloseQuery()) {
-    event->ignore();
-    return;
-  }
-  m_closing = true;
-  m_services.video.destroy();
-  event->accept();
+void TForm1::applyDashSettings()
+{
+    const Preferences &p = m_services.preferences;
+    m_dashSpacing = p.DashWithSpace ? QStringLiteral(" ") : QString();
+    m_dashCharacter = p.GetDashCharacter();
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent *event) {
-  // FormContextPopup: the main menu at the pointer, except while the pointer is
-  // locked.
-  m_timing->FormContextPopup(event->globalPos());
-  event->accept();
+void TForm1::GoToSubtitle(int index)
+{
+    Core::TMemManager &doc = m_services.document.current();
+    if (index < 0 || index >= doc.Count())
+        return;
+    m_bridge->GemTekst(doc.GetCurrent());
+    doc.SetCurrent(index);
+    m_bridge->HentTekst(index, true);
+    m_bridge->HentPreviewTekst(index);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == m_panels[3] && event->type() == QEvent::MouseButtonPress) {
-    // StatusBar1Panel3Click: the preferences at their time-code page.
-    m_bridge->GemTekst(m_services.document.current().GetCurrent());
-    if (ShowPreferences)
-      ShowPreferences(QStringLiteral("Time code"));
-    ApplyPreferences();
-    return true;
-  }
-  if (watched == m_stage->editor()->widget() && m_keys->EditorEvent(event))
-    return true;
-  return QMainWindow::eventFilter(watched, event);
+void TForm1::followVideo(int index, bool stopInThumbnailMode)
+{
+    Q_UNUSED(stopInThumbnailMode);
+    IVideoHandler *video = m_services.video.get();
+    if (!m_modes.ClipPlayback || !video)
+        return;
+    const int32_t in = m_services.document.current().GetTime(index, 1);
+    if (index > 0 || video->HasFrameOfTimeCode(in))
+        video->SeekToTimeCode(in);
+    else
+        video->SeekToFirstFrame();
 }
 
-void TForm1::onMessage(int id, Core::TSimpleMsgObj &message) {
-  switch (id) {
-  case 10000:
-    WMStopVideo();
-    break;
-  case 10001:
-    WMRecordVideo();
-    break;
-  case 10002:
-    WMResetVideoHandler();
-    break;
-  case 10003:
-    WMFrameRateChanged();
-    break;
-  case 10100:
-    WMInsertText(message.Text());
-    break;
-  default:
-    break;
-  }
+void TForm1::SaveSettings()
+{
+    Core::TRegistryManager &store = m_services.store;
+    SaveWindowPlacement(*this, store);
+    m_mail->Save(store.hive());
+    auto checked = [this](const char *name) {
+        return m_commands->action(QString::fromLatin1(name))->isChecked();
+    };
+    store.OverViewWindowOff = checked("SetupOverViewWindow");
+    store.LowerPreviewWindowOff = checked("SetupLowerWindow");
+    store.UpperPreviewWindowOff = checked("SetupUpperWindow");
+    store.ListboxLeftIndent = m_stage->leftIndent()->value();
+    store.ListboxRightIndent = m_stage->rightIndent()->value();
+    store.FormatMode = checked("FormatModeLeft") ? 1 : checked("FormatModeCentered") ? 2 : 3;
+    store.SaveWindowSettings();
 }
 
-void TForm1::WMStopVideo() {
-  if (IVideoHandler *v = m_services.video.get())
-    v->Stop();
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (m_checks->AbortWalk()) {
+        // The global check waits in a loop of its own: let it unwind, then close again.
+        event->ignore();
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    if (!m_files->CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_services.video.destroy();
+    event->accept();
 }
 
-void TForm1::WMRecordVideo() {
-  Core::LogLine(
-      QStringLiteral("TForm1.WMRecordVideo(): recording is not available"));
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panels[3] && event->type() == QEvent::MouseButtonPress) {
+        // StatusBar1Panel3Click: the preferences at their time-code page.
+        m_bridge->GemTekst(m_services.document.current().GetCurrent());
+        if (ShowPreferences)
+            ShowPreferences(QStringLiteral("Time code"));
+        ApplyPreferences();
+        return true;
+    }
+    if (watched == m_stage->editor()->widget() && m_keys->EditorEvent(event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::WMResetVideoHandler() {
-  m_services.video.destroy();
-  if (m_services.video.create())
-    m_services.video.get()->StartPreview();
+void TForm1::onMessage(int id, Core::TSimpleMsgObj &message)
+{
+    switch (id) {
+    case 10000:
+        WMStopVideo();
+        break;
+    case 10001:
+        WMRecordVideo();
+        break;
+    case 10002:
+        WMResetVideoHandler();
+        break;
+    case 10003:
+        WMFrameRateChanged();
+        break;
+    case 10100:
+        WMInsertText(message.Text());
+        break;
+    default:
+        break;
+    }
 }
 
-void TForm1::WMFrameRateChanged() {
-  IVideoHandler *v = m_services.video.get();
-  if (!v || v->PlayState() == -1)
-    return;
-  m_services.prompts.message(
-      Kind::Information,
-      QStringLiteral("Framerate changed, timecodes have been regenerated."),
-      Button::Ok);
-  v->GenerateTimeCodes();
+void TForm1::WMStopVideo()
+{
+    if (IVideoHandler *v = m_services.video.get())
+        v->Stop();
 }
 
-void TForm1::WMInsertText(const QString &text) {
-  IEditorControl *editor = m_stage->editor();
-  // Nothing goes into an editor that shows display mode or cannot be typed
-  // into.
-  if (text.isEmpty() || m_modes.DisplayMode || editor->ReadOnly() ||
-      !editor->widget()->isEnabled())
-    return;
-  editor->InsertAtCaret(text);
+void TForm1::WMRecordVideo()
+{
+    Core::LogLine(QStringLiteral("TForm1.WMRecordVideo(): recording is not available"));
 }
 
-void TForm1::HelpInspectItemClick() {
-  const Core::MQText &t = m_services.document.current().At(
-      m_services.document.current().GetCurrent());
-  // The two bottom rows (10 and 11); there is no row 12.
-  m_notes->setPlainText(t.Lines[10] + t.Lines[11]);
+void TForm1::WMResetVideoHandler()
+{
+    m_services.video.destroy();
+    if (m_services.video.create())
+        m_services.video.get()->StartPreview();
 }
 
-void TForm1::HelpOpenLogfileClick() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(Core::LogFilePath()));
+void TForm1::WMFrameRateChanged()
+{
+    IVideoHandler *v = m_services.video.get();
+    if (!v || v->PlayState() == -1)
+        return;
+    m_services.prompts.message(
+        Kind::Information, QStringLiteral("Framerate changed, timecodes have been regenerated."),
+        Button::Ok);
+    v->GenerateTimeCodes();
 }
 
-void TForm1::EditSelectallClick() {
-  if (SelectAllRows)
-    SelectAllRows();
+void TForm1::WMInsertText(const QString &text)
+{
+    IEditorControl *editor = m_stage->editor();
+    // Nothing goes into an editor that shows display mode or cannot be typed into.
+    if (text.isEmpty() || m_modes.DisplayMode || editor->ReadOnly() ||
+        !editor->widget()->isEnabled())
+        return;
+    editor->InsertAtCaret(text);
+}
+
+void TForm1::HelpInspectItemClick()
+{
+    const Core::MQText &t =
+        m_services.document.current().At(m_services.document.current().GetCurrent());
+    // The two bottom rows (10 and 11); there is no row 12.
+    m_notes->setPlainText(t.Lines[10] + t.Lines[11]);
+}
+
+void TForm1::HelpOpenLogfileClick()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Core::LogFilePath()));
+}
+
+void TForm1::EditSelectallClick()
+{
+    if (SelectAllRows)
+        SelectAllRows();
 }
 
 } // namespace Mq::App

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TForm1: the main window. It builds the widgets and the commands and wires
-// them to the controllers that hold the rules (editor transfer, menu state,
-// undo, file and mail commands).
+// TForm1: the main window. It builds the widgets and the commands and wires them to the
+// controllers that hold the rules (editor transfer, menu state, undo, file and mail commands).
 //
-// The services it is given (document holder, settings store, preferences,
-// layout settings, prompts, video-handler holder, formats, mailer) belong to
-// the application object and must outlive the window; the window never frees
-// them. Settings are written by SaveSettings, which the application runs before
-// it destroys the store. GUI thread only.
+// The services it is given (document holder, settings store, preferences, layout settings,
+// prompts, video-handler holder, formats, mailer) belong to the application object and must
+// outlive the window; the window never frees them. Settings are written by SaveSettings, which
+// the application runs before it destroys the store. GUI thread only.
 #pragma once
 
 #include "session.h"
@@ -57,159 +55,151 @@ class UndoCommands;
 class VideoHandlerHolder;
 struct LayoutSettings;
 
-struct MainWindowServices {
-  DocumentHolder &document;
-  Core::TRegistryManager &store;
-  Preferences &preferences;
-  LayoutSettings &layout;
-  Platform::Prompts::Prompts &prompts;
-  VideoHandlerHolder &video;
-  IFileFormats &formats;
-  Platform::Mail::Mailer &mailer;
-  QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
+struct MainWindowServices
+{
+    DocumentHolder &document;
+    Core::TRegistryManager &store;
+    Preferences &preferences;
+    LayoutSettings &layout;
+    Platform::Prompts::Prompts &prompts;
+    VideoHandlerHolder &video;
+    IFileFormats &formats;
+    Platform::Mail::Mailer &mailer;
+    QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
 };
 
-class TForm1 final : public QMainWindow, private Core::IMessageSubscriber {
+class TForm1 final : public QMainWindow, private Core::IMessageSubscriber
+{
 public:
-  // FormCreate: widgets, commands, message subscriptions, placement from the
-  // store.
-  explicit TForm1(const MainWindowServices &services);
-  ~TForm1() override;
+    // FormCreate: widgets, commands, message subscriptions, placement from the store.
+    explicit TForm1(const MainWindowServices &services);
+    ~TForm1() override;
 
-  // Second stage, after every dialog exists and the preferences and layout are
-  // loaded.
-  void InitializeAfterProjectFormsAreCreated();
-  // The first document of the run is in place (or none was opened): load it and
-  // lay out.
-  void ShowFirstDocument();
-  void FinishStartup();
-  // FormDestroy's settings: placement, tool bars, recipients, window toggles,
-  // recent files.
-  void SaveSettings();
+    // Second stage, after every dialog exists and the preferences and layout are loaded.
+    void InitializeAfterProjectFormsAreCreated();
+    // The first document of the run is in place (or none was opened): load it and lay out.
+    void ShowFirstDocument();
+    void FinishStartup();
+    // FormDestroy's settings: placement, tool bars, recipients, window toggles, recent files.
+    void SaveSettings();
 
-  void SetupForm();
-  void ForceRedraw();
-  void SetCaption();
+    void SetupForm();
+    void ForceRedraw();
+    void SetCaption();
 
-  // Message ids 10000..10100 (also sent by tests).
-  Core::TSimpleMsgObj &Message(int id);
-  // Handed to the preferences window (it sends 10003).
-  Core::TSimpleMsgObj *FrameRateChangedMsg() const {
-    return m_frameRateChangedMsg.get();
-  }
+    // Message ids 10000..10100 (also sent by tests).
+    Core::TSimpleMsgObj &Message(int id);
+    // Handed to the preferences window (it sends 10003).
+    Core::TSimpleMsgObj *FrameRateChangedMsg() const { return m_frameRateChangedMsg.get(); }
 
-  // Single callbacks, set once by the application object.
-  // Opens the preferences window modally at a page ("" keeps the last); none:
-  // nothing.
-  std::function<void(const QString &startPage)> ShowPreferences;
-  // Selects every row of the overview list (none while there is no list).
-  std::function<void()> SelectAllRows;
-  // Applied after the preferences window closed (frame rate, dash, ...).
-  void ApplyPreferences();
-  // Run by ApplyPreferences for the services the window does not own (the
-  // reader board is given its settings again). One listener: the application
-  // object.
-  std::function<void()> PreferencesApplied;
-  // " " or empty, and '-' or U+2013: the dialogue dash as the preferences last
-  // applied say.
-  const QString &DashSpacing() const { return m_dashSpacing; }
-  QChar DashCharacter() const { return m_dashCharacter; }
+    // Single callbacks, set once by the application object.
+    // Opens the preferences window modally at a page ("" keeps the last); none: nothing.
+    std::function<void(const QString &startPage)> ShowPreferences;
+    // Selects every row of the overview list (none while there is no list).
+    std::function<void()> SelectAllRows;
+    // Applied after the preferences window closed (frame rate, dash, ...).
+    void ApplyPreferences();
+    // Run by ApplyPreferences for the services the window does not own (the reader board is
+    // given its settings again). One listener: the application object.
+    std::function<void()> PreferencesApplied;
+    // " " or empty, and '-' or U+2013: the dialogue dash as the preferences last applied say.
+    const QString &DashSpacing() const { return m_dashSpacing; }
+    QChar DashCharacter() const { return m_dashCharacter; }
 
-  CommandRegistry &Commands() const { return *m_commands; }
-  EditorBridge &Bridge() const { return *m_bridge; }
-  MenuState &Menus() const { return *m_menuState; }
-  FileCommands &Files() const { return *m_files; }
-  MailCommands &Mail() const { return *m_mail; }
-  CheckCommands &Checks() const { return *m_checks; }
-  UndoCommands &Undo() const { return *m_undo; }
-  TimingCommands &Timing() const { return *m_timing; }
-  CueCommands &Cues() const { return *m_cues; }
-  KeyCommands &Keys() const { return *m_keys; }
-  EditCommands &Edit() const { return *m_edit; }
-  FormatCommands &Format() const { return *m_format; }
-  RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
-  Stage &StageArea() const { return *m_stage; }
-  FileSession &Session() { return m_session; }
-  ModeFlags &Modes() { return m_modes; }
-  QStringList &RecentFiles();
-  bool Initialized() const { return m_initialized; }
-  bool ResetWindowsPending() const { return m_resetWindowsPending; }
-  QPlainTextEdit *NotesMemo() const { return m_notes; }
-  QLabel *StatusPanel(int index) const;
+    CommandRegistry &Commands() const { return *m_commands; }
+    EditorBridge &Bridge() const { return *m_bridge; }
+    MenuState &Menus() const { return *m_menuState; }
+    FileCommands &Files() const { return *m_files; }
+    MailCommands &Mail() const { return *m_mail; }
+    CheckCommands &Checks() const { return *m_checks; }
+    UndoCommands &Undo() const { return *m_undo; }
+    TimingCommands &Timing() const { return *m_timing; }
+    CueCommands &Cues() const { return *m_cues; }
+    KeyCommands &Keys() const { return *m_keys; }
+    EditCommands &Edit() const { return *m_edit; }
+    FormatCommands &Format() const { return *m_format; }
+    RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
+    Stage &StageArea() const { return *m_stage; }
+    FileSession &Session() { return m_session; }
+    ModeFlags &Modes() { return m_modes; }
+    QStringList &RecentFiles();
+    bool Initialized() const { return m_initialized; }
+    bool ResetWindowsPending() const { return m_resetWindowsPending; }
+    QPlainTextEdit *NotesMemo() const { return m_notes; }
+    QLabel *StatusPanel(int index) const;
 
-  // Moves to another subtitle (storing the editor first).
-  void GoToSubtitle(int index);
+    // Moves to another subtitle (storing the editor first).
+    void GoToSubtitle(int index);
 
-  // Message handlers (ids 10000..10100).
-  void WMStopVideo();
-  void WMRecordVideo();
-  void WMResetVideoHandler();
-  void WMFrameRateChanged();
-  void WMInsertText(const QString &text);
+    // Message handlers (ids 10000..10100).
+    void WMStopVideo();
+    void WMRecordVideo();
+    void WMResetVideoHandler();
+    void WMFrameRateChanged();
+    void WMInsertText(const QString &text);
 
-  // Help and view commands.
-  void HelpInspectItemClick();
-  void HelpOpenLogfileClick();
-  void EditSelectallClick();
-  void SetupShowviewsPopup();
+    // Help and view commands.
+    void HelpInspectItemClick();
+    void HelpOpenLogfileClick();
+    void EditSelectallClick();
+    void SetupShowviewsPopup();
 
 protected:
-  void closeEvent(QCloseEvent *event) override;
-  void contextMenuEvent(QContextMenuEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  void onMessage(int id, Core::TSimpleMsgObj &message) override;
-  void buildDocks();
-  void buildStatusBar();
-  void wireCommands();
-  void wireEditingCommands();
-  void wireViewCommands();
-  void wireTiming();
-  void wireCueBoxes();
-  void applyDashSettings();
-  void applyWindowToggles();
-  void documentLoaded();
-  void followVideo(int index, bool stopInThumbnailMode);
+    void onMessage(int id, Core::TSimpleMsgObj &message) override;
+    void buildDocks();
+    void buildStatusBar();
+    void wireCommands();
+    void wireEditingCommands();
+    void wireViewCommands();
+    void wireTiming();
+    void wireCueBoxes();
+    void applyDashSettings();
+    void applyWindowToggles();
+    void documentLoaded();
+    void followVideo(int index, bool stopInThumbnailMode);
 
-  MainWindowServices m_services;
-  FileSession m_session;
-  ModeFlags m_modes;
-  bool m_initialized = false;
-  bool m_resetWindowsPending = false;
-  bool m_closing = false;
-  QString m_dashSpacing = QStringLiteral(" ");
-  QChar m_dashCharacter = QLatin1Char('-');
+    MainWindowServices m_services;
+    FileSession m_session;
+    ModeFlags m_modes;
+    bool m_initialized = false;
+    bool m_resetWindowsPending = false;
+    bool m_closing = false;
+    QString m_dashSpacing = QStringLiteral(" ");
+    QChar m_dashCharacter = QLatin1Char('-');
 
-  std::unique_ptr<CommandRegistry> m_commands;
-  std::unique_ptr<MenuState> m_menuState;
-  Stage *m_stage = nullptr;
-  std::unique_ptr<EditorBridge> m_bridge;
-  std::unique_ptr<UndoCommands> m_undo;
-  std::unique_ptr<FileCommands> m_files;
-  std::unique_ptr<MailCommands> m_mail;
-  std::unique_ptr<CheckCommands> m_checks;
-  std::unique_ptr<TimingCommands> m_timing;
-  std::unique_ptr<CueCommands> m_cues;
-  std::unique_ptr<KeyCommands> m_keys;
-  std::unique_ptr<WindowEditorSession> m_editorSession;
-  std::unique_ptr<EditCommands> m_edit;
-  std::unique_ptr<FormatCommands> m_format;
-  std::unique_ptr<RangeFormatCommands> m_rangeFormat;
-  QDockWidget *m_overviewDock = nullptr;
-  QDockWidget *m_notesDock = nullptr;
-  QPlainTextEdit *m_notes = nullptr;
-  QToolBar *m_videoControlBar = nullptr;
-  QToolBar *m_colorBar = nullptr;
-  QLabel *m_panels[4] = {};
-  QProgressBar *m_progress = nullptr;
-  QLabel *m_diagnostics[3] = {};
+    std::unique_ptr<CommandRegistry> m_commands;
+    std::unique_ptr<MenuState> m_menuState;
+    Stage *m_stage = nullptr;
+    std::unique_ptr<EditorBridge> m_bridge;
+    std::unique_ptr<UndoCommands> m_undo;
+    std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<MailCommands> m_mail;
+    std::unique_ptr<CheckCommands> m_checks;
+    std::unique_ptr<TimingCommands> m_timing;
+    std::unique_ptr<CueCommands> m_cues;
+    std::unique_ptr<KeyCommands> m_keys;
+    std::unique_ptr<WindowEditorSession> m_editorSession;
+    std::unique_ptr<EditCommands> m_edit;
+    std::unique_ptr<FormatCommands> m_format;
+    std::unique_ptr<RangeFormatCommands> m_rangeFormat;
+    QDockWidget *m_overviewDock = nullptr;
+    QDockWidget *m_notesDock = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QToolBar *m_videoControlBar = nullptr;
+    QToolBar *m_colorBar = nullptr;
+    QLabel *m_panels[4] = {};
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_diagnostics[3] = {};
 
-  std::unique_ptr<Core::TSimpleMsgObj> m_stopVideoMsg;
-  std::unique_ptr<Core::TSimpleMsgObj> m_recordVideoMsg;
-  std::unique_ptr<Core::TSimpleMsgObj> m_resetVideoHandlerMsg;
-  std::unique_ptr<Core::TSimpleMsgObj> m_frameRateChangedMsg;
-  std::unique_ptr<Core::TSimpleMsgObj> m_insertTextMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_stopVideoMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_recordVideoMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_resetVideoHandlerMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_frameRateChangedMsg;
+    std::unique_ptr<Core::TSimpleMsgObj> m_insertTextMsg;
 };
 
 } // namespace Mq::App
