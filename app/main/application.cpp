@@ -6,12 +6,14 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
 #include <app/preferences/widgets/preferencesform.h>
 #include <app/startup/firstdocument.h>
 #include <app/startup/virtualstore.h>
+#include <app/timing/cardformboard.h>
 #include <core/logging.h>
 #include <core/settings/folders.h>
 #include <core/settings/registrymanager.h>
@@ -193,6 +195,9 @@ void Application::CreateDialogs()
     // Owned by the main window as its Qt child.
     m_autoSaveForm = new Formats::Dialogs::TAutoSaveForm(m_window.get());
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
+    // The main timer reads the board on every tick while no clip gives the time.
+    m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
+    m_window->Timing().SetReaderBoard(m_boardReader.get());
     m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
 }
 
@@ -348,6 +353,9 @@ void Application::DestroyDialogs()
 {
     // The preferences write "LastBackupNr" as they go, so the store must still exist.
     delete m_preferencesForm.data();
+    if (m_window)
+        m_window->Timing().SetReaderBoard(nullptr);
+    m_boardReader.reset();
     m_boards.reset();
 }
 

@@ -47,6 +47,7 @@ class TPreferencesForm;
 namespace Mq::App {
 
 class BoardServices;
+class CardFormBoard;
 class BuiltInFormats;
 class PromptingFormatPrompter;
 class TForm1;
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<Platform::Mail::ProcessLauncher> m_launcher;
     std::unique_ptr<Platform::Mail::Mailer> m_mailer;
     std::unique_ptr<BoardServices> m_boards;
+    std::unique_ptr<CardFormBoard> m_boardReader;          // the main timer's view of the board
     QPointer<Widgets::TPreferencesForm> m_preferencesForm; // a child of the main window
     std::unique_ptr<TForm1> m_window;
     Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window

@@ -39,6 +39,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -622,6 +623,13 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     m_closing = true;
     m_services.video.destroy();
+    event->accept();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent *event)
+{
+    // FormContextPopup: the main menu at the pointer, except while the pointer is locked.
+    m_timing->FormContextPopup(event->globalPos());
     event->accept();
 }
 

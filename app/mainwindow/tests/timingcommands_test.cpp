@@ -260,7 +260,8 @@ TEST(DisplayMode, ShowsTheSubtitleOfTheRunningTimeAndGreysTheGap)
 TEST(DisplayMode, EnteringRestrictsTheMenusAndLeavingRestoresThem)
 {
     TimingWindow w(2);
-    QAction *selectAll = w.action("EditSelectall");
+    // Off for a reason of its own: there is no hot-key dialog yet.
+    QAction *selectAll = w.action("SetupKeyboardconfiguration");
     ASSERT_FALSE(selectAll->isEnabled());
     w.action("EditModesDisplayMode")->trigger();
     EXPECT_FALSE(w.action("MenuGroupEdit")->isEnabled());
