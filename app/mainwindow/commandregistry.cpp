@@ -79,12 +79,14 @@ void CommandRegistry::build()
     m_actions.insert(QStringLiteral("FileReopen"), reopen->menuAction());
     add(file, "FileSave", QStringLiteral("&Save"), "Ctrl+S");
     add(file, "FileSaveAs", QStringLiteral("Save &as..."));
+    add(file, "FileProperties", QStringLiteral("P&roperties"));
     add(file, "FileAppendfile", QStringLiteral("A&ppend file..."));
     add(file, "FileReadalternatefile", QStringLiteral("Read a&lternate file..."));
     add(file, "FileAutoSaveRecovery", QStringLiteral("Recover &backup..."));
     add(file, "FileImport", QStringLiteral("&Import..."));
     add(file, "FileExport", QStringLiteral("&Export..."));
     add(file, "FilePrint", QStringLiteral("&Print..."), "Ctrl+P");
+    add(file, "FileProperties", QStringLiteral("P&roperties"));
     file->addSeparator();
     QMenu *sendTo = file->addMenu(QStringLiteral("Send to"));
     sendTo->menuAction()->setObjectName(QStringLiteral("FileSendTo"));
@@ -116,12 +118,20 @@ void CommandRegistry::build()
     add(edit, "EditInsertCharacter", QStringLiteral("Insert character from unicode list"));
     add(edit, "EditSelectNotesBox", QStringLiteral("Select notes box"));
     edit->addSeparator();
-    // Selects the rows of the overview list, which is not there yet.
-    add(edit, "EditSelectall", QStringLiteral("Select all"))->setEnabled(false);
+    // Selects every row of the overview list.
+    add(edit, "EditSelectall", QStringLiteral("Select all"));
     add(edit, "EditSelectInCueBox", QStringLiteral("Select in cue box"));
     add(edit, "EditSelectOutCueBox", QStringLiteral("Select out cue box"));
 
     QMenu *search = addGroup("MenuGroupSearch", QStringLiteral("&Search"));
+    add(search, "SearchFind", QStringLiteral("&Find.."));
+    add(search, "SearchReplace", QStringLiteral("&Replace"));
+    add(search, "SearchSearchagain", QStringLiteral("&Search again"));
+    search->addSeparator();
+    add(search, "SearchGotoTextnumber", QStringLiteral("&Go to text number"));
+    add(search, "SearchGotoNextNote", QStringLiteral("Go to &next note"));
+    add(search, "SearchGotoPreviousNote", QStringLiteral("Go to &previous note"));
+    search->addSeparator();
     add(search, "SearchFindinfiles", QStringLiteral("Find in files"));
     add(search, "SearchIncrementalsearch", QStringLiteral("Incremental search"));
 
@@ -136,10 +146,10 @@ void CommandRegistry::build()
     QMenu *color = format->addMenu(QStringLiteral("Color"));
     color->menuAction()->setObjectName(QStringLiteral("FormatColorSubmenu"));
     m_actions.insert(color->menuAction()->objectName(), color->menuAction());
-    const char *colors[][2] = {{"FormatColorWhite", "White"},     {"FormatColorBlue", "Blue"},
-                               {"FormatColorCyan", "Cyan"},       {"FormatColorGreen", "Green"},
+    const char *colors[][2] = {{"FormatColorWhite", "White"},   {"FormatColorBlue", "Blue"},
+                               {"FormatColorCyan", "Cyan"},     {"FormatColorGreen", "Green"},
                                {"FormatColorMagenta", "Magenta"}, {"FormatColorRed", "Red"},
-                               {"FormatColorYellow", "Yellow"},   {"FormatColorBlack", "Black"}};
+                               {"FormatColorYellow", "Yellow"}, {"FormatColorBlack", "Black"}};
     for (const auto &c : colors)
         add(color, c[0], QString::fromLatin1(c[1]));
     color->addSeparator();
@@ -156,7 +166,6 @@ void CommandRegistry::build()
     add(format, "FormatDeletepreviousword", QStringLiteral("Delete previous word"));
     add(format, "FormatDeletenextword1", QStringLiteral("Delete next word"));
     add(format, "FormatSpellcheck", QStringLiteral("Spell check"));
-    add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
     add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
     QMenu *range = format->addMenu(QStringLiteral("RangeEdit"));
     range->menuAction()->setObjectName(QStringLiteral("FormatRangeEdit"));
@@ -262,8 +271,7 @@ void CommandRegistry::build()
         m_actions.insert(a->objectName(), a);
     }
     addButton("FormatSpellcheckButton", QStringLiteral("Spell"),
-              QStringLiteral("Perform a spell check"))
-        ->setEnabled(false);
+              QStringLiteral("Perform a spell check"));
     addButton("FormatGlobalcheckButton", QStringLiteral("Check"),
               QStringLiteral("Perform a global check"));
     addButton("DisplayModeButton", QStringLiteral("Display"), QStringLiteral("Display mode"))

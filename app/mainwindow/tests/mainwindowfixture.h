@@ -32,12 +32,6 @@ public:
     // Names containing "texts" open as three subtitles "<name> i" with cues i s..i s + 1 s;
     // names containing "fail" never save; openWarnings come with every successful open.
     QStringList openWarnings;
-    // Records "<name> with cues" or "<name> without cues".
-    bool SaveText(const QString &fileName, Core::TMemManager &, bool withCues,
-                  QStringList &) override;
-    // Names containing "texts" open as three subtitles "<name> i" with cues i s..i s + 1 s;
-    // names containing "fail" never save; openWarnings come with every successful open.
-    QStringList openWarnings;
     bool saveWorks = true;
     QStringList saved;
 };
