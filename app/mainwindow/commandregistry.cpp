@@ -79,14 +79,6 @@ void CommandRegistry::build()
     m_actions.insert(QStringLiteral("FileReopen"), reopen->menuAction());
     add(file, "FileSave", QStringLiteral("&Save"), "Ctrl+S");
     add(file, "FileSaveAs", QStringLiteral("Save &as..."));
-    add(file, "FileProperties", QStringLiteral("P&roperties"));
-    add(file, "FileAppendfile", QStringLiteral("A&ppend file..."));
-    add(file, "FileReadalternatefile", QStringLiteral("Read a&lternate file..."));
-    add(file, "FileAutoSaveRecovery", QStringLiteral("Recover &backup..."));
-    add(file, "FileImport", QStringLiteral("&Import..."));
-    add(file, "FileExport", QStringLiteral("&Export..."));
-    add(file, "FilePrint", QStringLiteral("&Print..."), "Ctrl+P");
-    add(file, "FileProperties", QStringLiteral("P&roperties"));
     file->addSeparator();
     QMenu *sendTo = file->addMenu(QStringLiteral("Send to"));
     sendTo->menuAction()->setObjectName(QStringLiteral("FileSendTo"));
@@ -118,20 +110,12 @@ void CommandRegistry::build()
     add(edit, "EditInsertCharacter", QStringLiteral("Insert character from unicode list"));
     add(edit, "EditSelectNotesBox", QStringLiteral("Select notes box"));
     edit->addSeparator();
-    // Selects every row of the overview list.
-    add(edit, "EditSelectall", QStringLiteral("Select all"));
+    // Selects the rows of the overview list, which is not there yet.
+    add(edit, "EditSelectall", QStringLiteral("Select all"))->setEnabled(false);
     add(edit, "EditSelectInCueBox", QStringLiteral("Select in cue box"));
     add(edit, "EditSelectOutCueBox", QStringLiteral("Select out cue box"));
 
     QMenu *search = addGroup("MenuGroupSearch", QStringLiteral("&Search"));
-    add(search, "SearchFind", QStringLiteral("&Find.."));
-    add(search, "SearchReplace", QStringLiteral("&Replace"));
-    add(search, "SearchSearchagain", QStringLiteral("&Search again"));
-    search->addSeparator();
-    add(search, "SearchGotoTextnumber", QStringLiteral("&Go to text number"));
-    add(search, "SearchGotoNextNote", QStringLiteral("Go to &next note"));
-    add(search, "SearchGotoPreviousNote", QStringLiteral("Go to &previous note"));
-    search->addSeparator();
     add(search, "SearchFindinfiles", QStringLiteral("Find in files"));
     add(search, "SearchIncrementalsearch", QStringLiteral("Incremental search"));
 
@@ -146,10 +130,10 @@ void CommandRegistry::build()
     QMenu *color = format->addMenu(QStringLiteral("Color"));
     color->menuAction()->setObjectName(QStringLiteral("FormatColorSubmenu"));
     m_actions.insert(color->menuAction()->objectName(), color->menuAction());
-    const char *colors[][2] = {{"FormatColorWhite", "White"},   {"FormatColorBlue", "Blue"},
-                               {"FormatColorCyan", "Cyan"},     {"FormatColorGreen", "Green"},
+    const char *colors[][2] = {{"FormatColorWhite", "White"},     {"FormatColorBlue", "Blue"},
+                               {"FormatColorCyan", "Cyan"},       {"FormatColorGreen", "Green"},
                                {"FormatColorMagenta", "Magenta"}, {"FormatColorRed", "Red"},
-                               {"FormatColorYellow", "Yellow"}, {"FormatColorBlack", "Black"}};
+                               {"FormatColorYellow", "Yellow"},   {"FormatColorBlack", "Black"}};
     for (const auto &c : colors)
         add(color, c[0], QString::fromLatin1(c[1]));
     color->addSeparator();
@@ -166,6 +150,7 @@ void CommandRegistry::build()
     add(format, "FormatDeletepreviousword", QStringLiteral("Delete previous word"));
     add(format, "FormatDeletenextword1", QStringLiteral("Delete next word"));
     add(format, "FormatSpellcheck", QStringLiteral("Spell check"));
+    add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
     add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
     QMenu *range = format->addMenu(QStringLiteral("RangeEdit"));
     range->menuAction()->setObjectName(QStringLiteral("FormatRangeEdit"));
@@ -203,10 +188,6 @@ void CommandRegistry::build()
     QMenu *modes = addGroup("MenuGroupEditModes", QStringLiteral("&Modes"));
     add(modes, "EditModesEditmode", QStringLiteral("&Edit mode"), nullptr, true)->setChecked(true);
     add(modes, "EditModesDisplayMode", QStringLiteral("&Display mode"), nullptr, true);
-    add(modes, "EditModesWordEdit", QStringLiteral("&WordEdit"), nullptr, true);
-    add(modes, "ModesRecordmode", QStringLiteral("&Video cache mode"), nullptr, true);
-    add(modes, "EditModesFullScreen", QStringLiteral("&Full screen"), nullptr, true)
-        ->setToolTip(QStringLiteral("Fullscreen"));
 
     QMenu *setup = addGroup("MenuGroupSetup", QStringLiteral("Se&tup"));
     add(setup, "SetupPreferences", QStringLiteral("&Preferences"));
@@ -271,7 +252,8 @@ void CommandRegistry::build()
         m_actions.insert(a->objectName(), a);
     }
     addButton("FormatSpellcheckButton", QStringLiteral("Spell"),
-              QStringLiteral("Perform a spell check"));
+              QStringLiteral("Perform a spell check"))
+        ->setEnabled(false);
     addButton("FormatGlobalcheckButton", QStringLiteral("Check"),
               QStringLiteral("Perform a global check"));
     addButton("DisplayModeButton", QStringLiteral("Display"), QStringLiteral("Display mode"))
