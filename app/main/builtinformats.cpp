@@ -7,6 +7,7 @@
 #include <formats/broadcast/blockcodec.h>
 #include <formats/broadcast/fileroutines.h>
 #include <formats/registry/filefactory.h>
+#include <formats/text/plaintext.h>
 #include <formats/textroutines/textfileroutines.h>
 
 namespace Mq::App {
@@ -154,6 +155,15 @@ bool BuiltInFormats::Save(const QString &fileName, Core::TMemManager &document,
 bool BuiltInFormats::CanSave(const QString &fileName) const
 {
     return m_factory->FindByExtension(fileName, ptExportFile) != nullptr;
+}
+
+bool BuiltInFormats::SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
+                             QStringList &warnings)
+{
+    FormatOperation op({}, m_prompter);
+    const bool ok = Formats::Text::SaveTextFile(fileName, withCues, document, op);
+    warnings += op.warnings();
+    return ok;
 }
 
 } // namespace Mq::App

@@ -55,6 +55,8 @@ public:
     bool Open(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
     bool Save(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
     bool CanSave(const QString &fileName) const override;
+    bool SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
+                  QStringList &warnings) override;
 
 private:
     // The broadcast settings as the preferences and the store hold them now; follows a changed

@@ -79,6 +79,12 @@ void CommandRegistry::build()
     m_actions.insert(QStringLiteral("FileReopen"), reopen->menuAction());
     add(file, "FileSave", QStringLiteral("&Save"), "Ctrl+S");
     add(file, "FileSaveAs", QStringLiteral("Save &as..."));
+    add(file, "FileAppendfile", QStringLiteral("A&ppend file..."));
+    add(file, "FileReadalternatefile", QStringLiteral("Read a&lternate file..."));
+    add(file, "FileAutoSaveRecovery", QStringLiteral("Recover &backup..."));
+    add(file, "FileImport", QStringLiteral("&Import..."));
+    add(file, "FileExport", QStringLiteral("&Export..."));
+    add(file, "FilePrint", QStringLiteral("&Print..."), "Ctrl+P");
     file->addSeparator();
     QMenu *sendTo = file->addMenu(QStringLiteral("Send to"));
     sendTo->menuAction()->setObjectName(QStringLiteral("FileSendTo"));
@@ -188,6 +194,10 @@ void CommandRegistry::build()
     QMenu *modes = addGroup("MenuGroupEditModes", QStringLiteral("&Modes"));
     add(modes, "EditModesEditmode", QStringLiteral("&Edit mode"), nullptr, true)->setChecked(true);
     add(modes, "EditModesDisplayMode", QStringLiteral("&Display mode"), nullptr, true);
+    add(modes, "EditModesWordEdit", QStringLiteral("&WordEdit"), nullptr, true);
+    add(modes, "ModesRecordmode", QStringLiteral("&Video cache mode"), nullptr, true);
+    add(modes, "EditModesFullScreen", QStringLiteral("&Full screen"), nullptr, true)
+        ->setToolTip(QStringLiteral("Fullscreen"));
 
     QMenu *setup = addGroup("MenuGroupSetup", QStringLiteral("Se&tup"));
     add(setup, "SetupPreferences", QStringLiteral("&Preferences"));

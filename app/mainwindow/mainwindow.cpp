@@ -7,6 +7,8 @@
 #include "commands/editcommands.h"
 #include "commands/editingdialogs.h"
 #include "commands/filecommands.h"
+#include "commands/modecommands.h"
+#include "commands/windowchrome.h"
 #include "commands/formatcommands.h"
 #include "commands/keycommands.h"
 #include "commands/mailcommands.h"
@@ -35,6 +37,7 @@
 #include <editing/check/linelength.h>
 #include <editing/check/marrowquillcheck.h>
 #include <platform/prompts/prompts.h>
+#include <platform/wordproc/widgets/builtinwordprocessor.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -151,6 +154,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
          std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(), m_mail.get(),
                                               m_edit.get(), m_format.get(), m_rangeFormat.get()})
         area->RegisterCommands(*m_commands, this);
+    wireModes(video);
     wireCommands();
     wireViewCommands();
     wireTiming();
@@ -396,6 +400,33 @@ void TForm1::wireTiming()
     m_cues->RegisterCommands(*m_commands, this);
 }
 
+void TForm1::wireModes(QWidget *videoArea)
+{
+    // The word processor lies over the video area, as the editor does.
+    m_wordProcessor = std::make_unique<Platform::WordProc::BuiltInWordProcessor>(videoArea);
+    m_chrome = std::make_unique<QtWindowChrome>(*this, *m_stage);
+    m_modeCommands = std::make_unique<ModeCommands>(
+        m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video,
+        m_services.store, m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome);
+    ModeCommands &modes = *m_modeCommands;
+    modes.ThumbnailParent = this;
+    modes.SetupForm = [this] { SetupForm(); };
+    modes.SetOverviewEnabled = [this](bool on) { m_overviewDock->setEnabled(on); };
+    modes.SetEditorVisible = [this](bool on) {
+        QWidget *editor = m_stage->editor()->widget();
+        editor->setVisible(on);
+        if (on)
+            editor->setFocus();
+    };
+    modes.SetVideoControlsVisible = [this](bool on) {
+        m_videoControlBar->setVisible(on);
+        if (QAction *menu = m_commands->action(QStringLiteral("MenuGroupVideo")))
+            menu->setVisible(on);
+    };
+    modes.RegisterCommands(*m_commands, this);
+    m_files->LeaveWordMode = [this] { m_modeCommands->LeaveWordMode(); };
+}
+
 void TForm1::wireViewCommands()
 {
     connect(m_commands->menu(QStringLiteral("SetupShowviews1")), &QMenu::aboutToShow, this,
@@ -556,6 +587,7 @@ void TForm1::ApplyPreferences()
         Core::SetFrameRate(rate);
     m_panels[3]->setText(fpsText());
     applyDashSettings();
+    m_files->AutoSavePreferencesChanged();
     if (PreferencesApplied)
         PreferencesApplied();
     SetupForm();

@@ -28,6 +28,9 @@ class TRegistryManager;
 namespace Mq::Platform::Mail {
 class Mailer;
 }
+namespace Mq::Platform::WordProc {
+class BuiltInWordProcessor;
+}
 namespace Mq::Platform::Prompts {
 class Prompts;
 }
@@ -40,6 +43,8 @@ class DocumentHolder;
 class EditCommands;
 class EditorBridge;
 class FileCommands;
+class IWindowChrome;
+class ModeCommands;
 class FormatCommands;
 class RangeFormatCommands;
 class WindowEditorSession;
@@ -110,6 +115,7 @@ public:
     EditorBridge &Bridge() const { return *m_bridge; }
     MenuState &Menus() const { return *m_menuState; }
     FileCommands &Files() const { return *m_files; }
+    ModeCommands &EditModes() const { return *m_modeCommands; }
     MailCommands &Mail() const { return *m_mail; }
     CheckCommands &Checks() const { return *m_checks; }
     UndoCommands &Undo() const { return *m_undo; }
@@ -154,6 +160,7 @@ private:
     void buildDocks();
     void buildStatusBar();
     void wireCommands();
+    void wireModes(QWidget *videoArea);
     void wireEditingCommands();
     void wireViewCommands();
     void wireTiming();
@@ -178,6 +185,9 @@ private:
     std::unique_ptr<EditorBridge> m_bridge;
     std::unique_ptr<UndoCommands> m_undo;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<Platform::WordProc::BuiltInWordProcessor> m_wordProcessor;
+    std::unique_ptr<IWindowChrome> m_chrome;
+    std::unique_ptr<ModeCommands> m_modeCommands;
     std::unique_ptr<MailCommands> m_mail;
     std::unique_ptr<CheckCommands> m_checks;
     std::unique_ptr<TimingCommands> m_timing;

@@ -22,6 +22,8 @@ struct ModeFlags
     bool ClipPlayback = false;
     bool Recording = false;
     bool FullScreen = false;
+    // The document is in the word processor; the editor holds nothing to store.
+    bool WordMode = false;
 };
 
 } // namespace Mq::App

@@ -23,6 +23,15 @@ public:
                       QStringList &warnings) = 0;
     // True when a writer exists for the file name.
     virtual bool CanSave(const QString &fileName) const = 0;
+    // The plain-text writer, without or with cues (the save dialog's two text types).
+    virtual bool SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
+                          QStringList &warnings)
+    {
+        Q_UNUSED(document);
+        Q_UNUSED(withCues);
+        warnings << QStringLiteral("No text writer for ") + fileName;
+        return false;
+    }
 };
 
 } // namespace Mq::App

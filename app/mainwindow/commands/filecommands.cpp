@@ -3,32 +3,102 @@
 
 #include "../editorbridge.h"
 #include "../session.h"
+#include "filenaming.h"
+#include "warningballoon.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/fileformats.h>
 #include <app/startup/recentfiles.h>
 #include <core/metadata.h>
+#include <editing/rangetext/rangetext.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
-#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 namespace Mq::App {
 
 using Platform::Prompts::Button;
 using Platform::Prompts::Kind;
+using namespace FileNaming;
+
+namespace {
+
+class QtTickTimer final : public ITickTimer
+{
+public:
+    explicit QtTickTimer(QTimer &timer) : m_timer(timer) {}
+    int interval() const override { return m_timer.interval(); }
+    void setInterval(int ms) override { m_timer.setInterval(ms); }
+    void start() override { m_timer.start(); }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+
+private:
+    QTimer &m_timer;
+};
+
+// The save filter of a name the dialog did not type (tests, the recovery): its kind's.
+int saveFilterOfName(const QString &fileName)
+{
+    switch (KindOfName(fileName)) {
+    case FileKind::Rac:
+        return 2;
+    case FileKind::Scantitling:
+        return 3;
+    case FileKind::Text:
+        return TextWithoutCuesFilter;
+    case FileKind::SpruceStl:
+        return 6;
+    case FileKind::Usf:
+        return 7;
+    default:
+        return 1;
+    }
+}
+
+bool isSubtitleFile(const QString &fileName)
+{
+    static const QStringList extensions{QStringLiteral("pac"), QStringLiteral("rac"),
+                                        QStringLiteral("890"), QStringLiteral("txt"),
+                                        QStringLiteral("stl"), QStringLiteral("usf")};
+    return extensions.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+} // namespace
 
 FileCommands::FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                            const ModeFlags &modes, IFileFormats &formats,
-                           Platform::Prompts::Prompts &prompts, const Preferences &preferences,
+                           Platform::Prompts::Prompts &prompts, Preferences &preferences,
                            QStringList &recentFiles)
     : m_document(document), m_editor(editor), m_session(session), m_modes(modes),
       m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_recentFiles(recentFiles)
-{}
+{
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
+    m_autoSaveTimer->setInterval(10000);
+    m_tickTimer = std::make_unique<QtTickTimer>(*m_autoSaveTimer);
+    m_autoSave = std::make_unique<AutoSavePolicy>(*m_tickTimer);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { AutoSaveTimerTimer(); });
+    m_autoSaveTimer->start();
+}
+
+FileCommands::~FileCommands() = default;
+
+QWidget *FileCommands::window() const
+{
+    return qobject_cast<QWidget *>(m_context);
+}
 
 void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
@@ -40,12 +110,63 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     commands.bind("FileSave", context, [this] { FileSaveClick(); });
     commands.bind("ToolbarSaveButton", context, [this] { FileSaveClick(); });
     commands.bind("FileSaveAs", context, [this] { FileSaveAsClick(); });
-    if (auto *window = qobject_cast<QWidget *>(context))
-        commands.bind("FileExit", context, [window] { window->close(); });
-    RebuildReopenMenu();
+    commands.bind("FileAppendfile", context, [this] { FileAppendfileClick(); });
+    commands.bind("FileReadalternatefile", context, [this] { FileReadalternatefileClick(); });
+    commands.bind("FileAutoSaveRecovery", context, [this] { FileAutoSaveRecoveryClick(); });
+    const std::pair<const char *, std::function<void()> FileCommands::*> optional[] = {
+        {"FileImport", &FileCommands::Import},
+        {"FileExport", &FileCommands::Export},
+        {"FileProperties", &FileCommands::Properties},
+        {"FilePrint", &FileCommands::Print},
+    };
+    for (const auto &[name, hook] : optional) {
+        if (!commands.action(QString::fromLatin1(name)))
+            continue;
+        commands.bind(name, context, [this, hook = hook, name = QString::fromLatin1(name)] {
+            if (this->*hook)
+                (this->*hook)();
+            else
+                notAvailable(name.mid(4));
+        });
+    }
+    if (QWidget *w = window()) {
+        commands.bind("FileExit", context, [w] { w->close(); });
+        w->setAcceptDrops(true);
+        w->installEventFilter(this);
+    }
+    CreateSubMenus();
 }
 
-void FileCommands::RebuildReopenMenu()
+void FileCommands::notAvailable(const QString &what)
+{
+    m_prompts.message(Kind::Information,
+                      what + QStringLiteral(" is not available in this version."), Button::Ok);
+}
+
+bool FileCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_context && event->type() == QEvent::DragEnter) {
+        auto *drag = static_cast<QDragEnterEvent *>(event);
+        if (drag->mimeData()->hasUrls()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    }
+    if (watched == m_context && event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        QStringList files;
+        for (const QUrl &url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+        drop->acceptProposedAction();
+        // After the drop returns: a modal question inside the drag's own loop confuses it.
+        QTimer::singleShot(0, this, [this, files] { DropFiles(files); });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FileCommands::CreateSubMenus()
 {
     QMenu *menu = m_commands ? m_commands->menu(QStringLiteral("FileReopen")) : nullptr;
     if (!menu)
@@ -60,6 +181,7 @@ void FileCommands::RebuildReopenMenu()
         QAction *a =
             menu->addAction(QStringLiteral("&%1 %2").arg(i).arg(QFileInfo(file).fileName()));
         a->setToolTip(file);
+        a->setStatusTip(file);
         QObject::connect(a, &QAction::triggered, m_context, [this, file] {
             if (SaveQuestion())
                 OpenFile(file);
@@ -85,18 +207,24 @@ bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &docume
         reason = QStringLiteral("Not a file: ") + fileName;
         return false;
     }
+    const FileKind kind = KindOfName(fileName);
+    if (kind == FileKind::None) {
+        reason = QStringLiteral("No reader takes this kind of file: ") + info.fileName();
+        return false;
+    }
     QStringList warnings;
     if (!m_formats.Open(fileName, document, warnings)) {
         reason = warnings.join(QLatin1Char('\n'));
         return false;
     }
+    OpenFilterIndex = OpenFilterOfKind(kind);
     // The editor always shows a subtitle of the document: a file without any gets the one empty
     // subtitle a new document has.
     if (document.Count() == 0)
         document.AddEmpty();
+    document.GetMetaData().FileName = fileName;
     document.AlignTimesToFrames(&warnings);
-    if (!warnings.isEmpty())
-        m_prompts.message(Kind::Warning, warnings.join(QLatin1Char('\n')), Button::Ok);
+    HandleFileRoutineWarnings(warnings, 1);
     return true;
 }
 
@@ -110,32 +238,16 @@ void FileCommands::ShowLoadError(const QString &reason)
 
 void FileCommands::StoreEditor()
 {
-    if (!m_modes.DisplayMode)
+    if (!m_modes.DisplayMode && !m_modes.WordMode)
         m_editor.GemTekst(m_document.current().GetCurrent());
 }
 
-void FileCommands::FileOpenClick()
+void FileCommands::adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QString &fileName)
 {
-    if (!SaveQuestion() || !ChooseOpenFile)
-        return;
-    const QString chosen = ChooseOpenFile();
-    if (!chosen.isEmpty())
-        OpenFile(chosen);
-}
-
-void FileCommands::OpenFile(const QString &fileName)
-{
-    auto fresh = DocumentHolder::fresh();
-    QString reason;
-    if (!FileDoOpen(fileName, *fresh, reason)) {
-        ShowLoadError(reason);
-        return;
-    }
     m_document.replace(std::move(fresh));
     m_session.FileName = fileName;
     m_session.Modified = false;
-    AddRecentFile(m_recentFiles, fileName);
-    RebuildReopenMenu();
+    m_textFilter = 0;
     emit documentLoaded();
 }
 
@@ -146,28 +258,177 @@ void FileCommands::FileNewClick()
     auto fresh = DocumentHolder::fresh();
     if (PrepareFresh)
         PrepareFresh(*fresh);
-    m_document.replace(std::move(fresh));
-    m_session.FileName = Untitled;
-    m_session.Modified = false;
-    emit documentLoaded();
+    Core::MetaData &meta = fresh->GetMetaData();
+    meta.Language = m_prefs.LanguageSetComboBox;
+    meta.EditorName = m_prefs.tbEditor;
+    meta.EditorContactDetails = m_prefs.tbEditorContactDetails;
+    meta.TranslatorName = m_prefs.tbTranslator;
+    meta.TranslatorContactDetails = m_prefs.tbTranslatorContactDetails;
+    meta.PublisherName = m_prefs.tbPublisher;
+    adoptFresh(std::move(fresh), Untitled);
+    m_editor.SetEditPos(11, 0);
 }
 
-bool FileCommands::save(const QString &fileName)
+void FileCommands::FileOpenClick()
 {
+    if (!SaveQuestion())
+        return;
+    const QString chosen = ChooseOpenFile ? ChooseOpenFile() : runOpenDialog();
+    if (!chosen.isEmpty())
+        OpenFile(chosen);
+    else if (ResyncReader)
+        ResyncReader();
+}
+
+bool FileCommands::OpenFile(const QString &fileName)
+{
+    auto fresh = DocumentHolder::fresh();
+    QString reason;
+    if (!FileDoOpen(fileName, *fresh, reason)) {
+        ShowLoadError(reason);
+        return false;
+    }
+    adoptFresh(std::move(fresh), fileName);
+    AddRecentFile(m_recentFiles, fileName);
+    CreateSubMenus();
+    if (ResyncReader)
+        ResyncReader();
+    return true;
+}
+
+std::unique_ptr<Core::TMemManager> FileCommands::readScratch(QString &chosen)
+{
+    chosen = ChooseOpenFile ? ChooseOpenFile() : runOpenDialog();
+    if (chosen.isEmpty())
+        return nullptr;
+    StoreEditor();
+    auto scratch = DocumentHolder::fresh();
+    QString reason;
+    if (!FileDoOpen(chosen, *scratch, reason)) {
+        ShowLoadError(reason);
+        return nullptr;
+    }
+    return scratch;
+}
+
+void FileCommands::FileAppendfileClick()
+{
+    QString chosen;
+    auto scratch = readScratch(chosen);
+    if (!scratch)
+        return;
+    Core::TMemManager &doc = m_document.current();
+    const int first = doc.Count();
+    Editing::RangeText::InsertRecords(doc, first, scratch->Texts());
+    // One step takes the whole appended file away again.
+    doc.PushRangeUndo(first, doc.Count() - 1, Core::urInserted);
+    m_session.Modified = true;
+    emit documentChanged();
+}
+
+void FileCommands::FileReadalternatefileClick()
+{
+    QString chosen;
+    auto scratch = readScratch(chosen);
+    if (!scratch)
+        return;
+    Core::TMemManager &doc = m_document.current();
+    const int oldCount = doc.Count();
+    const int overlap = std::min(oldCount, scratch->Count());
+    if (overlap > 0)
+        doc.PushRangeUndo(0, overlap - 1, Core::urModified);
+    for (int i = 0; i < overlap; ++i) {
+        Core::MQText t = scratch->At(i);
+        t.InCue = doc.At(i).InCue;
+        t.OutCue = doc.At(i).OutCue;
+        doc.Put(i, t);
+    }
+    if (scratch->Count() > oldCount) {
+        Editing::RangeText::InsertRecords(doc, oldCount, scratch->Texts().mid(oldCount));
+        doc.PushRangeUndo(oldCount, doc.Count() - 1, Core::urInserted);
+    }
+    doc.SetCurrent(0);
+    m_session.Modified = true;
+    emit documentChanged();
+}
+
+void FileCommands::FileAutoSaveRecoveryClick()
+{
+    if (!ChooseBackup) {
+        notAvailable(QStringLiteral("Recovery"));
+        return;
+    }
+    const QString backup = ChooseBackup();
+    if (backup.isEmpty() || !SaveQuestion())
+        return;
+    auto fresh = DocumentHolder::fresh();
+    QString reason;
+    if (!FileDoOpen(backup, *fresh, reason)) {
+        ShowLoadError(reason);
+        return;
+    }
+    adoptFresh(std::move(fresh), backup);
+    m_prompts.message(Kind::Information,
+                      QStringLiteral("Select directory, name and type for recovered backup file."),
+                      Button::Ok);
+    FileSaveAsClick();
+}
+
+bool FileCommands::saveByKind(const QString &fileName, int textFilter, bool &chooseAgain)
+{
+    chooseAgain = false;
     QStringList warnings;
-    const bool ok = m_formats.Save(fileName, m_document.current(), warnings);
-    if (!warnings.isEmpty())
-        m_prompts.message(Kind::Warning, warnings.join(QLatin1Char('\n')), Button::Ok);
+    bool ok = false;
+    Core::TMemManager &doc = m_document.current();
+    switch (KindOfName(fileName)) {
+    case FileKind::None:
+        chooseAgain = true;
+        return false;
+    case FileKind::Text:
+        if (textFilter != TextWithoutCuesFilter && textFilter != TextWithCuesFilter) {
+            chooseAgain = true;
+            return false;
+        }
+        ok = m_formats.SaveText(fileName, doc, textFilter == TextWithCuesFilter, warnings);
+        break;
+    default:
+        if (!m_formats.CanSave(fileName)) {
+            chooseAgain = true;
+            return false;
+        }
+        ok = m_formats.Save(fileName, doc, warnings);
+        break;
+    }
+    HandleFileRoutineWarnings(warnings, 0);
     return ok;
 }
 
 bool FileCommands::FileSaveClick()
 {
+    // What was typed in the word processor is saved too.
+    if (LeaveWordMode)
+        LeaveWordMode();
     StoreEditor();
-    // A name no writer takes (after an import, say) is saved under a new name, never dropped.
-    if (m_session.FileName == Untitled || !m_formats.CanSave(m_session.FileName))
+    if (m_session.FileName == Untitled)
         return FileSaveAsClick();
-    if (!save(m_session.FileName)) {
+    QWidget *w = window();
+    const QString caption = w ? w->windowTitle() : QString();
+    if (w)
+        w->setWindowTitle(QStringLiteral("Saving"));
+    bool chooseAgain = false;
+    const bool ok = saveByKind(m_session.FileName, m_textFilter, chooseAgain);
+    if (w)
+        w->setWindowTitle(caption);
+    if (chooseAgain) {
+        // A text name saved before in no known text form, or a name no writer takes (after an
+        // import): saved under a name the user picks, never reported as saved.
+        if (KindOfName(m_session.FileName) == FileKind::Text)
+            m_prompts.message(Kind::Information,
+                              QStringLiteral("Please choose the desired text output format."),
+                              Button::Ok);
+        return FileSaveAsClick();
+    }
+    if (!ok) {
         m_prompts.message(Kind::Error, QStringLiteral("Error saving file! ") + m_session.FileName,
                           Button::Ok);
         return false;
@@ -176,46 +437,85 @@ bool FileCommands::FileSaveClick()
     return true;
 }
 
-bool FileCommands::FileSaveAsClick()
+bool FileCommands::Savefile(const QString &fileName)
 {
-    if (!ChooseSaveFile)
-        return false;
-    const QString chosen = ChooseSaveFile(SaveAsSuggestion());
-    if (chosen.isEmpty())
-        return false;
-    StoreEditor();
-    const QString old = m_session.FileName;
-    m_session.FileName = chosen;
-    if (!m_formats.CanSave(chosen) || !save(chosen)) {
-        m_prompts.message(Kind::Error, QStringLiteral("Error saving file! ") + chosen, Button::Ok);
-        m_session.FileName = old;
-        return false;
-    }
-    m_session.Modified = false;
-    AddRecentFile(m_recentFiles, chosen);
-    RebuildReopenMenu();
-    emit captionChanged();
-    return true;
+    bool chooseAgain = false;
+    return saveByKind(fileName, SaveFilterIndex, chooseAgain);
 }
 
 QString FileCommands::SaveAsSuggestion() const
 {
-    // The name up to its first "." with the extension of a format we write, so that accepting
-    // the suggestion saves at once.
-    const QFileInfo current(m_session.FileName);
-    const QString name = current.fileName();
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    const QString stem = dot < 0 ? name : name.left(dot);
-    QString extension = QStringLiteral(".pac");
-    if (m_session.FileName != Untitled && m_formats.CanSave(m_session.FileName))
-        extension = QLatin1Char('.') + current.suffix().toLower();
-    if (m_session.FileName == Untitled || current.path() == QStringLiteral("."))
-        return stem + extension;
-    return current.dir().filePath(stem + extension);
+    return FileNaming::SaveAsSuggestion(m_session.FileName);
+}
+
+bool FileCommands::FileSaveAsClick()
+{
+    if (LeaveWordMode)
+        LeaveWordMode();
+    SaveFilterIndex = SaveFilterFromOpenFilter(OpenFilterIndex);
+    const QString chosen =
+        ChooseSaveFile ? ChooseSaveFile(SaveAsSuggestion()) : runSaveDialog(SaveAsSuggestion());
+    if (chosen.isEmpty()) {
+        if (ResyncReader)
+            ResyncReader();
+        return false;
+    }
+    if (IsInFolder(chosen, m_prefs.AutoSaveDirectory)) {
+        m_prompts.message(Kind::Error,
+                          QStringLiteral("Cannot save into the \"Autosave directory\"!"),
+                          Button::Ok);
+        return false;
+    }
+    if (SaveFilterIndex < 1 || SaveFilterIndex > 7)
+        SaveFilterIndex = saveFilterOfName(chosen);
+    StoreEditor();
+    const QString old = m_session.FileName;
+    m_session.FileName = SaveAsName(chosen, SaveFilterIndex);
+    const bool ok = Savefile(m_session.FileName);
+    OpenFilterIndex = OpenFilterFromSaveFilter(SaveFilterIndex);
+    if (!ok) {
+        m_prompts.message(Kind::Error, QStringLiteral("Error saving file! ") + m_session.FileName,
+                          Button::Ok);
+        m_session.FileName = old;
+    } else {
+        m_session.Modified = false;
+        const bool text =
+            SaveFilterIndex == TextWithoutCuesFilter || SaveFilterIndex == TextWithCuesFilter;
+        m_textFilter = text ? SaveFilterIndex : 0;
+        // The caption always names the file Save writes to; a text file, which loses what the
+        // text form cannot hold, is not offered for reopening.
+        if (!text) {
+            AddRecentFile(m_recentFiles, m_session.FileName);
+            CreateSubMenus();
+        }
+        emit captionChanged();
+    }
+    if (ResyncReader)
+        ResyncReader();
+    return ok;
+}
+
+void FileCommands::DropFiles(const QStringList &files)
+{
+    bool asked = false;
+    for (const QString &file : files) {
+        if (!isSubtitleFile(file))
+            continue;
+        if (!asked) {
+            if (!SaveQuestion())
+                return;
+            asked = true;
+        }
+        OpenFile(file);
+    }
+    if (asked)
+        m_editor.DisplayCursor();
 }
 
 bool FileCommands::SaveQuestion(bool always)
 {
+    if (LeaveWordMode)
+        LeaveWordMode();
     // What was typed since the last store counts as a change.
     StoreEditor();
     if (!always && (!m_prefs.ProgramPrompts || !m_session.Modified))
@@ -233,6 +533,133 @@ bool FileCommands::SaveQuestion(bool always)
 bool FileCommands::CloseQuery()
 {
     return SaveQuestion();
+}
+
+void FileCommands::HandleFileRoutineWarnings(const QStringList &warnings, int anchor)
+{
+    if (warnings.isEmpty())
+        return;
+    QPoint at;
+    if (m_commands && window()) {
+        QAction *button = m_commands->action(
+            QString::fromLatin1(anchor == 0 ? "ToolbarSaveButton" : "ToolbarOpenButton"));
+        QWidget *widget = button ? m_commands->toolBar()->widgetForAction(button) : nullptr;
+        at = widget ? widget->mapToGlobal(QPoint(0, widget->height()))
+                    : window()->mapToGlobal(QPoint(0, 0));
+    }
+    HandleGeneralWarnings(QStringLiteral("File warnings"), warnings, at);
+}
+
+void FileCommands::HandleGeneralWarnings(const QString &title, const QStringList &lines, QPoint at)
+{
+    m_lastWarnings = lines;
+    if (!window()) {
+        m_prompts.message(Kind::Warning, lines.join(QLatin1Char('\n')), Button::Ok);
+        return;
+    }
+    if (!m_balloon)
+        m_balloon = new WarningBalloon(window());
+    m_balloon->showAt(at, title, lines);
+}
+
+void FileCommands::FileStatusCallBackProc(int value)
+{
+    value = std::clamp(value, 0, 100);
+    QWidget *w = window();
+    if (auto *bar = w ? w->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")) : nullptr)
+        bar->setValue(value);
+    if (value == 0) {
+        delete m_progress;
+        return;
+    }
+    if (!m_progress && w) {
+        // Shown only when the read takes long enough to be noticed.
+        m_progress = new QProgressDialog(QStringLiteral("Reading file..."), QString(), 0, 100, w);
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setMinimumDuration(500);
+    }
+    if (m_progress)
+        m_progress->setValue(value);
+}
+
+void FileCommands::AutoSaveTimerTimer()
+{
+    // In word edit mode the text is in the word processor; the document waits for it.
+    if (m_modes.WordMode)
+        return;
+    // The count is taken after the editor is stored, or typed text would give one more identical
+    // backup on the next tick.
+    StoreEditor();
+    Core::TMemManager &doc = m_document.current();
+    AutoSavePolicy::Inputs in;
+    in.intervalMinutes = m_prefs.AutoSaveInterval;
+    in.enabled = m_prefs.AutoSaveCBox;
+    in.undoCount = doc.UndoCount();
+    if (!m_autoSave->Tick(in))
+        return;
+    QWidget *w = window();
+    const QString caption = w ? w->windowTitle() : QString();
+    if (w)
+        w->setWindowTitle(QStringLiteral("AutoSaving"));
+    doc.GetMetaData().FileName = m_session.FileName;
+    const int nr = m_prefs.LastBackupNr;
+    QStringList warnings;
+    if (!m_formats.Save(AutoSavePolicy::BackupName(m_prefs.AutoSaveDirectory, nr), doc, warnings))
+        m_prompts.message(Kind::Error, QStringLiteral("Autosave error!"), Button::Ok);
+    m_prefs.LastBackupNr = AutoSavePolicy::NextBackupNr(nr, m_prefs.AutoSaveFileCount);
+    if (w)
+        w->setWindowTitle(caption);
+}
+
+void FileCommands::AutoSavePreferencesChanged()
+{
+    AutoSavePolicy::Inputs in;
+    in.intervalMinutes = m_prefs.AutoSaveInterval;
+    in.enabled = m_prefs.AutoSaveCBox;
+    in.undoCount = m_document.current().UndoCount();
+    m_autoSave->PreferencesChanged(in);
+}
+
+QString FileCommands::runOpenDialog()
+{
+    QFileDialog dialog(window(), QString(), m_prefs.SubtitleDirectory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("pac"));
+    const QStringList filters = OpenFilters();
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(std::clamp(OpenFilterIndex, 1, 7) - 1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    OpenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
+}
+
+QString FileCommands::runSaveDialog(const QString &suggestion)
+{
+    const QFileInfo start(QFileInfo(suggestion).isAbsolute()
+                              ? suggestion
+                              : QDir(m_prefs.SubtitleDirectory).filePath(suggestion));
+    QFileDialog dialog(window(), QString(), start.path());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = SaveFilters();
+    dialog.setNameFilters(filters);
+    const int index = SaveFilterIndex >= 1 && SaveFilterIndex <= 7 ? SaveFilterIndex : 1;
+    dialog.selectNameFilter(filters[index - 1]);
+    dialog.selectFile(start.fileName() + ExtensionOfSaveFilter(index));
+    // SaveDialog1SelectionChange: the typed name follows the type picked.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, filters](const QString &filter) {
+                const QStringList typed = dialog.selectedFiles();
+                if (typed.isEmpty())
+                    return;
+                const QString name = QFileInfo(typed.first()).fileName();
+                dialog.selectFile(NameForFilterChange(name, int(filters.indexOf(filter)) + 1));
+            });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    SaveFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
 }
 
 } // namespace Mq::App

@@ -1,20 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The plain file commands: open into a fresh document that replaces the current one only on
-// success, save through the writer the file name chooses (Save as for "Untitled" or a name no
-// writer takes), the save question, and the close query. Every command that asks "Do you want to
-// save" goes on only when the save really succeeded.
+// The File menu: new, open, reopen, append, read alternate file, recover a backup, save and save
+// as (writer by file name, the dialogs' filters and indexes), dropped files, the readers' and
+// writers' warnings in the "File warnings" balloon, the progress callback and the auto-save
+// timer's rotating backups. Every read goes into a fresh unbound document that replaces the
+// current one only on success; every command that asks "Do you want to save" goes on only when
+// the save really succeeded.
 //
-// The file dialogs are functions so that tests answer them. References must outlive the object.
-// GUI thread only.
+// The dialogs are functions so that tests answer them (unset: the application's own dialogs).
+// References must outlive the object. GUI thread only.
 #pragma once
 
 #include "../commandregistry.h"
+#include "autosave.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QTimer;
 
 namespace Mq::Core {
 class TMemManager;
@@ -29,6 +37,7 @@ class DocumentHolder;
 class EditorBridge;
 class IFileFormats;
 class Preferences;
+class WarningBalloon;
 struct FileSession;
 struct ModeFlags;
 
@@ -39,53 +48,98 @@ class FileCommands final : public QObject, public CommandArea
 public:
     FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                  const ModeFlags &modes, IFileFormats &formats, Platform::Prompts::Prompts &prompts,
-                 const Preferences &preferences, QStringList &recentFiles);
+                 Preferences &preferences, QStringList &recentFiles);
+    ~FileCommands() override;
 
-    // Reads fileName into document; false when it does not exist or no reader takes it. The
-    // readers' warnings are shown; Modified is left alone.
+    // Reads fileName into document; false when it does not exist or no reader takes its
+    // file-name part (reason says why). On success the document's source file is set, cues are
+    // aligned to frames, the open filter follows the kind read and the warnings are shown.
+    // Modified is left alone: the callers decide.
     bool FileDoOpen(const QString &fileName, Core::TMemManager &document);
-    // The same; reason gets why the file could not be read.
     bool FileDoOpen(const QString &fileName, Core::TMemManager &document, QString &reason);
     // "Error loading file!" with the reason under it.
     void ShowLoadError(const QString &reason);
     // Stores the editor into the current subtitle (not in display mode), so that what was typed
     // counts before Modified is tested or the document is written.
     void StoreEditor();
-    void FileOpenClick();
-    void OpenFile(const QString &fileName);
+
     void FileNewClick();
+    void FileOpenClick();
+    // Opens fileName in place of the document (open, reopen, drop); false when it failed.
+    bool OpenFile(const QString &fileName);
+    void FileAppendfileClick();
+    void FileReadalternatefileClick();
+    void FileAutoSaveRecoveryClick();
     // True when the file was written.
     bool FileSaveClick();
     bool FileSaveAsClick();
-    // The name Save as offers: folder, the name up to its first "." and the extension of a
-    // format we write (".pac" for "Untitled" or a name no writer takes).
-    QString SaveAsSuggestion() const;
+    // Writes the document to fileName by its kind (text by the save dialog's filter).
+    bool Savefile(const QString &fileName);
+    // WMDropFiles: the subtitle files among files, in order; the save question once.
+    void DropFiles(const QStringList &files);
     // The save question of new, open and close: true when the command may go on (No, or Yes
     // and a successful save).
     bool SaveQuestion(bool always = false);
     // FormCloseQuery: true when the window may close.
     bool CloseQuery();
 
-    // FileNew, FileOpen, FileSave, FileSaveAs and their buttons, FileExit (closes window), and
-    // the Reopen menu, rebuilt from the recent files whenever they change.
-    void RegisterCommands(CommandRegistry &commands, QObject *context) override;
-    void RebuildReopenMenu();
+    // The name Save as offers (folder and name up to its first ".").
+    QString SaveAsSuggestion() const;
+    void CreateSubMenus();
+    void RebuildReopenMenu() { CreateSubMenus(); }
+    // Anchor 0: below the save button, 1: below the open button.
+    void HandleFileRoutineWarnings(const QStringList &warnings, int anchor);
+    void HandleGeneralWarnings(const QString &title, const QStringList &lines, QPoint at);
+    // 0..100 on ProgressBar1 (0 when done); a progress window while a long read runs.
+    void FileStatusCallBackProc(int value);
+    void AutoSaveTimerTimer();
+    // After the preferences dialog: a changed "AutoSave every" applies at once.
+    void AutoSavePreferencesChanged();
+    QTimer *AutoSaveTimer() const { return m_autoSaveTimer; }
+    const AutoSavePolicy &AutoSave() const { return *m_autoSave; }
 
-    // Dialogs, one each (the application's file dialogs, or a test's answer): the chosen name,
-    // empty when cancelled.
+    void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+
+    // Dialogs, one each (the application's, or a test's answer): the chosen name, empty when
+    // cancelled. The filter indexes are the dialogs' FilterIndex (1-based; the save dialog's is
+    // read as the starting filter and set to the chosen one).
     std::function<QString()> ChooseOpenFile;
     std::function<QString(const QString &suggestion)> ChooseSaveFile;
+    int OpenFilterIndex = 1;
+    int SaveFilterIndex = 1;
+    // The recovery dialog: the chosen backup, empty when cancelled; unset: not available.
+    std::function<QString()> ChooseBackup;
     // Prepares each fresh document ("DefaultFirstOutCue" of the preferences); one, the window's.
     std::function<void(Core::TMemManager &)> PrepareFresh;
+    // Run before the save question: leaves word edit mode so its text is in the document.
+    std::function<void()> LeaveWordMode;
+    // The time-code reader's resynchronisation after the file dialogs.
+    std::function<void()> ResyncReader;
+    // Import, export, properties and print; unset: the command says it is not available.
+    std::function<void()> Import, Export, Properties, Print;
+
+    // The balloon's last lines (tests).
+    QStringList LastWarnings() const { return m_lastWarnings; }
 
 signals:
     // A document replaced the current one (caption, overview, editor reload).
     void documentLoaded();
+    // Subtitles were added to or changed in the document (overview refresh, editor reload).
+    void documentChanged();
     // The file name changed without a new document (Save as).
     void captionChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    bool save(const QString &fileName);
+    bool saveByKind(const QString &fileName, int textFilter, bool &chooseAgain);
+    void adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QString &fileName);
+    std::unique_ptr<Core::TMemManager> readScratch(QString &chosen);
+    void notAvailable(const QString &what);
+    QString runOpenDialog();
+    QString runSaveDialog(const QString &suggestion);
+    QWidget *window() const;
 
     CommandRegistry *m_commands = nullptr;
     QObject *m_context = nullptr;
@@ -95,8 +149,16 @@ private:
     const ModeFlags &m_modes;
     IFileFormats &m_formats;
     Platform::Prompts::Prompts &m_prompts;
-    const Preferences &m_prefs;
+    Preferences &m_prefs;
     QStringList &m_recentFiles;
+    // The text format this document was last saved as (4 without, 5 with cues; 0 unknown).
+    int m_textFilter = 0;
+    QTimer *m_autoSaveTimer = nullptr;
+    std::unique_ptr<ITickTimer> m_tickTimer;
+    std::unique_ptr<AutoSavePolicy> m_autoSave;
+    QPointer<WarningBalloon> m_balloon;
+    QPointer<QProgressDialog> m_progress;
+    QStringList m_lastWarnings;
 };
 
 } // namespace Mq::App

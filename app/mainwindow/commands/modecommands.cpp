@@ -1,0 +1,372 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "modecommands.h"
+
+#include "../editorbridge.h"
+#include "../menustate.h"
+#include "../session.h"
+#include "windowchrome.h"
+
+#include <app/layout/layoutsettings.h>
+#include <app/startup/documentholder.h>
+#include <app/startup/videohandler.h>
+#include <core/settings/registrymanager.h>
+#include <editing/rangetext/wordtransfer.h>
+#include <platform/prompts/prompts.h>
+#include <platform/wordproc/wordprocessorsession.h>
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+
+namespace Mq::App {
+
+namespace {
+
+constexpr int ThumbnailCount = 12;
+constexpr int MaxStopTries = 1001;
+
+enum PlayState { NoHandler = -2, NoGraph = -1, Playing = 0, Recording = 1, Preview = 4, Frame = 5 };
+
+// Runs a thumbnail's click.
+class ClickFilter final : public QObject
+{
+public:
+    ClickFilter(QObject *parent, std::function<void()> click)
+        : QObject(parent), m_click(std::move(click))
+    {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_click;
+};
+
+template <typename F, typename... A> void run(const F &hook, A... args)
+{
+    if (hook)
+        hook(args...);
+}
+
+} // namespace
+
+ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeFlags &modes,
+                           MenuState &menus, VideoHandlerHolder &video,
+                           Core::TRegistryManager &store, LayoutSettings &layout,
+                           Platform::Prompts::Prompts &prompts,
+                           Platform::WordProc::IWordProcessorSession &wordProcessor,
+                           IWindowChrome &chrome)
+    : m_document(document), m_editor(editor), m_modes(modes), m_menus(menus), m_video(video),
+      m_store(store), m_layout(layout), m_prompts(prompts), m_word(wordProcessor), m_chrome(chrome)
+{
+    m_stopTimer = new QTimer(this);
+    m_stopTimer->setInterval(100);
+    connect(m_stopTimer, &QTimer::timeout, this, [this] { stopTick(); });
+}
+
+ModeCommands::~ModeCommands() = default;
+
+void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+{
+    m_commands = &commands;
+    commands.bind("EditModesEditmode", context, [this] { EditModesEditmodeClick(); });
+    commands.bind("EditModesWordEdit", context, [this] { EditModesWordEditClick(); });
+    commands.bind("EditModesFullScreen", context, [this] { EditModesFullScreenClick(); });
+    commands.bind("ModesRecordmode", context, [this] { ModesRecordmodeClick(); });
+    if (QAction *button = commands.action(QStringLiteral("WordModeButton"))) {
+        button->setEnabled(true);
+        button->setCheckable(true);
+        commands.bind("WordModeButton", context, [this] { EditModesWordEditClick(); });
+    }
+}
+
+bool ModeCommands::checked(const char *name) const
+{
+    QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr;
+    return a && a->isChecked();
+}
+
+void ModeCommands::setChecked(const char *name, bool on)
+{
+    if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+        a->setChecked(on);
+}
+
+void ModeCommands::setEnabledShown(const char *name, bool on)
+{
+    if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr) {
+        a->setEnabled(on);
+        a->setVisible(on);
+    }
+}
+
+bool ModeCommands::WordMode() const
+{
+    return m_word.active();
+}
+
+void ModeCommands::EditModesEditmodeClick()
+{
+    if (m_modes.DisplayMode)
+        run(LeaveDisplayMode);
+    LeaveWordMode();
+    m_menus.EnableAllMenuItems();
+    setChecked("EditModesEditmode", true);
+    setChecked("EditModesDisplayMode", false);
+}
+
+void ModeCommands::EditModesWordEditClick()
+{
+    if (WordMode())
+        LeaveWordMode();
+    else
+        enterWordMode();
+}
+
+void ModeCommands::enterWordMode()
+{
+    Core::TMemManager &doc = m_document.current();
+    m_editor.GemTekst(doc.GetCurrent());
+    m_editor.ClearEdit();
+    run(SetEditorVisible, false);
+    m_menus.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupEditModes"));
+    m_menus.DisableAllButtonsExcept(QStringLiteral("WordModeButton"));
+    m_menus.ToggleAllSubMenuItems(QStringLiteral("MenuGroupEditModes"),
+                                  QStringLiteral("EditModesDisplayMode"), false);
+    run(SetOverviewEnabled, false);
+    QString error;
+    if (!Editing::RangeText::InitWindowWord(m_word, doc, error)) {
+        m_prompts.message(Platform::Prompts::Kind::Error,
+                          Platform::WordProc::WordProcessorError + QLatin1Char('\n') + error,
+                          Platform::Prompts::Button::Ok);
+        // Without a word processor the window goes back to editing rather than staying locked.
+        m_menus.EnableAllMenuItems();
+        m_menus.EnableAllButtons();
+        run(SetOverviewEnabled, true);
+        run(SetEditorVisible, true);
+        m_editor.HentTekst(doc.GetCurrent(), true);
+        setChecked("EditModesWordEdit", false);
+        setChecked("WordModeButton", false);
+        setChecked("EditModesEditmode", true);
+        return;
+    }
+    m_modes.WordMode = true;
+    setChecked("EditModesWordEdit", true);
+    setChecked("WordModeButton", true);
+    setChecked("EditModesEditmode", false);
+}
+
+void ModeCommands::LeaveWordMode()
+{
+    if (!WordMode())
+        return;
+    Core::TMemManager &doc = m_document.current();
+    // The text comes back before anything else may touch the document.
+    Editing::RangeText::CloseWindowWord(m_word, doc);
+    m_modes.WordMode = false;
+    m_menus.EnableAllMenuItems();
+    m_menus.ToggleAllSubMenuItems(QStringLiteral("MenuGroupEditModes"),
+                                  QStringLiteral("EditModesDisplayMode"), true);
+    m_menus.EnableAllButtons();
+    run(SetOverviewEnabled, true);
+    run(SetEditorVisible, true);
+    const int current = std::clamp(doc.GetCurrent(), 0, doc.Count() - 1);
+    m_editor.HentTekst(current, true);
+    m_editor.HentPreviewTekst(current);
+    setChecked("EditModesWordEdit", false);
+    setChecked("WordModeButton", false);
+    setChecked("EditModesEditmode", true);
+}
+
+void ModeCommands::EditModesFullScreenClick()
+{
+    Core::TMemManager &doc = m_document.current();
+    if (!m_modes.DisplayMode)
+        m_editor.GemTekst(doc.GetCurrent());
+    int state = NoHandler;
+    int frame = 0;
+    if (IVideoHandler *v = m_video.get()) {
+        state = v->PlayState();
+        if (state == Recording)
+            return;
+        // Without a graph the clip is opened through video cache mode, but never switched off:
+        // that would free the handler read just below.
+        if (state == NoGraph && !m_modes.VideoCacheMode)
+            ModesRecordmodeClick();
+        v = m_video.get();
+        if (v) {
+            state = v->PlayState();
+            frame = Video.CurrentFrame ? Video.CurrentFrame() : 0;
+            run(Video.VideoStopClick);
+            run(Video.TearDownGraph);
+        } else {
+            state = NoHandler;
+        }
+    }
+    if (!m_modes.FullScreen) {
+        m_savedPlacement = m_chrome.savePlacement();
+        m_savedRatioText = m_layout.VideoWindowScaling;
+        m_savedLayoutVariant = m_layout.ViewPortLayout;
+        m_savedColor = m_chrome.color();
+        m_chrome.setColor(Qt::black);
+        m_store.UpperPreviewWindowOff = true;
+        m_store.LowerPreviewWindowOff = true;
+        m_chrome.setPreviewBoxesVisible(false, false);
+        m_chrome.setDocksVisible(false);
+        m_savedTimeBarOff = m_store.TimeBarWindowOff;
+        m_store.TimeBarWindowOff = true;
+        m_chrome.setTimeBarVisible(false);
+        m_savedWindowState = m_chrome.windowState();
+        m_desktopRect = m_chrome.screenGeometry();
+        m_fullScreenRect = m_desktopRect;
+        m_chrome.setWindowState(Qt::WindowFullScreen);
+        setChecked("FullscreenModeButton", true);
+        setChecked("EditModesFullScreen", true);
+        m_modes.FullScreen = true;
+    } else {
+        m_layout.VideoWindowScaling = m_savedRatioText;
+        m_layout.ViewPortLayout = m_savedLayoutVariant;
+        m_chrome.setColor(m_savedColor);
+        const bool upperOff = checked("SetupUpperWindow");
+        const bool lowerOff = checked("SetupLowerWindow");
+        m_store.UpperPreviewWindowOff = upperOff;
+        m_store.LowerPreviewWindowOff = lowerOff;
+        m_chrome.setPreviewBoxesVisible(!upperOff, !lowerOff);
+        m_chrome.setDocksVisible(true);
+        m_store.TimeBarWindowOff = m_savedTimeBarOff;
+        m_chrome.setTimeBarVisible(!m_savedTimeBarOff);
+        m_chrome.setWindowState(m_savedWindowState);
+        m_chrome.restorePlacement(m_savedPlacement);
+        setChecked("FullscreenModeButton", false);
+        setChecked("EditModesFullScreen", false);
+        m_modes.FullScreen = false;
+    }
+    run(SetupForm);
+    m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), true);
+    if (!m_video.get())
+        return;
+    switch (state) {
+    case Playing:
+        run(Video.VideoVideoPlayClick);
+        run(Video.StopGraph);
+        run(Video.SeekToFrame, frame);
+        run(Video.Play);
+        break;
+    case Frame:
+        run(Video.VideoVideoPlayClick);
+        run(Video.StopGraph);
+        run(Video.SeekToFrame, frame);
+        run(Video.StopGraph);
+        run(Video.VideoStopClick);
+        break;
+    case Preview:
+        run(Video.VideoLiveVideoInputClick);
+        break;
+    default:
+        break;
+    }
+}
+
+QSize ModeCommands::MaximumSize() const
+{
+    return m_modes.FullScreen ? m_fullScreenRect.size() : QSize();
+}
+
+void ModeCommands::ModesRecordmodeClick()
+{
+    if (StoppingVideo())
+        return;
+    Core::TMemManager &doc = m_document.current();
+    if (!m_modes.DisplayMode)
+        m_editor.GemTekst(doc.GetCurrent());
+    m_editor.ClearEdit();
+    m_modes.Recording = false;
+    m_modes.VideoCacheMode = !m_modes.VideoCacheMode;
+    setChecked("ModesRecordmode", m_modes.VideoCacheMode);
+    // In video cache mode the numeric pad drives the video.
+    run(SetAllowNumpad, !m_modes.VideoCacheMode);
+    if (!m_modes.VideoCacheMode) {
+        // Stopped on a timer, so that a busy handler never freezes the window; the command
+        // waits meanwhile.
+        if (QAction *a =
+                m_commands ? m_commands->action(QStringLiteral("ModesRecordmode")) : nullptr)
+            a->setEnabled(false);
+        m_stopTries = 0;
+        stopTick();
+        return;
+    }
+    if (!m_video.get())
+        m_video.create();
+    IVideoHandler *v = m_video.get();
+    if (m_thumbnails.isEmpty() && Video.ThumbnailsWanted && Video.ThumbnailsWanted()) {
+        for (int i = 0; i < ThumbnailCount; ++i) {
+            auto *image = new QLabel(ThumbnailParent);
+            image->setObjectName(QStringLiteral("Thumbnail%1").arg(i));
+            image->hide();
+            image->installEventFilter(
+                new ClickFilter(image, [this, i] { run(Video.VideoImageClick, i); }));
+            m_thumbnails << image;
+        }
+    }
+    run(SetVideoControlsVisible, true);
+    if (Video.HasCaptureDevice && Video.HasCaptureDevice()) {
+        setEnabledShown("VideoRecordButton", true);
+        for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
+            if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+                a->setEnabled(true);
+        if (v)
+            v->StartPreview();
+    } else {
+        for (const char *name : {"VideoVideoManagerButton", "VideoLiveButton", "VideoRecordButton"})
+            setEnabledShown(name, false);
+        for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
+            if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+                a->setEnabled(false);
+        run(Video.Play);
+        run(Video.ToolBarVideoControlVisibleChanged);
+        m_modes.ClipPlayback = true;
+    }
+    run(SetupForm);
+    m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), false);
+}
+
+void ModeCommands::stopTick()
+{
+    IVideoHandler *v = m_video.get();
+    if (v) {
+        v->Stop();
+        ++m_stopTries;
+    }
+    const bool busy = v && Video.Busy && Video.Busy();
+    if (busy && m_stopTries < MaxStopTries) {
+        if (!m_stopTimer->isActive())
+            m_stopTimer->start();
+        return;
+    }
+    m_stopTimer->stop();
+    finishVideoCacheOff();
+}
+
+void ModeCommands::finishVideoCacheOff()
+{
+    m_stopTries = 0;
+    for (QLabel *image : std::as_const(m_thumbnails))
+        image->hide();
+    m_chrome.setPreviewBoxesVisible(!m_store.UpperPreviewWindowOff, !m_store.LowerPreviewWindowOff);
+    m_modes.ClipPlayback = false;
+    run(SetVideoControlsVisible, false);
+    m_video.destroy();
+    if (QAction *a = m_commands ? m_commands->action(QStringLiteral("ModesRecordmode")) : nullptr)
+        a->setEnabled(true);
+    run(SetupForm);
+    Core::TMemManager &doc = m_document.current();
+    m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), false);
+}
+
+} // namespace Mq::App

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Modes menu: edit mode, word edit mode (the whole document as range text in the word
+// processor laid over the video area), full screen and video cache mode. Full screen keeps what
+// it changes (placement, state, colour, layout variant and ratio text, the time-bar setting) and
+// gives it back; the window is reached through IWindowChrome. Video cache mode makes and frees
+// the video handler through its holder; what the handler interface does not offer yet comes in
+// through VideoModeHooks.
+//
+// References must outlive the object. GUI thread only.
+#pragma once
+
+#include "../commandregistry.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QRect>
+
+#include <functional>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace Mq::Core {
+class TRegistryManager;
+}
+namespace Mq::Platform::Prompts {
+class Prompts;
+}
+namespace Mq::Platform::WordProc {
+class IWordProcessorSession;
+}
+
+namespace Mq::App {
+
+class DocumentHolder;
+class EditorBridge;
+class IWindowChrome;
+class MenuState;
+class VideoHandlerHolder;
+struct LayoutSettings;
+struct ModeFlags;
+
+// The video handler's calls and the video commands the modes need beyond IVideoHandler; each
+// may be left unset (the step is skipped, a question answers false).
+struct VideoModeHooks
+{
+    std::function<int()> CurrentFrame;
+    std::function<void(int frame)> SeekToFrame;
+    std::function<void()> TearDownGraph, StopGraph, Play;
+    std::function<bool()> HasCaptureDevice, Busy;
+    // "Enable scene change detection" and "Enable thumbnails" of the handler, both checked.
+    std::function<bool()> ThumbnailsWanted;
+    std::function<void()> VideoStopClick, VideoVideoPlayClick, VideoLiveVideoInputClick;
+    std::function<void()> ToolBarVideoControlVisibleChanged;
+    std::function<void(int thumbnail)> VideoImageClick;
+};
+
+class ModeCommands final : public QObject, public CommandArea
+{
+public:
+    ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeFlags &modes, MenuState &menus,
+                 VideoHandlerHolder &video, Core::TRegistryManager &store, LayoutSettings &layout,
+                 Platform::Prompts::Prompts &prompts,
+                 Platform::WordProc::IWordProcessorSession &wordProcessor, IWindowChrome &chrome);
+    ~ModeCommands() override;
+
+    void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+
+    void EditModesEditmodeClick();
+    void EditModesWordEditClick();
+    // Leaves word edit mode when it is on (the text read back); the close query runs it first.
+    void LeaveWordMode();
+    bool WordMode() const;
+    void EditModesFullScreenClick();
+    void ModesRecordmodeClick();
+    // OnGetMinMaxInfo: the largest window size while full screen (FullScreenRect), else none.
+    QSize MaximumSize() const;
+
+    const QList<QLabel *> &Thumbnails() const { return m_thumbnails; }
+    QRect DesktopRect() const { return m_desktopRect; }
+    QRect FullScreenRect() const { return m_fullScreenRect; }
+    // True while video cache mode waits for a busy handler to stop.
+    bool StoppingVideo() const { return m_stopTries > 0; }
+
+    VideoModeHooks Video;
+    // Window steps owned elsewhere; unset ones are skipped.
+    std::function<void()> LeaveDisplayMode;
+    std::function<void()> SetupForm;
+    std::function<void(bool)> SetOverviewEnabled;
+    std::function<void(bool)> SetAllowNumpad;
+    std::function<void(bool)> SetVideoControlsVisible; // ToolBarVideoControl and MenuGroupVideo
+    std::function<void(bool)> SetEditorVisible;        // RichEdit1 (focused when shown)
+    // Parent of the thumbnails (the main window).
+    QWidget *ThumbnailParent = nullptr;
+
+private:
+    void enterWordMode();
+    void finishVideoCacheOff();
+    void stopTick();
+    bool checked(const char *name) const;
+    void setChecked(const char *name, bool on);
+    void setEnabledShown(const char *name, bool on);
+
+    CommandRegistry *m_commands = nullptr;
+    DocumentHolder &m_document;
+    EditorBridge &m_editor;
+    ModeFlags &m_modes;
+    MenuState &m_menus;
+    VideoHandlerHolder &m_video;
+    Core::TRegistryManager &m_store;
+    LayoutSettings &m_layout;
+    Platform::Prompts::Prompts &m_prompts;
+    Platform::WordProc::IWordProcessorSession &m_word;
+    IWindowChrome &m_chrome;
+
+    // Kept while full screen is on.
+    QByteArray m_savedPlacement;
+    QString m_savedRatioText;
+    int m_savedLayoutVariant = 0;
+    QColor m_savedColor;
+    bool m_savedTimeBarOff = false;
+    Qt::WindowStates m_savedWindowState;
+    QRect m_desktopRect;
+    QRect m_fullScreenRect;
+
+    QList<QLabel *> m_thumbnails;
+    QTimer *m_stopTimer;
+    int m_stopTries = 0;
+};
+
+} // namespace Mq::App

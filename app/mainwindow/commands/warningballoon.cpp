@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "warningballoon.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Mq::App {
+
+WarningBalloon::WarningBalloon(QWidget *parent)
+    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("BalloonHint1"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+    auto *layout = new QVBoxLayout(this);
+    m_title = new QLabel(this);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_title);
+    layout->addWidget(m_text);
+    m_hide = new QTimer(this);
+    m_hide->setSingleShot(true);
+    connect(m_hide, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void WarningBalloon::showAt(QPoint globalPos, const QString &title, const QStringList &lines)
+{
+    m_title->setText(title);
+    m_text->setText(lines.join(QLatin1Char('\n')));
+    adjustSize();
+    move(globalPos);
+    show();
+    raise();
+    // Long enough to read a few lines.
+    m_hide->start(4000 + 1500 * int(std::min<qsizetype>(lines.size(), 10)));
+}
+
+QString WarningBalloon::title() const
+{
+    return m_title->text();
+}
+
+QString WarningBalloon::text() const
+{
+    return m_text->text();
+}
+
+} // namespace Mq::App

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windowchrome.h"
+
+#include "../stage.h"
+
+#include <core/widgets/progressframe.h>
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QScreen>
+#include <QToolBar>
+
+namespace Mq::App {
+
+QByteArray QtWindowChrome::savePlacement() const
+{
+    return m_window.saveGeometry();
+}
+
+void QtWindowChrome::restorePlacement(const QByteArray &placement)
+{
+    m_window.restoreGeometry(placement);
+}
+
+Qt::WindowStates QtWindowChrome::windowState() const
+{
+    return m_window.windowState();
+}
+
+void QtWindowChrome::setWindowState(Qt::WindowStates state)
+{
+    m_window.setWindowState(state);
+}
+
+QColor QtWindowChrome::color() const
+{
+    return m_stage.palette().color(QPalette::Window);
+}
+
+void QtWindowChrome::setColor(const QColor &color)
+{
+    QPalette pal = m_stage.palette();
+    pal.setColor(QPalette::Window, color);
+    m_stage.setPalette(pal);
+    m_stage.setAutoFillBackground(true);
+}
+
+void QtWindowChrome::setDocksVisible(bool on)
+{
+    // Only what full screen hid comes back: a dock the subtitler had closed stays closed.
+    if (!on) {
+        m_hidden.clear();
+        for (QDockWidget *d : m_window.findChildren<QDockWidget *>())
+            if (d->isVisible())
+                m_hidden << d;
+        for (QToolBar *t : m_window.findChildren<QToolBar *>())
+            if (t->isVisible())
+                m_hidden << t;
+        for (QWidget *w : m_hidden)
+            w->hide();
+        return;
+    }
+    for (QWidget *w : std::as_const(m_hidden))
+        w->show();
+    m_hidden.clear();
+}
+
+void QtWindowChrome::setPreviewBoxesVisible(bool upper, bool lower)
+{
+    m_stage.setUpperBoxesVisible(upper);
+    m_stage.setLowerBoxesVisible(lower);
+}
+
+void QtWindowChrome::setTimeBarVisible(bool on)
+{
+    m_stage.runningbar()->setVisible(on);
+}
+
+QRect QtWindowChrome::screenGeometry() const
+{
+    const QScreen *screen = m_window.screen();
+    return screen ? screen->geometry() : QRect();
+}
+
+} // namespace Mq::App

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The edit modes: word edit mode through the window's built-in word processor, full screen over a
+// fake window chrome, video cache mode over the fake video handler.
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/windowchrome.h>
+#include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/menustate.h>
+#include <platform/wordproc/wordprocessorsession.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using Mq::App::Testing::FakeVideo;
+using Mq::App::Testing::WindowFixture;
+using Mq::Platform::Prompts::Button;
+
+namespace {
+
+QPlainTextEdit *wordEditor(WindowFixture &f)
+{
+    return f.window->findChild<QPlainTextEdit *>(QStringLiteral("OleContainer1"));
+}
+
+struct FakeChrome final : IWindowChrome
+{
+    QByteArray savePlacement() const override { return placement; }
+    void restorePlacement(const QByteArray &p) override { placement = p; }
+    Qt::WindowStates windowState() const override { return state; }
+    void setWindowState(Qt::WindowStates s) override { state = s; }
+    QColor color() const override { return colour; }
+    void setColor(const QColor &c) override { colour = c; }
+    void setDocksVisible(bool on) override { docks = on; }
+    void setPreviewBoxesVisible(bool u, bool l) override
+    {
+        upper = u;
+        lower = l;
+    }
+    void setTimeBarVisible(bool on) override { timeBar = on; }
+    QRect screenGeometry() const override { return QRect(0, 0, 1920, 1080); }
+    QByteArray placement = "normal placement";
+    Qt::WindowStates state = Qt::WindowMaximized;
+    QColor colour = Qt::gray;
+    bool docks = true, upper = true, lower = true, timeBar = true;
+};
+
+// A mode controller of its own over the fixture's window parts, with fakes for the window and
+// the video handler; its methods are called directly (the window's actions drive the window's).
+struct ModeFixture
+{
+    ModeFixture()
+    {
+        f.loadDocument(3);
+        f.video.setFactory([this] {
+            auto v = std::make_unique<FakeVideo>();
+            made = v.get();
+            v->playState = nextState;
+            return v;
+        });
+        modes = std::make_unique<ModeCommands>(f.document, f.window->Bridge(), f.window->Modes(),
+                                               f.window->Menus(), f.video, *f.store, f.layout,
+                                               f.prompts, session, chrome);
+        modes->RegisterCommands(f.window->Commands(), &owner);
+        modes->ThumbnailParent = f.window.get();
+        ModeCommands &m = *modes;
+        m.Video.CurrentFrame = [this] { return 42; };
+        m.Video.SeekToFrame = [this](int frame) { calls << QStringLiteral("seek %1").arg(frame); };
+        m.Video.StopGraph = [this] { calls << QStringLiteral("stopgraph"); };
+        m.Video.Play = [this] { calls << QStringLiteral("play"); };
+        m.Video.TearDownGraph = [this] { calls << QStringLiteral("teardown"); };
+        m.Video.VideoStopClick = [this] { calls << QStringLiteral("stop"); };
+        m.Video.VideoVideoPlayClick = [this] { calls << QStringLiteral("playclick"); };
+        m.Video.VideoLiveVideoInputClick = [this] { calls << QStringLiteral("live"); };
+        m.Video.HasCaptureDevice = [this] { return capture; };
+        m.Video.ThumbnailsWanted = [] { return true; };
+        m.Video.Busy = [this] { return busyTicks-- > 0; };
+        m.SetAllowNumpad = [this](bool on) { numpad = on; };
+    }
+    FakeVideo *video() { return static_cast<FakeVideo *>(f.video.get()); }
+
+    WindowFixture f;
+    QObject owner;
+    FakeChrome chrome;
+    Mq::Platform::WordProc::MemorySession session;
+    std::unique_ptr<ModeCommands> modes;
+    FakeVideo *made = nullptr;
+    int nextState = 0;
+    bool capture = false;
+    bool numpad = true;
+    int busyTicks = 0;
+    QStringList calls;
+};
+
+} // namespace
+
+// Word edit mode: the whole document goes into the word processor over the video area, only the
+// Modes menu stays usable, and the edited text comes back into the subtitles on the way out.
+TEST(ModeCommands, WordModeRoundTripThroughTheBuiltInWordProcessor)
+{
+    WindowFixture f;
+    f.loadDocument(2);
+    f.window->Commands().action(QStringLiteral("EditModesWordEdit"))->trigger();
+    QPlainTextEdit *editor = wordEditor(f);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(f.window->EditModes().WordMode());
+    EXPECT_FALSE(f.window->Commands().action(QStringLiteral("MenuGroupFile"))->isEnabled());
+    EXPECT_TRUE(f.window->Commands().action(QStringLiteral("EditModesWordEdit"))->isEnabled());
+    // Save from its shortcut reads the word processor's text back first, never the empty editor.
+    f.window->Session().FileName = QStringLiteral("/work/film.pac");
+    f.window->Commands().action(QStringLiteral("FileSave"))->trigger();
+    EXPECT_FALSE(f.window->EditModes().WordMode());
+    EXPECT_EQ(f.document.current().At(1).Lines[11], QStringLiteral("Text 1"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.window->Commands().action(QStringLiteral("EditModesWordEdit"))->trigger();
+    editor = wordEditor(f);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->toPlainText().contains(QStringLiteral("Text 1")));
+    editor->setPlainText(editor->toPlainText().replace(QStringLiteral("Text 1"),
+                                                       QStringLiteral("Changed in word mode")));
+    f.window->Commands().action(QStringLiteral("EditModesEditmode"))->trigger();
+    EXPECT_FALSE(f.window->EditModes().WordMode());
+    EXPECT_EQ(f.document.current().At(1).Lines[11], QStringLiteral("Changed in word mode"));
+    EXPECT_TRUE(f.window->Commands().action(QStringLiteral("MenuGroupFile"))->isEnabled());
+    EXPECT_EQ(f.document.current().At(1).InCue, 1000);
+}
+
+// Closing in word edit mode reads the text back first, so the save question sees the change.
+TEST(ModeCommands, CloseInWordModeAsksAboutTheWordProcessorsChanges)
+{
+    WindowFixture f;
+    f.loadDocument(2);
+    f.window->Session().Modified = false;
+    f.window->Commands().action(QStringLiteral("EditModesWordEdit"))->trigger();
+    QPlainTextEdit *editor = wordEditor(f);
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText(QStringLiteral("Only this"));
+    f.prompts.queue(Button::Cancel);
+    EXPECT_FALSE(f.window->close());
+    ASSERT_EQ(f.prompts.asked().size(), 1);
+    EXPECT_TRUE(f.prompts.asked()[0].text.startsWith(QStringLiteral("Do you want to save")));
+    EXPECT_EQ(f.document.current().At(0).Lines[11], QStringLiteral("Only this"));
+}
+
+TEST(ModeCommands, AWordProcessorThatFailsLeavesTheWindowEditable)
+{
+    ModeFixture m;
+    m.session.failWith = QStringLiteral("not installed");
+    m.modes->EditModesWordEditClick();
+    EXPECT_FALSE(m.modes->WordMode());
+    EXPECT_TRUE(m.f.prompts.asked().last().text.contains(QStringLiteral("not installed")));
+    EXPECT_TRUE(m.f.window->Commands().action(QStringLiteral("MenuGroupFile"))->isEnabled());
+}
+
+// Full screen on and off gives back placement, state, colour, layout variant and ratio, the time
+// bar as it was, and the preview boxes as the two "Disable" items say.
+TEST(ModeCommands, FullScreenOnAndOffRestoresTheWindow)
+{
+    for (const bool upperDisabled : {false, true}) {
+        ModeFixture m;
+        m.f.layout.ViewPortLayout = 2;
+        m.f.layout.VideoWindowScaling = QStringLiteral("4:3");
+        m.f.store->TimeBarWindowOff = false;
+        m.f.window->Commands()
+            .action(QStringLiteral("SetupUpperWindow"))
+            ->setChecked(upperDisabled);
+        m.modes->EditModesFullScreenClick();
+        EXPECT_TRUE(m.f.window->Modes().FullScreen);
+        EXPECT_EQ(m.chrome.state, Qt::WindowFullScreen);
+        EXPECT_EQ(m.chrome.colour, QColor(Qt::black));
+        EXPECT_FALSE(m.chrome.docks || m.chrome.upper || m.chrome.lower || m.chrome.timeBar);
+        EXPECT_TRUE(m.f.store->TimeBarWindowOff);
+        EXPECT_EQ(m.modes->MaximumSize(), QSize(1920, 1080));
+        m.f.layout.ViewPortLayout = 0;
+        m.f.layout.VideoWindowScaling = QStringLiteral("16:9");
+        m.modes->EditModesFullScreenClick();
+        EXPECT_FALSE(m.f.window->Modes().FullScreen);
+        EXPECT_EQ(m.chrome.state, Qt::WindowMaximized);
+        EXPECT_EQ(m.chrome.placement, QByteArray("normal placement"));
+        EXPECT_EQ(m.chrome.colour, QColor(Qt::gray));
+        EXPECT_EQ(m.f.layout.ViewPortLayout, 2);
+        EXPECT_EQ(m.f.layout.VideoWindowScaling, QStringLiteral("4:3"));
+        EXPECT_TRUE(m.chrome.docks && m.chrome.timeBar && m.chrome.lower);
+        EXPECT_EQ(m.chrome.upper, !upperDisabled);
+        EXPECT_FALSE(m.f.store->TimeBarWindowOff);
+        EXPECT_EQ(m.modes->MaximumSize(), QSize());
+    }
+}
+
+// The clip comes back as it was: playing at the remembered frame, stopped on it, or the live
+// preview; a recording refuses full screen.
+TEST(ModeCommands, FullScreenResumesTheVideoAsItWas)
+{
+    const struct
+    {
+        int state;
+        QStringList after;
+    } cases[] = {
+        {0, {"stop", "teardown", "playclick", "stopgraph", "seek 42", "play"}},
+        {5, {"stop", "teardown", "playclick", "stopgraph", "seek 42", "stopgraph", "stop"}},
+        {4, {"stop", "teardown", "live"}},
+        {1, {}},
+    };
+    for (const auto &c : cases) {
+        ModeFixture m;
+        m.nextState = c.state;
+        m.f.video.create();
+        m.modes->EditModesFullScreenClick();
+        EXPECT_EQ(m.calls, c.after) << c.state;
+        EXPECT_EQ(m.f.window->Modes().FullScreen, c.state != 1) << c.state;
+    }
+}
+
+// Without a graph, full screen opens the clip through video cache mode, but never switches that
+// mode off and frees the handler it is about to read.
+TEST(ModeCommands, FullScreenWithoutAGraphKeepsVideoCacheModeAndItsHandler)
+{
+    ModeFixture m;
+    m.nextState = -1;
+    m.modes->ModesRecordmodeClick();
+    ASSERT_TRUE(m.f.window->Modes().VideoCacheMode);
+    IVideoHandler *handler = m.f.video.get();
+    ASSERT_NE(handler, nullptr);
+    m.modes->EditModesFullScreenClick();
+    EXPECT_TRUE(m.f.window->Modes().VideoCacheMode);
+    EXPECT_EQ(m.f.video.get(), handler);
+    EXPECT_TRUE(m.f.window->Modes().FullScreen);
+
+    ModeFixture off;
+    off.nextState = -1;
+    off.f.video.create();
+    off.modes->EditModesFullScreenClick();
+    EXPECT_TRUE(off.f.window->Modes().VideoCacheMode);
+    EXPECT_NE(off.f.video.get(), nullptr);
+}
+
+// Video cache mode makes the handler and the 12 thumbnails once; a capture device gets the
+// preview, a clip plays; the numeric pad goes to the video; off waits for a busy handler on a
+// timer, with the command disabled, then frees it.
+TEST(ModeCommands, VideoCacheModeOnAndOff)
+{
+    for (const bool capture : {false, true}) {
+        ModeFixture m;
+        m.capture = capture;
+        m.modes->ModesRecordmodeClick();
+        ASSERT_NE(m.made, nullptr);
+        EXPECT_EQ(m.modes->Thumbnails().size(), 12);
+        EXPECT_FALSE(m.modes->Thumbnails().first()->isVisible());
+        EXPECT_FALSE(m.numpad);
+        EXPECT_EQ(m.f.window->Modes().ClipPlayback, !capture);
+        EXPECT_EQ(m.made->previews, capture ? 1 : 0);
+        EXPECT_EQ(m.calls.contains(QStringLiteral("play")), !capture);
+
+        m.busyTicks = 2;
+        m.modes->ModesRecordmodeClick();
+        EXPECT_TRUE(m.modes->StoppingVideo());
+        EXPECT_FALSE(m.f.window->Commands().action(QStringLiteral("ModesRecordmode"))->isEnabled());
+        EXPECT_NE(m.f.video.get(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&m] { return m.f.video.get() == nullptr; }, 2000));
+        EXPECT_TRUE(m.f.window->Commands().action(QStringLiteral("ModesRecordmode"))->isEnabled());
+        EXPECT_FALSE(m.f.window->Modes().VideoCacheMode);
+        EXPECT_FALSE(m.f.window->Modes().ClipPlayback);
+        EXPECT_TRUE(m.numpad);
+
+        m.modes->ModesRecordmodeClick();
+        EXPECT_EQ(m.modes->Thumbnails().size(), 12);
+    }
+}
