@@ -43,6 +43,16 @@ SpellCommands::~SpellCommands()
     delete m_characterMap.data();
 }
 
+TSpellCheck *SpellCommands::SpellCheckWindow() const
+{
+    return m_spellCheck;
+}
+
+TUnicodeMapperForm *SpellCommands::CharacterMapWindow() const
+{
+    return m_characterMap;
+}
+
 void SpellCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     for (const char *name : {"FormatSpellcheck", "FormatSpellcheckButton"})

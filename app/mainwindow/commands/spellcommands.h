@@ -55,11 +55,9 @@ public:
 
     // The engine of the spell check and the preferences' spell pages.
     Editing::Spell::SpellEngine &Engine();
-    Editing::Spell::Dialogs::TSpellCheck *SpellCheckWindow() const { return m_spellCheck; }
-    Editing::Charmap::Dialogs::TUnicodeMapperForm *CharacterMapWindow() const
-    {
-        return m_characterMap;
-    }
+    // The windows, null until first opened.
+    Editing::Spell::Dialogs::TSpellCheck *SpellCheckWindow() const;
+    Editing::Charmap::Dialogs::TUnicodeMapperForm *CharacterMapWindow() const;
 
     // Single hooks, set once by the main window.
     // Stores the editor into the current subtitle (not in display mode).

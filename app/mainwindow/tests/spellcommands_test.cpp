@@ -3,6 +3,7 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/spellcommands.h>
+#include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <editing/charmap/dialogs/unicodemapperform.h>
 #include <editing/spell/dialogs/spellcheckdialog.h>
