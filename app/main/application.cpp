@@ -23,6 +23,8 @@
 #include <editing/compare/widgets/compareform.h>
 #include <formats/common/formatoperation.h>
 #include <formats/dialogs/autosaverecoveryform.h>
+#include <formats/plugins/pluginhost.h>
+#include <formats/plugins/widgets/pluginform.h>
 #include <formats/registry/exportfile.h>
 #include <formats/registry/filefactory.h>
 #include <media/widgets/videoarea.h>
@@ -63,9 +65,23 @@ private:
 
 namespace {
 
-const QString FileFilter = QStringLiteral(
-    "Subtitle files (*.pac *.rac *.890 *.txt *.stl *.usf);;Screen PAC (*.pac);;Screen RAC (*.rac);;"
-    "Scantitling (*.890);;Text (*.txt);;Spruce STL (*.stl);;USF (*.usf);;All files (*)");
+// The open or save dialog's filter: the plug-in formats of that kind ahead of the built-in ones,
+// as in the registry.
+QString fileFilter(const Formats::Registry::TFileFactory &factory,
+                   Formats::Registry::TPluginType kind)
+{
+    QString patterns = QStringLiteral("*.pac *.rac *.890 *.txt *.stl *.usf");
+    for (const QString &type : factory.PluginFileTypes(kind))
+        patterns += QStringLiteral(" *.") + type;
+    QStringList filters{QStringLiteral("Subtitle files (%1)").arg(patterns)};
+    filters += factory.PluginFileFilters(kind);
+    filters +=
+        QStringList{QStringLiteral("Screen PAC (*.pac)"),  QStringLiteral("Screen RAC (*.rac)"),
+                    QStringLiteral("Scantitling (*.890)"), QStringLiteral("Text (*.txt)"),
+                    QStringLiteral("Spruce STL (*.stl)"),  QStringLiteral("USF (*.usf)"),
+                    QStringLiteral("All files (*)")};
+    return filters.join(QStringLiteral(";;"));
+}
 
 // The help pages of the program's data folder (the source tree's when run from a build).
 QString helpFolder()
@@ -141,14 +157,16 @@ void Application::CreateMainWindow()
         m_boxPrompts->setParent(m_window.get());
     FileCommands &files = m_window->Files();
     files.ChooseOpenFile = [this] {
-        return QFileDialog::getOpenFileName(m_window.get(), QString(),
-                                            m_preferences->SubtitleDirectory, FileFilter);
+        return QFileDialog::getOpenFileName(
+            m_window.get(), QString(), m_preferences->SubtitleDirectory,
+            fileFilter(m_formats->factory(), Formats::Registry::ptImportFile));
     };
     files.ChooseSaveFile = [this](const QString &suggestion) {
         const QString start = QDir::isAbsolutePath(suggestion)
                                   ? suggestion
                                   : QDir(m_preferences->SubtitleDirectory).filePath(suggestion);
-        QFileDialog dialog(m_window.get(), QString(), QFileInfo(start).path(), FileFilter);
+        QFileDialog dialog(m_window.get(), QString(), QFileInfo(start).path(),
+                           fileFilter(m_formats->factory(), Formats::Registry::ptExportFile));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         // A name typed without an extension takes the one of the chosen type, else the
         // suggestion's.
@@ -229,13 +247,27 @@ void Application::InitializeSecondStage()
 
 void Application::LoadPlugins()
 {
-    // The plug-in host comes later; there is nothing to load, and nothing from the working folder
-    // is ever looked at.
+    // Only the program's own plug-in folder: nothing from the working folder or the user's.
+    m_plugins = std::make_unique<Formats::Plugins::PluginHost>();
+    m_plugins->ShowMessage = [this](const QString &message) { m_prompts->showMessage(message); };
+    m_plugins->SetPreferences(
+        m_window.get(), [this] { return &m_document->current(); }, m_store.get());
+    m_plugins->SetFileFactory(&m_formats->factory());
+    if (m_plugins->LoadPlugins(Formats::Plugins::PluginHost::DefaultPluginFolder()))
+        return;
+    if (!m_boxPrompts) {
+        // Prompts of a test run: the log as a message, never a window that waits.
+        m_prompts->showMessage(m_plugins->Log().join(QLatin1Char('\n')));
+        return;
+    }
+    Formats::Plugins::Widgets::TPluginForm form(m_window.get());
+    form.SetLog(m_plugins->Log());
+    form.exec();
 }
 
 void Application::RegisterBuiltInFormats()
 {
-    m_formats->RegisterBuiltInFormats(nullptr);
+    m_formats->RegisterBuiltInFormats(m_plugins.get());
     // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
     m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
         m_window->Files().StoreEditor();

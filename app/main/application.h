@@ -40,6 +40,9 @@ class TCompareForm;
 namespace Mq::Formats::Dialogs {
 class TAutoSaveForm;
 }
+namespace Mq::Formats::Plugins {
+class PluginHost;
+}
 namespace Mq::App::Widgets {
 class TPreferencesForm;
 }
@@ -69,6 +72,8 @@ public:
     DocumentHolder &document() const { return *m_document; }
     Preferences &preferences() const { return *m_preferences; }
     BoardServices &boards() const { return *m_boards; }
+    // The plug-in host (after the start-up's plug-in step).
+    Formats::Plugins::PluginHost *plugins() const { return m_plugins.get(); }
     // The file compare window, made on first use.
     Editing::CompareWidgets::TCompareForm &compareForm();
 
@@ -110,6 +115,8 @@ private:
     Platform::Prompts::Prompts *m_prompts = nullptr;
     std::unique_ptr<PromptingFormatPrompter> m_formatPrompter;
     VideoHandlerHolder m_video;
+    // Declared before the registry, whose plug-in entries call it, so that it goes after it.
+    std::unique_ptr<Formats::Plugins::PluginHost> m_plugins;
     std::unique_ptr<BuiltInFormats> m_formats;
     std::unique_ptr<Platform::Mail::ProcessLauncher> m_launcher;
     std::unique_ptr<Platform::Mail::Mailer> m_mailer;

@@ -86,8 +86,10 @@ void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink)
 
 void Pipeline::start()
 {
-    if (!m_thread.joinable())
+    if (!m_thread.joinable()) {
         m_thread = std::thread([this] { run(); });
+        m_aheadThread = std::thread([this] { aheadLoop(); });
+    }
 }
 
 void Pipeline::shutdown()
@@ -95,6 +97,14 @@ void Pipeline::shutdown()
     if (m_thread.joinable()) {
         post({Kind::Quit});
         m_thread.join();
+    }
+    if (m_aheadThread.joinable()) {
+        {
+            std::lock_guard lock(m_aheadMutex);
+            m_aheadQuit = true;
+        }
+        m_aheadWake.notify_all();
+        m_aheadThread.join();
     }
     m_background.stop();
     m_cancelIndex = true;
@@ -194,7 +204,7 @@ void Pipeline::run()
         bool have = false;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_playing && !m_idleWork) {
+            if (!m_playing) {
                 m_idle = true;
                 m_wake.wait(lock, [&] { return !m_commands.empty(); });
             }
@@ -216,16 +226,14 @@ void Pipeline::run()
             if (c.kind == Kind::Quit)
                 break;
             // Paused: the frames around the new position are decoded while nothing else waits.
-            m_idleWork = !m_playing;
-            if (m_idleWork)
-                planBackground();
+            if (!m_playing)
+                idleStep();
             continue;
         }
-        if (m_playing)
-            playStep();
-        else
-            m_idleWork = idleStep();
+        std::lock_guard reader(m_readerMutex);
+        playStep();
     }
+    cancelAhead();
     cancelBackground();
     stopSound();
     m_playing = false;
@@ -234,14 +242,30 @@ void Pipeline::run()
 void Pipeline::execute(const Command &c)
 {
     switch (c.kind) {
-    case Kind::Seek:
+    case Kind::Seek: {
         stopSound();
         m_playing = false;
-        seekToIndex(std::clamp<int64_t>(c.index, 0, m_frameCount.load() - 1));
+        const int64_t index = std::clamp<int64_t>(c.index, 0, m_frameCount.load() - 1);
+        // A cached frame needs nothing of the reader, which may be decoding ahead meanwhile.
+        m_cache.setFocus(index);
+        absorbAhead();
+        absorbBackground();
+        if (const GopCache::Entry *hit = m_cache.find(index)) {
+            deliver(*hit, true);
+            break;
+        }
+        cancelAhead();
+        std::lock_guard reader(m_readerMutex);
+        absorbAhead();
+        seekToIndex(index);
         break;
+    }
     case Kind::Play:
         if (!m_playing) {
+            cancelAhead();
             cancelBackground();
+            std::lock_guard reader(m_readerMutex);
+            absorbAhead();
             const int64_t shown = m_onScreen.load();
             // Sound and pictures run on together only from where the decoder is: after a step
             // back out of its run the frame is looked up again (found cached, so at once).
@@ -259,6 +283,7 @@ void Pipeline::execute(const Command &c)
         m_cursor = m_onScreen.load();
         break;
     case Kind::SwapAudio: {
+        std::lock_guard reader(m_readerMutex);
         const bool wasPlaying = m_playing.load();
         stopSound();
         {
@@ -360,7 +385,7 @@ int Pipeline::decodeNext(AvFramePtr &out, bool withSound)
 
 void Pipeline::holdSound(const AVPacket &packet)
 {
-    if (!m_audio || !m_audioDecoder.isOpen())
+    if (!m_audioDecoder.isOpen())
         return;
     AvPacketPtr copy = makePacket();
     if (!copy || av_packet_ref(copy.get(), &packet) < 0)
@@ -412,23 +437,81 @@ int64_t Pipeline::windowFrames() const
     return std::max<int64_t>(SeekNeighbourhood, int64_t(m_cache.capacity() / frame / 2));
 }
 
-bool Pipeline::idleStep()
+void Pipeline::idleStep()
 {
     if (m_cursor < 0)
-        return false;
+        return;
+    absorbAhead();
     absorbBackground();
     planBackground();
-    // Decoding on past the frame on screen, while the decoder's run holds it.
-    const int64_t decoded = m_reader.decoded();
-    if (m_reader.decoderEof() || decoded < m_cursor || m_reader.runFrom() > m_cursor ||
-        decoded - m_cursor >= AheadFrames)
-        return false;
-    AvFramePtr frame;
-    if (decodeNext(frame, false) != 0)
-        return false;
-    m_cache.setFocus(m_cursor);
-    pushDecoded(std::move(frame));
-    return true;
+    requestAhead();
+}
+
+void Pipeline::requestAhead()
+{
+    {
+        std::lock_guard lock(m_aheadMutex);
+        m_aheadFrom = m_cursor;
+    }
+    m_aheadWake.notify_all();
+}
+
+void Pipeline::cancelAhead()
+{
+    std::lock_guard lock(m_aheadMutex);
+    m_aheadFrom = -1;
+}
+
+void Pipeline::absorbAhead()
+{
+    std::vector<BackgroundDecoder::Frame> frames;
+    {
+        std::lock_guard lock(m_aheadMutex);
+        frames.swap(m_aheadOut);
+    }
+    for (auto &f : frames)
+        m_cache.push(std::move(f.frame), f.index, f.mediaTime);
+}
+
+void Pipeline::aheadLoop()
+{
+    for (;;) {
+        int64_t from = -1;
+        {
+            std::unique_lock lock(m_aheadMutex);
+            m_aheadWake.wait(lock, [&] { return m_aheadQuit || m_aheadFrom >= 0; });
+            if (m_aheadQuit)
+                return;
+            from = m_aheadFrom;
+        }
+        // One frame per turn, so a seek that needs the reader waits for one frame at most.
+        bool more = false;
+        {
+            std::lock_guard reader(m_readerMutex);
+            std::unique_lock lock(m_aheadMutex);
+            // Decoding on past the frame on screen, while the decoder's run holds it.
+            const int64_t decoded = m_reader.decoded();
+            if (m_aheadFrom == from && !m_reader.decoderEof() && decoded >= from &&
+                m_reader.runFrom() <= from && decoded - from < AheadFrames) {
+                lock.unlock();
+                AvFramePtr frame;
+                int64_t index = 0;
+                int64_t mediaTime = 0;
+                if (decodeNext(frame, false) == 0) {
+                    more = true;
+                    if (m_reader.number(*frame, index, mediaTime)) {
+                        lock.lock();
+                        m_aheadOut.push_back({std::move(frame), index, mediaTime});
+                    }
+                }
+            }
+        }
+        if (!more) {
+            std::lock_guard lock(m_aheadMutex);
+            if (m_aheadFrom == from)
+                m_aheadFrom = -1;
+        }
+    }
 }
 
 void Pipeline::planBackground()
@@ -564,6 +647,12 @@ void Pipeline::deliver(const GopCache::Entry &entry, bool show, int64_t index)
     if (m_sink)
         m_sink->present({entry.frame.get(), entry.mediaTime, index});
     m_onScreen = index;
+}
+
+bool Pipeline::isIdle()
+{
+    std::lock_guard lock(m_aheadMutex);
+    return m_idle.load() && m_aheadFrom < 0;
 }
 
 void Pipeline::startIndexBuild()

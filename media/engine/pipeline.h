@@ -3,8 +3,9 @@
 // pipeline thread. The main thread opens it, then sends commands (seek, play, pause), which the
 // thread runs in order; seeks wait for their result, bounded. The thread presents frames to the
 // frame sink, hands them to the observer and reports the position of the frame on screen.
-// While paused with nothing to do, it decodes a few frames past the one on screen, and a
-// background decoder fills in the frames before it, so steps both ways find their frame cached.
+// While paused, a helper thread decodes a few frames past the one on screen with the pipeline's
+// own reader (taking turns with it, frame by frame), and a background decoder fills in the frames
+// before it, so steps both ways find their frame cached without waiting for either.
 // Positions are frame numbers here; media times are frame number x L.
 #pragma once
 
@@ -76,7 +77,7 @@ public:
     // decoded between commands or by the background decoder).
     int64_t decodedOnDemand() const { return m_decodedOnDemand.load(); }
     // Whether the pipeline thread is paused with nothing left to decode ahead.
-    bool isIdle() const { return m_idle.load(); }
+    bool isIdle();
     // Warnings found while running (broken time stamps, sound device failure), taken once.
     QStringList takeWarnings();
 
@@ -104,8 +105,13 @@ private:
     void deliver(const GopCache::Entry &entry, bool show, int64_t index);
     void deliver(const GopCache::Entry &entry, bool show) { deliver(entry, show, entry.index); }
     int64_t windowFrames() const;
-    // Paused work between commands, one frame at a time; false when there is none left.
-    bool idleStep();
+    // Paused work after a command: takes in what the helpers decoded and gives them more.
+    void idleStep();
+    // The helper thread decoding ahead of the frame on screen, and its controls.
+    void aheadLoop();
+    void requestAhead();
+    void cancelAhead();
+    void absorbAhead();
     // Asks the background decoder for the frames before the cached stretch behind the cursor.
     void planBackground();
     // Takes what the background decoder has decoded into the cache.
@@ -124,7 +130,14 @@ private:
     BackgroundDecoder m_background;
     bool m_backgroundTried = false;
     int64_t m_backAsked = -1; // the last frame of the stretch asked from the background decoder
-    bool m_idleWork = false;
+    // Guards m_reader and m_heldSound between the pipeline thread and the decode-ahead thread.
+    std::mutex m_readerMutex;
+    std::mutex m_aheadMutex;
+    std::condition_variable m_aheadWake;
+    int64_t m_aheadFrom = -1; // the frame on screen when asked; -1: nothing asked
+    bool m_aheadQuit = false;
+    std::vector<BackgroundDecoder::Frame> m_aheadOut;
+    std::thread m_aheadThread;
     // Sound packets read while decoding without sound since the last reposition; playing on
     // from the frame on screen hands them to the sound output first (it drops what is past).
     std::deque<AvPacketPtr> m_heldSound;
