@@ -79,6 +79,7 @@ void CommandRegistry::build()
     m_actions.insert(QStringLiteral("FileReopen"), reopen->menuAction());
     add(file, "FileSave", QStringLiteral("&Save"), "Ctrl+S");
     add(file, "FileSaveAs", QStringLiteral("Save &as..."));
+    add(file, "FileProperties", QStringLiteral("P&roperties"));
     add(file, "FileAppendfile", QStringLiteral("A&ppend file..."));
     add(file, "FileReadalternatefile", QStringLiteral("Read a&lternate file..."));
     add(file, "FileAutoSaveRecovery", QStringLiteral("Recover &backup..."));
@@ -116,12 +117,20 @@ void CommandRegistry::build()
     add(edit, "EditInsertCharacter", QStringLiteral("Insert character from unicode list"));
     add(edit, "EditSelectNotesBox", QStringLiteral("Select notes box"));
     edit->addSeparator();
-    // Selects the rows of the overview list, which is not there yet.
-    add(edit, "EditSelectall", QStringLiteral("Select all"))->setEnabled(false);
+    // Selects every row of the overview list.
+    add(edit, "EditSelectall", QStringLiteral("Select all"));
     add(edit, "EditSelectInCueBox", QStringLiteral("Select in cue box"));
     add(edit, "EditSelectOutCueBox", QStringLiteral("Select out cue box"));
 
     QMenu *search = addGroup("MenuGroupSearch", QStringLiteral("&Search"));
+    add(search, "SearchFind", QStringLiteral("&Find.."));
+    add(search, "SearchReplace", QStringLiteral("&Replace"));
+    add(search, "SearchSearchagain", QStringLiteral("&Search again"));
+    search->addSeparator();
+    add(search, "SearchGotoTextnumber", QStringLiteral("&Go to text number"));
+    add(search, "SearchGotoNextNote", QStringLiteral("Go to &next note"));
+    add(search, "SearchGotoPreviousNote", QStringLiteral("Go to &previous note"));
+    search->addSeparator();
     add(search, "SearchFindinfiles", QStringLiteral("Find in files"));
     add(search, "SearchIncrementalsearch", QStringLiteral("Incremental search"));
 

@@ -12,6 +12,7 @@
 #include "commands/formatcommands.h"
 #include "commands/keycommands.h"
 #include "commands/mailcommands.h"
+#include "commands/searchcommands.h"
 #include "commands/rangeformatcommands.h"
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
@@ -24,6 +25,7 @@
 
 #include <app/layout/layoutengine.h>
 #include <app/layout/layoutsettings.h>
+#include <app/overview/widgets/overviewlist.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/videohandler.h>
@@ -121,6 +123,11 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     };
     m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
     m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
+    m_search = std::make_unique<SearchCommands>(doc, *m_bridge, *m_stage->editor(),
+                                                m_services.prompts,
+                                                m_services.preferences, this);
+    m_search->RegisterCommands(*m_commands, this);
+    wireOverview();
     // The check rules: the global check, the editor's line wrap and the italic repair on store.
     auto *checkedEditor = static_cast<SubtitleEditor *>(m_stage->editor());
     m_checks = std::make_unique<CheckCommands>(
@@ -212,6 +219,7 @@ TForm1::~TForm1()
 {
     // The holder outlives the window: it must not call back into the destroyed controllers.
     m_services.document.setUndoCallBack({});
+    m_services.document.setView(nullptr);
 }
 
 QStringList &TForm1::RecentFiles()
@@ -244,10 +252,11 @@ void TForm1::buildDocks()
 {
     m_overviewDock = new QDockWidget(QStringLiteral("Context"), this);
     m_overviewDock->setObjectName(QStringLiteral("OverViewToolWindow"));
-    auto *placeholder = new QLabel(m_overviewDock);
-    placeholder->setObjectName(QStringLiteral("Mylbctl1"));
-    placeholder->setMinimumWidth(m_services.store.MylistboxWidth);
-    m_overviewDock->setWidget(placeholder);
+    DocumentHolder &holder = m_services.document;
+    m_overviewModel = std::make_unique<Overview::OverviewModel>(
+        [&holder]() -> const Core::TMemManager & { return holder.current(); });
+    m_overviewList = new Overview::OverviewList(*m_overviewModel, m_overviewDock);
+    m_overviewDock->setWidget(m_overviewList);
     addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
     m_notesDock = new QDockWidget(QStringLiteral("Notes"), this);
     m_notesDock->setObjectName(QStringLiteral("NotesToolWindow"));
@@ -528,6 +537,9 @@ void TForm1::FinishStartup()
 {
     // Set in every case, so that a start without a file still re-lays out on resize.
     m_initialized = true;
+    resizeDocks({m_overviewDock, m_notesDock},
+                {m_services.store.MylistboxWidth, m_services.store.MylistboxWidth},
+                Qt::Horizontal);
     SetupForm();
     activateWindow();
     m_stage->editor()->widget()->setFocus();
@@ -537,6 +549,7 @@ void TForm1::FinishStartup()
 void TForm1::documentLoaded()
 {
     SetCaption();
+    ForceUpdateOnOverviewWindow();
     m_bridge->HentTekst(0, true);
     m_bridge->HentPreviewTekst(0);
     SetupForm();
@@ -564,6 +577,8 @@ void TForm1::SetupForm()
     QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
     m_stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
+    m_overviewList->setColors(Overview::ColorsFromLayout(layout));
+    m_overviewList->setListFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
     m_panels[3]->setText(fpsText());
 }
 
@@ -609,6 +624,49 @@ void TForm1::GoToSubtitle(int index)
     doc.SetCurrent(index);
     m_bridge->HentTekst(index, true);
     m_bridge->HentPreviewTekst(index);
+}
+
+void TForm1::wireOverview()
+{
+    m_overviewDock->setWindowTitle(QStringLiteral("Context window"));
+    m_services.document.setView(m_overviewModel.get());
+    Overview::OverviewList *list = m_overviewList;
+    list->DisplayMode = [this] { return m_modes.DisplayMode; };
+    list->Current = [this] { return m_services.document.current().GetCurrent(); };
+    list->StoreEditor = [this] { m_files->StoreEditor(); };
+    list->MakeCurrent = [this](int index) {
+        m_services.document.current().SetCurrent(index);
+        m_bridge->HentTekst(index, true);
+        m_bridge->HentPreviewTekst(index);
+    };
+    list->WidthSettled = [this](int width) {
+        // The notes window keeps the overview's width; the store writes it on close.
+        m_services.store.MylistboxWidth = std::max(width, 30);
+        resizeDocks({m_notesDock}, {m_services.store.MylistboxWidth}, Qt::Horizontal);
+    };
+    SelectAllRows = [list] { list->selectAllRows(); };
+    m_undo->RefreshOverview = [this] { ForceUpdateOnOverviewWindow(); };
+    for (const char *name :
+         {"EditCut", "EditCopy", "EditPaste", "EditDeleteRange", "EditSelectall", "",
+          "FormatRangeRecut", "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue",
+          "FormatRangeItalic", "FormatCorrectItalic", "FormatRangeUpperLowerCase",
+          "FormatRangeJustification", "FormatRangeSetTextColor", "FormatRangeChangeTextType",
+          "FormatRangeDeleteLine", "VideoFitCuesToSceneChanges"}) {
+        if (!*name) {
+            list->popupMenu()->addSeparator();
+        } else if (QAction *action = m_commands->action(QString::fromLatin1(name))) {
+            list->popupMenu()->addAction(action);
+        }
+    }
+    m_search->StoreEditor = [this] { m_files->StoreEditor(); };
+    m_search->DialogPlace = [this] {
+        return m_stage->mapToGlobal(QPoint(0, 0));
+    };
+}
+
+void TForm1::ForceUpdateOnOverviewWindow()
+{
+    m_overviewModel->forceUpdate();
 }
 
 void TForm1::followVideo(int index, bool stopInThumbnailMode)

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QDockWidget;
+class QMenu;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -33,6 +34,11 @@ class BuiltInWordProcessor;
 }
 namespace Mq::Platform::Prompts {
 class Prompts;
+}
+
+namespace Mq::App::Overview {
+class OverviewList;
+class OverviewModel;
 }
 
 namespace Mq::App {
@@ -54,6 +60,7 @@ class CheckCommands;
 class MailCommands;
 class MenuState;
 class Preferences;
+class SearchCommands;
 class Stage;
 class TimingCommands;
 class UndoCommands;
@@ -132,6 +139,10 @@ public:
     bool Initialized() const { return m_initialized; }
     bool ResetWindowsPending() const { return m_resetWindowsPending; }
     QPlainTextEdit *NotesMemo() const { return m_notes; }
+    Overview::OverviewList *OverviewList() const { return m_overviewList; }
+    SearchCommands &Search() const { return *m_search; }
+    // Measures every overview row again and repaints the list.
+    void ForceUpdateOnOverviewWindow();
     QLabel *StatusPanel(int index) const;
 
     // Moves to another subtitle (storing the editor first).
@@ -169,6 +180,7 @@ private:
     void applyWindowToggles();
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);
+    void wireOverview();
 
     MainWindowServices m_services;
     FileSession m_session;
@@ -198,6 +210,9 @@ private:
     std::unique_ptr<FormatCommands> m_format;
     std::unique_ptr<RangeFormatCommands> m_rangeFormat;
     QDockWidget *m_overviewDock = nullptr;
+    std::unique_ptr<Overview::OverviewModel> m_overviewModel;
+    Overview::OverviewList *m_overviewList = nullptr;
+    std::unique_ptr<SearchCommands> m_search;
     QDockWidget *m_notesDock = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QToolBar *m_videoControlBar = nullptr;

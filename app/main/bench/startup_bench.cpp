@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up to the first shown window with a 2,000-subtitle PAC file on the command line, as
-// "Marrowquill -nologo film.pac" does it (offscreen, settings in a temporary folder).
+// Start-up to the first shown window with a 2,000- and a 10,000-subtitle PAC file on the command
+// line, as "Marrowquill -nologo film.pac" does it (offscreen, settings in a temporary folder), the
+// overview list shown with one row per subtitle (goal for 10,000: under 400 ms).
 #include "../application.h"
 
 #include <app/mainwindow/mainwindow.h>
+#include <app/overview/widgets/overviewlist.h>
 #include <core/memmanager.h>
 #include <formats/broadcast/fileroutines.h>
 
@@ -14,11 +16,11 @@
 
 namespace {
 
-QString makePac(const QString &folder)
+QString makePac(const QString &folder, int count)
 {
     Mq::Core::TMemManager doc;
-    doc.SetCount(2001);
-    for (int i = 1; i <= 2000; ++i) {
+    doc.SetCount(count + 1);
+    for (int i = 1; i <= count; ++i) {
         Mq::Core::MQText t = Mq::Core::InitMQText();
         t.Lines[10] = QStringLiteral("Subtitle number %1 with a first line").arg(i);
         t.Lines[11] = QStringLiteral("and a second line of ordinary length");
@@ -37,7 +39,8 @@ void BM_StartupToShownWindow(benchmark::State &state)
 {
     QTemporaryDir dir;
     qputenv("MARROWQUILL_REGISTRY_DIR", (dir.path() + "/registry").toLocal8Bit());
-    const QString file = makePac(dir.path());
+    const int count = int(state.range(0));
+    const QString file = makePac(dir.path(), count);
     if (file.isEmpty()) {
         state.SkipWithError("the PAC file could not be written");
         return;
@@ -48,13 +51,20 @@ void BM_StartupToShownWindow(benchmark::State &state)
         QApplication::processEvents();
         benchmark::DoNotOptimize(app.document().current().Count());
         state.PauseTiming();
-        if (app.document().current().Count() != 2001)
+        if (app.document().current().Count() != count + 1)
             state.SkipWithError("the file did not open");
+        const Mq::App::Overview::OverviewList *list = app.window()->OverviewList();
+        if (!list->isVisible() || list->model().rowCount() != count + 1)
+            state.SkipWithError("the overview list does not show the document");
         app.stop();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartupToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartupToShownWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
+    ->Arg(2000)
+    ->Arg(10000);
 
 } // namespace
 

@@ -310,8 +310,9 @@ TEST(MainWindow, AreasCarryTheirHelpTopicAndUnbuiltCommandsAreOff)
     EXPECT_EQ(context(stage.previewBoxes()[0]->widget()), 300);
     EXPECT_EQ(context(stage.runningbar()), 500);
     EXPECT_EQ(context(f.window->NotesMemo()), 600);
-    for (const char *name : {"EditSelectall", "SetupKeyboardconfiguration"})
-        EXPECT_FALSE(f.window->Commands().action(name)->isEnabled()) << name;
+    // Select all works on the overview list.
+    EXPECT_TRUE(f.window->Commands().action("EditSelectall")->isEnabled());
+    EXPECT_FALSE(f.window->Commands().action("SetupKeyboardconfiguration")->isEnabled());
 }
 
 TEST(MainWindow, PreferencesApplyTheDashAndReachTheOtherServices)

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "searchcommands.h"
+
+#include "../editorbridge.h"
+#include "../editorcontrol.h"
+
+#include <app/preferences/languages.h>
+#include <app/preferences/preferences.h>
+#include <app/startup/documentholder.h>
+#include <editing/gotoprops/dialogs/gotoform.h>
+#include <editing/gotoprops/dialogs/propertiesform.h>
+#include <editing/search/dialogs/searchdialog.h>
+#include <editing/widgets/subtitlecontrol.h>
+#include <platform/prompts/prompts.h>
+
+#include <QDialog>
+#include <QWidget>
+
+namespace Mq::App {
+
+using Editing::Search::SearchDialog;
+using Editing::Search::SearchOptions;
+using Editing::Search::SearchPosition;
+using Platform::Prompts::Button;
+using Platform::Prompts::Kind;
+
+SearchCommands::SearchCommands(DocumentHolder &document, EditorBridge &bridge,
+                               IEditorControl &editor, Platform::Prompts::Prompts &prompts,
+                               const Preferences &preferences, QWidget *window)
+    : m_document(document), m_bridge(bridge), m_editor(editor), m_prompts(prompts),
+      m_preferences(preferences), m_find(new SearchDialog(SearchDialog::Kind::Find, window)),
+      m_replace(new SearchDialog(SearchDialog::Kind::Replace, window)),
+      m_goto(new Editing::GotoProps::TGotoForm(prompts, window)),
+      m_properties(new Editing::GotoProps::TPropertiesForm(window))
+{
+    ExecDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
+    QObject::connect(m_find, &SearchDialog::findNext, m_find, [this] { find(Sender::Find); });
+    QObject::connect(m_replace, &SearchDialog::findNext, m_replace,
+                     [this] { find(Sender::Replace); });
+    QObject::connect(m_replace, &SearchDialog::replaceOne, m_replace, [this] { replace(false); });
+    QObject::connect(m_replace, &SearchDialog::replaceAll, m_replace, [this] { replace(true); });
+    for (SearchDialog *dialog : {m_find, m_replace})
+        QObject::connect(dialog, &SearchDialog::closed, dialog, [this] { resetHit(); });
+}
+
+SearchCommands::~SearchCommands() = default;
+
+void SearchCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+{
+    commands.bind("SearchFind", context, [this] { SearchFindClick(); });
+    commands.bind("SearchReplace", context, [this] { SearchReplaceClick(); });
+    commands.bind("SearchSearchagain", context, [this] { SearchAgainClick(); });
+    commands.bind("SearchGotoTextnumber", context, [this] { SearchGotoTextnumberClick(); });
+    commands.bind("SearchGotoNextNote", context, [this] { SearchGotoNextNoteClick(); });
+    commands.bind("SearchGotoPreviousNote", context, [this] { SearchGotoPreviousNoteClick(); });
+    commands.bind("FileProperties", context, [this] { FilePropertiesClick(); });
+}
+
+void SearchCommands::SearchFindClick()
+{
+    resetHit();
+    m_finished = false;
+    if (DialogPlace)
+        m_find->move(DialogPlace());
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+}
+
+void SearchCommands::SearchReplaceClick()
+{
+    resetHit();
+    m_finished = false;
+    m_replaced = false;
+    if (DialogPlace)
+        m_replace->move(DialogPlace());
+    m_replace->show();
+    m_replace->raise();
+    m_replace->activateWindow();
+}
+
+void SearchCommands::SearchAgainClick()
+{
+    find(Sender::Again);
+}
+
+bool SearchCommands::find(Sender sender)
+{
+    if (StoreEditor)
+        StoreEditor();
+    SearchOptions options = m_find->options();
+    if (sender == Sender::Find) {
+        m_text = m_find->findText();
+    } else if (sender == Sender::Replace) {
+        m_text = m_replace->findText();
+        options = m_replace->options();
+        // The direction is always the find dialog's.
+        options.down = m_find->options().down;
+    }
+    if (m_text.isEmpty()) {
+        m_prompts.message(Kind::Error, QStringLiteral("Error no searchstring defined!"),
+                          Button::Ok);
+        return false;
+    }
+    const Core::TMemManager &doc = m_document.current();
+    const SearchPosition hit = Editing::Search::SearchDocument(
+        doc, doc.GetCurrent(), m_text, options, sender == Sender::Replace, m_hit);
+    if (!hit.valid()) {
+        if (sender != Sender::Replace)
+            m_prompts.message(Kind::Information, QStringLiteral("Search string not found!"),
+                              Button::Ok);
+        resetHit();
+        m_finished = true;
+        return false;
+    }
+    showHit(hit, int(m_text.size()));
+    return true;
+}
+
+void SearchCommands::load(int index)
+{
+    m_bridge.HentTekst(index, true);
+    m_bridge.HentPreviewTekst(index);
+}
+
+void SearchCommands::showHit(const SearchPosition &hit, int length)
+{
+    m_hit = hit;
+    Core::TMemManager &doc = m_document.current();
+    doc.SetCurrent(hit.subtitle);
+    load(hit.subtitle);
+    m_editor.SetCaretXY(QPoint(hit.column, hit.row));
+    m_editor.widget()->setFocus(Qt::OtherFocusReason);
+    if (auto *control = qobject_cast<Editing::Widgets::TSubtitleControl *>(m_editor.widget())) {
+        control->Model().SetSelStart(QPoint(hit.column, hit.row));
+        control->Model().SetSelEnd(QPoint(hit.column + length, hit.row));
+    }
+}
+
+void SearchCommands::replace(bool all)
+{
+    if (StoreEditor)
+        StoreEditor();
+    Core::TMemManager &doc = m_document.current();
+    const bool hasHit = m_hit.valid() && m_hit.subtitle == doc.GetCurrent();
+    if (!hasHit) {
+        find(Sender::Replace);
+        if (m_finished) {
+            m_prompts.message(Kind::Information,
+                              QStringLiteral("Marrowquill is finished searching through document!"),
+                              Button::Ok);
+            return;
+        }
+        // A Replace click without a current hit only finds the next one.
+        if (!all)
+            return;
+    }
+    const QString text = m_replace->findText();
+    const QString with = m_replace->replaceText();
+    SearchOptions options = m_replace->options();
+    options.down = m_find->options().down;
+    if (all) {
+        const Editing::Search::ReplaceAllResult r =
+            Editing::Search::ReplaceAll(doc, m_hit, text, with, options);
+        if (r.count > 0) {
+            m_replaced = true;
+            doc.SetCurrent(r.lastHit.subtitle);
+            load(r.lastHit.subtitle);
+        }
+        resetHit();
+        m_finished = true;
+        m_prompts.message(Kind::Information,
+                          QStringLiteral("Marrowquill is finished searching through document!"),
+                          Button::Ok);
+        return;
+    }
+    const int past = Editing::Search::ReplaceAt(doc, m_hit, text, with, options);
+    if (past < 0) {
+        // The row changed since the hit was shown: look again from there.
+        find(Sender::Replace);
+        return;
+    }
+    m_replaced = true;
+    load(m_hit.subtitle);
+    // Hits are taken beyond the hit column: the next may start right after the replacement.
+    m_hit.column = past - 1;
+    m_editor.SetCaretXY(QPoint(past, m_hit.row));
+    find(Sender::Replace);
+}
+
+void SearchCommands::SearchGotoTextnumberClick()
+{
+    Core::TMemManager &doc = m_document.current();
+    m_goto->SetRange(doc.GetCurrent(), doc.Count() - 1);
+    ExecDialog(*m_goto);
+    if (StoreEditor)
+        StoreEditor();
+    int index = m_goto->Result();
+    if (m_goto->GoToEnd()) {
+        index = doc.Count() - 1;
+    } else if (index == -1) {
+        return;
+    } else if (index >= doc.Count() || index < 0) {
+        // The dialog limits the number itself; this guards what it returns.
+        m_prompts.message(Kind::Error, QStringLiteral("Error Goto value too high!"), Button::Ok);
+        load(doc.GetCurrent());
+        return;
+    }
+    doc.SetCurrent(index);
+    load(index);
+}
+
+void SearchCommands::SearchGotoNextNoteClick()
+{
+    Core::TMemManager &doc = m_document.current();
+    const int index = Editing::Search::NextNote(doc, doc.GetCurrent(), true);
+    if (index < 0)
+        return;
+    if (StoreEditor)
+        StoreEditor();
+    doc.SetCurrent(index);
+    load(index);
+}
+
+void SearchCommands::SearchGotoPreviousNoteClick()
+{
+    Core::TMemManager &doc = m_document.current();
+    const int index = Editing::Search::NextNote(doc, doc.GetCurrent(), false);
+    if (index < 0)
+        return;
+    if (StoreEditor)
+        StoreEditor();
+    doc.SetCurrent(index);
+    load(index);
+}
+
+void SearchCommands::FilePropertiesClick()
+{
+    if (StoreEditor)
+        StoreEditor();
+    Core::TMemManager &doc = m_document.current();
+    Core::MetaData meta = doc.GetMetaData();
+    // The preferences' language list and selection, as they are now.
+    m_properties->SetPreferences(
+        &meta,
+        [] {
+            QList<Editing::GotoProps::LanguageItem> items;
+            for (const LanguageChoice &choice : SupportedLanguages())
+                items.append(
+                    {choice.localizedName,
+                     choice.info ? QString::fromLatin1(choice.info->englishLanguage) : QString(),
+                     choice.abbreviation});
+            return items;
+        },
+        [this] {
+            const QList<LanguageChoice> languages = SupportedLanguages();
+            for (int i = 0; i < languages.size(); ++i) {
+                if (languages[i].localizedName == m_preferences.LanguageSetComboBox)
+                    return i;
+            }
+            return -1;
+        });
+    const bool accepted = ExecDialog(*m_properties);
+    m_properties->SetPreferences(nullptr, nullptr, nullptr);
+    if (accepted)
+        doc.SetMetaData(meta);
+}
+
+} // namespace Mq::App

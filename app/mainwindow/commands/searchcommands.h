@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Search menu and File > Properties: find, replace, search again, go to a subtitle by number,
+// next and previous note, and the file properties dialog. The hit position belongs to the
+// subtitle it was found in; a search elsewhere starts at that subtitle's first row (last row
+// going up). References must outlive the controller; GUI thread only.
+#pragma once
+
+#include "../commandregistry.h"
+
+#include <editing/search/searchengine.h>
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace Mq::Platform::Prompts {
+class Prompts;
+}
+namespace Mq::Editing::Search {
+class SearchDialog;
+}
+namespace Mq::Editing::GotoProps {
+class TGotoForm;
+class TPropertiesForm;
+} // namespace Mq::Editing::GotoProps
+
+namespace Mq::App {
+
+class DocumentHolder;
+class EditorBridge;
+class IEditorControl;
+class Preferences;
+
+class SearchCommands final : public CommandArea
+{
+public:
+    SearchCommands(DocumentHolder &document, EditorBridge &bridge, IEditorControl &editor,
+                   Platform::Prompts::Prompts &prompts, const Preferences &preferences,
+                   QWidget *window);
+    ~SearchCommands() override;
+
+    void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+
+    void SearchFindClick();
+    void SearchReplaceClick();
+    void SearchAgainClick();
+    void SearchGotoTextnumberClick();
+    void SearchGotoNextNoteClick();
+    void SearchGotoPreviousNoteClick();
+    void FilePropertiesClick();
+
+    Editing::Search::SearchDialog &FindDialog() const { return *m_find; }
+    Editing::Search::SearchDialog &ReplaceDialog() const { return *m_replace; }
+    Editing::GotoProps::TGotoForm &GotoForm() const { return *m_goto; }
+    Editing::GotoProps::TPropertiesForm &PropertiesForm() const { return *m_properties; }
+    const Editing::Search::SearchPosition &Hit() const { return m_hit; }
+    bool Finished() const { return m_finished; }
+    bool Replaced() const { return m_replaced; }
+
+    // Single hooks, set once by the main window.
+    // Stores the editor's contents into the document (nothing in display mode).
+    std::function<void()> StoreEditor;
+    // Where the find and replace dialogs open (the video area's top left); none: where Qt puts
+    // them.
+    std::function<QPoint()> DialogPlace;
+    // Runs a modal dialog; true when accepted. Tests answer it without a loop.
+    std::function<bool(QDialog &)> ExecDialog;
+
+private:
+    enum class Sender { Find, Replace, Again };
+    // FindDialog1Find: true when a hit is shown.
+    bool find(Sender sender);
+    void replace(bool all);
+    void showHit(const Editing::Search::SearchPosition &hit, int length);
+    void load(int index);
+    void resetHit() { m_hit = {}; }
+
+    DocumentHolder &m_document;
+    EditorBridge &m_bridge;
+    IEditorControl &m_editor;
+    Platform::Prompts::Prompts &m_prompts;
+    const Preferences &m_preferences;
+    Editing::Search::SearchDialog *m_find;
+    Editing::Search::SearchDialog *m_replace;
+    Editing::GotoProps::TGotoForm *m_goto;
+    Editing::GotoProps::TPropertiesForm *m_properties;
+    Editing::Search::SearchPosition m_hit;
+    bool m_finished = false;
+    bool m_replaced = false;
+    QString m_text;
+};
+
+} // namespace Mq::App

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Search menu and File > Properties on the offscreen main window, through their commands.
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/searchcommands.h>
+#include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/stage.h>
+#include <app/overview/widgets/overviewlist.h>
+#include <editing/gotoprops/dialogs/gotoform.h>
+#include <editing/gotoprops/dialogs/propertiesform.h>
+#include <editing/search/dialogs/searchdialog.h>
+#include <editing/widgets/subtitlecontrol.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Mq;
+using namespace Mq::App;
+using Editing::Search::SearchDialog;
+using Editing::Search::SearchPosition;
+
+namespace {
+
+class SearchCommandsTest : public ::testing::Test
+{
+protected:
+    SearchCommandsTest()
+    {
+        f.loadDocument(12);
+        f.window->FinishStartup();
+    }
+    void trigger(const char *name) { f.window->Commands().action(name)->trigger(); }
+    Core::TMemManager &doc() { return f.document.current(); }
+    SearchCommands &search() { return f.window->Search(); }
+    void press(SearchDialog &dialog, const char *button)
+    {
+        dialog.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+    }
+    QStringList asked()
+    {
+        QStringList texts;
+        for (const auto &p : f.prompts.asked())
+            texts.append(p.text);
+        f.prompts.clear();
+        return texts;
+    }
+    Editing::Control::SubtitleControlModel &editor()
+    {
+        return static_cast<Editing::Widgets::TSubtitleControl *>(
+                   f.window->StageArea().editor()->widget())
+            ->Model();
+    }
+
+    Testing::WindowFixture f;
+};
+
+} // namespace
+
+TEST_F(SearchCommandsTest, FindNextShowsAndSelectsEachHitThenReportsTheEnd)
+{
+    trigger("SearchFind");
+    SearchDialog &find = search().FindDialog();
+    ASSERT_TRUE(find.isVisible());
+    find.setFindText(QStringLiteral("text 1"));
+    press(find, "FindNext");
+    EXPECT_EQ(doc().GetCurrent(), 1);
+    EXPECT_EQ(search().Hit(), (SearchPosition{1, 11, 0}));
+    EXPECT_EQ(editor().SelStart(), QPoint(0, 11));
+    EXPECT_EQ(editor().SelEnd(), QPoint(6, 11));
+    press(find, "FindNext");
+    EXPECT_EQ(doc().GetCurrent(), 10);
+    trigger("SearchSearchagain");
+    EXPECT_EQ(doc().GetCurrent(), 11);
+    press(find, "FindNext");
+    EXPECT_EQ(asked(), QStringList{"Search string not found!"});
+    EXPECT_TRUE(search().Finished());
+    EXPECT_EQ(doc().GetCurrent(), 11);
+    // Up from here with whole words: only "Text 1" itself.
+    find.setOptions({false, false, true});
+    press(find, "FindNext");
+    EXPECT_EQ(doc().GetCurrent(), 1);
+    // Search again keeps the last text (no "no searchstring" error) and goes on upwards.
+    find.setFindText(QString());
+    trigger("SearchSearchagain");
+    EXPECT_EQ(asked(), QStringList{"Search string not found!"});
+    find.close();
+    EXPECT_FALSE(search().Hit().valid());
+}
+
+TEST_F(SearchCommandsTest, EmptySearchTextIsReported)
+{
+    trigger("SearchSearchagain");
+    EXPECT_EQ(asked(), QStringList{"Error no searchstring defined!"});
+}
+
+TEST_F(SearchCommandsTest, ReplaceFindsFirstThenReplacesAndReplaceAllIsOneUndo)
+{
+    trigger("SearchReplace");
+    SearchDialog &replace = search().ReplaceDialog();
+    replace.setFindText(QStringLiteral("text"));
+    replace.setReplaceText(QStringLiteral("line"));
+    press(replace, "Replace"); // no hit yet: only finds
+    EXPECT_EQ(search().Hit(), (SearchPosition{0, 11, 0}));
+    EXPECT_EQ(doc().At(0).Lines[11], "Text 0");
+    press(replace, "Replace");
+    EXPECT_EQ(doc().At(0).Lines[11], "Line 0");
+    EXPECT_EQ(search().Hit(), (SearchPosition{1, 11, 0})) << "the next hit is shown";
+    EXPECT_TRUE(search().Replaced());
+    const int undoBefore = doc().UndoCount();
+    press(replace, "ReplaceAll");
+    EXPECT_EQ(asked(), QStringList{"Marrowquill is finished searching through document!"});
+    for (int i = 1; i < 12; ++i)
+        EXPECT_EQ(doc().At(i).Lines[11], QStringLiteral("Line %1").arg(i));
+    EXPECT_EQ(doc().UndoCount(), undoBefore + 1);
+    EXPECT_EQ(doc().GetCurrent(), 11);
+    trigger("EditUndo");
+    trigger("EditUndo"); // the first click may only show the step's subtitle
+    EXPECT_EQ(doc().At(5).Lines[11], "Text 5");
+    EXPECT_EQ(doc().At(0).Lines[11], "Line 0");
+}
+
+TEST_F(SearchCommandsTest, GotoTextNumber)
+{
+    auto &form = search().GotoForm();
+    struct Case
+    {
+        QString typed;
+        int key;
+        int current;
+        QStringList messages;
+    } cases[] = {
+        {"7", Qt::Key_Return, 7, {}},
+        {"45", Qt::Key_Return, 11, {"Error value must be less than 12"}},
+        {"-2", Qt::Key_Return, 0, {"Error value must be positive"}},
+        {"5", Qt::Key_Escape, 0, {}}, // nothing happens
+        {"5", Qt::Key_Down, 11, {}},  // to the end
+        {"5", Qt::Key_Up, 0, {}},     // to the start
+    };
+    for (const Case &c : cases) {
+        search().ExecDialog = [&](QDialog &dialog) {
+            dialog.show();
+            form.Entry()->setText(c.typed);
+            QTest::keyClick(form.Entry(), Qt::Key(c.key));
+            return dialog.result() == QDialog::Accepted;
+        };
+        trigger("SearchGotoTextnumber");
+        EXPECT_EQ(doc().GetCurrent(), c.current) << c.typed.toStdString();
+        EXPECT_EQ(asked(), c.messages);
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST_F(SearchCommandsTest, NextAndPreviousNote)
+{
+    for (int i : {3, 8}) {
+        Core::MQText t = doc().At(i);
+        t.Notes = QStringLiteral("check");
+        doc().Put(i, t);
+    }
+    trigger("SearchGotoNextNote");
+    EXPECT_EQ(doc().GetCurrent(), 3);
+    trigger("SearchGotoNextNote");
+    EXPECT_EQ(doc().GetCurrent(), 8);
+    trigger("SearchGotoNextNote"); // none after the last note
+    EXPECT_EQ(doc().GetCurrent(), 8);
+    trigger("SearchGotoPreviousNote");
+    EXPECT_EQ(doc().GetCurrent(), 3);
+    trigger("SearchGotoPreviousNote");
+    EXPECT_EQ(doc().GetCurrent(), 3);
+}
+
+TEST_F(SearchCommandsTest, PropertiesKeepNonLatinTexts)
+{
+    doc().GetMetaData().Title = QStringLiteral("Летний дождь");
+    search().ExecDialog = [&](QDialog &dialog) {
+        dialog.show();
+        dialog.findChild<QLineEdit *>("TranslatorNameEdit")->setText(QStringLiteral("Đặng Hồng"));
+        dialog.accept();
+        return true;
+    };
+    trigger("FileProperties");
+    EXPECT_EQ(doc().GetMetaData().Title, QStringLiteral("Летний дождь"));
+    EXPECT_EQ(doc().GetMetaData().TranslatorName, QStringLiteral("Đặng Hồng"));
+    EXPECT_FALSE(doc().GetMetaData().LanguageCode.isEmpty());
+}
