@@ -73,8 +73,7 @@ QString formatOne(const QString &format, qint64 value)
 
 QString removeComment(const QString &line)
 {
-    // A "//" ends the text; a lone "/" does not, and neither does "//" at the very end... which
-    // would leave the marker in the text, so it goes too.
+    // A "//" starts a comment, also at the very end of the line; a lone "/" does not.
     const qsizetype p = line.indexOf(QLatin1Char('/'));
     if (p >= 0 && p + 1 < line.size() && line[p + 1] == QLatin1Char('/'))
         return line.left(p);

@@ -142,6 +142,7 @@ TEST(PluginInterface, UtilityHelpersAsATable)
         {"u.RemoveComment('text // note')", "text "},
         {"u.RemoveComment('a/b')", "a/b"},
         {"u.RemoveComment('/')", "/"},
+        {"u.RemoveComment('abc//')", "abc"},
         {"u.DeleteStr('abcdef', 2, 3)", "aef"},
         {"u.Replace('a', 'banana', 'aa')", "baanaanaa"},
         {"IntToStr(u.WideCharPos('z', 'abc')) + IntToStr(u.CharPos('z', 'abc'))", "0-1"},
