@@ -466,7 +466,12 @@ bool FileCommands::FileSaveAsClick()
                           Button::Ok);
         return false;
     }
-    if (SaveFilterIndex < 1 || SaveFilterIndex > 7)
+    // A dialog that does not report its filter (or reports one the typed name contradicts): the
+    // name's own kind decides, so "film.usf" is never saved as "film.pac".
+    const FileKind typed = KindOfName(chosen);
+    const bool agrees =
+        typed == FileKind::None || KindOfName(ExtensionOfSaveFilter(SaveFilterIndex)) == typed;
+    if (SaveFilterIndex < 1 || SaveFilterIndex > 7 || (ChooseSaveFile && !agrees))
         SaveFilterIndex = saveFilterOfName(chosen);
     StoreEditor();
     const QString old = m_session.FileName;

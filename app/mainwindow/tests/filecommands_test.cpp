@@ -181,19 +181,20 @@ TEST(FileCommands, AFileWithoutSubtitlesOpensAsOneEmptySubtitle)
     EXPECT_EQ(f.formats.saved, QStringList{empty});
 }
 
-// Save as offers a name with an extension a writer takes, so accepting it saves.
+// Save as offers the name up to its first "." and saves under it with the chosen type's
+// extension, so accepting the offer saves.
 TEST(FileCommands, SaveAsOffersANameThatSaves)
 {
     struct Case
     {
         const char *fileName;
         const char *suggestion;
+        const char *saved;
     } cases[] = {
-        {"Untitled", "Untitled.pac"},
-        {"/work/film.pac", "/work/film.pac"},
-        {"/work/film.v2.pac", "/work/film.pac"},
-        {"/work/film.usf", "/work/film.pac"}, // the fake formats write PAC only
-        {"/work/notes", "/work/notes.pac"},
+        {"Untitled", "Untitled", "Untitled.pac"},
+        {"/work/film.pac", "/work/film", "/work/film.pac"},
+        {"/work/film.v2.pac", "/work/film", "/work/film.pac"},
+        {"/work/notes", "/work/notes", "/work/notes.pac"},
     };
     for (const Case &c : cases) {
         WindowFixture f;
@@ -207,7 +208,7 @@ TEST(FileCommands, SaveAsOffersANameThatSaves)
         };
         f.window->Commands().action("FileSaveAs")->trigger();
         EXPECT_EQ(offered, QString::fromLatin1(c.suggestion)) << c.fileName;
-        EXPECT_EQ(f.window->Session().FileName, offered);
+        EXPECT_EQ(f.window->Session().FileName, QString::fromLatin1(c.saved));
         EXPECT_FALSE(f.window->Session().Modified) << c.fileName;
         EXPECT_TRUE(f.prompts.asked().isEmpty()) << c.fileName;
     }

@@ -191,6 +191,14 @@ TEST(FileController, SaveAsNamesTextFormsFailuresAndTheAutoSaveFolder)
     EXPECT_EQ(f.window->Session().FileName, dir.filePath(QStringLiteral("a.b.txt")));
     EXPECT_TRUE(f.window->Session().Modified);
 
+    // A dialog whose filter disagrees with the typed name: the name's kind wins.
+    typed = dir.filePath(QStringLiteral("film.usf"));
+    filter = 1;
+    trigger(f, "FileSaveAs");
+    EXPECT_FALSE(f.formats.saved.contains(dir.filePath(QStringLiteral("film.pac"))));
+    EXPECT_EQ(f.prompts.asked().last().text,
+              QStringLiteral("Error saving file! ") + dir.filePath(QStringLiteral("film.usf")));
+
     typed = f.preferences.AutoSaveDirectory + QStringLiteral("/film.pac");
     const int before = int(f.formats.saved.size());
     trigger(f, "FileSaveAs");
