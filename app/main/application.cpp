@@ -6,6 +6,7 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
@@ -208,6 +209,8 @@ void Application::CreateDialogs()
             return;
         if (!page.isEmpty())
             m_preferencesForm->SetStartPage(page);
+        // The spell pages edit the engine the spell check uses (made on first use).
+        m_preferencesForm->SetSpellEngine(&m_window->Spell().Engine());
         m_preferencesForm->exec();
     };
     // Owned by the main window as its Qt child.

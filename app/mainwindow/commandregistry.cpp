@@ -271,8 +271,7 @@ void CommandRegistry::build()
         m_actions.insert(a->objectName(), a);
     }
     addButton("FormatSpellcheckButton", QStringLiteral("Spell"),
-              QStringLiteral("Perform a spell check"))
-        ->setEnabled(false);
+              QStringLiteral("Perform a spell check"));
     addButton("FormatGlobalcheckButton", QStringLiteral("Check"),
               QStringLiteral("Perform a global check"));
     addButton("DisplayModeButton", QStringLiteral("Display"), QStringLiteral("Display mode"))

@@ -14,6 +14,7 @@
 #include "commands/mailcommands.h"
 #include "commands/searchcommands.h"
 #include "commands/rangeformatcommands.h"
+#include "commands/spellcommands.h"
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
 #include "commands/windowsession.h"
@@ -157,6 +158,18 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_rangeFormat = std::make_unique<RangeFormatCommands>(*m_editorSession, m_services.preferences,
                                                           m_services.store, m_services.prompts);
     wireEditingCommands();
+    m_spell = std::make_unique<SpellCommands>(doc, *m_editorSession, m_services.preferences,
+                                              m_services.prompts, this);
+    m_spell->StoreEditor = [this] { m_files->StoreEditor(); };
+    m_spell->ShowPreferences = [this](const QString &page) {
+        if (ShowPreferences)
+            ShowPreferences(page);
+    };
+    m_spell->RegisterCommands(*m_commands, this);
+    m_edit->ShowCharacterMap = [this] {
+        m_spell->EditInsertCharacterClick(m_stage->editor()->widget()->font().family(),
+                                          *m_insertTextMsg);
+    };
     for (CommandArea *area :
          std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(), m_mail.get(),
                                               m_edit.get(), m_format.get(), m_rangeFormat.get()})

@@ -53,6 +53,7 @@ class IWindowChrome;
 class ModeCommands;
 class FormatCommands;
 class RangeFormatCommands;
+class SpellCommands;
 class WindowEditorSession;
 class IFileFormats;
 class KeyCommands;
@@ -132,6 +133,7 @@ public:
     EditCommands &Edit() const { return *m_edit; }
     FormatCommands &Format() const { return *m_format; }
     RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
+    SpellCommands &Spell() const { return *m_spell; }
     Stage &StageArea() const { return *m_stage; }
     FileSession &Session() { return m_session; }
     ModeFlags &Modes() { return m_modes; }
@@ -209,6 +211,7 @@ private:
     std::unique_ptr<EditCommands> m_edit;
     std::unique_ptr<FormatCommands> m_format;
     std::unique_ptr<RangeFormatCommands> m_rangeFormat;
+    std::unique_ptr<SpellCommands> m_spell;
     QDockWidget *m_overviewDock = nullptr;
     std::unique_ptr<Overview::OverviewModel> m_overviewModel;
     Overview::OverviewList *m_overviewList = nullptr;
