@@ -158,7 +158,7 @@ bool BuiltInFormats::CanSave(const QString &fileName) const
 }
 
 bool BuiltInFormats::SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
-                             QStringList &warnings)
+                              QStringList &warnings)
 {
     FormatOperation op({}, m_prompter);
     const bool ok = Formats::Text::SaveTextFile(fileName, withCues, document, op);

@@ -166,7 +166,6 @@ void CommandRegistry::build()
     add(format, "FormatDeletenextword1", QStringLiteral("Delete next word"));
     add(format, "FormatSpellcheck", QStringLiteral("Spell check"));
     add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
-    add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
     QMenu *range = format->addMenu(QStringLiteral("RangeEdit"));
     range->menuAction()->setObjectName(QStringLiteral("FormatRangeEdit"));
     m_actions.insert(range->menuAction()->objectName(), range->menuAction());

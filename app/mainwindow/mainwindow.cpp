@@ -7,16 +7,16 @@
 #include "commands/editcommands.h"
 #include "commands/editingdialogs.h"
 #include "commands/filecommands.h"
-#include "commands/modecommands.h"
-#include "commands/windowchrome.h"
 #include "commands/formatcommands.h"
 #include "commands/keycommands.h"
 #include "commands/mailcommands.h"
-#include "commands/searchcommands.h"
+#include "commands/modecommands.h"
 #include "commands/rangeformatcommands.h"
+#include "commands/searchcommands.h"
 #include "commands/spellcommands.h"
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
+#include "commands/windowchrome.h"
 #include "commands/windowsession.h"
 #include "editorbridge.h"
 #include "menustate.h"
@@ -125,8 +125,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
     m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
     m_search = std::make_unique<SearchCommands>(doc, *m_bridge, *m_stage->editor(),
-                                                m_services.prompts,
-                                                m_services.preferences, this);
+                                                m_services.prompts, m_services.preferences, this);
     m_search->RegisterCommands(*m_commands, this);
     wireOverview();
     // The check rules: the global check, the editor's line wrap and the italic repair on store.
@@ -428,8 +427,8 @@ void TForm1::wireModes(QWidget *videoArea)
     m_wordProcessor = std::make_unique<Platform::WordProc::BuiltInWordProcessor>(videoArea);
     m_chrome = std::make_unique<QtWindowChrome>(*this, *m_stage);
     m_modeCommands = std::make_unique<ModeCommands>(
-        m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video,
-        m_services.store, m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome);
+        m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video, m_services.store,
+        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome);
     ModeCommands &modes = *m_modeCommands;
     modes.ThumbnailParent = this;
     modes.SetupForm = [this] { SetupForm(); };
@@ -551,8 +550,7 @@ void TForm1::FinishStartup()
     // Set in every case, so that a start without a file still re-lays out on resize.
     m_initialized = true;
     resizeDocks({m_overviewDock, m_notesDock},
-                {m_services.store.MylistboxWidth, m_services.store.MylistboxWidth},
-                Qt::Horizontal);
+                {m_services.store.MylistboxWidth, m_services.store.MylistboxWidth}, Qt::Horizontal);
     SetupForm();
     activateWindow();
     m_stage->editor()->widget()->setFocus();
@@ -672,9 +670,7 @@ void TForm1::wireOverview()
         }
     }
     m_search->StoreEditor = [this] { m_files->StoreEditor(); };
-    m_search->DialogPlace = [this] {
-        return m_stage->mapToGlobal(QPoint(0, 0));
-    };
+    m_search->DialogPlace = [this] { return m_stage->mapToGlobal(QPoint(0, 0)); };
 }
 
 void TForm1::ForceUpdateOnOverviewWindow()

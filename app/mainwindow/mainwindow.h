@@ -39,7 +39,7 @@ class Prompts;
 namespace Mq::App::Overview {
 class OverviewList;
 class OverviewModel;
-}
+} // namespace Mq::App::Overview
 
 namespace Mq::App {
 

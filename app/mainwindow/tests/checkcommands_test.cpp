@@ -217,7 +217,8 @@ TEST(GlobalCheck, WalkThroughTheWindowAndCloseWhileWaiting)
     Editing::Check::Dialogs::TGlobalCheckFormInstance *form = nullptr;
     QString shownType;
     QTimer::singleShot(0, [&] {
-        form = f.window->findChild<Editing::Check::Dialogs::TGlobalCheckFormInstance *>();
+        form = f.window->findChild<Editing::Check::Dialogs::TGlobalCheckFormInstance *>(
+            QStringLiteral("GlobalCheckFormInstance"));
         ASSERT_NE(form, nullptr);
         shownType = form->ErrorType()->text();
         EXPECT_EQ(form->ErrorFoundBox()->count(), 7); // four durations, three upper limits
