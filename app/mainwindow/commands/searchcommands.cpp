@@ -212,20 +212,18 @@ void SearchCommands::SearchGotoTextnumberClick()
 
 void SearchCommands::SearchGotoNextNoteClick()
 {
-    Core::TMemManager &doc = m_document.current();
-    const int index = Editing::Search::NextNote(doc, doc.GetCurrent(), true);
-    if (index < 0)
-        return;
-    if (StoreEditor)
-        StoreEditor();
-    doc.SetCurrent(index);
-    load(index);
+    gotoNote(true);
 }
 
 void SearchCommands::SearchGotoPreviousNoteClick()
 {
+    gotoNote(false);
+}
+
+void SearchCommands::gotoNote(bool forward)
+{
     Core::TMemManager &doc = m_document.current();
-    const int index = Editing::Search::NextNote(doc, doc.GetCurrent(), false);
+    const int index = Editing::Search::NextNote(doc, doc.GetCurrent(), forward);
     if (index < 0)
         return;
     if (StoreEditor)

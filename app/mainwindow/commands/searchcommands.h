@@ -76,6 +76,7 @@ private:
     void replace(bool all);
     void showHit(const Editing::Search::SearchPosition &hit, int length);
     void load(int index);
+    void gotoNote(bool forward);
     void resetHit() { m_hit = {}; }
 
     DocumentHolder &m_document;
