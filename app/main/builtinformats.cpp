@@ -15,6 +15,7 @@ namespace Mq::App {
 using Formats::FormatOperation;
 using Formats::Registry::NativeFileFunction;
 using Formats::Registry::ptExportFile;
+using Formats::Registry::ptImportFile;
 
 namespace {
 
@@ -155,6 +156,11 @@ bool BuiltInFormats::Save(const QString &fileName, Core::TMemManager &document,
 bool BuiltInFormats::CanSave(const QString &fileName) const
 {
     return m_factory->FindByExtension(fileName, ptExportFile) != nullptr;
+}
+
+bool BuiltInFormats::CanOpen(const QString &fileName) const
+{
+    return m_factory->FindByExtension(fileName, ptImportFile) != nullptr;
 }
 
 bool BuiltInFormats::SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,

@@ -55,6 +55,7 @@ public:
     bool Open(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
     bool Save(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
     bool CanSave(const QString &fileName) const override;
+    bool CanOpen(const QString &fileName) const override;
     bool SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
                   QStringList &warnings) override;
 

@@ -23,6 +23,12 @@ public:
                       QStringList &warnings) = 0;
     // True when a writer exists for the file name.
     virtual bool CanSave(const QString &fileName) const = 0;
+    // True when a reader exists for the file name (the plug-in formats' names included).
+    virtual bool CanOpen(const QString &fileName) const
+    {
+        Q_UNUSED(fileName);
+        return false;
+    }
     // The plain-text writer, without or with cues (the save dialog's two text types).
     virtual bool SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
                           QStringList &warnings)

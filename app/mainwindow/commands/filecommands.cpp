@@ -208,7 +208,8 @@ bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &docume
         return false;
     }
     const FileKind kind = KindOfName(fileName);
-    if (kind == FileKind::None) {
+    // Names no built-in reader takes may still be a plug-in's format.
+    if (kind == FileKind::None && !m_formats.CanOpen(fileName)) {
         reason = QStringLiteral("No reader takes this kind of file: ") + info.fileName();
         return false;
     }
@@ -217,7 +218,8 @@ bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &docume
         reason = warnings.join(QLatin1Char('\n'));
         return false;
     }
-    OpenFilterIndex = OpenFilterOfKind(kind);
+    if (kind != FileKind::None)
+        OpenFilterIndex = OpenFilterOfKind(kind);
     // The editor always shows a subtitle of the document: a file without any gets the one empty
     // subtitle a new document has.
     if (document.Count() == 0)
@@ -382,8 +384,13 @@ bool FileCommands::saveByKind(const QString &fileName, int textFilter, bool &cho
     Core::TMemManager &doc = m_document.current();
     switch (KindOfName(fileName)) {
     case FileKind::None:
-        chooseAgain = true;
-        return false;
+        // A plug-in's format (its writer found by the name); otherwise a type must be chosen.
+        if (!m_formats.CanSave(fileName)) {
+            chooseAgain = true;
+            return false;
+        }
+        ok = m_formats.Save(fileName, doc, warnings);
+        break;
     case FileKind::Text:
         if (textFilter != TextWithoutCuesFilter && textFilter != TextWithCuesFilter) {
             chooseAgain = true;
@@ -475,7 +482,9 @@ bool FileCommands::FileSaveAsClick()
         SaveFilterIndex = saveFilterOfName(chosen);
     StoreEditor();
     const QString old = m_session.FileName;
-    m_session.FileName = SaveAsName(chosen, SaveFilterIndex);
+    // A name a plug-in writes keeps its own extension; the built-in types get theirs.
+    const bool pluginName = typed == FileKind::None && m_formats.CanSave(chosen);
+    m_session.FileName = pluginName ? chosen : SaveAsName(chosen, SaveFilterIndex);
     const bool ok = Savefile(m_session.FileName);
     OpenFilterIndex = OpenFilterFromSaveFilter(SaveFilterIndex);
     if (!ok) {
@@ -484,8 +493,8 @@ bool FileCommands::FileSaveAsClick()
         m_session.FileName = old;
     } else {
         m_session.Modified = false;
-        const bool text =
-            SaveFilterIndex == TextWithoutCuesFilter || SaveFilterIndex == TextWithCuesFilter;
+        const bool text = !pluginName && (SaveFilterIndex == TextWithoutCuesFilter ||
+                                          SaveFilterIndex == TextWithCuesFilter);
         m_textFilter = text ? SaveFilterIndex : 0;
         // The caption always names the file Save writes to; a text file, which loses what the
         // text form cannot hold, is not offered for reopening.
