@@ -163,6 +163,11 @@ bool BuiltInFormats::CanOpen(const QString &fileName) const
     return m_factory->FindByExtension(fileName, ptImportFile) != nullptr;
 }
 
+QStringList BuiltInFormats::PluginFilters(bool forSave) const
+{
+    return m_factory->PluginFileFilters(forSave ? ptExportFile : ptImportFile);
+}
+
 bool BuiltInFormats::SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
                               QStringList &warnings)
 {

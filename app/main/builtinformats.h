@@ -56,6 +56,7 @@ public:
     bool Save(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
     bool CanSave(const QString &fileName) const override;
     bool CanOpen(const QString &fileName) const override;
+    QStringList PluginFilters(bool forSave) const override;
     bool SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
                   QStringList &warnings) override;
 

@@ -23,6 +23,13 @@ public:
                       QStringList &warnings) = 0;
     // True when a writer exists for the file name.
     virtual bool CanSave(const QString &fileName) const = 0;
+    // The plug-in formats' file-dialog filters, "Caption (*.ext)", which stand ahead of the
+    // built-in ones.
+    virtual QStringList PluginFilters(bool forSave) const
+    {
+        Q_UNUSED(forSave);
+        return {};
+    }
     // True when a reader exists for the file name (the plug-in formats' names included).
     virtual bool CanOpen(const QString &fileName) const
     {

@@ -640,12 +640,17 @@ QString FileCommands::runOpenDialog()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("pac"));
-    const QStringList filters = OpenFilters();
+    // The plug-ins' formats come first; the built-in filters keep their numbers after them.
+    const QStringList plugins = m_formats.PluginFilters(false);
+    const int offset = int(plugins.size());
+    const QStringList filters = plugins + OpenFilters();
     dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(std::clamp(OpenFilterIndex, 1, 7) - 1));
+    dialog.selectNameFilter(filters.value(offset + std::clamp(OpenFilterIndex, 1, 7) - 1));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    OpenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    const int picked = int(filters.indexOf(dialog.selectedNameFilter())) - offset + 1;
+    if (picked >= 1)
+        OpenFilterIndex = picked;
     return dialog.selectedFiles().first();
 }
 
@@ -656,23 +661,35 @@ QString FileCommands::runSaveDialog(const QString &suggestion)
                               : QDir(m_prefs.SubtitleDirectory).filePath(suggestion));
     QFileDialog dialog(window(), QString(), start.path());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters = SaveFilters();
+    const QStringList plugins = m_formats.PluginFilters(true);
+    const int offset = int(plugins.size());
+    const QStringList filters = plugins + SaveFilters();
     dialog.setNameFilters(filters);
     const int index = SaveFilterIndex >= 1 && SaveFilterIndex <= 7 ? SaveFilterIndex : 1;
-    dialog.selectNameFilter(filters[index - 1]);
+    dialog.selectNameFilter(filters[offset + index - 1]);
     dialog.selectFile(start.fileName() + ExtensionOfSaveFilter(index));
     // SaveDialog1SelectionChange: the typed name follows the type picked.
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog, filters](const QString &filter) {
+            [&dialog, filters, offset](const QString &filter) {
                 const QStringList typed = dialog.selectedFiles();
                 if (typed.isEmpty())
                     return;
                 const QString name = QFileInfo(typed.first()).fileName();
-                dialog.selectFile(NameForFilterChange(name, int(filters.indexOf(filter)) + 1));
+                const int picked = int(filters.indexOf(filter)) - offset + 1;
+                if (picked >= 1) {
+                    dialog.selectFile(NameForFilterChange(name, picked));
+                    return;
+                }
+                // A plug-in's type: its extension is the one in the filter's "(*.ext)".
+                const qsizetype star = filter.lastIndexOf(QLatin1String("(*"));
+                const QString ext = filter.mid(star + 2).chopped(1);
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                dialog.selectFile((dot > 0 ? name.left(dot) : name) + ext);
             });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    SaveFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    // A plug-in's type leaves the number unset; the typed name then decides.
+    SaveFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) - offset + 1;
     return dialog.selectedFiles().first();
 }
 
