@@ -232,6 +232,8 @@ TForm1::~TForm1()
     // The holder outlives the window: it must not call back into the destroyed controllers.
     m_services.document.setUndoCallBack({});
     m_services.document.setView(nullptr);
+    // The list refers to the overview model, a member that goes before the child widgets do.
+    delete m_overviewDock;
 }
 
 QStringList &TForm1::RecentFiles()
