@@ -8,24 +8,6 @@ namespace Mq::App::Testing {
 using Core::MaxLines;
 using Core::MQText;
 
-QString Markers(const QString &text)
-{
-    QString s = text;
-    s.replace(QLatin1Char('@'), Core::TagMarker(0));
-    s.replace(QLatin1Char('#'), Core::TagMarker(1));
-    s.replace(QLatin1Char('$'), Core::TagMarker(2));
-    return s;
-}
-
-QString Unmarkers(const QString &text)
-{
-    QString s = text;
-    s.replace(Core::TagMarker(0), QStringLiteral("@"));
-    s.replace(Core::TagMarker(1), QStringLiteral("#"));
-    s.replace(Core::TagMarker(2), QStringLiteral("$"));
-    return s;
-}
-
 MQText Sub(const QString &rows, int32_t in, int32_t out, const QStringList &tags)
 {
     MQText t = Core::InitMQText();

@@ -10,6 +10,7 @@
 #include <core/memmanager.h>
 #include <core/textdraw/fixedtextcanvas.h>
 #include <editing/control/subtitlecontrolmodel.h>
+#include <tests/support/markers.h>
 
 #include <QString>
 #include <QStringList>
@@ -24,9 +25,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace Mq::App::Testing {
 
-// Readable markers and back.
-QString Markers(const QString &text);
-QString Unmarkers(const QString &text);
+using Mq::Testing::Markers;
+using Mq::Testing::Unmarkers;
 // A subtitle from rows (see above); every row left-justified unless justs says otherwise.
 Core::MQText Sub(const QString &rows, int32_t in = -1, int32_t out = -1,
                  const QStringList &tags = {});

@@ -7,24 +7,6 @@
 
 namespace Mq::Editing::Control::Test {
 
-QString Markers(const QString &text)
-{
-    QString s = text;
-    s.replace(QLatin1Char('@'), Core::TagMarker(0));
-    s.replace(QLatin1Char('#'), Core::TagMarker(1));
-    s.replace(QLatin1Char('$'), Core::TagMarker(2));
-    return s;
-}
-
-QString Unmarkers(const QString &text)
-{
-    QString s = text;
-    s.replace(Core::TagMarker(0), QStringLiteral("@"));
-    s.replace(Core::TagMarker(1), QStringLiteral("#"));
-    s.replace(Core::TagMarker(2), QStringLiteral("$"));
-    return s;
-}
-
 EditorFixture::EditorFixture(int chars, int rows)
     : m_width(chars * Core::FixedTextCanvas::CharWidth)
 {

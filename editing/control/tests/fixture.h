@@ -7,6 +7,7 @@
 #include <editing/control/subtitlecontrolmodel.h>
 
 #include <core/textdraw/fixedtextcanvas.h>
+#include <tests/support/markers.h>
 
 #include <QPoint>
 #include <QString>
@@ -50,8 +51,7 @@ private:
     int m_width;
 };
 
-// '@', '#', '$' -> markers 0, 1, 2, and back.
-QString Markers(const QString &text);
-QString Unmarkers(const QString &text);
+using Mq::Testing::Markers;
+using Mq::Testing::Unmarkers;
 
 } // namespace Mq::Editing::Control::Test
