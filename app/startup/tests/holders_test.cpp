@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 using namespace Mq::App;
 
 namespace {
@@ -35,7 +38,10 @@ struct FakeHandler final : IVideoHandler
     void SeekToTimeCode(int32_t) override {}
     void SeekToFirstFrame() override {}
     void ResizeVideoWindow() override {}
+    int OperationsRunning() const override { return running; }
+    ~FakeHandler() override { log << "freed"; }
     QStringList &log;
+    int running = 0;
 };
 
 } // namespace
@@ -76,7 +82,40 @@ TEST(VideoHandlerHolder, NoHandlerIsAStateAndDestroyStopsFirst)
     EXPECT_NE(holder.get(), nullptr);
     holder.destroy();
     EXPECT_EQ(holder.get(), nullptr);
-    EXPECT_EQ(log, QStringList{"stop"});
+    EXPECT_EQ(log, (QStringList{"stop", "freed"}));
     holder.destroy(); // nothing to free
-    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(log.size(), 2);
+}
+
+TEST(VideoHandlerHolder, AHandlerInsideAnOperationIsFreedOnlyAfterItReturns)
+{
+    int argc = 1;
+    char name[] = "holders_test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QStringList log;
+    VideoHandlerHolder holder;
+    FakeHandler *made = nullptr;
+    holder.setFactory([&] {
+        auto h = std::make_unique<FakeHandler>(log);
+        made = h.get();
+        return h;
+    });
+    ASSERT_TRUE(holder.create());
+    made->running = 1; // a scan's progress dialog let the command in
+    FakeHandler *first = made;
+    ASSERT_TRUE(holder.create()); // video cache mode off and on again
+    EXPECT_NE(holder.get(), first);
+    EXPECT_EQ(holder.retiredCount(), 1);
+    EXPECT_EQ(log, QStringList{"stop"});
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(log, QStringList{"stop"}) << "freed under its running operation";
+    first->running = 0; // the operation returned
+    t.restart();
+    while (holder.retiredCount() > 0 && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(log, (QStringList{"stop", "freed"}));
 }
