@@ -4,6 +4,7 @@
 // settings store, the raw record) is dropped by the engine, so those members stay unknown to
 // scripts, as they always were.
 #include "objectmodel.h"
+#include "streams.h"
 
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
@@ -533,6 +534,7 @@ void RegisterObjectModel(ScriptEngine &e, const std::shared_ptr<PluginFactory> &
                          const ScantitlingLookups &scantitling)
 {
     registerBaseClasses(e);
+    RegisterStreamClasses(e);
     must(e.addConstant(S("WC_NO_BEST_FIT_CHARS"), S("LongWord"), 1024), "WC_NO_BEST_FIT_CHARS");
     const std::pair<const char *, const char *> types[] = {
         {"TDoSaveFileCallBackProc", "Function ( sFileName : WideString) : boolean"},
@@ -559,7 +561,9 @@ void RegisterObjectModel(ScriptEngine &e, const std::shared_ptr<PluginFactory> &
     registerUtilities(e);
     registerLocales(e);
     registerConfigManager(e);
+    RegisterRicheditPlugin(e);
     registerFactory(e, factory, scantitling);
+    RegisterMemoryStreamEx(e);
 }
 
 } // namespace Mq::Formats::Plugins

@@ -11,6 +11,9 @@ class HostObject
 {
 public:
     virtual ~HostObject() = default;
+    // A script's Free, as opposed to the last handle going away; objects whose Free has an effect
+    // of its own (emptying a shared document) act here.
+    virtual void freedByScript() {}
 };
 
 } // namespace Mq::Platform::Script

@@ -282,6 +282,8 @@ Value IntrinsicExpr::eval(Exec &ex) const
                         .arg(o->cls ? o->cls->name : QString()),
                     ErCustomError);
         o->freed = true;
+        if (o->object)
+            o->object->freedByScript();
         o->object.reset();
         return r;
     }

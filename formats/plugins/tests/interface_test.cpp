@@ -21,6 +21,8 @@ var e: TExportFile; t: TPluginTool; i: TImportFile; s: TSubtitle; m: TMetaData; 
   chars: TCharArray; p: TPoint; pt: TPluginType; al: SubtitleAlignment; tt: MQTextType;
   sf: TWideStringsFormat; lk: TLocalesKind; cb: TDoSaveFileCallBackProc;
   ab: TDoAddExportCallBackProc; wc: WideChar; i64: Int64; o: TObject; st: string;
+  r: TRicheditPlugin; ms: TMemoryStreamEx; strm: TStream; sh: Shortint; sm: Smallint;
+  cd: Cardinal; wd: Word; ch: Char; lb: LongBool; sg: Single; db: Double; cu: Currency;
 function Save(sFileName: WideString): Boolean; begin Result := True; end;
 procedure Added(pExportFile: TExportFile); begin end;
 begin
@@ -91,6 +93,21 @@ begin
   f.SubtitleList := f.SubtitleList; c := f.ConfigManager;
   f.TrackBarPosition := f.TrackBarPosition; u := f.PluginUtility;
   f.GuiLineSpacing := f.GuiLineSpacing; f.GuiHorizontalCenter := f.GuiHorizontalCenter;
+  r := TRicheditPlugin.Create; b := r.SaveToFile('f'); r.CreateTable(1, 1);
+  r.SetCellText(0, 0, 'a', subLeft); r.SetCellWidth(0, 0, 10); r.SetLineSpacing(100);
+  r.Line[0] := r.Line[0];
+  ms := TMemoryStreamEx.Create; strm := ms;
+  n := ms.ReadInteger(n); n := ms.ReadCardinal(cd); n := ms.ReadShortint(sh);
+  n := ms.ReadSmallint(sm); n := ms.ReadLongint(n); n := ms.ReadInt64(i64); n := ms.ReadByte(k);
+  n := ms.ReadWord(wd); n := ms.ReadLongWord(cd); n := ms.ReadChar(ch); n := ms.ReadBoolean(b);
+  n := ms.ReadLongBool(lb); n := ms.ReadSingle(sg); n := ms.ReadDouble(db);
+  n := ms.ReadExtended(ex); n := ms.ReadCurrency(cu); n := ms.ReadCharArray(chars);
+  n := ms.WriteInteger(n); n := ms.WriteCardinal(cd); n := ms.WriteShortint(sh);
+  n := ms.WriteSmallint(sm); n := ms.WriteLongint(n); n := ms.WriteInt64(i64);
+  n := ms.WriteByte(k); n := ms.WriteWord(wd); n := ms.WriteLongWord(cd); n := ms.WriteChar(ch);
+  n := ms.WriteBoolean(b); n := ms.WriteLongBool(lb); n := ms.WriteSingle(sg);
+  n := ms.WriteDouble(db); n := ms.WriteExtended(ex); n := ms.WriteCurrency(cu);
+  n := ms.ReadNTCSIntoString(st); n := ms.WriteStringHowNTCS(st);
   LogInfo('x'); o := Application; o := Self;
 end.)";
 
