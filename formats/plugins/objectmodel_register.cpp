@@ -5,6 +5,8 @@
 // scripts, as they always were.
 #include "objectmodel.h"
 #include "streams.h"
+#include "xmlutility.h"
+#include "ziputility.h"
 
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
@@ -561,8 +563,11 @@ void RegisterObjectModel(ScriptEngine &e, const std::shared_ptr<PluginFactory> &
     registerUtilities(e);
     registerLocales(e);
     registerConfigManager(e);
+    registerXmlUtility(e);
+    registerZipPlugin(e);
     RegisterRicheditPlugin(e);
     registerFactory(e, factory, scantitling);
+    registerFactoryXmlUtility(e);
     RegisterMemoryStreamEx(e);
 }
 
