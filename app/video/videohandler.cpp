@@ -1,0 +1,640 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "videohandler.h"
+
+#include "handlerscopes.h"
+
+#include <core/logging.h>
+#include <core/settings/folders.h>
+#include <core/settings/registrymanager.h>
+#include <core/timecode.h>
+#include <core/unicodeutils.h>
+#include <core/utils.h>
+#include <media/engine/framesink.h>
+#include <media/engine/videoengine.h>
+#include <media/grab/framegrabber.h>
+#include <media/timecode/timecodesynclist.h>
+#include <platform/prompts/prompts.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Mq::App::Video {
+
+using Media::EngineStopFlag;
+using Platform::Prompts::Button;
+using Platform::Prompts::Kind;
+
+namespace {
+
+const QString SampleClip = QStringLiteral("videoclip1.mp4");
+const QString DirectoryName = QStringLiteral("Videocapture directory");
+const QString FileName = QStringLiteral("Videocapture file");
+const QString FrameRateName = QStringLiteral("Frames pr second string");
+const QString NoTimeCodeMessage =
+    QStringLiteral("No time code was loaded so a new one is generated from scratch");
+
+// Rates closer than this are one rate: a preference of 29.97 and a 30000/1001 clip agree.
+bool sameRate(double a, double b)
+{
+    return std::abs(a - b) < 0.01;
+}
+
+QString threeDecimals(double rate)
+{
+    return Core::FloatToStrFInvariant(rate, 3);
+}
+
+} // namespace
+
+TVideoHandler::TVideoHandler(Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts,
+                             Options options)
+    : m_store(store), m_prompts(prompts), m_options(std::move(options))
+{
+    if (!m_options.runner)
+        m_ownRunner = std::make_unique<WaitingRunner>();
+    m_runner = m_options.runner ? m_options.runner : m_ownRunner.get();
+    m_shuttleTimer.setSingleShot(true);
+    connect(&m_shuttleTimer, &QTimer::timeout, this, &TVideoHandler::shuttleTick);
+}
+
+TVideoHandler::~TVideoHandler()
+{
+    m_shuttleTimer.stop();
+    m_store.WriteInteger(QStringLiteral("LastStopPos"), int32_t(uint32_t(uint64_t(m_lastStopPos))));
+    TearDownGraph();
+    // The engine saves the clip's time-code list as it goes.
+    m_engine.reset();
+}
+
+QString TVideoHandler::videosFolder() const
+{
+    QString documents = m_options.documentsFolder;
+    if (documents.isEmpty())
+        Core::GetDocumentsFolder(documents);
+    return QDir::cleanPath(documents) + QStringLiteral("/Marrowquill/Videos/");
+}
+
+bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
+{
+    // A second call must not leave the first engine playing into the same video area.
+    if (m_engine) {
+        TearDownGraph();
+        m_engine.reset();
+    }
+    m_surfaces = surfaces;
+    m_started = false;
+    m_settings.lastStopPos = m_lastStopPos;
+    m_settings.Load(m_store);
+    m_lastStopPos = m_settings.lastStopPos;
+
+    QString device = m_settings.videoDevice;
+    if (device == NoVideoDevice)
+        device.clear();
+    // No capture engine exists on this system: every configured device leaves capture off.
+    m_captureDevicePresent = false;
+    Core::LogLine(QStringLiteral("Videodevice found! ") +
+                  (device.isEmpty() ? NoVideoDevice : device + QStringLiteral(" (not usable)")));
+
+    m_engine = std::make_unique<Media::VideoEngine>();
+    Media::VideoEngine &engine = *m_engine;
+    engine.setPreferFFDShow(m_settings.preferFFDShowCodecs);
+    engine.setMessageFunction([this](const QString &text) { message(text); });
+    connect(&engine, &Media::VideoEngine::engineEvent, this, &TVideoHandler::WMGraphNotify,
+            Qt::QueuedConnection);
+    if (m_options.engineSetUp)
+        m_options.engineSetUp(engine);
+    engine.SetPreferences(surfaces.videoArea, surfaces.trackBar);
+
+    settleCaptureDirectory();
+    SetCaptureFileName(m_settings.captureFile);
+    engine.setVideoResizing(m_settings.ResizingMode());
+    engine.SetVolume(m_settings.volume);
+    engine.SetBalance(-m_settings.balance);
+    engine.SetVideoQuality(m_settings.quality);
+    m_speedTable = m_settings.SpeedTable();
+    Core::LogLine(QStringLiteral("TVideoHandlerForm.SetPreferences() - finished"));
+    return true;
+}
+
+void TVideoHandler::settleCaptureDirectory()
+{
+    const QString folder = videosFolder();
+    if (!QDir().mkpath(folder))
+        Core::LogLine(QStringLiteral("Could not create the video folder ") + folder);
+    if (m_settings.captureDirectory.isEmpty()) {
+        QString data = m_options.dataFolder;
+        if (data.isEmpty())
+            data = Core::GetDataFolder();
+        const QString sample = QDir(data).filePath(SampleClip);
+        if (QFileInfo::exists(sample) && !QFileInfo::exists(folder + SampleClip) &&
+            !QFile::copy(sample, folder + SampleClip))
+            Core::LogLine(QStringLiteral("Could not copy the sample clip to ") + folder);
+        m_store.Write(DirectoryName, folder);
+        m_settings.captureDirectory = folder;
+    } else if (m_store.Read(DirectoryName) != m_settings.captureDirectory) {
+        // A stored Windows form of an existing folder is kept in this system's form.
+        m_store.Write(DirectoryName, m_settings.captureDirectory);
+    }
+}
+
+// --- Transport -------------------------------------------------------------------------------
+
+int TVideoHandler::PlayState() const
+{
+    return m_engine ? m_engine->GetState() : Media::StateNoGraph;
+}
+
+void TVideoHandler::StartPreview()
+{
+    // Preview needs a capture device, which this system does not drive.
+    m_started = true;
+}
+
+void TVideoHandler::SetPreviewMode()
+{
+    if (!m_engine)
+        return;
+    GuardScope guard(m_guard);
+    if (!guard.held())
+        Core::LogLine(QStringLiteral("SetPreviewMode: the graph is in use"));
+}
+
+bool TVideoHandler::Play()
+{
+    if (!m_engine)
+        return false;
+    if (m_busy) {
+        AbortCurrentOperation();
+        return false;
+    }
+    Media::VideoEngine &engine = *m_engine;
+    if (engine.GetTimeCodeCount() == 0) {
+        const double r0 = Core::GetFrameRate();
+        double r = r0;
+        const int32_t state = engine.GetState();
+        if (state != Media::StateReady && state != Media::StateStopped &&
+            !engine.InitializeFilePlayer())
+            return false;
+        const QString clip = engine.clipFile();
+        // Reading the side file sets the program's rate to the one stored in it.
+        const bool loaded = engine.LoadTimeCodes(r);
+        Core::SetFrameRate(r0);
+        const double clipRate = engine.framesPerSecond();
+        const int32_t roundedClipRate = Core::RoundToInt32(clipRate);
+        if (loaded || roundedClipRate == r0 || sameRate(clipRate, r0)) {
+            if (!sameRate(r, r0)) {
+                const QString question =
+                    QStringLiteral("Video file (") + QDir::toNativeSeparators(clip) +
+                    QStringLiteral(") has previously been opened with ") + threeDecimals(r) +
+                    QStringLiteral(" fps, while Marrowquill has a framerate of ") +
+                    threeDecimals(r0) +
+                    QStringLiteral(" fps, do you want to adopt the video file framerate? (yes) Or "
+                                   "cancel loading the video file? (no).");
+                if (!askYesNo(question)) {
+                    // The list was read at the other rate: kept, it would be written back at
+                    // this one when the clip closes, and the next Play would not ask again.
+                    engine.GetTimeCodeSyncList().Clear();
+                    return false;
+                }
+                Core::SetFrameRate(r);
+                m_store.Write(FrameRateName, threeDecimals(r));
+            }
+        } else {
+            const QString question =
+                QStringLiteral("Marrowquills current framerate is set to ") + threeDecimals(r0) +
+                QStringLiteral(" fps, while the video file has a framerate of ") +
+                threeDecimals(roundedClipRate) +
+                QStringLiteral(" fps, do you want to adopt the video file framerate?");
+            if (askYesNo(question)) {
+                Core::SetFrameRate(roundedClipRate);
+                m_store.Write(FrameRateName, threeDecimals(roundedClipRate));
+            }
+        }
+        const bool info = !loaded && engine.LoadInfoFile();
+        const int32_t start = m_settings.DefaultStartMs();
+        if (Media::HasEmbeddedTimeCodeExtension(clip) &&
+            ((!loaded && !info) || !sameRate(Core::GetFrameRate(), r))) {
+            engine.GenerateTimeCodes(start, 0);
+            if (probeEmbeddedTimeCodes()) {
+                engine.GenerateTimeCodes(start, 0);
+                if (askYesNo(QStringLiteral("Timecode was found in the Windows media format "
+                                            "file, do you want to scan entire file for "
+                                            "timecode?")))
+                    ScanVideo();
+                return false;
+            }
+        }
+        if (!loaded && !info) {
+            if (Core::FloatToStrFInvariant(clipRate, 2) != QStringLiteral("29.97")) {
+                engine.GenerateTimeCodes(start, 0);
+                message(NoTimeCodeMessage);
+            } else {
+                const bool dropFrame =
+                    askYesNo(QStringLiteral("Generate timecodes in SMPTE Drop frame format?"));
+                engine.GenerateTimeCodes(start, dropFrame ? 1 : 0);
+            }
+        }
+    }
+    BusyScope busy(m_busy);
+    GuardScope guard(m_guard);
+    if (!guard.held()) {
+        Core::LogLine(QStringLiteral("Play: the graph is in use"));
+        return false;
+    }
+    m_engine->Play();
+    return true;
+}
+
+bool TVideoHandler::stopEngine(bool showStoppedFrame)
+{
+    if (!m_engine)
+        return false;
+    if (m_busy) {
+        AbortCurrentOperation();
+        return false;
+    }
+    BusyScope busy(m_busy);
+    GuardScope guard(m_guard);
+    if (!guard.held()) {
+        Core::LogLine(QStringLiteral("Stop: the graph is in use"));
+        return false;
+    }
+    m_engine->Stop();
+    if (showStoppedFrame)
+        m_engine->SeekToFrame(m_engine->GetCurrentFrame());
+    return true;
+}
+
+bool TVideoHandler::StopVideo()
+{
+    return stopEngine(!m_settings.stillImages);
+}
+
+bool TVideoHandler::StopGraph()
+{
+    return stopEngine(false);
+}
+
+bool TVideoHandler::stepEngine(bool forward, bool pause, int64_t frames)
+{
+    if (!m_engine)
+        return false;
+    if (pause && m_engine->GetState() == Media::StateReady) {
+        m_engine->Stop();
+        EngineStopFlag() = true;
+    }
+    if (m_busy)
+        return false;
+    BusyScope busy(m_busy);
+    bool stepped = true;
+    if (forward)
+        stepped = m_engine->StepForward(pause, frames);
+    else
+        m_engine->StepBackward(pause, frames);
+    if (pause && !m_settings.stillImages)
+        m_engine->SeekToFrame(m_engine->GetCurrentFrame());
+    return stepped;
+}
+
+bool TVideoHandler::StepForward(bool pause, int64_t frames)
+{
+    return stepEngine(true, pause, frames);
+}
+
+bool TVideoHandler::StepBackward(bool pause, int64_t frames)
+{
+    return stepEngine(false, pause, frames);
+}
+
+bool TVideoHandler::JumpForward()
+{
+    return m_engine && StepForward(true, m_settings.jumpFrames);
+}
+
+bool TVideoHandler::JumpBackward()
+{
+    return m_engine && StepBackward(true, m_settings.jumpFrames);
+}
+
+void TVideoHandler::ChangeSpeed(bool faster)
+{
+    if (m_busy && !m_shuttling) {
+        AbortCurrentOperation();
+        return;
+    }
+    const bool running = m_shuttling;
+    m_shuttling = true;
+    const int32_t high = int32_t(m_speedTable.size()) - 1;
+    if (faster && m_speedIndex < high)
+        ++m_speedIndex;
+    else if (!faster && m_speedIndex > -high)
+        --m_speedIndex;
+    // A running shuttle picks the new speed up at its next jump.
+    if (running)
+        return;
+    EngineStopFlag() = false;
+    m_busy = true;
+    m_shuttleTimer.start(0);
+}
+
+void TVideoHandler::shuttleTick()
+{
+    if (!m_engine || EngineStopFlag()) {
+        endShuttle();
+        return;
+    }
+    m_engine->ShuttleJump(GetSpeedStep(0));
+    if (EngineStopFlag()) {
+        endShuttle();
+        return;
+    }
+    m_shuttleTimer.start(std::max(0, m_settings.audioScrubbingDelay));
+}
+
+void TVideoHandler::endShuttle()
+{
+    m_speedIndex = -1;
+    m_busy = false;
+    m_shuttling = false;
+}
+
+double TVideoHandler::GetSpeedStep(int32_t offset) const
+{
+    const int32_t high = int32_t(m_speedTable.size()) - 1;
+    if (high < 0)
+        return 0.0;
+    const int32_t i = std::clamp(m_speedIndex + offset, -high - 1, high);
+    return i >= 0 ? m_speedTable[size_t(i)] : -m_speedTable[size_t(-i - 1)];
+}
+
+void TVideoHandler::SeekToFrame(int32_t frame)
+{
+    if (m_engine)
+        m_engine->SeekToFrame(frame);
+}
+
+void TVideoHandler::SeekToPosition(int64_t position)
+{
+    if (m_engine)
+        m_engine->SeekTo(position);
+}
+
+void TVideoHandler::SeekToTimeCode(int32_t ms)
+{
+    if (m_engine && ms != -1)
+        m_engine->SeekToTimeCode(ms);
+}
+
+void TVideoHandler::ResizeVideoWindow()
+{
+    if (!m_engine)
+        return;
+    // The video area scales the held frame to its new size; seeking again would pause playback.
+    GuardScope guard(m_guard);
+    if (guard.held())
+        m_engine->ResizeVideoWindow();
+}
+
+void TVideoHandler::UpdateTrackBar()
+{
+    if (m_engine)
+        m_engine->UpdateTrackBar();
+}
+
+bool TVideoHandler::TryLock()
+{
+    return m_engine && !m_guard.exchange(true);
+}
+
+void TVideoHandler::UnLock()
+{
+    m_guard = false;
+}
+
+void TVideoHandler::AbortCurrentOperation()
+{
+    if (m_engine)
+        EngineStopFlag() = true;
+}
+
+void TVideoHandler::TearDownGraph()
+{
+    if (m_surfaces.videoArea)
+        m_surfaces.videoArea->clear();
+    Core::LogLine(QStringLiteral("TVideoHandlerForm.TearDownGraph - started"));
+    if (!m_engine)
+        return;
+    if (m_busy) {
+        EngineStopFlag() = true;
+        m_engine->Stop();
+        // A frame operation below this call on the stack cannot return before it does: wait a
+        // little for one on another path, then dismantle anyway.
+        QElapsedTimer waited;
+        waited.start();
+        for (int pass = 0; pass < 101 && m_busy && waited.elapsed() < 1000; ++pass) {
+            EngineStopFlag() = true;
+            QThread::msleep(5);
+        }
+        Core::LogLine(m_busy ? QStringLiteral("m_bVideoBusy: true")
+                             : QStringLiteral("m_bVideoBusy: false"));
+    }
+    {
+        GuardScope guard(m_guard);
+        if (!guard.held())
+            Core::LogLine(QStringLiteral("TearDownGraph: the graph was in use"));
+        // Dismantled even so: the engine has its own lock for this.
+        m_engine->TearDownGraph();
+    }
+    Core::LogLine(QStringLiteral("TVideoHandlerForm.TearDownGraph - finished"));
+}
+
+void TVideoHandler::WMGraphNotify(int code, qint64, qint64)
+{
+    switch (code) {
+    case Media::EventComplete:
+    case Media::EventUserAbort:
+        Core::LogLine(QStringLiteral("Problem EC_USERABORT event was thrown"));
+        break;
+    case Media::EventFullScreenLost:
+        message(QStringLiteral("EC_FULLSCREEN_LOST"));
+        break;
+    case Media::EventDeviceLost:
+        message(QStringLiteral("EC_DEVICE_LOST"));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Clip and time codes ---------------------------------------------------------------------
+
+void TVideoHandler::SetCaptureFileName(const QString &name)
+{
+    if (!m_engine)
+        return;
+    SetClipFile(NormaliseFolder(m_store.Read(DirectoryName)) + name);
+    m_store.Write(FileName, name);
+    m_settings.captureFile = name;
+}
+
+QString TVideoHandler::GetCaptureFileName() const
+{
+    return m_store.Read(FileName);
+}
+
+QString TVideoHandler::GetCaptureDirectory() const
+{
+    const QString stored = m_store.Read(DirectoryName);
+    const QString folder = NormaliseFolder(stored);
+    return folder.isEmpty() ? stored : folder;
+}
+
+void TVideoHandler::SetClipFile(const QString &path)
+{
+    if (!m_engine || path == m_engine->clipFile())
+        return;
+    // The list belongs to the clip that is open: saved with it, it must not be saved as the
+    // next clip's.
+    if (m_engine->GetTimeCodeCount() > 0) {
+        m_engine->SaveTimeCodes();
+        m_engine->GetTimeCodeSyncList().Clear();
+    }
+    if (m_engine->GetState() != Media::StateNoGraph)
+        TearDownGraph();
+    m_engine->SetClipFile(path);
+}
+
+void TVideoHandler::GenerateTimeCodes()
+{
+    if (m_engine)
+        m_engine->GenerateTimeCodes(m_settings.DefaultStartMs(), 0);
+}
+
+void TVideoHandler::GenerateTimeCodesFrom(int32_t startMs, uint8_t kind)
+{
+    if (m_engine)
+        m_engine->GenerateTimeCodes(startMs, kind);
+}
+
+bool TVideoHandler::SaveTimeCodes()
+{
+    return m_engine && m_engine->SaveTimeCodes();
+}
+
+void TVideoHandler::ShiftTimeCodes(int32_t offsetFrames, int32_t fromMs, int32_t toMs)
+{
+    if (m_engine)
+        m_engine->ShiftTimeCodes(offsetFrames, fromMs, toMs);
+}
+
+bool TVideoHandler::HasFrameOfTimeCode(int32_t ms) const
+{
+    return FindFrameOfTimeCode(ms) >= 0;
+}
+
+int64_t TVideoHandler::GetCurrentPosition() const
+{
+    return m_engine ? m_engine->GetCurrentPosition() : 0;
+}
+
+int64_t TVideoHandler::GetFrameDuration() const
+{
+    return m_engine ? m_engine->frameDuration() : -1;
+}
+
+int32_t TVideoHandler::FindFrameByTimeCached(int64_t mediaTime)
+{
+    return m_engine ? m_engine->FindFrameByTime(mediaTime) : -1;
+}
+
+int32_t TVideoHandler::GetTimeCodeOfFrame(int32_t frame) const
+{
+    return m_engine ? m_engine->GetTimeCodeOfFrame(frame) : -1;
+}
+
+int32_t TVideoHandler::FindFrameOfTimeCode(int32_t ms) const
+{
+    return m_engine ? m_engine->FindFrameOfTimeCode(ms) : -1;
+}
+
+int32_t TVideoHandler::GetCurrentTimeCode() const
+{
+    return m_engine ? m_engine->GetCurrentTimeCode() : -1;
+}
+
+int32_t TVideoHandler::GetCurrentFrame() const
+{
+    return m_engine ? m_engine->GetCurrentFrame() : 0;
+}
+
+int32_t TVideoHandler::GetFrameCount() const
+{
+    return m_engine ? m_engine->GetFrameCount() : 0;
+}
+
+double TVideoHandler::GetClipFrameRate() const
+{
+    return m_engine ? m_engine->framesPerSecond() : -1.0;
+}
+
+int32_t TVideoHandler::GetTimeCodeCount() const
+{
+    return m_engine ? m_engine->GetTimeCodeCount() : 0;
+}
+
+QStringList TVideoHandler::GetWarnings() const
+{
+    return m_engine ? m_engine->warnings() : QStringList{};
+}
+
+int32_t TVideoHandler::FindSceneChangeNear(int32_t frame, int32_t window) const
+{
+    if (!m_engine || !m_settings.sceneDetection)
+        return -1;
+    return m_engine->GetTimeCodeSyncList().FindSceneChangeNear(frame, window) + m_settings.cueShift;
+}
+
+int32_t TVideoHandler::FindSceneChangeNearDefault(int32_t frame) const
+{
+    return FindSceneChangeNear(frame, m_settings.cueFramesToCorrect);
+}
+
+// --- Capture ---------------------------------------------------------------------------------
+
+bool TVideoHandler::StartRecording()
+{
+    // Recording needs a capture device, and none is driven on this system (HasCaptureDevice()
+    // answers false, so the commands never offer it).
+    return false;
+}
+
+void TVideoHandler::SetRecordingDuration(int64_t seconds)
+{
+    if (m_engine)
+        m_recordingDuration = seconds;
+}
+
+int64_t TVideoHandler::GetRecordingDuration() const
+{
+    return m_engine ? m_recordingDuration : 0;
+}
+
+// --- Messages --------------------------------------------------------------------------------
+
+void TVideoHandler::message(const QString &text)
+{
+    m_prompts.showMessage(text);
+}
+
+bool TVideoHandler::askYesNo(const QString &text)
+{
+    return m_prompts.message(Kind::Confirmation, text, Button::Yes | Button::No) == Button::Yes;
+}
+
+} // namespace Mq::App::Video

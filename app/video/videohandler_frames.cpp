@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The video handler's whole-clip frame work: scans, scene-change searches, the dropped-frame pass
+// and thumbnails. Each runs on the runner's worker thread against a reader of its own; the result
+// is applied to the engine's list here, on the main thread, and only when the engine that asked
+// still has the same clip.
+#include "handlerscopes.h"
+#include "videohandler.h"
+
+#include <core/logging.h>
+#include <core/settings/registrymanager.h>
+#include <media/engine/videoengine.h>
+#include <media/grab/framegrabber.h>
+#include <media/timecode/timecodesynclist.h>
+
+#include <thread>
+
+namespace Mq::App::Video {
+
+using Media::EngineStopFlag;
+
+namespace {
+const QString ProcessingCaption = QStringLiteral("Please wait while processing video.");
+} // namespace
+
+void WaitingRunner::run(const FrameJob &job)
+{
+    std::thread worker(job.work);
+    worker.join();
+}
+
+Media::GrabRequest TVideoHandler::grabRequest() const
+{
+    Media::GrabRequest request;
+    request.fileName = m_engine->clipFile();
+    request.frameDuration = m_engine->frameDuration();
+    request.frameCount = m_engine->GetTimeCodeCount();
+    request.cutFactor = m_settings.cutThreshold;
+    request.spreadFactor = m_settings.fadeThreshold;
+    request.autodetect = m_settings.sceneChangeAutodetect;
+    if (m_settings.averageSceneChangeMultiplier >= 0)
+        request.autodetectMultiplier = m_settings.averageSceneChangeMultiplier;
+    return request;
+}
+
+void TVideoHandler::runFrameWork(const QString &caption, int maximum, bool showAtOnce,
+                                 const std::function<void()> &work)
+{
+    m_progress = 0;
+    FrameJob job;
+    job.caption = caption;
+    job.maximum = maximum;
+    job.showAtOnce = showAtOnce;
+    job.parent = m_surfaces.dialogParent;
+    job.progress = &m_progress;
+    job.stop = &EngineStopFlag();
+    job.work = work;
+    m_runner->run(job);
+}
+
+bool TVideoHandler::probeEmbeddedTimeCodes()
+{
+    CountScope operation(m_operations);
+    const Media::GrabRequest request = grabRequest();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> progress{0};
+    // The probe reads the first packets only; no decode, no dialog.
+    const Media::ScanResult r = Media::ScanVideoAndAudioStreams(request, true, stop, progress);
+    if (!r.timeCodeError.isEmpty())
+        message(r.timeCodeError);
+    return r.timeCodesFound;
+}
+
+void TVideoHandler::ScanVideo()
+{
+    if (!m_engine)
+        return;
+    if (m_busy) {
+        AbortCurrentOperation();
+        return;
+    }
+    CountScope operation(m_operations);
+    Media::VideoEngine *engine = m_engine.get();
+    const Media::GrabRequest request = grabRequest();
+    Media::ScanResult result;
+    {
+        BusyScope busy(m_busy);
+        EngineStopFlag() = false;
+        Core::LogLine(QStringLiteral("TVideoHandlerForm.ScanVideo - started"));
+        runFrameWork(ProcessingCaption, GetFrameCount(), true, [&result, request, this] {
+            result = Media::ScanVideoAndAudioStreams(request, false, EngineStopFlag(), m_progress);
+        });
+    }
+    const bool aborted = EngineStopFlag() || result.stopped;
+    EngineStopFlag() = true;
+    if (m_engine.get() == engine && engine->clipFile() == request.fileName && result.ok)
+        Media::ApplyScan(result, engine->GetTimeCodeSyncList());
+    if (!result.ok && !aborted)
+        message(result.error);
+    else if (!result.timeCodeError.isEmpty())
+        message(result.timeCodeError);
+    if (!aborted && result.ok)
+        message(QStringLiteral("Finished processing video."));
+    Core::LogLine(QStringLiteral("TVideoHandlerForm.ScanVideo - finished"));
+    SeekToFrame(0);
+}
+
+bool TVideoHandler::GotoNextSceneChange(bool stopAtFirst)
+{
+    if (!m_engine || m_busy)
+        return false;
+    CountScope operation(m_operations);
+    Media::VideoEngine *engine = m_engine.get();
+    const Media::GrabRequest request = grabRequest();
+    const Media::SceneSearch search = Media::SceneSearchFrom(
+        engine->GetTimeCodeSyncList(), engine->GetCurrentFrame(), m_lastSceneJump);
+    Media::ScanResult result;
+    {
+        BusyScope busy(m_busy);
+        EngineStopFlag() = false;
+        runFrameWork(ProcessingCaption, GetFrameCount(), false,
+                     [&result, &search, request, stopAtFirst, this] {
+                         result = Media::GotoNextSceneChange(request, search, stopAtFirst,
+                                                             EngineStopFlag(), m_progress);
+                     });
+    }
+    if (m_engine.get() != engine || engine->clipFile() != request.fileName)
+        return true;
+    if (!result.ok) {
+        if (!result.stopped)
+            message(result.error);
+        return true;
+    }
+    Media::ApplyScan(result, engine->GetTimeCodeSyncList());
+    if (result.found >= 0)
+        m_lastSceneJump = result.found;
+    const int32_t target = result.found >= 0 ? result.found : result.lastFrame;
+    if (target >= 0)
+        engine->SeekToFrame(target);
+    return true;
+}
+
+void TVideoHandler::GotoPreviousSceneChange()
+{
+    if (!m_engine || m_busy)
+        return;
+    CountScope operation(m_operations);
+    Media::VideoEngine *engine = m_engine.get();
+    const Media::GrabRequest request = grabRequest();
+    const Media::SceneSearch search = Media::SceneSearchFrom(
+        engine->GetTimeCodeSyncList(), engine->GetCurrentFrame(), m_lastSceneJump);
+    Media::ScanResult result;
+    {
+        BusyScope busy(m_busy);
+        EngineStopFlag() = false;
+        runFrameWork(ProcessingCaption, GetFrameCount(), false, [&result, &search, request, this] {
+            result = Media::GotoPreviousSceneChange(request, search, EngineStopFlag(), m_progress);
+        });
+    }
+    if (m_engine.get() != engine || engine->clipFile() != request.fileName)
+        return;
+    if (!result.ok) {
+        if (!result.stopped)
+            message(result.error);
+        return;
+    }
+    Media::ApplyScan(result, engine->GetTimeCodeSyncList());
+    if (result.found >= 0)
+        m_lastSceneJump = result.found;
+    const int32_t target = result.found >= 0 ? result.found : result.lastFrame;
+    if (target >= 0)
+        engine->SeekToFrame(target);
+}
+
+void TVideoHandler::CheckForDroppedFrames()
+{
+    if (!m_engine)
+        return;
+    CountScope operation(m_operations);
+    Media::VideoEngine *engine = m_engine.get();
+    const Media::GrabRequest request = grabRequest();
+    Media::DroppedFrameResult result;
+    EngineStopFlag() = false;
+    runFrameWork(ProcessingCaption, GetFrameCount(), false, [&result, request, this] {
+        result = Media::CheckForDroppedFrames(request, EngineStopFlag(), m_progress);
+    });
+    if (m_engine.get() != engine || engine->clipFile() != request.fileName)
+        return;
+    if (!result.ok) {
+        if (!result.stopped)
+            message(result.error);
+        return;
+    }
+    Media::ApplyDroppedFrames(result, engine->GetTimeCodeSyncList());
+}
+
+bool TVideoHandler::GrabThumbnails(QList<QImage> &images, int64_t startTime)
+{
+    if (!m_engine || m_store.Read(QStringLiteral("Videocapture file")).isEmpty() ||
+        images.isEmpty())
+        return false;
+    CountScope operation(m_operations);
+    const Media::GrabRequest request = grabRequest();
+    const int64_t duration = request.frameDuration > 0 ? request.frameDuration : 1;
+    const int32_t start = int32_t(std::max<int64_t>(0, startTime / duration));
+    const QSize size = images.first().isNull() ? QSize() : images.first().size();
+    const int32_t count = int32_t(images.size());
+    Media::ThumbnailResult result;
+    {
+        BusyScope busy(m_busy);
+        EngineStopFlag() = false;
+        runFrameWork(ProcessingCaption, count, false, [&result, request, start, count, size, this] {
+            result =
+                Media::GrabThumbnails(request, start, count, size, EngineStopFlag(), m_progress);
+        });
+    }
+    if (!result.ok) {
+        if (!result.stopped)
+            message(result.error);
+        return false;
+    }
+    for (size_t k = 0; k < result.thumbnails.size() && k < size_t(count); ++k) {
+        if (!result.thumbnails[k].image.isNull())
+            images[qsizetype(k)] = result.thumbnails[k].image;
+    }
+    return result.taken;
+}
+
+void TVideoHandler::ClearSceneChangeInfo()
+{
+    if (!m_engine)
+        return;
+    Media::TTimeCodeSyncList &list = m_engine->GetTimeCodeSyncList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        Media::TimeCodeSync entry = list.Entry(i);
+        if (entry.flag != Media::TimeCodeSync::NotExamined) {
+            entry.flag = Media::TimeCodeSync::NotExamined;
+            list.SetEntry(i, entry);
+        }
+    }
+    m_lastSceneJump = -1;
+}
+
+} // namespace Mq::App::Video
