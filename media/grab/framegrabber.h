@@ -33,7 +33,7 @@ struct GrabRequest
     // Full scan: the list's DetectSceneChanges runs on the result with this multiplier.
     bool autodetect = false;
     double autodetectMultiplier = 4.0;
-    int decoderThreads = 0; // 0: one per core
+    int workers = 0; // threads turning pictures into pixels; 0: half the cores (2 to 8)
 };
 
 // One examined frame: what its list entry becomes.
@@ -66,6 +66,7 @@ struct ScanResult
     // Full scan and probe of ".wmv", ".wmf", ".asf" clips.
     bool timeCodesFound = false;
     std::vector<EmbeddedTimeCode> timeCodes;
+    QString timeCodeError; // why the embedded time codes could not be read (the scan itself stands)
     // Copied from the request for the Apply step.
     int64_t frameDuration = 0;
     bool autodetect = false;
@@ -101,8 +102,8 @@ struct ThumbnailResult
     bool ok = false;
     QString error;
     bool stopped = false;
-    bool taken = false; // at least one slot got a frame
-    std::vector<Thumbnail> slots;
+    bool taken = false;                // at least one slot got a frame
+    std::vector<Thumbnail> thumbnails; // one per slot
 };
 
 // Full scan from frame 1 to the end with scene detection on every frame (probeOnly: only the

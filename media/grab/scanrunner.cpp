@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "scanrunner.h"
+
+#include <media/engine/keyframeindex.h>
+#include <media/engine/scaler.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Mq::Media {
+
+namespace {
+
+// Pictures larger than this are not made (a damaged header must not ask for gigabytes).
+constexpr int MaxSide = 16384;
+
+int defaultWorkers()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores / 2, 2u, 8u));
+}
+
+struct Job
+{
+    uint64_t seq = 0;
+    AvFramePtr frame;
+    int64_t index = 0;
+    int64_t mediaTime = 0;
+};
+
+struct Made
+{
+    int64_t index = 0;
+    int64_t mediaTime = 0;
+    std::vector<uint8_t> pixels;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+    bool ok = false;
+};
+
+} // namespace
+
+ScanRunner::ScanRunner(int workers) : m_workers(workers > 0 ? workers : defaultWorkers()) {}
+
+ScanRunner::~ScanRunner() = default;
+
+bool ScanRunner::open(const QString &path, int64_t defaultDuration, int64_t frameDuration,
+                      QString *error)
+{
+    m_path = path;
+    if (!m_reader.open(path, defaultDuration, error))
+        return false;
+    if (frameDuration > 0 && frameDuration != m_reader.frameDuration()) {
+        // Frames are numbered with the caller's frame duration, so indices match its list even
+        // where the clip's stated rate differs (a clip with gaps averages a lower rate).
+        FrameReader::Numbering numbering = m_reader.numbering();
+        numbering.L = frameDuration;
+        if (!m_reader.openLike(numbering, error))
+            return false;
+    }
+    m_reader.setIndexFunctions([this] { return keyFrameIndex(); },
+                               [this] {
+                                   // The container's seek landed past its target: exact
+                                   // places need the index from now on.
+                                   if (!m_indexTried) {
+                                       m_indexTried = true;
+                                       auto index = std::make_shared<KeyFrameIndex>();
+                                       if (index->build(m_path, m_noCancel))
+                                           m_index = std::move(index);
+                                   }
+                               });
+    return true;
+}
+
+int64_t ScanRunner::countFrames()
+{
+    const int64_t n = m_reader.countFrames();
+    m_reader.rewind();
+    return n;
+}
+
+std::shared_ptr<const KeyFrameIndex> ScanRunner::keyFrameIndex()
+{
+    if (!m_indexTried && m_reader.demuxer().needsKeyFrameIndex()) {
+        m_indexTried = true;
+        auto index = std::make_shared<KeyFrameIndex>();
+        if (index->build(m_path, m_noCancel))
+            m_index = std::move(index);
+    }
+    return m_index;
+}
+
+void ScanRunner::place(int64_t from, const FrameReader::FrameFunction &keep)
+{
+    if (from <= 0)
+        m_reader.rewind();
+    else
+        m_reader.locate(from, from, keep);
+}
+
+bool ScanRunner::count(int64_t from, int64_t to, const std::atomic<bool> &stop,
+                       const Counter &counter)
+{
+    bool halted = false;
+    auto keep = [&](AvFramePtr, int64_t index, int64_t mediaTime) {
+        if (!halted && (to < 0 || index <= to) && !counter(index, mediaTime))
+            halted = true;
+    };
+    place(from, keep);
+    m_reader.decodeTo(to < 0 ? std::numeric_limits<int64_t>::max() : to, keep,
+                      [&] { return halted || stop.load(); });
+    m_reader.endLocate();
+    return !halted && !stop.load();
+}
+
+bool ScanRunner::frames(int64_t from, int64_t to, const std::atomic<bool> &stop,
+                        const std::function<bool(const AVFrame &, int64_t index)> &take)
+{
+    bool halted = false;
+    auto keep = [&](AvFramePtr frame, int64_t index, int64_t) {
+        if (!halted && frame && (to < 0 || index <= to) && !take(*frame, index))
+            halted = true;
+    };
+    place(from, keep);
+    m_reader.decodeTo(to < 0 ? std::numeric_limits<int64_t>::max() : to, keep,
+                      [&] { return halted || stop.load(); });
+    m_reader.endLocate();
+    return !halted && !stop.load();
+}
+
+bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
+                     const Consumer &consume)
+{
+    std::mutex mutex;
+    std::condition_variable jobReady;  // workers wait for frames
+    std::condition_variable madeReady; // the consumer waits for the next picture in order
+    std::condition_variable roomFree;  // decoding waits while enough pictures are in flight
+    std::deque<Job> jobs;
+    std::map<uint64_t, Made> made;
+    std::vector<std::vector<uint8_t>> spare;
+    uint64_t queued = 0;
+    uint64_t consumed = 0;
+    bool producing = true;
+    std::atomic<bool> halt{false};
+    const uint64_t limit = static_cast<uint64_t>(m_workers) * 2 + 2;
+
+    auto worker = [&] {
+        Scaler scaler;
+        for (;;) {
+            Job job;
+            std::vector<uint8_t> buffer;
+            {
+                std::unique_lock lock(mutex);
+                jobReady.wait(lock, [&] { return !jobs.empty() || !producing || halt; });
+                if (halt || jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                if (!spare.empty()) {
+                    buffer = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            Made m;
+            m.index = job.index;
+            m.mediaTime = job.mediaTime;
+            const AVFrame &f = *job.frame;
+            if (f.width > 0 && f.height > 0 && f.width <= MaxSide && f.height <= MaxSide) {
+                // Sized from the frame itself, whatever the clip said at open.
+                m.width = f.width;
+                m.height = f.height;
+                m.stride = (f.width * 3 + 31) & ~31;
+                buffer.resize(static_cast<size_t>(m.stride) * static_cast<size_t>(m.height));
+                m.ok = scaler.convert(f, PixelLayout::Bgr24, m.width, m.height, ScaleQuality::Fast,
+                                      buffer.data(), m.stride);
+            }
+            job.frame.reset();
+            m.pixels = std::move(buffer);
+            std::lock_guard lock(mutex);
+            made.emplace(job.seq, std::move(m));
+            madeReady.notify_all();
+        }
+    };
+
+    auto consumer = [&] {
+        for (;;) {
+            Made m;
+            {
+                std::unique_lock lock(mutex);
+                madeReady.wait(lock, [&] {
+                    return halt || made.count(consumed) || (!producing && consumed == queued);
+                });
+                if (halt || !made.count(consumed))
+                    return;
+                auto it = made.find(consumed);
+                m = std::move(it->second);
+                made.erase(it);
+            }
+            bool go = true;
+            if (m.ok) {
+                Picture p;
+                p.index = m.index;
+                p.mediaTime = m.mediaTime;
+                p.pixels = m.pixels.data();
+                p.size = static_cast<int64_t>(m.pixels.size());
+                p.stride = m.stride;
+                p.width = m.width;
+                p.height = m.height;
+                go = consume(p);
+            }
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(m.pixels));
+            ++consumed;
+            roomFree.notify_all();
+            if (!go) {
+                halt = true;
+                jobReady.notify_all();
+                madeReady.notify_all();
+                return;
+            }
+        }
+    };
+
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(m_workers) + 1);
+    for (int i = 0; i < m_workers; ++i)
+        threads.emplace_back(worker);
+    threads.emplace_back(consumer);
+
+    auto keep = [&](AvFramePtr frame, int64_t index, int64_t mediaTime) {
+        if (!frame || (to >= 0 && index > to))
+            return;
+        std::unique_lock lock(mutex);
+        roomFree.wait(lock, [&] { return halt || queued - consumed < limit; });
+        if (halt)
+            return;
+        jobs.push_back({queued++, std::move(frame), index, mediaTime});
+        jobReady.notify_one();
+    };
+    place(from, keep);
+    m_reader.decodeTo(to < 0 ? std::numeric_limits<int64_t>::max() : to, keep,
+                      [&] { return halt.load() || stop.load(); });
+    m_reader.endLocate();
+    {
+        std::lock_guard lock(mutex);
+        producing = false;
+        if (stop.load())
+            halt = true;
+    }
+    jobReady.notify_all();
+    madeReady.notify_all();
+    for (std::thread &t : threads)
+        t.join();
+    return !halt.load() && !stop.load();
+}
+
+} // namespace Mq::Media

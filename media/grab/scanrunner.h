@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A reader of its own on a clip for scans: decodes a stretch of frames on the calling thread as
+// fast as the decoder goes, turns the pictures into 24-bit pixels on helper threads, and hands
+// them on in frame order to one consumer thread. No clock, no sound, no sink.
+#pragma once
+
+#include <media/engine/framereader.h>
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Mq::Media {
+
+class KeyFrameIndex;
+
+class ScanRunner final
+{
+public:
+    // A frame's picture as blue, green, red bytes, top row first; valid during the call only.
+    struct Picture
+    {
+        int64_t index = 0;
+        int64_t mediaTime = 0;
+        const uint8_t *pixels = nullptr;
+        int64_t size = 0;
+        int stride = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // Called in frame order on one thread; false ends the run.
+    using Consumer = std::function<bool(const Picture &)>;
+    // Called in frame order on the decoding thread, without pixels; false ends the run.
+    using Counter = std::function<bool(int64_t index, int64_t mediaTime)>;
+
+    explicit ScanRunner(int workers = 0);
+    ~ScanRunner();
+    ScanRunner(const ScanRunner &) = delete;
+    ScanRunner &operator=(const ScanRunner &) = delete;
+
+    // frameDuration > 0: number frames with it (round(media time / frameDuration)) instead of
+    // the duration the clip's rates give.
+    bool open(const QString &path, int64_t defaultDuration, int64_t frameDuration, QString *error);
+    int64_t frameDuration() const { return m_reader.frameDuration(); }
+    int64_t countFrames();
+
+    // Frames from..to (to < 0: to the end) in 24-bit pixels. False when stopped (the flag or the
+    // consumer) before the stretch ended.
+    bool run(int64_t from, int64_t to, const std::atomic<bool> &stop, const Consumer &consume);
+    // The same stretch, numbered only (no pixels made).
+    bool count(int64_t from, int64_t to, const std::atomic<bool> &stop, const Counter &counter);
+    // Decoded frames of the stretch as they come, for callers that convert them themselves.
+    bool frames(int64_t from, int64_t to, const std::atomic<bool> &stop,
+                const std::function<bool(const AVFrame &, int64_t index)> &take);
+
+private:
+    void place(int64_t from, const FrameReader::FrameFunction &keep);
+    std::shared_ptr<const KeyFrameIndex> keyFrameIndex();
+
+    FrameReader m_reader;
+    int m_workers;
+    std::atomic<bool> m_noCancel{false};
+    std::shared_ptr<const KeyFrameIndex> m_index;
+    bool m_indexTried = false;
+    QString m_path;
+};
+
+} // namespace Mq::Media

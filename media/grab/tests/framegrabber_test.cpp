@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/engine/tests/clipfixtures.h>
+#include <media/grab/framegrabber.h>
+#include <media/timecode/timecodesynclist.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace Mq::Media {
+namespace {
+
+constexpr int64_t L25 = 400000;
+
+// A clip made by ffmpeg from a filter graph, in the engine tests' fixture folder.
+QString makeClip(const char *name, const QString &graph, const QString &encode)
+{
+    const QString folder = QFileInfo(Fixture::writeFile("grab-folder.txt", {})).absolutePath();
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    if (QFile::exists(path))
+        return path;
+    QStringList args{QStringLiteral("-v"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     graph};
+    args << encode.split(QLatin1Char(' '), Qt::SkipEmptyParts) << path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), args);
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        QFile::remove(path);
+        ADD_FAILURE() << "ffmpeg failed for " << name << ": "
+                      << ffmpeg.readAllStandardError().toStdString();
+        return {};
+    }
+    return path;
+}
+
+// Segments of still or moving pictures joined: the cuts are at the segments' first frames.
+struct CutClip
+{
+    const char *name;
+    const char *size;
+    std::vector<std::pair<const char *, int>> segments; // source, frames
+    const char *encode;
+};
+
+const CutClip CutClipTable[] = {
+    {"cuts.avi",
+     "160x120",
+     {{"color=c=red", 25}, {"color=c=blue", 40}, {"color=c=green", 30}},
+     "-c:v mjpeg -q:v 3 -pix_fmt yuvj420p"},
+    {"cuts576.mp4",
+     "720x576",
+     {{"testsrc2", 30}, {"smptebars", 20}, {"color=c=yellow", 25}, {"testsrc", 22}},
+     "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p"},
+    {"cuts351.mkv",
+     "351x241",
+     {{"rgbtestsrc", 20}, {"testsrc", 30}, {"color=c=navy", 20}},
+     "-c:v mpeg4 -q:v 4 -g 15 -pix_fmt yuv420p"},
+};
+
+struct Made
+{
+    QString path;
+    int frames = 0;
+    std::vector<int32_t> cuts;
+};
+
+Made makeCutClip(const CutClip &c)
+{
+    Made m;
+    QString graph;
+    for (size_t i = 0; i < c.segments.size(); ++i) {
+        const auto &[source, frames] = c.segments[i];
+        const QString src = QString::fromLatin1(source);
+        graph +=
+            QStringLiteral("%1%2s=%3:r=25,trim=end_frame=%4,setpts=PTS-STARTPTS[s%5];")
+                .arg(src,
+                     src.contains(QLatin1Char('=')) ? QStringLiteral(":") : QStringLiteral("="),
+                     QString::fromLatin1(c.size))
+                .arg(frames)
+                .arg(i);
+        if (i > 0)
+            m.cuts.push_back(m.frames);
+        m.frames += frames;
+    }
+    for (size_t i = 0; i < c.segments.size(); ++i)
+        graph += QStringLiteral("[s%1]").arg(i);
+    graph += QStringLiteral("concat=n=%1:v=1:a=0[out0]").arg(c.segments.size());
+    m.path = makeClip(c.name, graph, QString::fromLatin1(c.encode));
+    return m;
+}
+
+GrabRequest requestFor(const QString &path, int frames)
+{
+    GrabRequest r;
+    r.fileName = path;
+    r.frameDuration = L25;
+    r.frameCount = frames;
+    return r;
+}
+
+void generate(TTimeCodeSyncList &list, int frames)
+{
+    list.Generate(0, frames, 0, L25, TTimeCodeSyncList::Plain);
+}
+
+std::vector<int32_t> marked(const TTimeCodeSyncList &list)
+{
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (list.Entry(i).flag == TimeCodeSync::SceneChange)
+            out.push_back(i);
+    return out;
+}
+
+class CutClips : public ::testing::TestWithParam<CutClip>
+{
+protected:
+    void SetUp() override
+    {
+        clip = makeCutClip(GetParam());
+        ASSERT_FALSE(clip.path.isEmpty());
+        request = requestFor(clip.path, clip.frames);
+    }
+    ScanResult fullScan(TTimeCodeSyncList &list)
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        ScanResult r = ScanVideoAndAudioStreams(request, false, stop, progress);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(progress.load(), clip.frames - 1);
+        ApplyScan(r, list);
+        return r;
+    }
+
+    Made clip;
+    GrabRequest request;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> progress{-1};
+};
+
+TEST_P(CutClips, FullScanMarksTheCutsAndExaminesEveryEntry)
+{
+    TTimeCodeSyncList list;
+    generate(list, clip.frames);
+    // An earlier scan's marks go first.
+    TimeCodeSync old = list.Entry(10);
+    old.flag = TimeCodeSync::SceneChange;
+    list.SetEntry(10, old);
+
+    const ScanResult r = fullScan(list);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.lastFrame, clip.frames - 1);
+    EXPECT_EQ(marked(list), clip.cuts);
+    for (int32_t i = 0; i < clip.frames - 1; ++i)
+        EXPECT_NE(list.Entry(i).flag, TimeCodeSync::NotExamined) << i;
+    EXPECT_EQ(list.Entry(0).flag, TimeCodeSync::Examined);
+    for (int32_t cut : clip.cuts)
+        EXPECT_GT(list.Entry(cut).difference, 20u * 10) << cut;
+}
+
+TEST_P(CutClips, SearchesFindTheCutsAndAgreeWithTheFullScan)
+{
+    TTimeCodeSyncList scanned;
+    generate(scanned, clip.frames);
+    fullScan(scanned);
+    const std::vector<TimeCodeSync> reference = scanned.Entries();
+
+    // Forward from the start over an unexamined list: each cut in turn, the last jump skipped.
+    TTimeCodeSyncList list;
+    generate(list, clip.frames);
+    int32_t at = 0;
+    int32_t lastJump = -1;
+    for (int32_t cut : clip.cuts) {
+        const ScanResult r =
+            GotoNextSceneChange(request, SceneSearchFrom(list, at, lastJump), true, stop, progress);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.found, cut);
+        ApplyScan(r, list);
+        at = lastJump = r.found;
+    }
+    // Past the last cut: nothing found, the search ends on the last frame.
+    const ScanResult end =
+        GotoNextSceneChange(request, SceneSearchFrom(list, at, lastJump), true, stop, progress);
+    EXPECT_EQ(end.found, -1);
+    EXPECT_EQ(end.lastFrame, clip.frames - 1);
+    ApplyScan(end, list);
+    for (int32_t i = 7; i < clip.frames - 1; ++i) {
+        EXPECT_EQ(list.Entry(i).flag, reference[size_t(i)].flag) << i;
+        EXPECT_EQ(list.Entry(i).difference, reference[size_t(i)].difference) << i;
+    }
+
+    // Backward from the end over a fresh list, window by window.
+    TTimeCodeSyncList back;
+    generate(back, clip.frames);
+    at = clip.frames - 1;
+    lastJump = -1;
+    for (auto cut = clip.cuts.rbegin(); cut != clip.cuts.rend(); ++cut) {
+        const ScanResult r =
+            GotoPreviousSceneChange(request, SceneSearchFrom(back, at, lastJump), stop, progress);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.found, *cut);
+        ApplyScan(r, back);
+        for (const FrameMark &m : r.marks) {
+            if (m.index >= 7) {
+                EXPECT_EQ(m.flag, reference[size_t(m.index)].flag) << m.index;
+                EXPECT_EQ(m.difference, reference[size_t(m.index)].difference) << m.index;
+            }
+        }
+        at = lastJump = r.found;
+    }
+    const ScanResult first =
+        GotoPreviousSceneChange(request, SceneSearchFrom(back, at, lastJump), stop, progress);
+    EXPECT_EQ(first.found, -1);
+    EXPECT_EQ(first.lastFrame, 0);
+}
+
+TEST_P(CutClips, MarkedEntriesAnswerWithoutDecoding)
+{
+    TTimeCodeSyncList list;
+    generate(list, clip.frames);
+    fullScan(list);
+    const int32_t cut = clip.cuts[0];
+    struct Case
+    {
+        int32_t from;
+        int32_t lastJump;
+        bool forward;
+        int32_t found;
+    };
+    const Case cases[] = {
+        {0, -1, true, cut},
+        {cut - 1, -1, true, cut},
+        {cut, cut, true, clip.cuts[1]},
+        // The frame before the one shown is the previous change.
+        {cut + 1, -1, false, cut},
+        {cut + 1, cut, false, -1},
+        {clip.frames - 1, -1, false, clip.cuts.back()},
+    };
+    for (const Case &c : cases) {
+        progress = -1;
+        const SceneSearch s = SceneSearchFrom(list, c.from, c.lastJump);
+        const ScanResult r = c.forward ? GotoNextSceneChange(request, s, true, stop, progress)
+                                       : GotoPreviousSceneChange(request, s, stop, progress);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.found, c.found) << c.from << (c.forward ? " forward" : " back");
+        EXPECT_TRUE(r.marks.empty());
+        EXPECT_EQ(progress.load(), -1) << "nothing decoded";
+        if (c.found >= 0) {
+            EXPECT_EQ(FindSceneChangeNear(s.flags, c.found + 2, 3), c.found);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grab, CutClips, ::testing::ValuesIn(CutClipTable), [](const auto &info) {
+    return QFileInfo(QString::fromLatin1(info.param.name)).completeBaseName().toStdString();
+});
+
+TEST(FrameGrabber, AutodetectRunsOnTheScannedList)
+{
+    const Made clip = makeCutClip(CutClipTable[0]);
+    GrabRequest request = requestFor(clip.path, clip.frames);
+    request.autodetect = true;
+    request.autodetectMultiplier = 4.0;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> progress{-1};
+    const ScanResult r = ScanVideoAndAudioStreams(request, false, stop, progress);
+    TTimeCodeSyncList withAuto, byHand;
+    generate(withAuto, clip.frames);
+    generate(byHand, clip.frames);
+    ApplyScan(r, withAuto);
+    ScanResult plain = r;
+    plain.autodetect = false;
+    ApplyScan(plain, byHand);
+    byHand.DetectSceneChanges(4.0);
+    EXPECT_EQ(withAuto.Entries(), byHand.Entries());
+}
+
+TEST(FrameGrabber, StopFlagEndsAScanWithWhatItHas)
+{
+    const Made clip = makeCutClip(CutClipTable[1]);
+    GrabRequest request = requestFor(clip.path, clip.frames);
+    ASSERT_FALSE(clip.path.isEmpty());
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> progress{-1};
+    std::thread watcher([&] {
+        while (progress.load() < 10 && !done.load()) {
+        }
+        stop = true;
+    });
+    const ScanResult r = ScanVideoAndAudioStreams(request, false, stop, progress);
+    done = true;
+    watcher.join();
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_GE(r.lastFrame, 10);
+    EXPECT_LT(r.lastFrame, clip.frames - 1);
+    ASSERT_FALSE(r.marks.empty());
+    EXPECT_EQ(r.marks.back().index, r.lastFrame);
+
+    // A search stopped before it starts finds nothing and says so.
+    TTimeCodeSyncList list;
+    generate(list, clip.frames);
+    const ScanResult back =
+        GotoPreviousSceneChange(request, SceneSearchFrom(list, 60, -1), stop, progress);
+    EXPECT_TRUE(back.stopped);
+    EXPECT_EQ(back.found, -1);
+}
+
+TEST(FrameGrabber, ThumbnailsShowTheirFramesAndTheLastSlotGetsOne)
+{
+    struct Case
+    {
+        const char *clip;
+        int32_t start;
+        int32_t count;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"h264.mp4", 10, 5, QSize()},
+        {"h264.mp4", 47, 12, QSize(96, 72)},
+        {"mjpeg.avi", 0, 1, QSize(160, 120)},
+        {"mpeg2.ts", 60, 6, QSize()},
+    };
+    for (const Case &c : cases) {
+        const QString path = Fixture::clipPath(c.clip);
+        ASSERT_FALSE(path.isEmpty());
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const ThumbnailResult r =
+            GrabThumbnails(requestFor(path, 250), c.start, c.count, c.size, stop, progress);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.taken);
+        ASSERT_EQ(r.thumbnails.size(), size_t(c.count));
+        for (int32_t slot = 0; slot < c.count; ++slot) {
+            const Thumbnail &t = r.thumbnails[size_t(slot)];
+            const int32_t frame = ThumbnailFrame(c.start, c.count, slot);
+            ASSERT_FALSE(t.image.isNull()) << c.clip << " slot " << slot;
+            EXPECT_EQ(t.frame, frame) << c.clip << " slot " << slot;
+            EXPECT_EQ(t.image.size(), c.size.isValid() ? c.size : QSize(320, 240));
+            EXPECT_EQ(Fixture::readFrameNumber(t.image.constBits(), int(t.image.bytesPerLine()), 4,
+                                               t.image.width(), t.image.height()),
+                      frame)
+                << c.clip << " slot " << slot;
+        }
+    }
+    // Slots 0, 1 and 2 show frames 0, 1, 3; 3 and 4 show 4 and 5.
+    const int32_t expected[] = {0, 1, 3, 4, 5};
+    for (int32_t slot = 0; slot < 5; ++slot)
+        EXPECT_EQ(ThumbnailFrame(0, 5, slot), expected[slot]);
+}
+
+TEST(FrameGrabber, DroppedFramePassLeavesExactlyTheMissingFrames)
+{
+    const char *const encodes[][2] = {
+        {"gaps.mkv", "-fps_mode passthrough -c:v mjpeg -pix_fmt yuvj420p"},
+        {"gaps.mp4", "-fps_mode passthrough -c:v libx264 -preset ultrafast -bf 2 -pix_fmt yuv420p"},
+    };
+    for (const auto &e : encodes) {
+        const QString path = makeClip(
+            e[0], QStringLiteral("testsrc2=s=176x144:r=25:d=2,select='not(eq(n\\,10)+eq(n\\,11))'"),
+            QString::fromLatin1(e[1]));
+        ASSERT_FALSE(path.isEmpty());
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const DroppedFrameResult r = CheckForDroppedFrames(requestFor(path, 50), stop, progress);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        TTimeCodeSyncList list;
+        generate(list, 50);
+        ApplyDroppedFrames(r, list);
+        std::vector<int32_t> missing;
+        for (int32_t i = 0; i < 50; ++i)
+            if (list.Entry(i).flag == TimeCodeSync::NotExamined)
+                missing.push_back(i);
+        EXPECT_EQ(missing, (std::vector<int32_t>{10, 11})) << e[0];
+    }
+}
+
+TEST(FrameGrabber, FailuresSayWhy)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> progress{-1};
+    const QString junk = Fixture::writeFile("grab-junk.mp4", QByteArray(3000, 'x'));
+    const ScanResult r = ScanVideoAndAudioStreams(requestFor(junk, 10), false, stop, progress);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("grab-junk.mp4"))) << r.error.toStdString();
+    EXPECT_FALSE(ScanVideoAndAudioStreams(requestFor(junk, 0), false, stop, progress).ok);
+    EXPECT_FALSE(GotoNextSceneChange(requestFor(junk, 0), {}, true, stop, progress).ok);
+    EXPECT_FALSE(CheckForDroppedFrames(requestFor(junk, 10), stop, progress).ok);
+    EXPECT_FALSE(GrabThumbnails(requestFor(junk, 10), 0, 3, {}, stop, progress).ok);
+    EXPECT_FALSE(GrabThumbnails(requestFor(junk, 10), 0, 0, {}, stop, progress).ok);
+}
+
+} // namespace
+} // namespace Mq::Media
