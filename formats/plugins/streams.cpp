@@ -104,7 +104,10 @@ QByteArray readWhole(const QString &scriptPath)
     if (!f.open(QIODevice::ReadOnly))
         throw ScriptException(
             QStringLiteral("Cannot open \"%1\": %2").arg(scriptPath, f.errorString()));
-    return f.readAll();
+    // readAll grows its buffer by steps; a script's buffer should cost about its size.
+    QByteArray bytes = f.readAll();
+    bytes.squeeze();
+    return bytes;
 }
 
 void writeWhole(const QString &scriptPath, const QByteArray &bytes)

@@ -25,15 +25,19 @@ size_t allocated()
 
 const char *const kForms[] = {
     // a byte array the script sizes and fills
-    "var a: TByteArray; i: Integer; begin SetLength(a, %1); for i := 0 to %1 - 1 do "
+    "var a: TByteArray; i: Integer; begin Start; SetLength(a, $SIZE); for i := 0 to $SIZE - 1 do "
     "a[i] := i mod 251; Measure; end.",
     // a byte array the file helper fills
-    "var a: TByteArray; begin PluginFactory.PluginUtility.ReadFromStream('%2', a); Measure; end.",
+    "var a: TByteArray; begin Start; PluginFactory.PluginUtility.ReadFromStream('$FILE', a); "
+    "Measure; "
+    "end.",
     // a string read from a memory stream (the stream freed before measuring)
-    "var m: TMemoryStream; b: string; begin m := TMemoryStream.Create; m.LoadFromFile('%2');\n"
+    "var m: TMemoryStream; b: string; begin Start; m := TMemoryStream.Create; "
+    "m.LoadFromFile('$FILE');\n"
     "m.ReadBuffer(b, m.Size); m.Free; Measure; end.",
     // the typed memory stream itself
-    "var m: TMemoryStreamEx; begin m := TMemoryStreamEx.Create; m.LoadFromFile('%2'); Measure; "
+    "var m: TMemoryStreamEx; begin Start; m := TMemoryStreamEx.Create; m.LoadFromFile('$FILE'); "
+    "Measure; "
     "end.",
 };
 
@@ -51,14 +55,18 @@ void BM_FiveMegabyteBuffer(benchmark::State &state)
     size_t before = 0, at = 0;
     e.addFunction(QStringLiteral("procedure Measure"),
                   [&](Platform::Script::CallContext &) { at = allocated(); });
-    const QString source = QString::fromLatin1(kForms[state.range(0)]).arg(kBufferBytes).arg(file);
+    // Called first in each run: the previous run's buffer is gone by then.
+    e.addFunction(QStringLiteral("procedure Start"),
+                  [&](Platform::Script::CallContext &) { before = allocated(); });
+    const QString source = QString::fromLatin1(kForms[state.range(0)])
+                               .replace(QStringLiteral("$SIZE"), QString::number(kBufferBytes))
+                               .replace(QStringLiteral("$FILE"), file);
     if (!e.compile(source)) {
         state.SkipWithError(e.firstError().toString().toStdString().c_str());
         return;
     }
     double ratio = 0;
     for (auto _ : state) {
-        before = allocated();
         if (!e.runMain()) {
             state.SkipWithError(e.lastErrorText().toStdString().c_str());
             return;
@@ -68,6 +76,7 @@ void BM_FiveMegabyteBuffer(benchmark::State &state)
     state.counters["ratio"] = ratio;
     state.counters["MB"] = double(at - before) / 1e6;
 }
-BENCHMARK(BM_FiveMegabyteBuffer)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// One run per host: a later run starts while the previous run's globals still hold their buffer.
+BENCHMARK(BM_FiveMegabyteBuffer)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
