@@ -23,7 +23,11 @@ var e: TExportFile; t: TPluginTool; i: TImportFile; s: TSubtitle; m: TMetaData; 
   ab: TDoAddExportCallBackProc; wc: WideChar; i64: Int64; o: TObject; st: string;
   r: TRicheditPlugin; ms: TMemoryStreamEx; strm: TStream; sh: Shortint; sm: Smallint;
   cd: Cardinal; wd: Word; ch: Char; lb: LongBool; sg: Single; db: Double; cu: Currency;
+  xu: TXMLUtility; zp: TZipPlugin; pc: TParserCharDataCallBack; pa: TParserAttributeCallBack;
+  ps: TParserStartElementCallBack; pe: TParserEndElementCallBack;
 function Save(sFileName: WideString): Boolean; begin Result := True; end;
+procedure OnChars(oOwner: TObject; sValue: WideString); begin end;
+procedure OnAttr(oOwner: TObject; sName, sValue: WideString; bSpecified: Boolean); begin end;
 procedure Added(pExportFile: TExportFile); begin end;
 begin
   n := WC_NO_BEST_FIT_CHARS; pt := ptTool; pt := ptExportFile; pt := ptImportFile;
@@ -93,6 +97,21 @@ begin
   f.SubtitleList := f.SubtitleList; c := f.ConfigManager;
   f.TrackBarPosition := f.TrackBarPosition; u := f.PluginUtility;
   f.GuiLineSpacing := f.GuiLineSpacing; f.GuiHorizontalCenter := f.GuiHorizontalCenter;
+  xu := f.XMLUtility; xu.ClearDocument; xu.CreateUSFDocument('t', True, False);
+  x := xu.GetErrorMsg(0); xu.CreateTextFilter; xu.CreateXmlFilter(True, False);
+  xu.CreateDocumentType('a', 'b'); xu.SetFilterEncoding('UTF8'); b := xu.LoadDataSource('f');
+  b := xu.LoadStream(strm); b := xu.SaveToFile('f'); b := xu.FilterSaveToFile('f');
+  b := xu.SaveToStream(strm); b := xu.ValidateDocument; xu.SetStyleURL('s');
+  x := xu.GetStyleURL; b := xu.ApplyStyle(x); xu.SetStyleVariable('a', 'b');
+  x := xu.GetStyleVariable('a'); x := xu.GetCurrentElement(o); b := xu.ParseDataSource('f');
+  pc := @OnChars; pa := @OnAttr; ps := @OnChars; pe := @OnChars;
+  xu.ParserCharDataCallBack := pc; xu.ParserAttributeCallBack := pa;
+  xu.ParserStartElementCallBack := ps; xu.ParserEndElementCallBack := pe;
+  pc := xu.ParserCharDataCallBack; pa := xu.ParserAttributeCallBack;
+  ps := xu.ParserStartElementCallBack; pe := xu.ParserEndElementCallBack;
+  xu.StyleURL := xu.StyleURL;
+  zp := TZipPlugin.Create; zp.AddFile('f'); n := zp.ExtractFiles('d', True);
+  b := zp.OpenZipFile('f'); x := zp.ZipFileName; n := zp.FilesAdded;
   r := TRicheditPlugin.Create; b := r.SaveToFile('f'); r.CreateTable(1, 1);
   r.SetCellText(0, 0, 'a', subLeft); r.SetCellWidth(0, 0, 10); r.SetLineSpacing(100);
   r.Line[0] := r.Line[0];
@@ -129,6 +148,8 @@ TEST(PluginInterface, MembersOfTypesOutsideTheInterfaceAreUnknown)
         "var c: TConfigManager; o: TObject; begin c := TConfigManager.Create(o); end.",
         "var o: TObject; begin PluginFactory.SetPreferences(o, o, o); end.",
         "var o: TObject; begin PluginFactory.SetFileStatusCallBackProc(o); end.",
+        "var x: TXMLUtility; o: TObject; begin x := TXMLUtility.Create(o, o); end.",
+        "var x: TXMLUtility; o: TObject; begin x.XpXSLProcessorText(o, o); end.",
     };
     PluginFixture f;
     for (const char *source : cases) {
