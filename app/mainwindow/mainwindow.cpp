@@ -673,6 +673,9 @@ void TForm1::wireOverview()
     }
     m_search->StoreEditor = [this] { m_files->StoreEditor(); };
     m_search->DialogPlace = [this] { return m_stage->mapToGlobal(QPoint(0, 0)); };
+    // Its close button is "Disable context window"; only a close event means the subtitler
+    // closed it: exit, full screen and tabbing hide it as well.
+    m_overviewDock->installEventFilter(this);
 }
 
 void TForm1::ForceUpdateOnOverviewWindow()
@@ -746,6 +749,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_stage->editor()->widget() && m_keys->EditorEvent(event))
         return true;
+    if (watched == m_overviewDock && event->type() == QEvent::Close && !m_closing) {
+        // The item's own handler, whether or not a mode has disabled the menu.
+        m_commands->action(QStringLiteral("SetupOverViewWindow"))->setChecked(true);
+        applyWindowToggles();
+        SetupForm();
+        return false;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
