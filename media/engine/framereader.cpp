@@ -273,6 +273,37 @@ void FrameReader::decodeTo(int64_t index, const FrameFunction &keep,
     }
 }
 
+void FrameReader::skipAhead(int64_t keepFrom)
+{
+    if (keepFrom <= m_decoded + 1)
+        return;
+    m_keepFrom = keepFrom;
+    m_skipBefore = frameTime(keepFrom - 2);
+    // The frames kept from here on do not join those kept before.
+    m_runFrom = keepFrom;
+}
+
+int64_t FrameReader::keyFrameBefore(int64_t index)
+{
+    AVStream *vs = m_demuxer.videoStream();
+    const int64_t pts = frameTime(index);
+    int64_t keyPts = AV_NOPTS_VALUE;
+    if (auto built = m_index ? m_index() : nullptr) {
+        if (const KeyFrameIndex::Entry *e = built->findAtOrBefore(pts))
+            keyPts = e->pts;
+    } else if (!m_demuxer.needsKeyFrameIndex()) {
+        // Containers that list their key frames up front (an entry's stamp may be its decode
+        // stamp, a little early, which only errs toward seeking).
+        const int i = av_index_search_timestamp(vs, pts, AVSEEK_FLAG_BACKWARD);
+        if (const AVIndexEntry *e = i >= 0 ? avformat_index_get_entry(vs, i) : nullptr)
+            keyPts = e->timestamp;
+    }
+    if (keyPts == AV_NOPTS_VALUE)
+        return -1;
+    return std::max<int64_t>(
+        0, indexOf(av_rescale_q(keyPts - m_firstPts, vs->time_base, MediaTimeBase)));
+}
+
 void FrameReader::endLocate()
 {
     m_skipBefore = AV_NOPTS_VALUE;

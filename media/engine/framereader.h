@@ -70,8 +70,15 @@ public:
     // Stops early when `stop` says so (checked per frame).
     void decodeTo(int64_t index, const FrameFunction &keep, const std::function<bool()> &stop = {},
                   const PacketFunction &others = {});
+    // Decoding on from where the decoder is toward a frame far ahead: frames before `keepFrom`
+    // are not kept and pictures nothing refers to well before it are not decoded, as in a locate.
+    void skipAhead(int64_t keepFrom);
     // Ends a locate: every frame is decoded and kept again.
     void endLocate();
+    // The number of the last key frame at or before frame `index` as the clip's index tells it
+    // (the key-frame index, or the container's own where it lists every key frame); -1 when
+    // unknown.
+    int64_t keyFrameBefore(int64_t index);
     // Back to the first frame (nothing kept, nothing decoded yet).
     void rewind();
 

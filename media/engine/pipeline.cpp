@@ -267,10 +267,13 @@ void Pipeline::execute(const Command &c)
             std::lock_guard reader(m_readerMutex);
             absorbAhead();
             const int64_t shown = m_onScreen.load();
-            // Sound and pictures run on together only from where the decoder is: after a step
-            // back out of its run the frame is looked up again (found cached, so at once).
-            if (shown < 0 || shown < m_reader.runFrom() || shown > m_reader.decoded())
-                seekToIndex(std::max<int64_t>(shown, 0));
+            // Sound and pictures run on together only from where the decoder is: a frame on
+            // screen outside its run (found cached after the decoder moved on) places the decoder
+            // on it again.
+            if (shown < 0)
+                seekToIndex(0);
+            else if (shown < m_reader.runFrom() || shown > m_reader.decoded())
+                placeReader(shown);
             m_endReported = false;
             m_lateInRow = 0;
             startSound();
@@ -343,6 +346,11 @@ void Pipeline::playStep()
         stopSound();
         if (m_reader.decoderEof() && m_reader.decoded() >= 0)
             m_frameCount = std::min(m_frameCount.load(), m_reader.decoded() + 1);
+        // A last frame that came too late to be shown is shown now: the clip ends on it.
+        if (m_cursor != m_onScreen.load()) {
+            if (const GopCache::Entry *last = m_cache.find(m_cursor))
+                present(*last, m_cursor);
+        }
         if (!m_endReported && m_onEvent) {
             m_endReported = true;
             m_onEvent(1);
@@ -425,7 +433,9 @@ bool Pipeline::pushDecoded(AvFramePtr frame)
     int64_t mediaTime = 0;
     if (!m_reader.number(*frame, index, mediaTime))
         return false;
-    return m_cache.push(std::move(frame), index, mediaTime);
+    // A frame cached already (from the helpers or an earlier run) is the same picture.
+    m_cache.push(std::move(frame), index, mediaTime);
+    return true;
 }
 
 int64_t Pipeline::windowFrames() const
@@ -556,6 +566,14 @@ void Pipeline::cancelBackground()
     m_backAsked = -1;
 }
 
+void Pipeline::placeReader(int64_t index)
+{
+    m_heldSound.clear();
+    m_reader.locate(index, index, m_keep);
+    m_reader.decodeTo(index, m_keep, {}, [this](const AVPacket &packet) { holdSound(packet); });
+    m_reader.endLocate();
+}
+
 bool Pipeline::seekToIndex(int64_t index)
 {
     const int64_t pictures = m_reader.pictures();
@@ -582,10 +600,14 @@ bool Pipeline::showFrame(int64_t index)
         deliver(*hit, true);
         return true;
     }
-    // Steps forward decode on, also once the demuxer is through and the decoder drains.
+    // Steps forward decode on, also once the demuxer is through and the decoder drains; so do
+    // seeks forward in the group of pictures the decoder is in (from its key frame, a seek
+    // would decode again what the decoder has passed).
     const int64_t decoded = m_reader.decoded();
-    const bool decodeOn = decoded >= 0 && index > decoded &&
-                          index - decoded <= ForwardDecodeLimit && !m_reader.decoderEof();
+    const bool ahead = decoded >= 0 && index > decoded && !m_reader.decoderEof();
+    const bool near = index - decoded <= ForwardDecodeLimit;
+    const int64_t key = ahead && !near ? m_reader.keyFrameBefore(index) : -1;
+    const bool decodeOn = ahead && (near || (key >= 0 && key <= decoded));
     const bool pastTheEnd =
         m_reader.decoderEof() && decoded >= 0 && index > decoded && m_cache.find(decoded);
     if (!decodeOn && !pastTheEnd) {
@@ -597,6 +619,8 @@ bool Pipeline::showFrame(int64_t index)
         const bool stepBack = after && after->index - index <= 2;
         const int64_t keep = stepBack ? windowFrames() : SeekNeighbourhood;
         m_reader.locate(index, index - keep, m_keep);
+    } else if (decodeOn && !near) {
+        m_reader.skipAhead(index - SeekNeighbourhood);
     }
     m_reader.decodeTo(index, m_keep, {}, [this](const AVPacket &packet) { holdSound(packet); });
     m_reader.endLocate();
@@ -630,20 +654,27 @@ bool Pipeline::showFrame(int64_t index)
 void Pipeline::deliver(const GopCache::Entry &entry, bool show, int64_t index)
 {
     m_cursor = index;
-    std::lock_guard lock(m_sinkMutex);
-    if (m_observer) {
-        const AVFrame &f = *entry.frame;
-        const int stride = (f.width * 3 + 3) & ~3;
-        m_observerPixels.resize(size_t(stride) * f.height);
-        if (m_observerScaler.convert(f, PixelLayout::Bgr24, f.width, f.height, ScaleQuality::Fast,
-                                     m_observerPixels.data(), stride)) {
-            VideoFrameView view{m_observerPixels.data(), stride, f.width,         f.height,
-                                entry.mediaTime,         index,  f.key_frame != 0};
-            m_observer->onVideoFrame(view);
+    {
+        std::lock_guard lock(m_sinkMutex);
+        if (m_observer) {
+            const AVFrame &f = *entry.frame;
+            const int stride = (f.width * 3 + 3) & ~3;
+            m_observerPixels.resize(size_t(stride) * f.height);
+            if (m_observerScaler.convert(f, PixelLayout::Bgr24, f.width, f.height,
+                                         ScaleQuality::Fast, m_observerPixels.data(), stride)) {
+                VideoFrameView view{m_observerPixels.data(), stride, f.width,         f.height,
+                                    entry.mediaTime,         index,  f.key_frame != 0};
+                m_observer->onVideoFrame(view);
+            }
         }
     }
-    if (!show)
-        return;
+    if (show)
+        present(entry, index);
+}
+
+void Pipeline::present(const GopCache::Entry &entry, int64_t index)
+{
+    std::lock_guard lock(m_sinkMutex);
     if (m_sink)
         m_sink->present({entry.frame.get(), entry.mediaTime, index});
     m_onScreen = index;

@@ -98,12 +98,17 @@ private:
     bool hasCommand();
 
     int decodeNext(AvFramePtr &out, bool withSound);
+    // Numbers a decoded frame and caches it; false when it has no number of its own.
     bool pushDecoded(AvFramePtr frame);
     bool seekToIndex(int64_t index);
+    // Places the reader so that it decodes on from frame `index` (which is on screen already).
+    void placeReader(int64_t index);
     bool showFrame(int64_t index);
     // Shows entry as frame `index` (a tick without a picture of its own shows the one before).
     void deliver(const GopCache::Entry &entry, bool show, int64_t index);
     void deliver(const GopCache::Entry &entry, bool show) { deliver(entry, show, entry.index); }
+    // Puts entry on screen as frame `index`.
+    void present(const GopCache::Entry &entry, int64_t index);
     int64_t windowFrames() const;
     // Paused work after a command: takes in what the helpers decoded and gives them more.
     void idleStep();

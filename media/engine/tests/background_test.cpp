@@ -118,6 +118,22 @@ TEST(PausedPipeline, StepsBackAcrossKeyFramesWithFramesTheBackgroundDecoded)
     EXPECT_EQ(rig.pipeline.decodedOnDemand(), before);
 }
 
+TEST(PausedPipeline, SeeksForwardInsideAGroupDecodeOnFromWhereTheDecoderIs)
+{
+    // One group of 250 frames, then another: from frame 100, a seek to 200 decodes the frames
+    // between, not the 200 from the key frame once more; past the next key frame it starts there.
+    PausedRig rig("longgop.mp4");
+    ASSERT_TRUE(rig.on(100));
+    rig.waitIdle();
+    int64_t before = rig.pipeline.decodedOnDemand();
+    ASSERT_TRUE(rig.on(200));
+    EXPECT_LE(rig.pipeline.decodedOnDemand() - before, 100);
+    rig.waitIdle();
+    before = rig.pipeline.decodedOnDemand();
+    ASSERT_TRUE(rig.on(280));
+    EXPECT_LE(rig.pipeline.decodedOnDemand() - before, 40);
+}
+
 TEST(PausedPipeline, DecodesAheadOfTheFrameOnScreenWhileNothingWaits)
 {
     for (const char *clip : {"h264.mp4", "mpeg2.ts"}) {

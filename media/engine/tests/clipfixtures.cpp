@@ -33,6 +33,8 @@ const ClipSpec Specs[] = {
     {"mpeg2.ts", "25", "-c:v mpeg2video -q:v 5 -g 25 -bf 2 -c:a mp2"},
     {"silent.mp4", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2", false, 4},
     {"long1080.mp4", "25", "-c:v libx264 -preset ultrafast -g 250 -bf 2", false, 20, 1920, 1080},
+    // Groups of 250 frames at a small size: seeks forward inside a group.
+    {"longgop.mp4", "25", "-c:v libx264 -preset ultrafast -g 250 -keyint_min 250 -bf 2", false, 12},
     // One clip per container we accept, each with a group structure of its own.
     {"vp8.webm", "25", "-c:v libvpx -deadline realtime -cpu-used 8 -g 40 -b:v 400k -c:a libopus"},
     {"theora.ogg", "25", "-c:v libtheora -q:v 6 -g 45 -c:a libvorbis", true, 8},
@@ -55,6 +57,18 @@ const ClipSpec Specs[] = {
      "-c:v libx264 -preset ultrafast -crf 30 -g 50 -bf 2 -flags +ildct+ilme "
      "-x264-params tff=1 -c:a mp2",
      true, 30, 1920, 1080},
+    // Broadcast-like transport streams at standard definition: interlaced H.264 with picture
+    // timing, open groups of 24 and three B-frames at a constant mux rate...
+    {"h264i_open.ts", "25",
+     "-c:v libx264 -preset ultrafast -flags +ildct+ilme "
+     "-x264-params tff=1:pic-struct=1:open-gop=1 -bf 3 -b_strategy 2 -g 24 -b:v 2M -maxrate 2M "
+     "-bufsize 1M -c:a mp2 -muxrate 3M -f mpegts",
+     true, 12, 720, 576},
+    // ...and interlaced MPEG-2 with alternate scan, groups of 12, constant rate.
+    {"mpeg2i.ts", "25",
+     "-c:v mpeg2video -flags +ilme+ildct -top 1 -alternate_scan 1 -g 12 -bf 2 -b:v 6M "
+     "-minrate 6M -maxrate 6M -bufsize 1835k -c:a mp2 -muxrate 8M -f mpegts",
+     true, 12, 720, 576},
     // A bare H.264 stream: no container, no time stamps.
     {"bare.h264", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
 };

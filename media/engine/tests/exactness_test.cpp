@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -109,6 +113,24 @@ TEST_P(EveryContainer, SeeksAndStepsShowTheFramesFfmpegDecodes)
     EXPECT_FALSE(rig.engine.StepForward(true, 1));
     rig.showing(last, "refused step stays on");
 
+    // Playing to the end ends on the last frame, also when frames come late (large pictures on
+    // a busy machine). The end is reported once, as a queued event.
+    int ends = 0;
+    QObject::connect(&rig.engine, &VideoEngine::engineEvent, [&](int, qint64, qint64) { ++ends; });
+    for (int from : {last - 8, last - 5}) {
+        rig.engine.SeekToFrame(std::max(from, 0));
+        const int before = ends;
+        rig.engine.Play();
+        QElapsedTimer timer;
+        timer.start();
+        while (ends == before && timer.elapsed() < 20000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(ends, before + 1);
+        rig.showing(last, "played to");
+    }
+
     // Stepping back across a key frame reaches every frame before it.
     const int key = keys.empty() ? last / 2 : keys.front();
     rig.engine.SeekToFrame(std::min(key + 2, last));
@@ -119,10 +141,11 @@ TEST_P(EveryContainer, SeeksAndStepsShowTheFramesFfmpegDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
-                         testing::Values("h264.mp4", "mpeg4.mov", "h264.mkv", "vp8.webm",
-                                         "mjpeg.avi", "asp_packed.avi", "wmv2.wmv", "mpeg2.mpg",
-                                         "mpeg2.ts", "h264i.ts", "h264i1080.ts", "mpeg2.mxf",
-                                         "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m"),
+                         testing::Values("h264.mp4", "longgop.mp4", "mpeg4.mov", "h264.mkv",
+                                         "vp8.webm", "mjpeg.avi", "asp_packed.avi", "wmv2.wmv",
+                                         "mpeg2.mpg", "mpeg2.ts", "h264i.ts", "h264i1080.ts",
+                                         "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf", "flv1.flv",
+                                         "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))

@@ -214,6 +214,38 @@ TEST(VideoEngine, ReportsTheEndOfTheClipOnceAsAQueuedEvent)
     rig.expectOnScreen(last);
 }
 
+// Slower than real time: frames come late, and late frames are skipped on screen.
+class SlowObserver final : public FrameObserver
+{
+public:
+    void onVideoFrame(const VideoFrameView &) override { std::this_thread::sleep_for(70ms); }
+};
+
+TEST(VideoEngine, EndsOnTheLastFrameAlsoWhenItCameTooLateToBeShown)
+{
+    Rig rig("silent.mp4");
+    SlowObserver slow;
+    rig.engine.setFrameObserver(&slow);
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    int events = 0;
+    QObject::connect(&rig.engine, &VideoEngine::engineEvent,
+                     [&](int, qint64, qint64) { ++events; });
+    const int last = rig.engine.GetFrameCount() - 1;
+    for (int from = last - 14; from < last - 10; ++from) {
+        rig.engine.SeekToFrame(from);
+        const int before = events;
+        rig.engine.Play();
+        QElapsedTimer timer;
+        timer.start();
+        while (events == before && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(events, before + 1);
+        rig.expectOnScreen(last);
+    }
+}
+
 class Numbering final : public FrameObserver
 {
 public:
@@ -243,6 +275,30 @@ TEST(VideoEngine, ObserverSeesEveryFrameWithItsPixelsInOrder)
     rig.engine.Stop();
     EXPECT_GT(observer.seen.load(), 20);
     EXPECT_EQ(observer.mismatches.load(), 0);
+}
+
+// A frame found in the cache after the decoder moved elsewhere: playing on goes on from it,
+// not from wherever the decoder was left.
+TEST(VideoEngine, PlaysOnFromACachedFrameTheDecoderHasLeft)
+{
+    Rig rig("h264.mp4");
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    for (int round = 0; round < 3; ++round) {
+        rig.engine.SeekToFrame(200);
+        rig.engine.SeekToFrame(20 + round);
+        rig.engine.SeekToFrame(199);
+        rig.expectOnScreen(199);
+        Numbering observer;
+        observer.last = 199;
+        rig.engine.setFrameObserver(&observer);
+        rig.engine.Play();
+        std::this_thread::sleep_for(400ms);
+        rig.engine.Stop();
+        rig.engine.setFrameObserver(nullptr);
+        EXPECT_GT(observer.seen.load(), 3);
+        EXPECT_EQ(observer.mismatches.load(), 0);
+        EXPECT_GT(rig.engine.GetCurrentFrame(), 199);
+    }
 }
 
 TEST(VideoEngine, SetUpRulesAndMessages)
