@@ -40,7 +40,10 @@ QString fromXml(const xmlChar *text)
     return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
 }
 
-QByteArray readLocalFile(const QString &source, QStringList &errors, bool *ok)
+// The file a script names (a path with either separator, or a "file:" address); its path, as
+// the document's own address, goes to *resolved.
+QByteArray readLocalFile(const QString &source, QStringList &errors, bool *ok,
+                         QString *resolved = nullptr)
 {
     *ok = false;
     QString path = source;
@@ -52,6 +55,8 @@ QByteArray readLocalFile(const QString &source, QStringList &errors, bool *ok)
         path = url.toLocalFile();
     }
     path = ScriptPath(path);
+    if (resolved)
+        *resolved = path;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         errors.append(QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString()));
@@ -113,7 +118,10 @@ xmlDocPtr loadForStyle(const xmlChar *uri, xmlDictPtr dict, int, void *, xsltLoa
     QStringList errors;
     bool ok = false;
     try {
-        const QString name = fromXml(uri);
+        // The library hands over a reference resolved against the sheet's path, percent-escaped.
+        QString name = fromXml(uri);
+        if (!name.contains(QLatin1String("://")))
+            name = QUrl::fromPercentEncoding(name.toUtf8());
         const QByteArray bytes = readLocalFile(name, errors, &ok);
         XmlDocPtr doc = ok ? ParseXmlSafely(bytes, name, errors, dict) : XmlDocPtr();
         if (g_collect)
@@ -208,8 +216,9 @@ bool XmlUtilityObject::LoadDataSource(const QString &source)
 {
     m_errors.clear();
     bool ok = false;
-    const QByteArray bytes = readLocalFile(source, m_errors, &ok);
-    return ok && LoadBytes(bytes, source);
+    QString path;
+    const QByteArray bytes = readLocalFile(source, m_errors, &ok, &path);
+    return ok && LoadBytes(bytes, path);
 }
 
 bool XmlUtilityObject::LoadBytes(const QByteArray &bytes, const QString &name)
@@ -460,8 +469,9 @@ bool XmlUtilityObject::ApplyStyle(QString &textOut)
     xsltSecurityPrefsPtr prefs = securityPrefs();
     Collecting collecting(m_errors);
     bool ok = false;
-    const QByteArray sheetBytes = readLocalFile(m_styleUrl, m_errors, &ok);
-    XmlDocPtr sheetDoc = ok ? ParseXmlSafely(sheetBytes, m_styleUrl, m_errors) : XmlDocPtr();
+    QString sheetPath;
+    const QByteArray sheetBytes = readLocalFile(m_styleUrl, m_errors, &ok, &sheetPath);
+    XmlDocPtr sheetDoc = ok ? ParseXmlSafely(sheetBytes, sheetPath, m_errors) : XmlDocPtr();
     if (!sheetDoc)
         return false;
     xsltStylesheetPtr sheet = xsltParseStylesheetDoc(sheetDoc.get());

@@ -47,9 +47,13 @@ struct XmlFixture : PluginFixture
                                        "\"file:///etc/passwd\"> %p;]><r/>");
         put(QStringLiteral("style.xsl"),
             "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+            "<xsl:include href=\"included.xsl\"/>"
             "<xsl:param name=\"p\"/><xsl:template match=\"/\"><out p=\"{$p}\">"
             "<xsl:for-each select=\"r/i\"><x><xsl:value-of select=\".\"/></x></xsl:for-each>"
             "</out></xsl:template></xsl:stylesheet>");
+        put(QStringLiteral("included.xsl"),
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+            "<xsl:template match=\"i\"/></xsl:stylesheet>");
         put(QStringLiteral("writer.xsl"),
             "<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
             "<xsl:template match=\"/\"><xsl:document href=\"" +
@@ -136,7 +140,7 @@ begin
   x.SetStyleURL(D + '\missing.xsl');
   Check('missing style', B(x.ApplyStyle(s)) + IntToStr(Pos('Cannot open', x.GetErrorMsg(0))), 'F1');
   x.SetStyleURL(D + '\writer.xsl');
-  Check('style may not write', B(x.ApplyStyle(s)), 'F');
+  Check('style may not write', B(x.ApplyStyle(s)) + B(Pos('File write for', x.GetErrorMsg(1)) > 0), 'FT');
   Check('broken', B(x.LoadDataSource(D + '\broken.xml')) + IntToStr(Pos('Line 1', x.GetErrorMsg(0))), 'F1');
   Check('missing file', B(x.LoadDataSource(D + '\none.xml')), 'F');
   Check('invalid', B(x.LoadDataSource(D + '\invalid.xml')) + B(x.ValidateDocument), 'TF');
