@@ -261,4 +261,20 @@ TEST(XmlUtility, ReferencesCountAgainstTheDocumentsBudget)
                                QStringLiteral("two.xml"), errors));
 }
 
+TEST(XmlUtility, EventParserDeliversNestedEntitiesOnce)
+{
+    const QByteArray doc = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"x\">"
+                           "<!ENTITY b \"&a;-&a;\">]><r>&b;|&b;<i>&amp;</i></r>";
+    XmlParserObject parser;
+    QStringList errors, events;
+    EXPECT_TRUE(ParseXmlEvents(
+        doc, QStringLiteral("nested.xml"), parser,
+        [&](XmlEvent kind, const QString &name, const QString &value) {
+            events << QString::number(int(kind)) + name + value;
+            return true;
+        },
+        errors));
+    EXPECT_EQ(events.join(QLatin1Char(' ')), QStringLiteral("2r 0x-x 0| 0x-x 2i 0& 3i 3r"));
+}
+
 } // namespace
