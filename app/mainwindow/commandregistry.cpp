@@ -228,15 +228,52 @@ void CommandRegistry::build()
     add(setup, "SetupShowFormattingTags", QStringLiteral("Show formatting tags"), nullptr, true);
     add(setup, "Textindent", QStringLiteral("Text &indent"), nullptr, true);
     add(setup, "SetupVideo", QStringLiteral("Video"));
+    add(setup, "SetupVideoConfiguration", QStringLiteral("Video configuration"));
 
     QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("T&ools"));
     add(tools, "ToolsAutoTranslate", QStringLiteral("Auto translate"));
     add(tools, "ToolsFileCompare", QStringLiteral("File compare"));
 
     QMenu *video = addGroup("MenuGroupVideo", QStringLiteral("&Video"));
-    add(video, "VideoCheckForDroppedFrames", QStringLiteral("Check for dropped frames"));
+    add(video, "VideoVideoPlay", QStringLiteral("&Play"));
+    add(video, "VideoStop", QStringLiteral("&Stop"));
+    add(video, "VideoRecord", QStringLiteral("&Record"));
+    add(video, "VideoLiveVideoInput", QStringLiteral("Live video input"));
+    add(video, "VideoFastRewind", QStringLiteral("Fast re&wind"));
+    add(video, "VideoFastForward", QStringLiteral("&Fast forward"));
+    add(video, "VideoFramestepforward1", QStringLiteral("Frame step forward"));
+    add(video, "VideoFramestepback1", QStringLiteral("Frame step back"));
+    add(video, "VideoGotoNextSceneChange", QStringLiteral("Go to next scene change"));
+    add(video, "VideoGotopreviousscenechange", QStringLiteral("Go to previous scene change"));
+    add(video, "VideoGotoNextUnchainedOutCue", QStringLiteral("Goto next unchained out cue"));
+    add(video, "VideoJumpForward", QStringLiteral("Jump forward x frames"));
+    add(video, "VideoJumpBackward", QStringLiteral("Jump backward x frames"));
+    add(video, "VideoChangeSpeedForward", QStringLiteral("Increase speed"));
+    add(video, "VideoChangeSpeedBackward", QStringLiteral("Decrease speed"));
+    add(video, "VideoGotoLastStop", QStringLiteral("Go to last stop position"));
+    add(video, "VideoJumpToInCue", QStringLiteral("Jump to in cue"));
+    add(video, "VideoJumpToOutCue", QStringLiteral("Jump to out cue"));
+    video->addSeparator();
+    add(video, "VideoScanVideoContent", QStringLiteral("Scan video content"))
+        ->setToolTip(QStringLiteral("Scans for timecode and scene change detections"));
+    add(video, "VideoCorrectCuesToScenechanges", QStringLiteral("Fit cues to scene changes"));
+    add(video, "VideoAdjustvideotimecode1", QStringLiteral("Adjust video time code"));
+    add(video, "VideoVideofilemanager", QStringLiteral("Video clip manager"));
+    add(video, "VideoCheckForDroppedFrames", QStringLiteral("Check for added frames"));
     add(video, "VideoCorrectEverything", QStringLiteral("Correct everything"));
     add(video, "VideoScanVideoAndAudioStreams", QStringLiteral("Scan video and audio streams"));
+    // The video tool bar's buttons; the main window puts them on that bar.
+    for (const auto &[name, caption] :
+         {std::pair{"VideoPlayButton", "Play"}, std::pair{"VideoStopButton", "Stop"},
+          std::pair{"VideoFastRewindButton", "Fast rewind"},
+          std::pair{"VideoFastForwardButton", "Fast forward"},
+          std::pair{"VideoRecordButton", "Record"}, std::pair{"VideoLiveButton", "Live video"},
+          std::pair{"VideoVideoManagerButton", "Video clip manager"}}) {
+        auto *a = new QAction(QString::fromLatin1(caption), m_window);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(a->text());
+        m_actions.insert(a->objectName(), a);
+    }
 
     QMenu *help = addGroup("MenuGroupHelp", QStringLiteral("&Help"));
     add(help, "HelpOpenLogfile", QStringLiteral("View logfile"));

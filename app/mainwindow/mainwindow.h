@@ -65,6 +65,7 @@ class SearchCommands;
 class Stage;
 class TimingCommands;
 class UndoCommands;
+class VideoCommands;
 class VideoHandlerHolder;
 struct LayoutSettings;
 
@@ -130,6 +131,7 @@ public:
     TimingCommands &Timing() const { return *m_timing; }
     CueCommands &Cues() const { return *m_cues; }
     KeyCommands &Keys() const { return *m_keys; }
+    VideoCommands &Video() const { return *m_video; }
     EditCommands &Edit() const { return *m_edit; }
     FormatCommands &Format() const { return *m_format; }
     RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
@@ -178,6 +180,9 @@ private:
     void wireViewCommands();
     void wireTiming();
     void wireCueBoxes();
+    void wireVideo();
+    // Hands the video area, the track bar and the dialog parent to the video handler.
+    void applyVideoSurfaces();
     void applyDashSettings();
     void applyWindowToggles();
     void documentLoaded();
@@ -207,6 +212,7 @@ private:
     std::unique_ptr<TimingCommands> m_timing;
     std::unique_ptr<CueCommands> m_cues;
     std::unique_ptr<KeyCommands> m_keys;
+    std::unique_ptr<VideoCommands> m_video;
     std::unique_ptr<WindowEditorSession> m_editorSession;
     std::unique_ptr<EditCommands> m_edit;
     std::unique_ptr<FormatCommands> m_format;

@@ -6,6 +6,7 @@
 #include "../stage.h"
 #include "cuecommands.h"
 #include "timingcommands.h"
+#include "videocommands.h"
 
 #include <app/startup/documentholder.h>
 #include <core/memmanager.h>
@@ -74,7 +75,8 @@ bool KeyCommands::keyDown(QKeyEvent *event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    m_timing.Held().Press(key, ClassifyKey(key, event->modifiers(), event->nativeScanCode()));
+    const PhysicalKey physical = ClassifyKey(key, event->modifiers(), event->nativeScanCode());
+    m_timing.Held().Press(key, physical);
     if (mods == Qt::ControlModifier && (key == Qt::Key_Home || key == Qt::Key_End)) {
         Core::TMemManager &doc = m_document.current();
         if (doc.Count() == 0)
@@ -85,14 +87,35 @@ bool KeyCommands::keyDown(QKeyEvent *event)
         doc.SetCurrent(index);
         m_bridge.HentTekst(index, true);
         m_bridge.HentPreviewTekst(index);
+        if (Video)
+            Video->MovedToEnd();
         return true;
     }
+    // The clipboard keys of the main block: Ctrl only + Insert copies, Shift only + Insert
+    // pastes, Shift only + Delete cuts; Ctrl+Shift+Insert is neither.
+    if (!m_modes.DisplayMode && physical == PhysicalKey::Other && RunCommand) {
+        const char *command = nullptr;
+        if (key == Qt::Key_Insert && mods == Qt::ControlModifier)
+            command = "EditCopy";
+        else if (key == Qt::Key_Insert && mods == Qt::ShiftModifier)
+            command = "EditPaste";
+        else if (key == Qt::Key_Delete && mods == Qt::ShiftModifier)
+            command = "EditCut";
+        if (command) {
+            RunCommand(QString::fromLatin1(command));
+            return true;
+        }
+    }
+    if (m_modes.DisplayMode && Video && Video->VideoKeyDown(event, physical))
+        return true;
     if (m_modes.DisplayMode) {
         if (key == Qt::Key_Escape && m_stage.mouseLock()->isChecked())
             m_stage.mouseLock()->setChecked(false);
         return m_timing.DisplayModeKeyDown(event);
     }
     if (m_cues.CaptureKey(event))
+        return true;
+    if (Video && Video->VideoKeyDown(event, physical))
         return true;
     EditorCaret caret;
     int line = 0, column = 0;
@@ -133,10 +156,14 @@ bool KeyCommands::keyDown(QKeyEvent *event)
 
 bool KeyCommands::keyUp(QKeyEvent *event)
 {
-    m_timing.Held().Release(event->key(),
-                            ClassifyKey(event->key(), event->modifiers(), event->nativeScanCode()));
+    const PhysicalKey physical =
+        ClassifyKey(event->key(), event->modifiers(), event->nativeScanCode());
+    m_timing.Held().Release(event->key(), physical);
+    const bool videoKey = Video && Video->VideoKeyUp(event, physical);
     if (m_modes.DisplayMode)
-        return m_timing.DisplayModeKeyUp(event);
+        return m_timing.DisplayModeKeyUp(event) || videoKey;
+    if (videoKey)
+        return true;
     if (event->key() == Qt::Key_Delete && m_joinLinesPending) {
         m_joinLinesPending = false;
         if (m_bridge.CorrectItalics) {

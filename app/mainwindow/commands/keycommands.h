@@ -9,6 +9,10 @@
 
 #include <app/timing/keyrouter.h>
 
+#include <QString>
+
+#include <functional>
+
 class QEvent;
 class QKeyEvent;
 class QLabel;
@@ -21,6 +25,7 @@ class DocumentHolder;
 class EditorBridge;
 class Stage;
 class TimingCommands;
+class VideoCommands;
 struct ModeFlags;
 
 class KeyCommands final
@@ -39,6 +44,11 @@ public:
     void PreviousText();
     // Stores the editor; on the last subtitle appends one in the Format mode; moves on.
     void NextText();
+
+    // The video commands, for the keypad transport of video cache mode (null: none).
+    VideoCommands *Video = nullptr;
+    // Runs a menu command by its name (the clipboard keys run the Edit menu's).
+    std::function<void(const QString &name)> RunCommand;
 
 private:
     bool keyDown(QKeyEvent *event);

@@ -14,6 +14,10 @@
 #include <platform/prompts/prompts.h>
 #include <platform/registry/hive.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <functional>
 #include <memory>
 
 namespace Mq::App::Testing {
@@ -53,7 +57,7 @@ struct FakeVideo final : IVideoHandler
     void StartPreview() override { ++previews; }
     void GenerateTimeCodes() override { ++regenerated; }
     bool HasFrameOfTimeCode(int32_t) const override { return true; }
-    void SeekToTimeCode(int32_t) override {}
+    void SeekToTimeCode(int32_t ms) override { log(QStringLiteral("SeekToTimeCode %1").arg(ms)); }
     void SeekToFirstFrame() override {}
     void ResizeVideoWindow() override {}
     bool Busy() const override { return busy; }
@@ -61,6 +65,145 @@ struct FakeVideo final : IVideoHandler
     bool DisableDisplayModeActivation() const override { return noDisplayModeKeys; }
     int playState = -1, stops = 0, previews = 0, regenerated = 0;
     bool busy = false, stillImages = false, noDisplayModeKeys = false;
+
+    // The video commands' side: a clip of frameCount frames at 25 fps whose frame f carries the
+    // time code f x 40 ms; every call is logged in calls.
+    static constexpr int64_t Frame = 400000; // 100-ns units
+    bool SetPreferences(const VideoSurfaces &s) override
+    {
+        surfaces = s;
+        ++preferenceCalls;
+        return true;
+    }
+    bool Play() override
+    {
+        log(QStringLiteral("Play"));
+        playState = 0;
+        return true;
+    }
+    bool StopVideo() override
+    {
+        log(QStringLiteral("StopVideo"));
+        if (!stopWorks)
+            return false;
+        playState = 5;
+        return true;
+    }
+    bool StopGraph() override { return log(QStringLiteral("StopGraph")), true; }
+    bool StepForward(bool pause, int64_t n) override
+    {
+        log(QStringLiteral("StepForward %1 %2").arg(pause).arg(n));
+        if (stepsLeft == 0)
+            return false;
+        --stepsLeft;
+        if (stepMoves)
+            position += n * Frame;
+        return true;
+    }
+    bool StepBackward(bool pause, int64_t n) override
+    {
+        log(QStringLiteral("StepBackward %1 %2").arg(pause).arg(n));
+        position = std::max<int64_t>(0, position - n * Frame);
+        return true;
+    }
+    bool JumpForward() override { return log(QStringLiteral("JumpForward")), true; }
+    bool JumpBackward() override { return log(QStringLiteral("JumpBackward")), true; }
+    void ChangeSpeed(bool faster) override { log(QStringLiteral("ChangeSpeed %1").arg(faster)); }
+    double GetSpeedStep(int32_t offset) const override { return offset > 0 ? 2.5 : -2.0; }
+    bool GotoNextSceneChange(bool first) override
+    {
+        return log(QStringLiteral("GotoNextSceneChange %1").arg(first)), true;
+    }
+    void GotoPreviousSceneChange() override { log(QStringLiteral("GotoPreviousSceneChange")); }
+    void SeekToFrame(int32_t f) override
+    {
+        log(QStringLiteral("SeekToFrame %1").arg(f));
+        position = f * Frame;
+    }
+    void SeekToPosition(int64_t p) override
+    {
+        log(QStringLiteral("SeekToPosition %1").arg(p / Frame));
+        position = p;
+    }
+    int64_t GetCurrentPosition() const override { return position; }
+    int64_t GetFrameDuration() const override { return Frame; }
+    int32_t GetCurrentFrame() const override { return int32_t(position / Frame); }
+    int32_t GetCurrentTimeCode() const override { return codeOf(GetCurrentFrame()); }
+    int32_t GetFrameCount() const override { return frameCount; }
+    int32_t GetTimeCodeCount() const override { return frameCount; }
+    int32_t GetTimeCodeOfFrame(int32_t f) const override
+    {
+        return f >= 0 && f < frameCount ? codeOf(f) : -1;
+    }
+    int32_t FindFrameOfTimeCode(int32_t ms) const override
+    {
+        return ms >= 0 && ms / 40 < frameCount ? ms / 40 : -1;
+    }
+    int32_t FindSceneChangeNear(int32_t frame, int32_t window) const override
+    {
+        for (int32_t d = 0; d <= window; ++d)
+            for (int32_t f : {frame - d, frame + d})
+                if (scenes.contains(f))
+                    return f;
+        return frame;
+    }
+    void ShiftTimeCodes(int32_t offset, int32_t from, int32_t to) override
+    {
+        log(QStringLiteral("ShiftTimeCodes %1 %2 %3").arg(offset).arg(from).arg(to));
+        for (int32_t &code : codes)
+            if (code >= from && code <= to)
+                code += offset * 40;
+    }
+    // Each picture is 4x4 and its grey level is its frame number.
+    bool GrabThumbnails(QList<QImage> &images, int64_t start) override
+    {
+        log(QStringLiteral("GrabThumbnails %1 %2").arg(images.size()).arg(start / Frame));
+        for (qsizetype k = 0; k < images.size(); ++k) {
+            images[k] = QImage(4, 4, QImage::Format_RGB32);
+            const int g = int(start / Frame + k);
+            images[k].fill(QColor(g, g, g));
+        }
+        return true;
+    }
+    void ScanVideo() override
+    {
+        log(QStringLiteral("ScanVideo"));
+        if (onScan)
+            onScan();
+    }
+    void CheckForDroppedFrames() override { log(QStringLiteral("CheckForDroppedFrames")); }
+    bool StartRecording() override { return log(QStringLiteral("StartRecording")), false; }
+    void SetCaptureFileName(const QString &name) override { captureFile = name; }
+    QString GetCaptureFileName() const override { return captureFile; }
+    QStringList GetWarnings() const override { return warnings; }
+    int64_t LastStopFrame() const override { return lastStop; }
+    void SetLastStopFrame(int64_t f) override { lastStop = f; }
+    bool EnableSceneDetection() const override { return sceneDetection; }
+    void SetBusy(bool on) override { busy = on; }
+    void AbortCurrentOperation() override { log(QStringLiteral("AbortCurrentOperation")); }
+    void SetPreviewMode() override { log(QStringLiteral("SetPreviewMode")); }
+    void TearDownGraph() override { log(QStringLiteral("TearDownGraph")); }
+
+    int32_t codeOf(int32_t f) const
+    {
+        if (!codes.isEmpty())
+            return f >= 0 && f < codes.size() ? codes[f] : -1;
+        return f * 40;
+    }
+    void log(const QString &call) { calls << call; }
+    QStringList calls;
+    VideoSurfaces surfaces;
+    int preferenceCalls = 0;
+    bool stopWorks = true, sceneDetection = false;
+    int64_t position = 0, lastStop = 0;
+    int32_t frameCount = 1000;
+    int stepsLeft = -1; // steps that succeed; -1: all
+    bool stepMoves = true;
+    QList<int32_t> codes;  // the time codes of the frames when set (else frame x 40 ms)
+    QList<int32_t> scenes; // frames with a scene change
+    QString captureFile;
+    QStringList warnings;
+    std::function<void()> onScan;
 };
 
 class WindowFixture

@@ -354,13 +354,14 @@ TEST(MainTimer, AReleasedVideoKeyStopsTheThumbnailAction)
     w.f.video.create();
     auto *video = static_cast<FakeVideo *>(w.f.video.get());
     video->stillImages = true;
+    w.f.window->Modes().VideoCacheMode = true; // the stop command runs in video cache mode
     w.timing().HeldVideoKey = Qt::Key_F5;
     w.timing().Held().Press(Qt::Key_F5, Mq::App::PhysicalKey::Other);
     w.timing().Timer1Timer();
-    EXPECT_EQ(video->stops, 0);
+    EXPECT_EQ(video->calls.count("StopVideo"), 0);
     w.timing().Held().Release(Qt::Key_F5, Mq::App::PhysicalKey::Other);
     w.timing().Timer1Timer();
-    EXPECT_EQ(video->stops, 1);
+    EXPECT_EQ(video->calls.count("StopVideo"), 1);
     EXPECT_EQ(w.timing().HeldVideoKey, 0);
 }
 

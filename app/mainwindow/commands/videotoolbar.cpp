@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The video tool bar (buttons, position track bar, duration label), the Play button's clip menu
+// and the video cache folder.
+#include "../commandregistry.h"
+#include "../session.h"
+#include "videocommands.h"
+#include "videocues.h"
+#include "warningballoon.h"
+
+#include <app/preferences/preferences.h>
+#include <core/settings/registrymanager.h>
+#include <core/timecode.h>
+#include <media/engine/trackbar.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace Mq::App {
+
+namespace {
+
+constexpr int Playing = 0;
+constexpr int Stopped = 5;
+
+// The position track bar as the engine moves it; its own moves never reach the user's handler.
+class SliderTrackBar final : public Media::TrackBar
+{
+public:
+    explicit SliderTrackBar(QSlider *slider) : m_slider(slider) {}
+    void setRange(int minimum, int maximum) override
+    {
+        const QSignalBlocker block(m_slider);
+        m_slider->setRange(minimum, maximum);
+    }
+    int position() const override { return m_slider->value(); }
+    void setPosition(int position) override
+    {
+        if (m_slider->isSliderDown())
+            return;
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(position);
+    }
+
+private:
+    QSlider *m_slider;
+};
+
+} // namespace
+
+void VideoCommands::BuildToolBar(QToolBar *bar)
+{
+    m_bar = bar;
+    for (const char *name :
+         {"VideoPlayButton", "VideoStopButton", "VideoFastRewindButton", "VideoFastForwardButton",
+          "VideoRecordButton", "VideoLiveButton", "VideoVideoManagerButton"}) {
+        if (QAction *a = m_c.commands.action(QString::fromLatin1(name)))
+            bar->addAction(a);
+    }
+    if (QAction *play = m_c.commands.action(QStringLiteral("VideoPlayButton"))) {
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(play)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    m_trackBar = new QSlider(Qt::Horizontal, bar);
+    m_trackBar->setObjectName(QStringLiteral("VideoTrackBar"));
+    m_trackBar->setMinimumWidth(120);
+    bar->addWidget(m_trackBar);
+    m_engineTrackBar = std::make_unique<SliderTrackBar>(m_trackBar);
+    // Only the subtitler's own moves seek the clip.
+    connect(m_trackBar, &QSlider::actionTriggered, this, [this](int) {
+        IVideoHandler *v = handler();
+        if (!v || m_c.modes.Recording)
+            return;
+        const int state = v->PlayState();
+        if (state == Playing || state == Stopped)
+            v->SeekToFrame(m_trackBar->sliderPosition());
+    });
+    m_durationLabel = new QLabel(bar);
+    m_durationLabel->setObjectName(QStringLiteral("RecordedTimeButton"));
+    bar->addWidget(m_durationLabel);
+    connect(bar, &QToolBar::orientationChanged, this,
+            [this](Qt::Orientation) { ToolBarVideoControlDockChanged(); });
+    connect(bar, &QToolBar::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            ToolBarVideoControlVisibleChanged();
+    });
+}
+
+void VideoCommands::VideoPlayButtonPopup()
+{
+    if (!m_clipMenu)
+        return;
+    m_clipMenu->clear();
+    QAction *folder = m_clipMenu->addAction(QStringLiteral("Select video cache directory..."));
+    folder->setObjectName(QStringLiteral("SelectVideoDirectory"));
+    connect(folder, &QAction::triggered, this, [this] { SelectVideoDirectoryClick(); });
+    for (const QString &file : ClipFiles(m_c.preferences.VideoCacheDirectory)) {
+        QAction *item = m_clipMenu->addAction(file);
+        item->setObjectName(QStringLiteral("PlayFileItem"));
+        connect(item, &QAction::triggered, this, [this, file] { PlayFileItem1Click(file); });
+    }
+}
+
+void VideoCommands::PlayFileItem1Click(const QString &fileName)
+{
+    IVideoHandler *v = guardV();
+    if (!v)
+        return;
+    v->StopVideo();
+    if (!v->Busy()) {
+        v->SetBusy(true);
+        v = recreateHandler();
+        if (!v)
+            return;
+        v->SetCaptureFileName(fileName);
+    }
+    if (LoadAudioPeaks) {
+        QString folder = m_c.preferences.VideoCacheDirectory;
+        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        LoadAudioPeaks(folder + QFileInfo(fileName).completeBaseName() + QStringLiteral(".wav"));
+    }
+    VideoVideoPlayClick();
+    if (Relayout)
+        Relayout();
+    v = handler();
+    const QStringList warnings = v ? v->GetWarnings() : QStringList();
+    if (warnings.isEmpty())
+        return;
+    if (!m_balloon) {
+        m_balloon = new WarningBalloon(m_c.window);
+        m_balloon->setObjectName(QStringLiteral("VideoWarningsBalloon"));
+    }
+    QPoint at = m_c.window->mapToGlobal(QPoint(m_c.window->width() / 2, m_c.window->height() / 2));
+    QAction *play = m_c.commands.action(QStringLiteral("VideoPlayButton"));
+    if (QWidget *button = m_bar && play ? m_bar->widgetForAction(play) : nullptr)
+        at = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
+    m_balloon->showAt(at, QStringLiteral("Videoplayer warnings"), warnings);
+}
+
+void VideoCommands::SelectVideoDirectoryClick()
+{
+    if (m_c.modes.Recording)
+        return;
+    if (IVideoHandler *v = handler())
+        v->StopVideo();
+    Preferences &prefs = m_c.preferences;
+    const QString chosen = ChooseFolder ? ChooseFolder(prefs.VideoCacheDirectory) : QString();
+    if (!chosen.isEmpty())
+        prefs.VideoCacheDirectory =
+            chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/');
+    m_c.store.Write(QStringLiteral("Videocapture directory"), prefs.VideoCacheDirectory);
+    // Made afresh after the folder is written, so the new handler reads the chosen one.
+    IVideoHandler *v = handler();
+    if (v && !v->Busy()) {
+        v->SetBusy(true);
+        recreateHandler();
+    }
+}
+
+void VideoCommands::ToolBarVideoControlDockChanged()
+{
+    if (!m_bar || !m_trackBar || !m_durationLabel)
+        return;
+    const QRect client = m_bar->contentsRect();
+    if (m_bar->orientation() == Qt::Vertical) {
+        m_trackBar->setOrientation(Qt::Vertical);
+        m_trackBar->setFixedSize(
+            23, std::max(20, client.height() - m_durationLabel->sizeHint().height() - 5));
+    } else {
+        m_trackBar->setOrientation(Qt::Horizontal);
+        m_trackBar->setMinimumSize(0, 0);
+        m_trackBar->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_trackBar->setFixedHeight(22);
+        m_trackBar->setMinimumWidth(120);
+    }
+}
+
+QString VideoCommands::DurationText() const
+{
+    IVideoHandler *v = handler();
+    if (!v)
+        return {};
+    const double rate = Core::GetFrameRate();
+    const int64_t seconds = rate > 0 ? std::llround(v->GetFrameCount() / rate) : 0;
+    return QStringLiteral("Duration: %1 Min. %2 Sec.    %3")
+        .arg(seconds / 60)
+        .arg(seconds % 60)
+        .arg(v->GetCaptureFileName());
+}
+
+void VideoCommands::ToolBarVideoControlVisibleChanged()
+{
+    if (!m_durationLabel || !m_c.window->isVisible() || !m_c.modes.VideoCacheMode || !handler())
+        return;
+    m_durationLabel->setText(DurationText());
+}
+
+} // namespace Mq::App
