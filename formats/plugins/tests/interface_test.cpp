@@ -140,24 +140,35 @@ TEST(PluginInterface, EveryDeclaredMemberCompiles)
 
 TEST(PluginInterface, MembersOfTypesOutsideTheInterfaceAreUnknown)
 {
-    const char *const cases[] = {
-        "var e: TExportFile; o: TObject; begin o := e.TabSheet; end.",
-        "var s: TSubtitle; o: TObject; begin o := s.Text; end.",
-        "var L: TSubtitleList; o: TObject; begin L := TSubtitleList.Create(o); end.",
-        "var li: TLocaleInfo; o: TObject; begin o := li.LocaleInfo; end.",
-        "var c: TConfigManager; o: TObject; begin c := TConfigManager.Create(o); end.",
-        "var o: TObject; begin PluginFactory.SetPreferences(o, o, o); end.",
-        "var o: TObject; begin PluginFactory.SetFileStatusCallBackProc(o); end.",
-        "var x: TXMLUtility; o: TObject; begin x := TXMLUtility.Create(o, o); end.",
-        "var x: TXMLUtility; o: TObject; begin x.XpXSLProcessorText(o, o); end.",
+    // Unknown members; the constructors fall back to TObject's, which takes no argument.
+    const struct
+    {
+        const char *source, *error;
+    } cases[] = {
+        {"var e: TExportFile; o: TObject; begin o := e.TabSheet; end.",
+         "(1:46): Unknown identifier 'TabSheet'"},
+        {"var s: TSubtitle; o: TObject; begin o := s.Text; end.",
+         "(1:44): Unknown identifier 'Text'"},
+        {"var L: TSubtitleList; o: TObject; begin L := TSubtitleList.Create(o); end.",
+         "(1:67): ')' expected but 'o' found"},
+        {"var li: TLocaleInfo; o: TObject; begin o := li.LocaleInfo; end.",
+         "(1:48): Unknown identifier 'LocaleInfo'"},
+        {"var c: TConfigManager; o: TObject; begin c := TConfigManager.Create(o); end.",
+         "(1:69): ')' expected but 'o' found"},
+        {"var o: TObject; begin PluginFactory.SetPreferences(o, o, o); end.",
+         "(1:37): Unknown identifier 'SetPreferences'"},
+        {"var o: TObject; begin PluginFactory.SetFileStatusCallBackProc(o); end.",
+         "(1:37): Unknown identifier 'SetFileStatusCallBackProc'"},
+        {"var x: TXMLUtility; o: TObject; begin x := TXMLUtility.Create(o, o); end.",
+         "(1:63): ')' expected but 'o' found"},
+        {"var x: TXMLUtility; o: TObject; begin x.XpXSLProcessorText(o, o); end.",
+         "(1:41): Unknown identifier 'XpXSLProcessorText'"},
     };
     PluginFixture f;
-    for (const char *source : cases) {
-        const QString result = f.run(QString::fromLatin1(source));
-        // Unknown members; the constructors fall back to TObject's, which takes no argument.
-        EXPECT_TRUE(result.startsWith(QStringLiteral("compile: ")))
-            << source << " gave " << result.toStdString();
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(f.run(QString::fromLatin1(c.source)),
+                  QStringLiteral("compile: [Error] ") + QString::fromLatin1(c.error))
+            << c.source;
 }
 
 struct Row
@@ -171,6 +182,7 @@ TEST(PluginInterface, UtilityHelpersAsATable)
     const Row rows[] = {
         {"u.Format('%.3d items', 7)", "007 items"},
         {"u.Format('%-4d|%x', 255)", "255 |FF"},
+        {"u.Format('Ωμέγα %d ñ', 7)", "Ωμέγα 7 ñ"},
         {"u.MilisecToString(-1)", "--:--:--:--"},
         {"IntToStr(u.StringToMilisec('--:--:--:--'))", "-1"},
         {"u.MilisecToString(3723040)", "01:02:03:01"},
