@@ -175,7 +175,13 @@ void registerStream(ScriptEngine &e)
                  throw ScriptException(
                      QStringLiteral("Seek origin %1 is not one of 0, 1, 2").arg(origin));
              const qint64 base = origin == 0 ? 0 : origin == 1 ? s.position : s.data.size();
-             s.setPosition(base + c.toInt(0));
+             const qint64 offset = c.toInt(0);
+             // Checked before adding, so that no offset can wrap around into range.
+             if (offset > 2 * MemoryStreamObject::MaxSize ||
+                 offset < -2 * MemoryStreamObject::MaxSize)
+                 throw ScriptException(
+                     QStringLiteral("Seek offset %1 is beyond any stream").arg(offset));
+             s.setPosition(base + offset);
              c.setResult(s.position);
          }},
         {"Function CopyFrom( Source : TStream; Count : Int64) : Int64",
@@ -187,7 +193,7 @@ void registerStream(ScriptEngine &e)
                  source.position = 0;
                  count = source.data.size();
              }
-             if (source.position + count > source.data.size())
+             if (count > source.data.size() - source.position)
                  throw ScriptException(
                      QStringLiteral("Stream read error: %1 bytes wanted, %2 left in the source")
                          .arg(count)

@@ -173,6 +173,12 @@ begin
   m.Position := 2;
   try s.CopyFrom(m, 5); Print('no error: CopyFrom'); except
     Fails('CopyFrom beyond the source', 'Stream read error: 5 bytes wanted, 1 left in the source'); end;
+  m.Position := 1;
+  try s.CopyFrom(m, $7FFFFFFFFFFFFFFF); Print('no error: CopyFrom huge'); except
+    Fails('CopyFrom of a huge count',
+      'Stream read error: 9223372036854775807 bytes wanted, 2 left in the source'); end;
+  try st.Seek($7FFFFFFFFFFFFFFF, 1); Print('no error: Seek huge'); except
+    Fails('Seek huge', 'Seek offset 9223372036854775807 is beyond any stream'); end;
   try s.CopyFrom(nil, 1); Print('no error: CopyFrom nil'); except
     Fails('CopyFrom nil', 'Stream is nil'); end;
   try s.Position := 1073741824; s.WriteByte(1); Print('no error: huge'); except
