@@ -87,6 +87,11 @@ void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink)
 void Pipeline::start()
 {
     if (!m_thread.joinable()) {
+        // The background decoder opens the clip for itself now, not when the first step back
+        // would wait for it. Frames without stamps are numbered by counting, which only a
+        // sequential decode does.
+        if (m_reader.packetsTimed())
+            m_background.start(m_reader, [this] { return keyFrameIndex(); });
         m_thread = std::thread([this] { run(); });
         m_aheadThread = std::thread([this] { aheadLoop(); });
     }
@@ -537,12 +542,6 @@ void Pipeline::planBackground()
         --low;
     if (low == 0 || m_cursor - low >= margin || low - 1 == m_backAsked)
         return;
-    if (!m_backgroundTried) {
-        m_backgroundTried = true;
-        // Frames without stamps are numbered by counting, which only a sequential decode does.
-        if (m_reader.packetsTimed())
-            m_background.start(m_reader, [this] { return keyFrameIndex(); });
-    }
     if (!m_background.isRunning())
         return;
     m_backAsked = low - 1;

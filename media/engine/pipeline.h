@@ -133,7 +133,6 @@ private:
     // Pipeline-thread state.
     FrameReader m_reader;
     BackgroundDecoder m_background;
-    bool m_backgroundTried = false;
     int64_t m_backAsked = -1; // the last frame of the stretch asked from the background decoder
     // Guards m_reader and m_heldSound between the pipeline thread and the decode-ahead thread.
     std::mutex m_readerMutex;
