@@ -2,7 +2,6 @@
 #include "scanrunner.h"
 
 #include <media/engine/keyframeindex.h>
-#include <media/engine/scaler.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,6 +11,10 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 namespace Mq::Media {
 
@@ -43,6 +46,53 @@ struct Made
     int width = 0;
     int height = 0;
     bool ok = false;
+};
+
+// Frame to 24-bit pixels of the same size. Plain rounding lets swscale take its vector path; the
+// detector averages tiles, so the last bit of a pixel does not matter to it.
+class BgrConverter
+{
+public:
+    ~BgrConverter() { sws_freeContext(m_ctx); }
+
+    bool convert(const AVFrame &f, uint8_t *dst, int stride)
+    {
+        AVPixelFormat format = AVPixelFormat(f.format);
+        bool fullRange = f.color_range == AVCOL_RANGE_JPEG;
+        // The JPEG formats are the plain ones at full range; naming them so keeps swscale quiet.
+        switch (format) {
+        case AV_PIX_FMT_YUVJ420P:
+            format = AV_PIX_FMT_YUV420P, fullRange = true;
+            break;
+        case AV_PIX_FMT_YUVJ422P:
+            format = AV_PIX_FMT_YUV422P, fullRange = true;
+            break;
+        case AV_PIX_FMT_YUVJ444P:
+            format = AV_PIX_FMT_YUV444P, fullRange = true;
+            break;
+        case AV_PIX_FMT_YUVJ440P:
+            format = AV_PIX_FMT_YUV440P, fullRange = true;
+            break;
+        default:
+            break;
+        }
+        if (format < 0)
+            return false;
+        m_ctx = sws_getCachedContext(m_ctx, f.width, f.height, format, f.width, f.height,
+                                     AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!m_ctx)
+            return false;
+        int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
+        if (sws_getColorspaceDetails(m_ctx, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0 &&
+            srcRange != int(fullRange))
+            sws_setColorspaceDetails(m_ctx, inv, fullRange, table, dstRange, b, c, s);
+        uint8_t *planes[4] = {dst, nullptr, nullptr, nullptr};
+        int strides[4] = {stride, 0, 0, 0};
+        return sws_scale(m_ctx, f.data, f.linesize, 0, f.height, planes, strides) == f.height;
+    }
+
+private:
+    SwsContext *m_ctx = nullptr;
 };
 
 } // namespace
@@ -149,10 +199,11 @@ bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
     uint64_t consumed = 0;
     bool producing = true;
     std::atomic<bool> halt{false};
-    const uint64_t limit = static_cast<uint64_t>(m_workers) * 2 + 2;
+    // Room for the decoder to run ahead while a busy machine holds the other threads back.
+    const uint64_t limit = static_cast<uint64_t>(m_workers) * 6 + 8;
 
     auto worker = [&] {
-        Scaler scaler;
+        BgrConverter converter;
         for (;;) {
             Job job;
             std::vector<uint8_t> buffer;
@@ -178,8 +229,7 @@ bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
                 m.height = f.height;
                 m.stride = (f.width * 3 + 31) & ~31;
                 buffer.resize(static_cast<size_t>(m.stride) * static_cast<size_t>(m.height));
-                m.ok = scaler.convert(f, PixelLayout::Bgr24, m.width, m.height, ScaleQuality::Fast,
-                                      buffer.data(), m.stride);
+                m.ok = converter.convert(f, buffer.data(), m.stride);
             }
             job.frame.reset();
             m.pixels = std::move(buffer);

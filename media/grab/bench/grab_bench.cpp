@@ -1,9 +1,154 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Full scan of a two-minute 1080p H.264 clip in frames per second, side by side with ffmpeg's own
+// scene filter decoding the same clip, and the scene searches on it. The clip is made once with
+// the ffmpeg tool into MQ_GRAB_BENCH_DIR (or a folder under the working directory) and kept.
+// Run with --benchmark_repetitions=N to get medians (the default below is 3).
+#include <media/grab/framegrabber.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
 #include <benchmark/benchmark.h>
 
-static void Placeholder(benchmark::State &state)
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace Mq::Media;
+
+constexpr int Frames = 3000; // 120 s at 25 fps
+constexpr int64_t L = 400000;
+
+QString clipPath()
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(state.iterations());
+    static const QString path = [] {
+        QString dir = qEnvironmentVariable("MQ_GRAB_BENCH_DIR");
+        if (dir.isEmpty())
+            dir = QDir::current().filePath(QStringLiteral("grab-bench-clips"));
+        QDir().mkpath(dir);
+        const QString p = QDir(dir).filePath(QStringLiteral("scan1080.mp4"));
+        if (QFile::exists(p))
+            return p;
+        std::fprintf(stderr, "making %s (once)...\n", qPrintable(p));
+        // A moving test picture whose colours turn every seven seconds: cuts to find.
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc2=s=1920x1080:r=25:d=120,"
+                                     "hue=H=2*PI*floor(t/7)/5"),
+                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                      QStringLiteral("veryfast"), QStringLiteral("-g"), QStringLiteral("250"),
+                      QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-pix_fmt"),
+                      QStringLiteral("yuv420p"), p});
+        if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
+            std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+            QFile::remove(p);
+            std::exit(1);
+        }
+        return p;
+    }();
+    return path;
 }
-BENCHMARK(Placeholder);
+
+GrabRequest request()
+{
+    GrabRequest r;
+    r.fileName = clipPath();
+    r.frameDuration = L;
+    r.frameCount = Frames;
+    return r;
+}
+
+void fullScan(benchmark::State &state)
+{
+    const GrabRequest req = request();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const ScanResult r = ScanVideoAndAudioStreams(req, false, stop, progress);
+        if (!r.ok)
+            state.SkipWithError(qPrintable(r.error));
+        frames += r.lastFrame + 1;
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+void ffmpegSceneFilter(benchmark::State &state)
+{
+    const QString path = clipPath();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostats"),
+                      QStringLiteral("-i"), path, QStringLiteral("-vf"),
+                      QStringLiteral("select='gt(scene,0.3)'"), QStringLiteral("-f"),
+                      QStringLiteral("null"), QStringLiteral("-")});
+        if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
+            state.SkipWithError("ffmpeg failed");
+        frames += Frames;
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+// From the middle of an unexamined list to the next (previous) change: the first cut after
+// frame 1500 is at 1575, the one before it at 1400.
+void nextSceneChange(benchmark::State &state)
+{
+    const GrabRequest req = request();
+    SceneSearch search;
+    search.flags.assign(Frames, 0);
+    search.current = 1500;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const ScanResult r = GotoNextSceneChange(req, search, true, stop, progress);
+        if (!r.ok || r.found < 0)
+            state.SkipWithError("no scene change found");
+        state.counters["found"] = r.found;
+    }
+}
+
+void previousSceneChange(benchmark::State &state)
+{
+    const GrabRequest req = request();
+    SceneSearch search;
+    search.flags.assign(Frames, 0);
+    search.current = 1500;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const ScanResult r = GotoPreviousSceneChange(req, search, stop, progress);
+        if (!r.ok || r.found < 0)
+            state.SkipWithError("no scene change found");
+        state.counters["found"] = r.found;
+    }
+}
+
+// On a shared machine pass --benchmark_enable_random_interleaving=true so the repetitions of the
+// two full-clip cases alternate and both see the same load.
+BENCHMARK(fullScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(ffmpegSceneFilter)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
+BENCHMARK(nextSceneChange)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK(previousSceneChange)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime();
+
+} // namespace

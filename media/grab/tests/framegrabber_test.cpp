@@ -67,6 +67,11 @@ const CutClip CutClipTable[] = {
      "-c:v mpeg4 -q:v 4 -g 15 -pix_fmt yuv420p"},
 };
 
+void PrintTo(const CutClip &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 struct Made
 {
     QString path;
