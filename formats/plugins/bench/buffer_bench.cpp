@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Memory a plug-in's 5 MB byte buffer costs, in each form a script holds one: a byte array it
-// sizes itself, a byte array the file helper fills, a string read from a stream, and the memory
-// stream itself. The counter "ratio" is the heap growth divided by the buffer's size (goal: under
-// 2). Heap as glibc counts it (mallinfo2).
+// sizes itself, a byte array the file helper fills, a string read from a stream, the memory
+// stream loaded from a file, and one written byte by byte (its growth leaves some room at the
+// end). The counter "ratio" is the heap growth divided by the buffer's size (goal: under 2).
+// Heap as glibc counts it (mallinfo2).
 #include <formats/plugins/pluginhost.h>
 
 #include <QFile>
@@ -39,6 +40,9 @@ const char *const kForms[] = {
     "var m: TMemoryStreamEx; begin Start; m := TMemoryStreamEx.Create; m.LoadFromFile('$FILE'); "
     "Measure; "
     "end.",
+    // the typed memory stream written byte by byte
+    "var m: TMemoryStreamEx; i: Integer; begin Start; m := TMemoryStreamEx.Create;\n"
+    "for i := 1 to $SIZE do m.WriteByte(i); Measure; end.",
 };
 
 void BM_FiveMegabyteBuffer(benchmark::State &state)
@@ -77,6 +81,6 @@ void BM_FiveMegabyteBuffer(benchmark::State &state)
     state.counters["MB"] = double(at - before) / 1e6;
 }
 // One run per host: a later run starts while the previous run's globals still hold their buffer.
-BENCHMARK(BM_FiveMegabyteBuffer)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiveMegabyteBuffer)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
