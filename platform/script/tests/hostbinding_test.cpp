@@ -385,6 +385,31 @@ TEST_F(ScriptHostTest, ObjectHandlesAreCheckedOnEveryUse)
         EXPECT_EQ(h.run(QString::fromUtf8(c.source)), QString::fromUtf8(c.expected)) << c.source;
 }
 
+TEST(ScriptFree, ReachesTheObjectOnlyOnAScriptsFree)
+{
+    struct Counted : HostObject
+    {
+        int *frees = nullptr;
+        void freedByScript() override { ++*frees; }
+    };
+    Harness h;
+    int frees = 0;
+    ASSERT_TRUE(h.engine.addClassFor<Counted>(QStringLiteral("TCounted"), QStringLiteral("TObject"),
+                                              [&frees] {
+                                                  auto o = std::make_shared<Counted>();
+                                                  o->frees = &frees;
+                                                  return o;
+                                              }));
+    // A handle going out of scope is not a Free; an explicit one is, once.
+    EXPECT_EQ(h.run(QStringLiteral("procedure P; var c: TCounted; begin c := TCounted.Create; "
+                                   "end;\nvar c: TCounted; begin P; Print(IntToStr(0)); end.")),
+              QStringLiteral("0"));
+    EXPECT_EQ(frees, 0);
+    EXPECT_EQ(h.run(QStringLiteral("var c: TCounted; begin c := TCounted.Create; c.Free; end.")),
+              QString());
+    EXPECT_EQ(frees, 1);
+}
+
 TEST_F(ScriptHostTest, WithStatementReachesProperties)
 {
     EXPECT_EQ(
