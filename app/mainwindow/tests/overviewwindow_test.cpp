@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Context window's dock on the offscreen main window: closed by the subtitler it turns the
+// The Context and Notes docks on the offscreen main window: closed by the subtitler one turns its
 // window off; hidden by anything else (exit, full screen) it does not.
 #include "mainwindowfixture.h"
 
@@ -40,25 +40,38 @@ struct ShownWindow
     QDockWidget *dock = nullptr;
 };
 
-TEST(OverviewWindow, ClosingTheDockDisablesTheContextWindowUntilTheItemIsUnchecked)
+TEST(OverviewWindow, ClosingADockTicksItsDisableItemUntilTheItemIsUnchecked)
 {
-    for (bool floating : {false, true}) {
-        ShownWindow w(floating);
-        if (floating) {
-            // A floating dock is closed by the window manager's close button.
-            w.dock->close();
-        } else {
-            auto *button =
-                w.dock->findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton"));
-            ASSERT_NE(button, nullptr);
-            button->click();
+    const struct
+    {
+        const char *dock, *item;
+    } docks[] = {{"OverViewToolWindow", "SetupOverViewWindow"},
+                 {"NotesToolWindow", "SetupNotesWindow"}};
+    for (const auto &d : docks) {
+        for (bool floating : {false, true}) {
+            ShownWindow w(floating);
+            auto *dock = w.f.window->findChild<QDockWidget *>(QString::fromLatin1(d.dock));
+            dock->setFloating(floating);
+            ASSERT_TRUE(dock->isVisible());
+            QAction *item = w.f.window->Commands().action(d.item);
+            ASSERT_FALSE(item->isChecked());
+            if (floating) {
+                // A floating dock is closed by the window manager's close button.
+                dock->close();
+            } else {
+                auto *button =
+                    dock->findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton"));
+                ASSERT_NE(button, nullptr);
+                button->click();
+            }
+            const std::string where = std::string(d.dock) + (floating ? " floating" : " docked");
+            EXPECT_FALSE(dock->isVisible()) << where;
+            EXPECT_TRUE(item->isChecked()) << where;
+            EXPECT_EQ(w.storedOff(), dock == w.dock) << where;
+            item->trigger();
+            EXPECT_TRUE(dock->isVisible()) << where;
+            EXPECT_FALSE(w.storedOff()) << where;
         }
-        EXPECT_FALSE(w.dock->isVisible()) << floating;
-        EXPECT_TRUE(w.off()->isChecked()) << floating;
-        EXPECT_TRUE(w.storedOff()) << floating;
-        w.off()->trigger();
-        EXPECT_TRUE(w.dock->isVisible()) << floating;
-        EXPECT_FALSE(w.storedOff()) << floating;
     }
 }
 
