@@ -16,6 +16,7 @@
 #include "commands/spellcommands.h"
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
+#include "commands/videocommands.h"
 #include "commands/windowchrome.h"
 #include "commands/windowsession.h"
 #include "editorbridge.h"
@@ -177,6 +178,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     wireCommands();
     wireViewCommands();
     wireTiming();
+    wireVideo();
 
     Core::TRegistryManager &store = m_services.store;
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
@@ -432,7 +434,8 @@ void TForm1::wireModes(QWidget *videoArea)
         m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video, m_services.store,
         m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome);
     ModeCommands &modes = *m_modeCommands;
-    modes.ThumbnailParent = this;
+    // The thumbnails lie on the stage, whose coordinates the layout gives.
+    modes.ThumbnailParent = m_stage;
     modes.SetupForm = [this] { SetupForm(); };
     modes.SetOverviewEnabled = [this](bool on) { m_overviewDock->setEnabled(on); };
     modes.SetEditorVisible = [this](bool on) {
@@ -443,6 +446,11 @@ void TForm1::wireModes(QWidget *videoArea)
     };
     modes.SetVideoControlsVisible = [this](bool on) {
         m_videoControlBar->setVisible(on);
+        // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
+        if (on)
+            m_commands->show(QStringLiteral("MenuGroupVideo"));
+        else
+            m_commands->hide(QStringLiteral("MenuGroupVideo"));
         if (QAction *menu = m_commands->action(QStringLiteral("MenuGroupVideo")))
             menu->setVisible(on);
     };
@@ -584,9 +592,17 @@ void TForm1::SetupForm()
     in.upperOff = m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
     in.lowerOff = m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
+    const QList<QLabel *> &thumbnails = m_modeCommands->Thumbnails();
+    in.thumbnails = int(thumbnails.size());
     m_stage->runningbar()->setVisible(in.timeBarShown);
     const LayoutResult r = ComputeLayout(in);
     m_stage->apply(r, layout);
+    for (qsizetype i = 0; i < thumbnails.size() && i < r.thumbnails.size(); ++i) {
+        if (r.thumbnails[i].isEmpty())
+            thumbnails[i]->hide();
+        else
+            thumbnails[i]->setGeometry(r.thumbnails[i]);
+    }
     QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
     m_stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
@@ -664,7 +680,7 @@ void TForm1::wireOverview()
           "FormatRangeRecut", "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue",
           "FormatRangeItalic", "FormatCorrectItalic", "FormatRangeUpperLowerCase",
           "FormatRangeJustification", "FormatRangeSetTextColor", "FormatRangeChangeTextType",
-          "FormatRangeDeleteLine", "VideoFitCuesToSceneChanges"}) {
+          "FormatRangeDeleteLine", "VideoCorrectCuesToScenechanges"}) {
         if (!*name) {
             list->popupMenu()->addSeparator();
         } else if (QAction *action = m_commands->action(QString::fromLatin1(name))) {
@@ -686,15 +702,20 @@ void TForm1::ForceUpdateOnOverviewWindow()
 
 void TForm1::followVideo(int index, bool stopInThumbnailMode)
 {
-    Q_UNUSED(stopInThumbnailMode);
     IVideoHandler *video = m_services.video.get();
-    if (!m_modes.ClipPlayback || !video)
+    if (!m_modes.ClipPlayback || !video || (m_video && m_video->FollowSuppressed()))
         return;
+    const bool thumbnails = video->EnableStillImages();
+    if (!thumbnails && m_video)
+        m_video->UpdateVideoAndPreviewControls();
     const int32_t in = m_services.document.current().GetTime(index, 1);
     if (index > 0 || video->HasFrameOfTimeCode(in))
         video->SeekToTimeCode(in);
     else
         video->SeekToFirstFrame();
+    video = m_services.video.get();
+    if (stopInThumbnailMode && thumbnails && m_video && video && video->PlayState() != 0)
+        m_video->VideoStopClick();
 }
 
 void TForm1::SaveSettings()
@@ -750,6 +771,11 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_stage->editor()->widget() && m_keys->EditorEvent(event))
         return true;
+    if (watched == m_stage->modePanel() && event->type() == QEvent::MouseButtonRelease) {
+        // The mode panel sets cues from the frame on show, as a thumbnail does from its own.
+        m_video->VideoImageClick(-1);
+        return true;
+    }
     if ((watched == m_overviewDock || watched == m_notesDock) && event->type() == QEvent::Close &&
         !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
