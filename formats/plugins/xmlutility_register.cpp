@@ -174,7 +174,11 @@ void registerXmlUtility(ScriptEngine &e)
                                                                    : QString());
          }},
         {"Function ParseDataSource( const sXmlFileName : WideString) : Boolean",
-         [](CallContext &c) { c.setResult(ParseWithCallbacks(c, xml(c), c.toString(0))); }},
+         [](CallContext &c) {
+             // A callback may Free this object: it stays alive until its parse is over.
+             const std::shared_ptr<HostObject> keep = c.self();
+             c.setResult(ParseWithCallbacks(c, xml(c), c.toString(0)));
+         }},
     };
     for (const auto &[decl, fn] : last)
         must(e.addMethod(cls, S(decl), fn), decl);

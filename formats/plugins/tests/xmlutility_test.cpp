@@ -90,6 +90,8 @@ begin Log := Log + 'A:' + sName + '=' + sValue + B(bSpecified) + '|'; end;
 procedure OnStart(oOwner: TObject; sValue: WideString); begin Log := Log + 'S:' + sValue + '|'; end;
 procedure OnStart2(oOwner: TObject; sValue: WideString); begin Log := Log + 's:' + sValue + '|'; end;
 procedure OnEnd(oOwner: TObject; sValue: WideString); begin Log := Log + 'E:' + sValue + '|'; end;
+procedure OnStartFrees(oOwner: TObject; sValue: WideString);
+begin if sValue = 'i' then begin y.Free; y := nil; end; end;
 procedure OnStartFails(oOwner: TObject; sValue: WideString);
 begin RaiseException(erCustomError, 'stop at ' + sValue); end;
 %1
@@ -171,6 +173,10 @@ begin
   Check('second parse', B(x.ParseDataSource(D + '\plain.xml')) + Log, 'Ts:r|s:i|');
   Check('broken parse', B(x.ParseDataSource(D + '\broken.xml')), 'F');
   Check('missing parse', B(x.ParseDataSource(D + '\none.xml')), 'F');
+  // A callback may free the object whose parse calls it; the parse finishes on its own copy.
+  y.ParserStartElementCallBack := @OnStartFrees; y.ParserCharDataCallBack := @OnChars;
+  Check('freed during its parse', B(y.ParseDataSource(D + '\broken.xml')), 'F');
+  Check('freed', B(y = nil), 'T');
 end;)"));
     EXPECT_EQ(got, QString());
     EXPECT_FALSE(QFile::exists(f.sub + QStringLiteral("/written.txt")));
