@@ -37,11 +37,7 @@
 #include <platform/registry/hive.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScreen>
 
 namespace Mq::App {
@@ -65,24 +61,6 @@ private:
 };
 
 namespace {
-
-// The open or save dialog's filter: the plug-in formats of that kind ahead of the built-in ones,
-// as in the registry.
-QString fileFilter(const Formats::Registry::TFileFactory &factory,
-                   Formats::Registry::TPluginType kind)
-{
-    QString patterns = QStringLiteral("*.pac *.rac *.890 *.txt *.stl *.usf");
-    for (const QString &type : factory.PluginFileTypes(kind))
-        patterns += QStringLiteral(" *.") + type;
-    QStringList filters{QStringLiteral("Subtitle files (%1)").arg(patterns)};
-    filters += factory.PluginFileFilters(kind);
-    filters +=
-        QStringList{QStringLiteral("Screen PAC (*.pac)"),  QStringLiteral("Screen RAC (*.rac)"),
-                    QStringLiteral("Scantitling (*.890)"), QStringLiteral("Text (*.txt)"),
-                    QStringLiteral("Spruce STL (*.stl)"),  QStringLiteral("USF (*.usf)"),
-                    QStringLiteral("All files (*)")};
-    return filters.join(QStringLiteral(";;"));
-}
 
 // The help pages of the program's data folder (the source tree's when run from a build).
 QString helpFolder()
@@ -156,35 +134,14 @@ void Application::CreateMainWindow()
     m_window = std::make_unique<TForm1>(services);
     if (m_boxPrompts)
         m_boxPrompts->setParent(m_window.get());
-    FileCommands &files = m_window->Files();
-    files.ChooseOpenFile = [this] {
-        return QFileDialog::getOpenFileName(
-            m_window.get(), QString(), m_preferences->SubtitleDirectory,
-            fileFilter(m_formats->factory(), Formats::Registry::ptImportFile));
-    };
-    files.ChooseSaveFile = [this](const QString &suggestion) {
-        const QString start = QDir::isAbsolutePath(suggestion)
-                                  ? suggestion
-                                  : QDir(m_preferences->SubtitleDirectory).filePath(suggestion);
-        QFileDialog dialog(m_window.get(), QString(), QFileInfo(start).path(),
-                           fileFilter(m_formats->factory(), Formats::Registry::ptExportFile));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // A name typed without an extension takes the one of the chosen type, else the
-        // suggestion's.
-        const QString suffix = QFileInfo(start).suffix();
-        dialog.setDefaultSuffix(suffix.isEmpty() ? QStringLiteral("pac") : suffix);
-        QObject::connect(
-            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
-                static const QRegularExpression one(QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
-                const auto m = one.match(filter);
-                if (m.hasMatch())
-                    dialog.setDefaultSuffix(m.captured(1));
-            });
-        dialog.selectFile(QFileInfo(start).fileName());
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
+    // Every read and write moves the window's progress bar; a long read shows its dialog.
+    m_formats->factory().SetFileStatusCallBackProc([this](int value) { fileStatus(value); });
+}
+
+void Application::fileStatus(int value)
+{
+    if (m_window)
+        m_window->Files().FileStatusCallBackProc(value);
 }
 
 void Application::MigrateVirtualStore()
@@ -256,6 +213,7 @@ void Application::LoadPlugins()
     m_plugins->SetPreferences(
         m_window.get(), [this] { return &m_document->current(); }, m_store.get());
     m_plugins->SetFileFactory(&m_formats->factory());
+    m_plugins->Factory().FileStatusCallBackProc = [this](int value) { fileStatus(value); };
     if (m_plugins->LoadPlugins(Formats::Plugins::PluginHost::DefaultPluginFolder()))
         return;
     if (!m_boxPrompts) {

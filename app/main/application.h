@@ -103,6 +103,9 @@ public:
     void DestroyDocument() override;
 
 private:
+    // The formats' and plug-ins' progress, to the window while it exists.
+    void fileStatus(int value);
+
     QStringList m_arguments;
     CommandLineOptions m_commandLine;
     std::unique_ptr<Platform::Instance::EditorInstanceLock> m_lock;

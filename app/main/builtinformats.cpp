@@ -113,6 +113,18 @@ void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *plug
             Broadcast &routines = *m_broadcast;
             routines.SetDocument(&doc);
             routines.SetSettings(broadcastSettings());
+            // The registry's progress; a cancelled read throws through here, and the routines
+            // must not keep the document or the operation afterwards.
+            routines.SetFileStatusCallBackProc([&op](int percent) { op.progress(percent); });
+            struct Release
+            {
+                Broadcast &routines;
+                ~Release()
+                {
+                    routines.SetDocument(nullptr);
+                    routines.SetFileStatusCallBackProc({});
+                }
+            } release{routines};
             bool ok = false;
             try {
                 ok = (routines.*call)(file);
@@ -124,7 +136,6 @@ void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *plug
                 routines.SetSettings(broadcastSettings());
                 ok = (routines.*call)(file);
             }
-            routines.SetDocument(nullptr);
             copyWarnings(routines.Warnings(), op);
             return ok;
         };

@@ -155,6 +155,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_edit = std::make_unique<EditCommands>(*m_editorSession, m_services.store);
     m_format = std::make_unique<FormatCommands>(*m_editorSession, m_services.preferences,
                                                 m_services.store, m_services.prompts);
+    m_files->ApplyFormatMode = [this](int index) { m_format->SetFormat(index); };
     m_rangeFormat = std::make_unique<RangeFormatCommands>(*m_editorSession, m_services.preferences,
                                                           m_services.store, m_services.prompts);
     wireEditingCommands();

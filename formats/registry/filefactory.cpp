@@ -117,7 +117,7 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
                        const QString &fileName, Core::TMemManager &document, QStringList *warnings)
 {
     bool ok = false;
-    FormatOperation op({}, m_prompter);
+    FormatOperation op(m_progress, m_prompter);
     try {
         if (native)
             ok = native(fileName, document, op);
@@ -129,6 +129,8 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
         op.warn(entry.Caption + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
         ok = false;
     }
+    // A plug-in need not report the end, and a reader that threw could not.
+    op.progress(0);
     if (warnings)
         *warnings += op.warnings();
     return ok;

@@ -37,6 +37,12 @@ public:
     // txt, stl, usf, then exports PAC, RAC, 890, stl, usf (there is no text export).
     void RegisterBuiltInFormats(const BuiltInRoutines &routines, IPluginHost *pluginHost);
     void SetPluginHost(IPluginHost *pluginHost) { m_pluginHost = pluginHost; }
+    // The progress of every load and save (0..100); it ends with 0 also when the format fails or
+    // throws, so a progress display never stays up. None: no progress is reported.
+    void SetFileStatusCallBackProc(FormatOperation::ProgressCallback callback)
+    {
+        m_progress = std::move(callback);
+    }
     // Appends; the registry owns the entry from then on.
     void Add(std::unique_ptr<TExportFile> entry);
     int Count() const { return int(m_entries.size()); }
@@ -69,6 +75,7 @@ private:
     std::vector<std::unique_ptr<TExportFile>> m_entries;
     FormatPrompter *m_prompter = nullptr;
     IPluginHost *m_pluginHost = nullptr;
+    FormatOperation::ProgressCallback m_progress;
 };
 
 } // namespace Mq::Formats::Registry

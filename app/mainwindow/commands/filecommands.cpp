@@ -6,6 +6,7 @@
 #include "filenaming.h"
 #include "warningballoon.h"
 
+#include <app/preferences/languages.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/fileformats.h>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
+
+#include <stdexcept>
 
 namespace Mq::App {
 
@@ -66,6 +69,12 @@ int saveFilterOfName(const QString &fileName)
         return 1;
     }
 }
+
+// Thrown through a reader when the subtitler cancels its progress dialog.
+struct ReadCancelled final : std::runtime_error
+{
+    ReadCancelled() : std::runtime_error("Reading was cancelled.") {}
+};
 
 bool isSubtitleFile(const QString &fileName)
 {
@@ -214,8 +223,9 @@ bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &docume
         return false;
     }
     QStringList warnings;
-    if (!m_formats.Open(fileName, document, warnings)) {
-        reason = warnings.join(QLatin1Char('\n'));
+    if (!readWithProgress(fileName, document, warnings)) {
+        reason = m_readCancelled ? QStringLiteral("Reading was cancelled: ") + fileName
+                                 : warnings.join(QLatin1Char('\n'));
         return false;
     }
     if (kind != FileKind::None)
@@ -228,6 +238,24 @@ bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &docume
     document.AlignTimesToFrames(&warnings);
     HandleFileRoutineWarnings(warnings, 1);
     return true;
+}
+
+bool FileCommands::readWithProgress(const QString &fileName, Core::TMemManager &document,
+                                    QStringList &warnings)
+{
+    m_reading = true;
+    m_readCancelled = false;
+    bool ok = false;
+    try {
+        ok = m_formats.Open(fileName, document, warnings);
+    } catch (const std::exception &e) {
+        // The registry catches its formats' exceptions; another implementation might not.
+        warnings << QString::fromLocal8Bit(e.what());
+    }
+    m_reading = false;
+    // A format that never reported the end must not leave the progress up.
+    FileStatusCallBackProc(0);
+    return ok && !m_readCancelled;
 }
 
 void FileCommands::ShowLoadError(const QString &reason)
@@ -261,14 +289,29 @@ void FileCommands::FileNewClick()
     if (PrepareFresh)
         PrepareFresh(*fresh);
     Core::MetaData &meta = fresh->GetMetaData();
-    meta.Language = m_prefs.LanguageSetComboBox;
+    // The subtitle language of the preferences: its English name and three-letter abbreviation.
+    static const QList<LanguageChoice> languages = SupportedLanguages();
+    const LanguageChoice language = GetSelectedLocale(languages, m_prefs.LanguageSetComboBox);
+    if (language.info) {
+        meta.Language = QString::fromLatin1(language.info->englishLanguage);
+        meta.LanguageCode = language.info->abbreviation();
+    }
     meta.EditorName = m_prefs.tbEditor;
     meta.EditorContactDetails = m_prefs.tbEditorContactDetails;
     meta.TranslatorName = m_prefs.tbTranslator;
     meta.TranslatorContactDetails = m_prefs.tbTranslatorContactDetails;
     meta.PublisherName = m_prefs.tbPublisher;
-    adoptFresh(std::move(fresh), Untitled);
+    m_document.replace(std::move(fresh));
+    m_session.FileName = Untitled;
+    m_session.Modified = false;
+    m_textFilter = 0;
+    // The first subtitle is written in the checked format mode from its first keystroke.
+    if (ApplyFormatMode)
+        ApplyFormatMode(0);
+    emit documentLoaded();
     m_editor.SetEditPos(11, 0);
+    m_editor.GemTekst(0);
+    m_session.Modified = false;
 }
 
 void FileCommands::FileOpenClick()
@@ -473,12 +516,12 @@ bool FileCommands::FileSaveAsClick()
                           Button::Ok);
         return false;
     }
-    // A dialog that does not report its filter (or reports one the typed name contradicts): the
-    // name's own kind decides, so "film.usf" is never saved as "film.pac".
+    // A type the typed name contradicts (or none of the built-in ones): the name's own kind
+    // decides, so "film.usf" typed under the PAC filter is never saved as "film.pac".
     const FileKind typed = KindOfName(chosen);
     const bool agrees =
         typed == FileKind::None || KindOfName(ExtensionOfSaveFilter(SaveFilterIndex)) == typed;
-    if (SaveFilterIndex < 1 || SaveFilterIndex > 7 || (ChooseSaveFile && !agrees))
+    if (SaveFilterIndex < 1 || SaveFilterIndex > 7 || !agrees)
         SaveFilterIndex = saveFilterOfName(chosen);
     StoreEditor();
     const QString old = m_session.FileName;
@@ -586,20 +629,34 @@ void FileCommands::FileStatusCallBackProc(int value)
         delete m_progress;
         return;
     }
-    if (!m_progress && w) {
-        // Shown only when the read takes long enough to be noticed.
-        m_progress = new QProgressDialog(QStringLiteral("Reading file..."), QString(), 0, 100, w);
+    // Writes show the bar only: a write stopped half-way would leave a broken file behind.
+    if (!m_reading || !w)
+        return;
+    if (!m_progress) {
+        // Shown only when the read is expected to take long enough to be noticed.
+        m_progress = new QProgressDialog(QStringLiteral("Reading file..."),
+                                         QStringLiteral("Cancel"), 0, 100, w);
+        m_progress->setObjectName(QStringLiteral("FileProgress"));
+        m_progress->setWindowTitle(QStringLiteral("Marrowquill"));
         m_progress->setWindowModality(Qt::WindowModal);
-        m_progress->setMinimumDuration(500);
+        m_progress->setAutoReset(false);
+        m_progress->setAutoClose(false);
+        m_progress->setMinimumDuration(ProgressDelayMs);
     }
-    if (m_progress)
-        m_progress->setValue(value);
+    // Modal: the value also lets the dialog's Cancel button be clicked.
+    m_progress->setValue(value);
+    if (m_progress->wasCanceled()) {
+        m_readCancelled = true;
+        // Unwinds the reader; the fresh document it filled is thrown away by the caller.
+        throw ReadCancelled();
+    }
 }
 
 void FileCommands::AutoSaveTimerTimer()
 {
-    // In word edit mode the text is in the word processor; the document waits for it.
-    if (m_modes.WordMode)
+    // In word edit mode the text is in the word processor; the document waits for it. A read in
+    // progress (its dialog lets timers run) comes first; the next tick saves.
+    if (m_modes.WordMode || m_reading)
         return;
     // The count is taken after the editor is stored, or typed text would give one more identical
     // backup on the next tick.

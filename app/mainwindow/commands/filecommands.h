@@ -6,7 +6,7 @@
 // current one only on success; every command that asks "Do you want to save" goes on only when
 // the save really succeeded.
 //
-// The dialogs are functions so that tests answer them (unset: the application's own dialogs).
+// The dialogs are functions so that tests answer them (unset: the file commands' own dialogs).
 // References must outlive the object. GUI thread only.
 #pragma once
 
@@ -90,8 +90,12 @@ public:
     // Anchor 0: below the save button, 1: below the open button.
     void HandleFileRoutineWarnings(const QStringList &warnings, int anchor);
     void HandleGeneralWarnings(const QString &title, const QStringList &lines, QPoint at);
-    // 0..100 on ProgressBar1 (0 when done); a progress window while a long read runs.
+    // 0..100 on ProgressBar1 (0 when done). While a file is read, also a progress window with
+    // Cancel once the read is expected to last longer than ProgressDelayMs; a click on Cancel
+    // throws out of the reader (the registry turns that into a failed read) and the read
+    // reports "Reading was cancelled". The formats' and the plug-in factory's callback.
     void FileStatusCallBackProc(int value);
+    int ProgressDelayMs = 500;
     void AutoSaveTimerTimer();
     // After the preferences dialog: a changed "AutoSave every" applies at once.
     void AutoSavePreferencesChanged();
@@ -111,6 +115,8 @@ public:
     std::function<QString()> ChooseBackup;
     // Prepares each fresh document ("DefaultFirstOutCue" of the preferences); one, the window's.
     std::function<void(Core::TMemManager &)> PrepareFresh;
+    // Gives subtitle index the checked format mode (New's first subtitle); unset: left as is.
+    std::function<void(int index)> ApplyFormatMode;
     // Run before the save question: leaves word edit mode so its text is in the document.
     std::function<void()> LeaveWordMode;
     // The time-code reader's resynchronisation after the file dialogs.
@@ -133,6 +139,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool readWithProgress(const QString &fileName, Core::TMemManager &document,
+                          QStringList &warnings);
     bool saveByKind(const QString &fileName, int textFilter, bool &chooseAgain);
     void adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QString &fileName);
     std::unique_ptr<Core::TMemManager> readScratch(QString &chosen);
@@ -158,6 +166,8 @@ private:
     std::unique_ptr<AutoSavePolicy> m_autoSave;
     QPointer<WarningBalloon> m_balloon;
     QPointer<QProgressDialog> m_progress;
+    bool m_reading = false;       // a read runs: its progress may show the dialog
+    bool m_readCancelled = false; // the subtitler cancelled the read that runs or ran last
     QStringList m_lastWarnings;
 };
 

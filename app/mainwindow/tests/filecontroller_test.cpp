@@ -7,6 +7,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/warningballoon.h>
+#include <app/preferences/languages.h>
 
 #include <QAction>
 #include <QApplication>
@@ -351,4 +352,32 @@ TEST(FileController, AutoSaveWritesRotatingBackupsOnlyAfterChanges)
     files.AutoSavePreferencesChanged();
     EXPECT_TRUE(files.AutoSaveTimer()->isActive());
     EXPECT_EQ(files.AutoSaveTimer()->interval(), 300000);
+}
+
+// New starts a document in the preferences' subtitle language (its English name and three-letter
+// abbreviation) whose first subtitle has the checked format mode, unmodified, the editor on it.
+TEST(FileController, NewTakesTheSubtitleLanguageAndTheFormatMode)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    QString danish;
+    for (const LanguageChoice &l : SupportedLanguages())
+        if (l.abbreviation == QLatin1String("DAN"))
+            danish = l.localizedName;
+    ASSERT_FALSE(danish.isEmpty());
+    f.preferences.LanguageSetComboBox = danish;
+    trigger(f, "FormatModeCentered");
+    f.prompts.queue(Button::No);
+    trigger(f, "FileNew");
+    const Mq::Core::TMemManager &doc = f.document.current();
+    ASSERT_EQ(doc.Count(), 1);
+    EXPECT_EQ(doc.GetMetaData().Language, QStringLiteral("Danish"));
+    EXPECT_EQ(doc.GetMetaData().LanguageCode, QStringLiteral("DAN"));
+    for (const uint8_t a : doc.At(0).Alignment)
+        EXPECT_EQ(a, 2);
+    EXPECT_FALSE(f.window->Session().Modified);
+    EXPECT_EQ(f.window->Session().FileName, QStringLiteral("Untitled"));
+    // Typing goes into the centred first subtitle.
+    f.window->Files().StoreEditor();
+    EXPECT_EQ(f.document.current().At(0).Alignment[11], 2);
 }

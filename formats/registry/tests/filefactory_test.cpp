@@ -213,3 +213,48 @@ TEST(FileFactory, AThrowingFormatFailsWithAWarning)
                                       QStringLiteral("p"));
     EXPECT_FALSE(factory.SaveFile(QStringLiteral("/tmp/x.p"), plugin.get(), doc));
 }
+
+TEST(FileFactory, ProgressReachesTheCallbackAndEndsAtZeroAfterEveryOutcome)
+{
+    // Each reader reports 30 and 60; then it returns true, returns false or throws (a cancelled
+    // read). The plug-in reports nothing. Every outcome ends with 0.
+    struct Case
+    {
+        const char *name;
+        int outcome; // 0 true, 1 false, 2 throws
+        bool loaded;
+    };
+    const Case cases[] = {{"ok", 0, true}, {"fails", 1, false}, {"throws", 2, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFileFactory factory;
+        auto entry = TExportFile::Create(ptImportFile, QStringLiteral("PAC file"),
+                                         QStringLiteral("Screen PAC subtitling file"),
+                                         QStringLiteral("pac"));
+        entry->OnLoadFile = [outcome = c.outcome](const QString &, Core::TMemManager &,
+                                                  FormatOperation &op) -> bool {
+            op.progress(30);
+            op.progress(60);
+            if (outcome == 2)
+                throw std::runtime_error("Reading was cancelled.");
+            return outcome == 0;
+        };
+        factory.Add(std::move(entry));
+        QList<int> seen;
+        factory.SetFileStatusCallBackProc([&seen](int v) { seen.append(v); });
+        Core::TMemManager doc;
+        QStringList warnings;
+        EXPECT_EQ(factory.LoadFile(QStringLiteral("/tmp/x.pac"), doc, &warnings), c.loaded);
+        EXPECT_EQ(seen, (QList<int>{30, 60, 0}));
+        if (c.outcome == 2) {
+            EXPECT_TRUE(warnings.join(' ').contains(QStringLiteral("Reading was cancelled.")));
+        }
+    }
+    Fixture f;
+    QList<int> seen;
+    f.factory.SetFileStatusCallBackProc([&seen](int v) { seen.append(v); });
+    f.host.result = true;
+    Core::TMemManager doc;
+    EXPECT_TRUE(f.factory.LoadFile(QStringLiteral("/tmp/x.txt"), doc));
+    EXPECT_EQ(seen, QList<int>{0});
+}

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The File menu of the running editor over the real format registry and plug-ins: its own open
+// and save dialogs (the plug-in formats first, then the built-in types by their numbers), and the
+// progress of a long read, which shows, closes and can be cancelled.
+#include "../application.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/filenaming.h>
+#include <app/mainwindow/mainwindow.h>
+#include <core/memmanager.h>
+#include <formats/plugins/pluginhost.h>
+#include <platform/prompts/prompts.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Mq::App;
+using Mq::Platform::Prompts::TestPrompts;
+
+namespace {
+
+class EditorRun
+{
+public:
+    EditorRun()
+    {
+        qputenv("MARROWQUILL_REGISTRY_DIR", m_settings.path().toUtf8());
+        qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
+        app = std::make_unique<Application>(
+            QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
+        app->start();
+        app->preferences().SubtitleDirectory = work.path();
+    }
+    ~EditorRun()
+    {
+        app->stop();
+        app.reset();
+        qunsetenv("MARROWQUILL_TCBOARD");
+    }
+    FileCommands &files() { return app->window()->Files(); }
+    void trigger(const char *name)
+    {
+        app->window()->Commands().action(QString::fromLatin1(name))->trigger();
+    }
+    // A document of count subtitles saved as PAC under name (through the Save as hook).
+    QString savePac(const QString &name, int count)
+    {
+        Mq::Core::TMemManager &doc = app->document().current();
+        doc.SetCount(0);
+        for (int i = 0; i < count; ++i) {
+            Mq::Core::MQText t = Mq::Core::InitMQText();
+            t.Lines[11] = QStringLiteral("Line %1").arg(i);
+            t.InCue = 1000 * i;
+            t.OutCue = 1000 * i + 800;
+            doc.Add(t);
+        }
+        const QString file = work.filePath(name);
+        files().ChooseSaveFile = [file](const QString &) { return file; };
+        trigger("FileSaveAs");
+        files().ChooseSaveFile = nullptr;
+        return file;
+    }
+
+    QTemporaryDir m_settings, work;
+    TestPrompts prompts;
+    std::unique_ptr<Application> app;
+};
+
+// Runs answer on the file dialog the next command opens, from inside its event loop.
+void onFileDialog(std::function<void(QFileDialog &)> answer)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QFileDialog> open(dialog);
+        answer(*dialog);
+        // A failed check must not leave the command waiting for ever.
+        if (open && open->isVisible())
+            open->reject();
+    });
+    poll->start(5);
+}
+
+// The subtitler picks a type in the dialog's type box, as a click would.
+void pickType(QFileDialog &dialog, const QString &filter)
+{
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    const int i = types->findText(filter);
+    ASSERT_GE(i, 0) << filter.toStdString();
+    types->setCurrentIndex(i);
+    emit types->activated(i);
+    emit types->textActivated(filter);
+}
+
+// Watches the read's progress dialog: whether it showed, and optionally clicks its Cancel.
+class ProgressWatch final : public QObject
+{
+public:
+    explicit ProgressWatch(bool cancel) : m_cancel(cancel) { qApp->installEventFilter(this); }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == QLatin1String("FileProgress")) {
+            shown = true;
+            auto *dialog = static_cast<QProgressDialog *>(watched);
+            if (m_cancel)
+                QTimer::singleShot(0, dialog,
+                                   [dialog] { dialog->findChild<QPushButton *>()->click(); });
+        }
+        return false;
+    }
+
+private:
+    bool m_cancel;
+};
+
+QProgressBar *statusProgress(TForm1 *window)
+{
+    return window->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+}
+
+} // namespace
+
+TEST(FileMenu, OpenAndSaveAsDialogsListThePluginFormatsFirstThenTheBuiltInTypes)
+{
+    EditorRun run;
+    const QString csv = QStringLiteral("Comma separated values (*.csv)");
+    // Save as: the plug-in's export, then the seven save types; PAC (1) to start with. Picking
+    // USF renames the offered name, and the file is written as USF.
+    QStringList filters, renamed;
+    QString startType;
+    onFileDialog([&](QFileDialog &dialog) {
+        filters = dialog.nameFilters();
+        startType = dialog.selectedNameFilter();
+        pickType(dialog, FileNaming::SaveFilters()[6]);
+        renamed = dialog.selectedFiles();
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    run.trigger("FileSaveAs");
+    EXPECT_EQ(filters, QStringList{csv} + FileNaming::SaveFilters());
+    EXPECT_EQ(startType, FileNaming::SaveFilters()[0]);
+    ASSERT_EQ(renamed.size(), 1);
+    const QString usf = run.work.filePath(QStringLiteral("Untitled.usf"));
+    EXPECT_EQ(renamed.first(), usf);
+    EXPECT_EQ(run.app->window()->Session().FileName, usf);
+    EXPECT_TRUE(QFile::exists(usf));
+    EXPECT_EQ(run.files().SaveFilterIndex, 7);
+
+    // Open: the plug-in's import, then the seven open types, with USF (7) chosen after that save.
+    Mq::Core::TMemManager *before = &run.app->document().current();
+    onFileDialog([&](QFileDialog &dialog) {
+        filters = dialog.nameFilters();
+        startType = dialog.selectedNameFilter();
+        dialog.selectFile(usf);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    run.trigger("FileOpen");
+    EXPECT_EQ(filters, QStringList{csv} + FileNaming::OpenFilters());
+    EXPECT_EQ(startType, FileNaming::OpenFilters()[6]);
+    EXPECT_NE(&run.app->document().current(), before);
+    EXPECT_EQ(run.app->window()->Session().FileName, usf);
+    EXPECT_TRUE(run.prompts.asked().isEmpty());
+}
+
+TEST(FileMenu, ALongReadShowsItsProgressAndClosesIt)
+{
+    EditorRun run;
+    const QString pac = run.savePac(QStringLiteral("long.pac"), 300);
+    run.files().ProgressDelayMs = 0;
+    run.files().ChooseOpenFile = [pac] { return pac; };
+    ProgressWatch watch(false);
+    run.trigger("FileOpen");
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(run.app->window()->findChild<QProgressDialog *>(QStringLiteral("FileProgress")),
+              nullptr);
+    EXPECT_EQ(statusProgress(run.app->window())->value(), 0);
+    EXPECT_EQ(run.app->document().current().Count(), 300);
+    EXPECT_TRUE(run.prompts.asked().isEmpty());
+
+    // The plug-ins' progress goes to the same bar.
+    run.app->plugins()->Factory().SetTrackBarPosition(40);
+    EXPECT_EQ(statusProgress(run.app->window())->value(), 40);
+    run.app->plugins()->Factory().SetTrackBarPosition(0);
+    EXPECT_EQ(statusProgress(run.app->window())->value(), 0);
+}
+
+// Cancel in the progress dialog and a file that cannot be read both end in "Error loading
+// file!" with the reason; the document and its name stay, and no progress stays up.
+TEST(FileMenu, ACancelledOrFailedReadReachesTheSubtitler)
+{
+    EditorRun run;
+    const QString pac = run.savePac(QStringLiteral("long.pac"), 300);
+    const QString broken = run.work.filePath(QStringLiteral("broken.pac"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(5000, '\x7f'));
+    }
+    run.files().ProgressDelayMs = 0;
+    struct Case
+    {
+        QString file;
+        bool cancel;
+        QString reason;
+    };
+    const Case cases[] = {{pac, true, QStringLiteral("Reading was cancelled: ") + pac},
+                          {broken, false, QString()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        run.prompts.clear();
+        Mq::Core::TMemManager *before = &run.app->document().current();
+        run.files().ChooseOpenFile = [c] { return c.file; };
+        ProgressWatch watch(c.cancel);
+        run.trigger("FileOpen");
+        if (c.cancel) {
+            EXPECT_TRUE(watch.shown);
+        }
+        EXPECT_EQ(&run.app->document().current(), before);
+        EXPECT_EQ(run.app->window()->Session().FileName, pac);
+        EXPECT_EQ(run.app->window()->findChild<QProgressDialog *>(QStringLiteral("FileProgress")),
+                  nullptr);
+        EXPECT_EQ(statusProgress(run.app->window())->value(), 0);
+        ASSERT_EQ(run.prompts.asked().size(), 1);
+        const QString text = run.prompts.asked().first().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Error loading file!\n"))) << text.toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(text, QStringLiteral("Error loading file!\n") + c.reason);
+        } else {
+            EXPECT_GT(text.size(), QStringLiteral("Error loading file!\n").size());
+        }
+    }
+}
