@@ -179,6 +179,8 @@ private:
     void say(const QString &text);
     void notAvailable(const QString &what);
     void videoKeypadCommand(int digit);
+    // The video cache folder, ending with "/".
+    QString cacheFolder() const;
 
     VideoContext m_c;
     bool m_played = false;

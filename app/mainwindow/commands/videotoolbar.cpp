@@ -93,6 +93,17 @@ void VideoCommands::BuildToolBar(QToolBar *bar)
     });
 }
 
+QString VideoCommands::cacheFolder() const
+{
+    // The handler opens a chosen clip inside the folder it reads itself.
+    QString folder = handler() ? handler()->GetCaptureDirectory() : QString();
+    if (folder.isEmpty())
+        folder = m_c.preferences.VideoCacheDirectory;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 void VideoCommands::VideoPlayButtonPopup()
 {
     if (!m_clipMenu)
@@ -101,7 +112,7 @@ void VideoCommands::VideoPlayButtonPopup()
     QAction *folder = m_clipMenu->addAction(QStringLiteral("Select video cache directory..."));
     folder->setObjectName(QStringLiteral("SelectVideoDirectory"));
     connect(folder, &QAction::triggered, this, [this] { SelectVideoDirectoryClick(); });
-    for (const QString &file : ClipFiles(m_c.preferences.VideoCacheDirectory)) {
+    for (const QString &file : ClipFiles(cacheFolder())) {
         QAction *item = m_clipMenu->addAction(file);
         item->setObjectName(QStringLiteral("PlayFileItem"));
         connect(item, &QAction::triggered, this, [this, file] { PlayFileItem1Click(file); });
@@ -121,12 +132,9 @@ void VideoCommands::PlayFileItem1Click(const QString &fileName)
             return;
         v->SetCaptureFileName(fileName);
     }
-    if (LoadAudioPeaks) {
-        QString folder = m_c.preferences.VideoCacheDirectory;
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        LoadAudioPeaks(folder + QFileInfo(fileName).completeBaseName() + QStringLiteral(".wav"));
-    }
+    if (LoadAudioPeaks)
+        LoadAudioPeaks(cacheFolder() + QFileInfo(fileName).completeBaseName() +
+                       QStringLiteral(".wav"));
     VideoVideoPlayClick();
     if (Relayout)
         Relayout();

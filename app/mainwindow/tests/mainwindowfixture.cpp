@@ -47,7 +47,7 @@ bool FakeFormats::SaveText(const QString &fileName, Core::TMemManager &, bool wi
 }
 
 WindowFixture::WindowFixture(Platform::Registry::Hive *hive,
-                             Platform::Prompts::Prompts *windowPrompts)
+                             Platform::Prompts::Prompts *windowPrompts, QWidget *videoArea)
 {
     if (!hive) {
         ownHive = Platform::Registry::Hive::inMemory();
@@ -60,8 +60,8 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive,
     store = std::make_unique<Core::TRegistryManager>(
         *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
     MainWindowServices services{
-        document, *store,  preferences, layout, windowPrompts ? *windowPrompts : prompts,
-        video,    formats, mailer};
+        document, *store,  preferences, layout,   windowPrompts ? *windowPrompts : prompts,
+        video,    formats, mailer,      videoArea};
     window = std::make_unique<TForm1>(services);
     if (store->WinWidth < 0 &&
         !m_hive->keyExists(Platform::Registry::Root::LocalMachine,

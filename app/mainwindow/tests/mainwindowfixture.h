@@ -210,9 +210,11 @@ class WindowFixture
 {
 public:
     // hive: null for a fresh in-memory one. windowPrompts: what the window asks through (null:
-    // the queued prompts below); not owned.
+    // the queued prompts below); not owned. videoArea: the window's video area (null: a plain
+    // black widget); the window takes it.
     explicit WindowFixture(Platform::Registry::Hive *hive = nullptr,
-                           Platform::Prompts::Prompts *windowPrompts = nullptr);
+                           Platform::Prompts::Prompts *windowPrompts = nullptr,
+                           QWidget *videoArea = nullptr);
     ~WindowFixture();
 
     Platform::Registry::Hive &hive() { return *m_hive; }

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window in video cache mode with the real video handler playing an ffmpeg-made clip
+// whose frames carry their own numbers: the commands move the picture the window shows, cues are
+// captured from the clip's time code, and the scan runs behind its progress window.
+#include "mainwindowfixture.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/videocommands.h>
+#include <app/mainwindow/stage.h>
+#include <app/video/videohandler.h>
+#include <app/video/widgets/modalprogressrunner.h>
+#include <core/timecode.h>
+#include <core/widgets/tcedit.h>
+#include <media/engine/audiosink.h>
+#include <media/engine/tests/clipfixtures.h>
+#include <media/engine/videoengine.h>
+#include <media/widgets/videoarea.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Mq;
+using App::Testing::WindowFixture;
+using Platform::Prompts::Button;
+
+namespace {
+
+// Lets the window and the engine run until done() or 3 s have passed.
+void waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 3000)
+        QTest::qWait(10);
+}
+
+struct ClipWindow
+{
+    ClipWindow()
+    {
+        area = new Media::VideoArea;
+        f = std::make_unique<WindowFixture>(nullptr, nullptr, area);
+        const QString source = Media::Fixture::clipPath("h264.mp4");
+        EXPECT_TRUE(!source.isEmpty() && QFile::copy(source, dir.filePath("clip.mp4")));
+        f->store->Write(QStringLiteral("Videocapture directory"), dir.path() + "/");
+        f->store->Write(QStringLiteral("Videocapture file"), QStringLiteral("clip.mp4"));
+        f->preferences.VideoCacheDirectory = dir.path() + "/";
+        f->video.setFactory([this] {
+            App::Video::TVideoHandler::Options options;
+            options.documentsFolder = dir.filePath("Documents");
+            options.dataFolder = dir.filePath("data");
+            options.runner = &runner;
+            options.engineSetUp = [](Media::VideoEngine &engine) {
+                engine.setAudioSinkFactory([](int rate, bool *fellBack) {
+                    if (fellBack)
+                        *fellBack = false;
+                    return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
+                });
+                engine.setGraphLog(false);
+            };
+            return std::make_unique<App::Video::TVideoHandler>(*f->store, f->prompts, options);
+        });
+        f->loadDocument(5);
+        f->window->resize(1000, 700);
+        f->window->show();
+    }
+    ~ClipWindow()
+    {
+        // The handler draws on the window's video area: it goes first.
+        f->video.destroy();
+    }
+    void trigger(const char *name)
+    {
+        f->window->Commands().action(QString::fromLatin1(name))->trigger();
+    }
+    App::IVideoHandler *handler() { return f->video.get(); }
+    // The number in the band of the picture the video area shows; -1 none yet.
+    int shownFrame() const
+    {
+        const QImage picture = area->picture().convertToFormat(QImage::Format_RGB32);
+        if (picture.isNull())
+            return -1;
+        return Media::Fixture::readFrameNumber(picture.constBits(), int(picture.bytesPerLine()), 4,
+                                               picture.width(), picture.height());
+    }
+    // Lets the engine and the window run until the area shows frame (or gives up after 5 s).
+    int waitForFrame(int frame)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (shownFrame() != frame && clock.elapsed() < 5000)
+            QTest::qWait(10);
+        return shownFrame();
+    }
+
+    QTemporaryDir dir;
+    Media::VideoArea *area;
+    App::Video::ModalProgressRunner runner;
+    std::unique_ptr<WindowFixture> f;
+};
+
+} // namespace
+
+TEST(VideoWindow, PlayStopStepJumpCaptureAndScanOnARealClip)
+{
+    ClipWindow w;
+    w.trigger("ModesRecordmode");
+    ASSERT_NE(w.handler(), nullptr);
+    ASSERT_TRUE(w.handler()->IsVideoInitialized());
+    App::IVideoHandler *v = w.handler();
+    // The clip opened on its first frame (the editor's first subtitle starts there).
+    EXPECT_EQ(w.waitForFrame(0), 0);
+    w.trigger("VideoVideoPlay");
+    EXPECT_EQ(v->PlayState(), 0) << "Play starts the clip";
+    w.trigger("VideoStop");
+    v->SeekToFrame(40);
+    EXPECT_EQ(w.waitForFrame(40), 40);
+    // Stop on a frame remembers it for "Go to last stop position".
+    w.trigger("VideoStop");
+    const int stopped = v->GetCurrentFrame();
+    EXPECT_EQ(stopped, 40);
+    EXPECT_EQ(v->LastStopFrame(), stopped);
+
+    // Frame steps, forward and back.
+    w.trigger("VideoFramestepforward1");
+    EXPECT_EQ(w.waitForFrame(stopped + 1), stopped + 1);
+    w.trigger("VideoFramestepforward1");
+    w.trigger("VideoFramestepback1");
+    EXPECT_EQ(w.waitForFrame(stopped + 1), stopped + 1);
+    w.trigger("VideoGotoLastStop");
+    EXPECT_EQ(w.waitForFrame(stopped), stopped);
+
+    // Moving to a subtitle moves the clip to its in cue; Jump to out cue to its out cue.
+    w.f->window->GoToSubtitle(2);
+    EXPECT_EQ(w.waitForFrame(50), 50);
+    w.trigger("VideoJumpToOutCue");
+    EXPECT_EQ(w.waitForFrame(70), 70);
+    // The main timer moves the track bar.
+    QSlider *bar = w.f->window->Video().TrackBar();
+    waitUntil([&] { return bar->value() == 70; });
+    EXPECT_EQ(bar->value(), 70);
+
+    // A cue captured now is the time code of the frame on show.
+    v->SeekToFrame(63);
+    w.waitForFrame(63);
+    // The main timer shows the running time in its box.
+    const QString expected = Core::MilisecToString(Core::FramesToMs(63));
+    waitUntil([&] { return w.f->window->StageArea().cueBoxes()[4]->text() == expected; });
+    w.trigger("FormatCaptureincue1");
+    EXPECT_EQ(w.f->window->StageArea().cueBoxes()[1]->text(), expected);
+
+    // The scan runs behind its modal progress window and reports when it is done.
+    bool progressShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+            progressShown = true;
+    });
+    watch.start(5);
+    w.f->prompts.queue(Button::Ok);
+    w.trigger("VideoScanVideoContent");
+    watch.stop();
+    EXPECT_TRUE(progressShown);
+    QStringList asked;
+    for (const auto &p : w.f->prompts.asked())
+        asked << p.text;
+    EXPECT_TRUE(asked.contains("Finished processing video.")) << asked.join('|').toStdString();
+    EXPECT_FALSE(w.f->window->StageArea().editor()->widget()->isHidden());
+    EXPECT_EQ(w.handler()->GetTimeCodeCount(), w.handler()->GetFrameCount());
+}
