@@ -15,6 +15,8 @@
 #include <app/startup/firstdocument.h>
 #include <app/startup/virtualstore.h>
 #include <app/timing/cardformboard.h>
+#include <app/video/videohandler.h>
+#include <app/video/widgets/modalprogressrunner.h>
 #include <core/logging.h>
 #include <core/settings/folders.h>
 #include <core/settings/registrymanager.h>
@@ -128,10 +130,24 @@ void Application::CreateMainWindow()
     m_formats = std::make_unique<BuiltInFormats>(*m_preferences, *m_store, m_formatPrompter.get());
     m_launcher = std::make_unique<Platform::Mail::ProcessLauncher>();
     m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
+    auto *videoArea = new Media::VideoArea;
     MainWindowServices services{*m_document, *m_store,   *m_preferences,
                                 m_layout,    *m_prompts, m_video,
-                                *m_formats,  *m_mailer,  new Media::VideoArea};
+                                *m_formats,  *m_mailer,  videoArea};
     m_window = std::make_unique<TForm1>(services);
+    // Video cache mode and the video commands make the handler through the holder; each one
+    // comes with its engine built on the window's video area.
+    m_video.setFactory([this, videoArea]() -> std::unique_ptr<IVideoHandler> {
+        static Video::ModalProgressRunner runner;
+        Video::TVideoHandler::Options options;
+        options.runner = &runner;
+        auto handler = std::make_unique<Video::TVideoHandler>(*m_store, *m_prompts, options);
+        VideoSurfaces surfaces;
+        surfaces.videoArea = videoArea;
+        surfaces.dialogParent = m_window.get();
+        handler->SetPreferences(surfaces);
+        return handler;
+    });
     if (m_boxPrompts)
         m_boxPrompts->setParent(m_window.get());
     // Every read and write moves the window's progress bar; a long read shows its dialog.
@@ -321,6 +337,10 @@ void Application::OpenFirstDocument()
         });
     if (!commandLineError.isEmpty())
         m_window->Files().ShowLoadError(commandLineError);
+    const QString ignored = IgnoredFilesMessage(m_commandLine);
+    if (!ignored.isEmpty())
+        m_prompts->message(Platform::Prompts::Kind::Warning, ignored,
+                           Platform::Prompts::Button::Ok);
     if (!first)
         return;
     const int32_t firstOut = m_preferences->DefaultFirstOutCueMs();

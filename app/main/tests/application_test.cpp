@@ -79,6 +79,18 @@ TEST(Application, AFileNamedAtStartThatCannotBeOpenedIsReported)
     EXPECT_EQ(run.app->document().current().Count(), 1);
 }
 
+TEST(Application, AFileNamedAtStartOfAKindNotOpenedThereIsReported)
+{
+    QTemporaryDir dir;
+    const QString usf = dir.filePath("reel 1.usf");
+    ApplicationRun run({usf});
+    run.app->start();
+    ASSERT_EQ(run.prompts.asked().size(), 1);
+    EXPECT_TRUE(run.prompts.asked().first().text.startsWith(QStringLiteral("Not opened: ") + usf +
+                                                            QStringLiteral("\nOnly PAC, RAC")));
+    EXPECT_EQ(run.app->window()->Session().FileName, QStringLiteral("Untitled"));
+}
+
 TEST(Application, HelpOpensTheTopicOfWhereTheSubtitlerIs)
 {
     ApplicationRun run;

@@ -36,6 +36,33 @@ TEST(CommandLine, Table)
     }
 }
 
+// A name that is not opened is never dropped without a word: the message names it and says why.
+TEST(CommandLine, NamesNotOpenedAreListedWithTheirReason)
+{
+    struct Case
+    {
+        QStringList args;
+        QStringList ignored;
+        const char *reason; // in the message; empty: no message
+    } cases[] = {
+        {{"mq", "film.usf"}, {"film.usf"}, "Only PAC, RAC and Scantitling (.890) files"},
+        {{"mq", "-nologo", "notes.TXT", "x.pac"}, {"notes.TXT"}, "use File > Open"},
+        {{"mq", "first.pac", "second.rac"}, {"second.rac"}, "Only the first file named"},
+        {{"mq", "x.pac", "-nologo"}, {}, ""},
+        {{"mq"}, {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CommandLineOptions o = ParseCommandLine(c.args);
+        EXPECT_EQ(o.ignored, c.ignored);
+        const QString message = IgnoredFilesMessage(o);
+        EXPECT_EQ(message.isEmpty(), c.ignored.isEmpty());
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason)));
+        for (const QString &name : c.ignored)
+            EXPECT_TRUE(message.contains(QStringLiteral("Not opened: ") + name));
+    }
+}
+
 TEST(RecentFiles, NewestFirstAtMostTenAndAShorterListReadsBackWhole)
 {
     QStringList list;
