@@ -193,7 +193,9 @@ TEST(VideoHandler, FrameRateQuestionsOnFirstUse)
         EXPECT_EQ(rig.handler->Play(), c.played);
         EXPECT_NEAR(Core::GetFrameRate(), c.rateAfter, 1e-9);
         const QStringList asked = rig.messages();
-        ASSERT_EQ(asked.size(), c.asked.size()) << asked.join('|').toStdString();
+        EXPECT_EQ(asked.size(), c.asked.size()) << asked.join('|').toStdString();
+        if (asked.size() != c.asked.size())
+            continue;
         for (int i = 0; i < asked.size(); ++i)
             EXPECT_TRUE(asked[i].startsWith(c.asked[i])) << asked[i].toStdString();
         EXPECT_EQ(rig.prompts.unanswered(), 0);
