@@ -131,9 +131,8 @@ void Application::CreateMainWindow()
     m_launcher = std::make_unique<Platform::Mail::ProcessLauncher>();
     m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
     auto *videoArea = new Media::VideoArea;
-    MainWindowServices services{*m_document, *m_store,   *m_preferences,
-                                m_layout,    *m_prompts, m_video,
-                                *m_formats,  *m_mailer,  videoArea};
+    MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout, *m_prompts,
+                                m_video,     *m_formats, *m_mailer,      videoArea};
     m_window = std::make_unique<TForm1>(services);
     // Video cache mode and the video commands make the handler through the holder; each one
     // comes with its engine built on the window's video area.
@@ -337,10 +336,6 @@ void Application::OpenFirstDocument()
         });
     if (!commandLineError.isEmpty())
         m_window->Files().ShowLoadError(commandLineError);
-    const QString ignored = IgnoredFilesMessage(m_commandLine);
-    if (!ignored.isEmpty())
-        m_prompts->message(Platform::Prompts::Kind::Warning, ignored,
-                           Platform::Prompts::Button::Ok);
     if (!first)
         return;
     const int32_t firstOut = m_preferences->DefaultFirstOutCueMs();
