@@ -3,6 +3,7 @@
 #include <media/grab/framegrabber.h>
 #include <media/timecode/timecodesynclist.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,22 +25,23 @@ QString makeClip(const char *name, const QString &graph, const QString &encode)
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
     if (QFile::exists(path))
         return path;
-    QStringList args{QStringLiteral("-v"),
-                     QStringLiteral("error"),
-                     QStringLiteral("-y"),
-                     QStringLiteral("-f"),
-                     QStringLiteral("lavfi"),
-                     QStringLiteral("-i"),
-                     graph};
-    args << encode.split(QLatin1Char(' '), Qt::SkipEmptyParts) << path;
+    // Made under a name of this process and renamed: test processes may share a kept folder.
+    const QString part = QDir(folder).filePath(QStringLiteral("part%1-%2")
+                                                   .arg(QCoreApplication::applicationPid())
+                                                   .arg(QString::fromLatin1(name)));
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i")};
+    args << graph << encode.split(QLatin1Char(' '), Qt::SkipEmptyParts) << part;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), args);
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        QFile::remove(path);
+        QFile::remove(part);
         ADD_FAILURE() << "ffmpeg failed for " << name << ": "
                       << ffmpeg.readAllStandardError().toStdString();
         return {};
     }
+    if (!QFile::rename(part, path))
+        QFile::remove(part); // another process made it meanwhile
     return path;
 }
 
