@@ -5,6 +5,7 @@
 #include "../tests/mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/searchcommands.h>
 #include <editing/search/dialogs/searchdialog.h>
 
@@ -51,14 +52,25 @@ void BM_WindowReplaceAll20000(benchmark::State &state)
         dialog.setReplaceText(QStringLiteral("a"));
         QApplication::processEvents();
         f.prompts.clear();
+        // The editor rewraps the shown subtitle when it is first stored; that step is not timed.
+        f.window->Files().StoreEditor();
+        const int undoBefore = f.document.current().UndoCount();
         state.ResumeTiming();
         dialog.findChild<QPushButton *>(QStringLiteral("ReplaceAll"))->click();
         QApplication::processEvents();
         state.PauseTiming();
-        if (f.document.current().At(Count - 1).Lines[11] != "but a night knows a way back again.")
-            state.SkipWithError("not replaced");
+        const Core::TMemManager &doc = f.document.current();
+        bool replaced = doc.UndoCount() == undoBefore + 1;
+        for (int n = 0; n < Count && replaced; ++n) {
+            for (const QString &line : doc.At(n).Lines)
+                replaced = replaced && !line.contains(QLatin1String("the"));
+        }
         dialog.hide();
         state.ResumeTiming();
+        if (!replaced) {
+            state.SkipWithError("not every occurrence replaced in one undo step");
+            break;
+        }
     }
 }
 BENCHMARK(BM_WindowReplaceAll20000)->Unit(benchmark::kMillisecond)->Iterations(5);
