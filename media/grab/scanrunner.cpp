@@ -122,7 +122,7 @@ bool ScanRunner::open(const QString &path, int64_t defaultDuration, int64_t fram
                                    if (!m_indexTried) {
                                        m_indexTried = true;
                                        auto index = std::make_shared<KeyFrameIndex>();
-                                       if (index->build(m_path, m_noCancel))
+                                       if (index->build(m_path, *m_cancel))
                                            m_index = std::move(index);
                                    }
                                });
@@ -141,7 +141,7 @@ std::shared_ptr<const KeyFrameIndex> ScanRunner::keyFrameIndex()
     if (!m_indexTried && m_reader.demuxer().needsKeyFrameIndex()) {
         m_indexTried = true;
         auto index = std::make_shared<KeyFrameIndex>();
-        if (index->build(m_path, m_noCancel))
+        if (index->build(m_path, *m_cancel))
             m_index = std::move(index);
     }
     return m_index;
@@ -158,6 +158,7 @@ void ScanRunner::place(int64_t from, const FrameReader::FrameFunction &keep)
 bool ScanRunner::count(int64_t from, int64_t to, const std::atomic<bool> &stop,
                        const Counter &counter)
 {
+    m_cancel = &stop;
     bool halted = false;
     auto keep = [&](AvFramePtr, int64_t index, int64_t mediaTime) {
         if (!halted && (to < 0 || index <= to) && !counter(index, mediaTime))
@@ -173,6 +174,7 @@ bool ScanRunner::count(int64_t from, int64_t to, const std::atomic<bool> &stop,
 bool ScanRunner::frames(int64_t from, int64_t to, const std::atomic<bool> &stop,
                         const std::function<bool(const AVFrame &, int64_t index)> &take)
 {
+    m_cancel = &stop;
     bool halted = false;
     auto keep = [&](AvFramePtr frame, int64_t index, int64_t) {
         if (!halted && frame && (to < 0 || index <= to) && !take(*frame, index))
@@ -188,6 +190,7 @@ bool ScanRunner::frames(int64_t from, int64_t to, const std::atomic<bool> &stop,
 bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
                      const Consumer &consume)
 {
+    m_cancel = &stop;
     std::mutex mutex;
     std::condition_variable jobReady;  // workers wait for frames
     std::condition_variable madeReady; // the consumer waits for the next picture in order

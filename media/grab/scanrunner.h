@@ -63,6 +63,8 @@ private:
     FrameReader m_reader;
     int m_workers;
     std::atomic<bool> m_noCancel{false};
+    // The running operation's stop flag, which also ends a key-frame index build.
+    const std::atomic<bool> *m_cancel = &m_noCancel;
     std::shared_ptr<const KeyFrameIndex> m_index;
     bool m_indexTried = false;
     QString m_path;
