@@ -123,10 +123,10 @@ ScanResult GotoPreviousSceneChange(const GrabRequest &request, const SceneSearch
 // One decode of the whole clip; the frames it has are the delivered ones.
 DroppedFrameResult CheckForDroppedFrames(const GrabRequest &request, std::atomic<bool> &stop,
                                          std::atomic<int32_t> &progress);
-// count slots from frame start: count + 1 frames are decoded, slots up to the middle take frames
-// start.., the middle slot then keeps the one after it, and the rest follow, so slot k shows
-// start + k up to the middle and start + k + 1 after it. size: the slots' picture size (empty:
-// the frame's own).
+// count slots from frame start: count + 1 frames are decoded and the middle slot (count / 2)
+// takes two in turn and keeps the second, so slot k shows start + k below count / 2 and
+// start + k + 1 from there on, the last slot included. size: the slots' picture size (empty: the
+// frame's own).
 ThumbnailResult GrabThumbnails(const GrabRequest &request, int32_t start, int32_t count, QSize size,
                                std::atomic<bool> &stop, std::atomic<int32_t> &progress);
 // The frame a thumbnail slot shows (-1 outside 0..count-1).
