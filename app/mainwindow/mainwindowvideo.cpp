@@ -85,29 +85,11 @@ void TForm1::wireVideo()
 
     VideoModeHooks &hooks = m_modeCommands->Video;
     auto handler = [this] { return m_services.video.get(); };
-    hooks.CurrentFrame = [handler] { return handler() ? int(handler()->GetCurrentFrame()) : 0; };
-    hooks.SeekToFrame = [handler](int frame) {
-        if (IVideoHandler *v = handler())
-            v->SeekToFrame(frame);
-    };
-    hooks.TearDownGraph = [handler] {
-        if (IVideoHandler *v = handler())
-            v->TearDownGraph();
-    };
-    hooks.StopGraph = [handler] {
-        if (IVideoHandler *v = handler())
-            v->StopGraph();
-    };
     hooks.Play = [this, handler] {
         if (IVideoHandler *v = handler()) {
             v->Play();
             m_video->SetVideoPlayed();
         }
-    };
-    hooks.HasCaptureDevice = [handler] { return handler() && handler()->HasCaptureDevice(); };
-    hooks.Busy = [handler] { return handler() && handler()->Busy(); };
-    hooks.ThumbnailsWanted = [handler] {
-        return handler() && handler()->EnableSceneDetection() && handler()->EnableStillImages();
     };
     hooks.VideoStopClick = [this] { m_video->VideoStopClick(); };
     hooks.VideoVideoPlayClick = [this] { m_video->VideoVideoPlayClick(); };

@@ -202,9 +202,11 @@ void ModeCommands::EditModesFullScreenClick()
         v = m_video.get();
         if (v) {
             state = v->PlayState();
-            frame = Video.CurrentFrame ? Video.CurrentFrame() : 0;
+            frame = v->GetCurrentFrame();
             run(Video.VideoStopClick);
-            run(Video.TearDownGraph);
+            // The stop command may have replaced the handler.
+            if (IVideoHandler *h = m_video.get())
+                h->TearDownGraph();
         } else {
             state = NoHandler;
         }
@@ -251,18 +253,23 @@ void ModeCommands::EditModesFullScreenClick()
     m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), true);
     if (!m_video.get())
         return;
+    // Each step asks for the handler again: a video command may have replaced it.
+    const auto onHandler = [this](const std::function<void(IVideoHandler &)> &step) {
+        if (IVideoHandler *h = m_video.get())
+            step(*h);
+    };
     switch (state) {
     case Playing:
         run(Video.VideoVideoPlayClick);
-        run(Video.StopGraph);
-        run(Video.SeekToFrame, frame);
-        run(Video.Play);
+        onHandler([](IVideoHandler &h) { h.StopGraph(); });
+        onHandler([frame](IVideoHandler &h) { h.SeekToFrame(frame); });
+        onHandler([this](IVideoHandler &h) { play(h); });
         break;
     case Frame:
         run(Video.VideoVideoPlayClick);
-        run(Video.StopGraph);
-        run(Video.SeekToFrame, frame);
-        run(Video.StopGraph);
+        onHandler([](IVideoHandler &h) { h.StopGraph(); });
+        onHandler([frame](IVideoHandler &h) { h.SeekToFrame(frame); });
+        onHandler([](IVideoHandler &h) { h.StopGraph(); });
         run(Video.VideoStopClick);
         break;
     case Preview:
@@ -304,7 +311,7 @@ void ModeCommands::ModesRecordmodeClick()
     if (!m_video.get())
         m_video.create();
     IVideoHandler *v = m_video.get();
-    if (m_thumbnails.isEmpty() && Video.ThumbnailsWanted && Video.ThumbnailsWanted()) {
+    if (m_thumbnails.isEmpty() && v && v->EnableSceneDetection() && v->EnableStillImages()) {
         for (int i = 0; i < ThumbnailCount; ++i) {
             auto *image = new QLabel(ThumbnailParent);
             image->setObjectName(QStringLiteral("Thumbnail%1").arg(i));
@@ -315,20 +322,20 @@ void ModeCommands::ModesRecordmodeClick()
         }
     }
     run(SetVideoControlsVisible, true);
-    if (Video.HasCaptureDevice && Video.HasCaptureDevice()) {
+    if (v && v->HasCaptureDevice()) {
         setEnabledShown("VideoRecordButton", true);
         for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
             if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
                 a->setEnabled(true);
-        if (v)
-            v->StartPreview();
+        v->SetPreviewMode();
     } else {
         for (const char *name : {"VideoVideoManagerButton", "VideoLiveButton", "VideoRecordButton"})
             setEnabledShown(name, false);
         for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
             if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
                 a->setEnabled(false);
-        run(Video.Play);
+        if (v)
+            play(*v);
         run(Video.ToolBarVideoControlVisibleChanged);
         m_modes.ClipPlayback = true;
     }
@@ -343,7 +350,7 @@ void ModeCommands::stopTick()
         v->Stop();
         ++m_stopTries;
     }
-    const bool busy = v && Video.Busy && Video.Busy();
+    const bool busy = v && v->Busy();
     if (busy && m_stopTries < MaxStopTries) {
         if (!m_stopTimer->isActive())
             m_stopTimer->start();
@@ -351,6 +358,27 @@ void ModeCommands::stopTick()
     }
     m_stopTimer->stop();
     finishVideoCacheOff();
+}
+
+void ModeCommands::play(IVideoHandler &handler)
+{
+    if (Video.Play)
+        Video.Play();
+    else
+        handler.Play();
+}
+
+void ModeCommands::SetupOnOffClick()
+{
+    if (!m_video.get())
+        m_video.create();
+    IVideoHandler *v = m_video.get();
+    if (!v)
+        return;
+    if (v->Started())
+        v->TearDownGraph();
+    else
+        v->SetPreviewMode();
 }
 
 void ModeCommands::finishVideoCacheOff()

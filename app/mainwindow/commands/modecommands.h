@@ -37,25 +37,23 @@ namespace Mq::App {
 
 class DocumentHolder;
 class EditorBridge;
+class IVideoHandler;
 class IWindowChrome;
 class MenuState;
 class VideoHandlerHolder;
 struct LayoutSettings;
 struct ModeFlags;
 
-// The video handler's calls and the video commands the modes need beyond IVideoHandler; each
-// may be left unset (the step is skipped, a question answers false).
+// The main window's video commands the modes run (the handler itself is reached through
+// IVideoHandler); each may be left unset (the step is skipped).
 struct VideoModeHooks
 {
-    std::function<int()> CurrentFrame;
-    std::function<void(int frame)> SeekToFrame;
-    std::function<void()> TearDownGraph, StopGraph, Play;
-    std::function<bool()> HasCaptureDevice, Busy;
-    // "Enable scene change detection" and "Enable thumbnails" of the handler, both checked.
-    std::function<bool()> ThumbnailsWanted;
     std::function<void()> VideoStopClick, VideoVideoPlayClick, VideoLiveVideoInputClick;
     std::function<void()> ToolBarVideoControlVisibleChanged;
     std::function<void(int thumbnail)> VideoImageClick;
+    // The window's play command: the handler's Play and the window's note that the clip played.
+    // Unset: the handler's Play alone.
+    std::function<void()> Play;
 };
 
 class ModeCommands final : public QObject, public CommandArea
@@ -76,6 +74,9 @@ public:
     bool WordMode() const;
     void EditModesFullScreenClick();
     void ModesRecordmodeClick();
+    // SetupOnOffClick: makes the handler when there is none (video cache mode stays as it is),
+    // then takes its graph down when it started, else starts its preview.
+    void SetupOnOffClick();
     // OnGetMinMaxInfo: the largest window size while full screen (FullScreenRect), else none.
     QSize MaximumSize() const;
 
@@ -99,6 +100,7 @@ public:
 private:
     void enterWordMode();
     void finishVideoCacheOff();
+    void play(IVideoHandler &handler);
     void stopTick();
     bool checked(const char *name) const;
     void setChecked(const char *name, bool on);

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 using namespace Mq::App;
-using Mq::App::Testing::FakeVideo;
 using Mq::App::Testing::WindowFixture;
 using Mq::Platform::Prompts::Button;
 
@@ -52,6 +51,43 @@ struct FakeChrome final : IWindowChrome
     bool docks = true, upper = true, lower = true, timeBar = true;
 };
 
+// A video handler that writes the calls the modes make into calls.
+struct ModeVideo final : IVideoHandler
+{
+    ModeVideo(QStringList &calls, int &busyTicks) : calls(calls), busyTicks(busyTicks) {}
+    int PlayState() const override { return playState; }
+    void Stop() override {}
+    void StartPreview() override {}
+    void GenerateTimeCodes() override {}
+    bool HasFrameOfTimeCode(int32_t) const override { return true; }
+    void SeekToTimeCode(int32_t) override {}
+    void SeekToFirstFrame() override {}
+    void ResizeVideoWindow() override {}
+    int32_t GetCurrentFrame() const override { return 42; }
+    void SeekToFrame(int32_t frame) override { calls << QStringLiteral("seek %1").arg(frame); }
+    bool StopGraph() override
+    {
+        calls << QStringLiteral("stopgraph");
+        return true;
+    }
+    bool Play() override
+    {
+        calls << QStringLiteral("play");
+        return true;
+    }
+    void TearDownGraph() override { calls << QStringLiteral("teardown"); }
+    bool HasCaptureDevice() const override { return capture; }
+    bool Busy() const override { return busyTicks-- > 0; }
+    bool EnableSceneDetection() const override { return true; }
+    bool EnableStillImages() const override { return true; }
+    void SetPreviewMode() override { ++previews; }
+    bool Started() const override { return started; }
+    QStringList &calls;
+    int &busyTicks;
+    int playState = -1, previews = 0;
+    bool capture = false, started = false;
+};
+
 // A mode controller of its own over the fixture's window parts, with fakes for the window and
 // the video handler; its methods are called directly (the window's actions drive the window's).
 struct ModeFixture
@@ -60,9 +96,10 @@ struct ModeFixture
     {
         f.loadDocument(3);
         f.video.setFactory([this] {
-            auto v = std::make_unique<FakeVideo>();
+            auto v = std::make_unique<ModeVideo>(calls, busyTicks);
             made = v.get();
             v->playState = nextState;
+            v->capture = capture;
             return v;
         });
         modes = std::make_unique<ModeCommands>(f.document, f.window->Bridge(), f.window->Modes(),
@@ -71,27 +108,18 @@ struct ModeFixture
         modes->RegisterCommands(f.window->Commands(), &owner);
         modes->ThumbnailParent = f.window.get();
         ModeCommands &m = *modes;
-        m.Video.CurrentFrame = [this] { return 42; };
-        m.Video.SeekToFrame = [this](int frame) { calls << QStringLiteral("seek %1").arg(frame); };
-        m.Video.StopGraph = [this] { calls << QStringLiteral("stopgraph"); };
-        m.Video.Play = [this] { calls << QStringLiteral("play"); };
-        m.Video.TearDownGraph = [this] { calls << QStringLiteral("teardown"); };
         m.Video.VideoStopClick = [this] { calls << QStringLiteral("stop"); };
         m.Video.VideoVideoPlayClick = [this] { calls << QStringLiteral("playclick"); };
         m.Video.VideoLiveVideoInputClick = [this] { calls << QStringLiteral("live"); };
-        m.Video.HasCaptureDevice = [this] { return capture; };
-        m.Video.ThumbnailsWanted = [] { return true; };
-        m.Video.Busy = [this] { return busyTicks-- > 0; };
         m.SetAllowNumpad = [this](bool on) { numpad = on; };
     }
-    FakeVideo *video() { return static_cast<FakeVideo *>(f.video.get()); }
 
     WindowFixture f;
     QObject owner;
     FakeChrome chrome;
     Mq::Platform::WordProc::MemorySession session;
     std::unique_ptr<ModeCommands> modes;
-    FakeVideo *made = nullptr;
+    ModeVideo *made = nullptr;
     int nextState = 0;
     bool capture = false;
     bool numpad = true;
@@ -272,4 +300,22 @@ TEST(ModeCommands, VideoCacheModeOnAndOff)
         m.modes->ModesRecordmodeClick();
         EXPECT_EQ(m.modes->Thumbnails().size(), 12);
     }
+}
+
+// Setup > Video > On/Off makes a handler without switching video cache mode on and starts its
+// preview; on a started handler it takes the graph down.
+TEST(ModeCommands, SetupOnOffStartsThePreviewOrTakesTheGraphDown)
+{
+    ModeFixture m;
+    m.modes->SetupOnOffClick();
+    ASSERT_NE(m.made, nullptr);
+    EXPECT_EQ(m.f.video.get(), m.made);
+    EXPECT_EQ(m.made->previews, 1);
+    EXPECT_FALSE(m.f.window->Modes().VideoCacheMode);
+    EXPECT_TRUE(m.calls.isEmpty());
+    m.made->started = true;
+    m.modes->SetupOnOffClick();
+    EXPECT_EQ(m.f.video.get(), m.made);
+    EXPECT_EQ(m.calls, QStringList{QStringLiteral("teardown")});
+    EXPECT_EQ(m.made->previews, 1);
 }
