@@ -106,7 +106,7 @@ void BM_FirstPictureAfterOpeningAClip(benchmark::State &state)
                 clip = a;
         if (!clip) {
             state.SkipWithError("the clip menu does not list the clip");
-            return;
+            break;
         }
         QElapsedTimer clock;
         clock.start();
@@ -118,10 +118,12 @@ void BM_FirstPictureAfterOpeningAClip(benchmark::State &state)
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         if (!showsClip(*area)) {
             state.SkipWithError("no picture within 5 s");
-            return;
+            break;
         }
         state.SetIterationTime(seconds);
     }
+    // The handler draws on the window's video area: it goes first.
+    f.video.destroy();
 }
 BENCHMARK(BM_FirstPictureAfterOpeningAClip)
     ->UseManualTime()

@@ -123,7 +123,8 @@ IVideoHandler *VideoCommands::guardV() const
 
 IVideoHandler *VideoCommands::recreateHandler()
 {
-    // The holder hands every new handler to the window, which gives it its surfaces.
+    // The holder hands every new handler to the window, which gives it its surfaces. The old one
+    // is never marked busy first: its tear-down would wait for the mark to clear.
     m_c.video.create();
     return handler();
 }
@@ -304,7 +305,6 @@ void VideoCommands::VideoLiveVideoInputClick()
         v->AbortCurrentOperation();
         return;
     }
-    v->SetBusy(true);
     if (IVideoHandler *fresh = recreateHandler())
         fresh->SetPreviewMode();
 }
@@ -569,7 +569,6 @@ void VideoCommands::VideoCheckForDroppedFramesClick()
     IVideoHandler *v = guardV();
     if (!v)
         return;
-    v->SetBusy(true);
     if (IVideoHandler *fresh = recreateHandler())
         fresh->CheckForDroppedFrames();
 }

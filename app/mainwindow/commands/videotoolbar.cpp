@@ -126,7 +126,6 @@ void VideoCommands::PlayFileItem1Click(const QString &fileName)
         return;
     v->StopVideo();
     if (!v->Busy()) {
-        v->SetBusy(true);
         v = recreateHandler();
         if (!v)
             return;
@@ -167,10 +166,8 @@ void VideoCommands::SelectVideoDirectoryClick()
     m_c.store.Write(QStringLiteral("Videocapture directory"), prefs.VideoCacheDirectory);
     // Made afresh after the folder is written, so the new handler reads the chosen one.
     IVideoHandler *v = handler();
-    if (v && !v->Busy()) {
-        v->SetBusy(true);
+    if (v && !v->Busy())
         recreateHandler();
-    }
 }
 
 void VideoCommands::ToolBarVideoControlDockChanged()

@@ -53,7 +53,12 @@ struct FakeLauncher final : Platform::Mail::Launcher
 struct FakeVideo final : IVideoHandler
 {
     int PlayState() const override { return playState; }
-    void Stop() override { ++stops; }
+    void Stop() override
+    {
+        ++stops;
+        if (onStop)
+            onStop();
+    }
     void StartPreview() override { ++previews; }
     void GenerateTimeCodes() override { ++regenerated; }
     bool HasFrameOfTimeCode(int32_t) const override { return true; }
@@ -203,7 +208,7 @@ struct FakeVideo final : IVideoHandler
     QList<int32_t> scenes; // frames with a scene change
     QString captureFile;
     QStringList warnings;
-    std::function<void()> onScan;
+    std::function<void()> onScan, onStop;
 };
 
 class WindowFixture

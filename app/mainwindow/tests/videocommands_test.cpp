@@ -349,7 +349,12 @@ TEST(VideoCommands, ClipMenuListsTheFolderAndPlaysTheChosenClip)
         ++w.made;
         return v;
     });
+    // The handler being replaced is not left marked busy: its tear-down would wait for that.
+    bool busyAtTearDown = true;
+    FakeVideo *old = w.fake();
+    old->onStop = [old, &busyAtTearDown] { busyAtTearDown = old->busy; };
     w.video().ClipMenu()->actions()[2]->trigger();
+    EXPECT_FALSE(busyAtTearDown);
     EXPECT_EQ(w.made, before + 1) << "a fresh handler for the clip";
     EXPECT_EQ(w.fake()->captureFile, "b.MP4");
     EXPECT_TRUE(w.fake()->calls.contains("Play"));
