@@ -336,6 +336,10 @@ void Application::OpenFirstDocument()
         });
     if (!commandLineError.isEmpty())
         m_window->Files().ShowLoadError(commandLineError);
+    const QString ignored = IgnoredFilesMessage(m_commandLine);
+    if (!ignored.isEmpty())
+        m_prompts->message(Platform::Prompts::Kind::Warning, ignored,
+                           Platform::Prompts::Button::Ok);
     if (!first)
         return;
     const int32_t firstOut = m_preferences->DefaultFirstOutCueMs();
