@@ -109,7 +109,7 @@ struct ClipWindow
 
 } // namespace
 
-TEST(VideoWindow, PlayStopStepJumpCaptureAndScanOnARealClip)
+TEST(VideoWindow, PlayStopStepJumpCueAndScanOnARealClip)
 {
     ClipWindow w;
     w.trigger("ModesRecordmode");
@@ -156,6 +156,18 @@ TEST(VideoWindow, PlayStopStepJumpCaptureAndScanOnARealClip)
     waitUntil([&] { return w.f->window->StageArea().cueBoxes()[4]->text() == expected; });
     w.trigger("FormatCaptureincue1");
     EXPECT_EQ(w.f->window->StageArea().cueBoxes()[1]->text(), expected);
+
+    // Live cueing in display mode: the out cue key gives the subtitle on show, which has none
+    // yet, the time code of the frame on show.
+    w.f->document.current().InsertTime(4, -1, false, 2);
+    w.trigger("EditModesDisplayMode");
+    ASSERT_TRUE(w.f->window->Modes().DisplayMode);
+    v->SeekToFrame(112); // inside subtitle 4 (4000..4800 ms)
+    w.waitForFrame(112);
+    waitUntil([&] { return w.f->document.current().GetCurrent() == 4; });
+    QTest::keyClick(w.f->window->StageArea().editor()->widget(), Qt::Key_0, Qt::KeypadModifier);
+    EXPECT_NEAR(w.f->document.current().GetTime(4, 2), Core::FramesToMs(112), 40);
+    w.trigger("EditModesDisplayMode");
 
     // The scan runs behind its modal progress window and reports when it is done.
     bool progressShown = false;
