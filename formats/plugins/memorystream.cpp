@@ -2,6 +2,7 @@
 // TMemoryStreamEx: typed little-endian reads and writes at the stream's position, for binary
 // subtitle formats. A read at the end fills the variable only as far as bytes were there, byte by
 // byte from the low end, and returns how many it read.
+#include "registration.h"
 #include "streams.h"
 
 #include <QtEndian>
@@ -15,23 +16,11 @@ using namespace Platform::Script;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-void must(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("plug-in interface: declaration refused: %s", what);
-}
+using namespace Registration;
 
 MemoryStreamObject &streamOf(CallContext &c)
 {
-    auto *s = c.selfAs<MemoryStreamObject>();
-    if (!s)
-        throw ScriptException(QStringLiteral("Invalid object"));
-    return *s;
+    return self<MemoryStreamObject>(c);
 }
 
 enum class Layout { Signed, Unsigned, Boolean, LongBool, Single, Double, Extended, Currency };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TPluginFactory's declarations and bindings, and the host variables.
 #include "objectmodel.h"
+#include "registration.h"
 
 #include <core/memmanager.h>
 #include <platform/locale/localetable.h>
@@ -11,23 +12,11 @@ using namespace Platform::Script;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
+using namespace Registration;
 
 PluginFactory &factoryOf(CallContext &c)
 {
-    auto *f = c.selfAs<PluginFactory>();
-    if (!f)
-        throw ScriptException(QStringLiteral("Invalid object"));
-    return *f;
-}
-
-void must(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("plug-in interface: declaration refused: %s", what);
+    return self<PluginFactory>(c);
 }
 
 // The host's stamp and callbacks: a script that could set them would redirect the registration

@@ -4,6 +4,7 @@
 // settings store, the raw record) is dropped by the engine, so those members stay unknown to
 // scripts, as they always were.
 #include "objectmodel.h"
+#include "registration.h"
 #include "streams.h"
 #include "xmlutility.h"
 #include "ziputility.h"
@@ -25,18 +26,7 @@ using Platform::Locale::LocaleInfo;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-template <class T> T &self(CallContext &c)
-{
-    T *object = c.selfAs<T>();
-    if (!object)
-        throw ScriptException(QStringLiteral("Invalid object"));
-    return *object;
-}
+using namespace Registration;
 
 template <class T> T &arg(CallContext &c, int i, const char *what)
 {
@@ -44,13 +34,6 @@ template <class T> T &arg(CallContext &c, int i, const char *what)
     if (!object)
         throw ScriptException(QStringLiteral("%1 is nil").arg(QLatin1String(what)));
     return *object;
-}
-
-// Declarations that must exist: a refusal here is a fault of this file, not of a script.
-void must(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("plug-in interface: declaration refused: %s", what);
 }
 
 // TDateTime: days since 1899-12-30, the fraction the time of day (local time).
@@ -570,5 +553,15 @@ void RegisterObjectModel(ScriptEngine &e, const std::shared_ptr<PluginFactory> &
     registerFactoryXmlUtility(e);
     RegisterMemoryStreamEx(e);
 }
+
+namespace Registration {
+
+void must(bool ok, const char *what)
+{
+    if (!ok)
+        qFatal("plug-in interface: declaration refused: %s", what);
+}
+
+} // namespace Registration
 
 } // namespace Mq::Formats::Plugins

@@ -3,6 +3,7 @@
 // on the same document and the same current table; a script's Free of any of them empties the
 // document (a handle merely going out of scope does not).
 #include "objectmodel.h"
+#include "registration.h"
 #include "rtfdocument.h"
 #include "streams.h"
 
@@ -14,16 +15,7 @@ using namespace Platform::Script;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-void must(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("plug-in interface: declaration refused: %s", what);
-}
+using namespace Registration;
 
 class RicheditObject final : public HostObject
 {

@@ -4,6 +4,7 @@
 // with the numbers in its message.
 #include "streams.h"
 #include "objectmodel.h"
+#include "registration.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -16,23 +17,11 @@ using namespace Platform::Script;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-void must(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("plug-in interface: declaration refused: %s", what);
-}
+using namespace Registration;
 
 MemoryStreamObject &streamOf(CallContext &c)
 {
-    auto *s = c.selfAs<MemoryStreamObject>();
-    if (!s)
-        throw ScriptException(QStringLiteral("Invalid object"));
-    return *s;
+    return self<MemoryStreamObject>(c);
 }
 
 MemoryStreamObject &streamArg(CallContext &c, int i)
@@ -45,10 +34,7 @@ MemoryStreamObject &streamArg(CallContext &c, int i)
 
 StringListObject &listOf(CallContext &c)
 {
-    auto *l = c.selfAs<StringListObject>();
-    if (!l)
-        throw ScriptException(QStringLiteral("Invalid object"));
-    return *l;
+    return self<StringListObject>(c);
 }
 
 void checkCount(qint64 count)

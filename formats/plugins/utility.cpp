@@ -3,6 +3,7 @@
 // and code-page helpers). Paths from scripts may use "\" as the folder separator and keep full
 // Unicode; every out-of-range access is a run-time error, never a read or write beyond a buffer.
 #include "objectmodel.h"
+#include "registration.h"
 
 #include <core/textdraw/guiutils.h>
 #include <core/timecode.h>
@@ -23,16 +24,7 @@ using namespace Platform::Script;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-void must(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("plug-in interface: declaration refused: %s", what);
-}
+using namespace Registration;
 
 // One integer into a Pascal format text: %d %u %x (with index, width and precision) and %%;
 // anything else is a script error with the offending text.

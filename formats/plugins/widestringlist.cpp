@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TPluginWideStringList: the Unicode string list plug-ins read and write their text files with.
 #include "objectmodel.h"
+#include "registration.h"
 
 #include <core/unicodeutils.h>
 #include <platform/codepage/codepage.h>
@@ -14,23 +15,11 @@ using namespace Platform::Script;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-void must(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("plug-in interface: declaration refused: %s", what);
-}
+using namespace Registration;
 
 WideStringListObject &listOf(CallContext &c)
 {
-    auto *l = c.selfAs<WideStringListObject>();
-    if (!l)
-        throw ScriptException(QStringLiteral("Invalid object"));
-    return *l;
+    return self<WideStringListObject>(c);
 }
 
 void checkIndex(const WideStringListObject &l, qint64 i)

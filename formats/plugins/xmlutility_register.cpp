@@ -2,6 +2,7 @@
 // TXMLUtility's declarations, in the order plug-in scripts were written against, each bound to the
 // object model of xmlutility.cpp; and the factory's XMLUtility, a new one at every read.
 #include "objectmodel.h"
+#include "registration.h"
 #include "streams.h"
 #include "xmlutility.h"
 
@@ -13,23 +14,11 @@ using namespace Platform::Script;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-void must(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("plug-in interface: declaration refused: %s", what);
-}
+using namespace Registration;
 
 XmlUtilityObject &xml(CallContext &c)
 {
-    auto *o = c.selfAs<XmlUtilityObject>();
-    if (!o)
-        throw ScriptException(QStringLiteral("Invalid object"));
-    return *o;
+    return self<XmlUtilityObject>(c);
 }
 
 MemoryStreamObject &stream(CallContext &c)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TZipPlugin on libzip, and its declarations.
 #include "ziputility.h"
+#include "registration.h"
 
 #include "objectmodel.h"
 
@@ -19,10 +20,7 @@ using namespace Platform::Script;
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromLatin1(text);
-}
+using namespace Registration;
 
 QString zipError(zip_error_t *error)
 {
