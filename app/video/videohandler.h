@@ -35,6 +35,8 @@ class Prompts;
 namespace Mq::Media {
 class VideoEngine;
 struct GrabRequest;
+struct ScanResult;
+struct SceneSearch;
 } // namespace Mq::Media
 
 namespace Mq::App::Video {
@@ -150,6 +152,11 @@ private:
     void settleCaptureDirectory();
     Media::GrabRequest grabRequest() const;
     // Runs work on the runner with the scan's progress; the caller holds an Operation.
+    // Runs one scene search on the worker and seeks to what it found; false without an engine or
+    // while busy.
+    using SceneSearchWork =
+        std::function<Media::ScanResult(const Media::GrabRequest &, const Media::SceneSearch &)>;
+    bool runSceneSearch(const SceneSearchWork &work);
     void runFrameWork(const QString &caption, int maximum, bool showAtOnce,
                       const std::function<void()> &work);
     // The 50-frame probe of a Windows Media clip for embedded time codes.

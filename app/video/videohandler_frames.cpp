@@ -104,7 +104,7 @@ void TVideoHandler::ScanVideo()
     SeekToFrame(0);
 }
 
-bool TVideoHandler::GotoNextSceneChange(bool stopAtFirst)
+bool TVideoHandler::runSceneSearch(const SceneSearchWork &work)
 {
     if (!m_engine || m_busy)
         return false;
@@ -118,10 +118,7 @@ bool TVideoHandler::GotoNextSceneChange(bool stopAtFirst)
         BusyScope busy(m_busy);
         EngineStopFlag() = false;
         runFrameWork(ProcessingCaption, GetFrameCount(), false,
-                     [&result, &search, request, stopAtFirst, this] {
-                         result = Media::GotoNextSceneChange(request, search, stopAtFirst,
-                                                             EngineStopFlag(), m_progress);
-                     });
+                     [&result, &search, &work, request] { result = work(request, search); });
     }
     if (m_engine.get() != engine || engine->clipFile() != request.fileName)
         return true;
@@ -139,36 +136,20 @@ bool TVideoHandler::GotoNextSceneChange(bool stopAtFirst)
     return true;
 }
 
+bool TVideoHandler::GotoNextSceneChange(bool stopAtFirst)
+{
+    return runSceneSearch(
+        [stopAtFirst, this](const Media::GrabRequest &request, const Media::SceneSearch &search) {
+            return Media::GotoNextSceneChange(request, search, stopAtFirst, EngineStopFlag(),
+                                              m_progress);
+        });
+}
+
 void TVideoHandler::GotoPreviousSceneChange()
 {
-    if (!m_engine || m_busy)
-        return;
-    CountScope operation(m_operations);
-    Media::VideoEngine *engine = m_engine.get();
-    const Media::GrabRequest request = grabRequest();
-    const Media::SceneSearch search = Media::SceneSearchFrom(
-        engine->GetTimeCodeSyncList(), engine->GetCurrentFrame(), m_lastSceneJump);
-    Media::ScanResult result;
-    {
-        BusyScope busy(m_busy);
-        EngineStopFlag() = false;
-        runFrameWork(ProcessingCaption, GetFrameCount(), false, [&result, &search, request, this] {
-            result = Media::GotoPreviousSceneChange(request, search, EngineStopFlag(), m_progress);
-        });
-    }
-    if (m_engine.get() != engine || engine->clipFile() != request.fileName)
-        return;
-    if (!result.ok) {
-        if (!result.stopped)
-            message(result.error);
-        return;
-    }
-    Media::ApplyScan(result, engine->GetTimeCodeSyncList());
-    if (result.found >= 0)
-        m_lastSceneJump = result.found;
-    const int32_t target = result.found >= 0 ? result.found : result.lastFrame;
-    if (target >= 0)
-        engine->SeekToFrame(target);
+    runSceneSearch([this](const Media::GrabRequest &request, const Media::SceneSearch &search) {
+        return Media::GotoPreviousSceneChange(request, search, EngineStopFlag(), m_progress);
+    });
 }
 
 void TVideoHandler::CheckForDroppedFrames()

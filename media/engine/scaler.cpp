@@ -8,6 +8,26 @@ extern "C" {
 
 namespace Mq::Media {
 
+int PlainPixelFormat(int format, bool &fullRange)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV440P;
+    default:
+        return format;
+    }
+}
+
 Scaler::~Scaler()
 {
     sws_freeContext(m_ctx);
@@ -22,25 +42,8 @@ bool Scaler::convert(const AVFrame &source, PixelLayout layout, int width, int h
     const AVPixelFormat target = layout == PixelLayout::Bgr24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA;
     const int flags =
         (quality == ScaleQuality::Bilinear ? SWS_BILINEAR : SWS_POINT) | SWS_ACCURATE_RND;
-    // The JPEG formats are the plain ones at full range; naming them so keeps swscale quiet.
-    AVPixelFormat format = AVPixelFormat(source.format);
     bool fullRange = source.color_range == AVCOL_RANGE_JPEG;
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        format = AV_PIX_FMT_YUV420P, fullRange = true;
-        break;
-    case AV_PIX_FMT_YUVJ422P:
-        format = AV_PIX_FMT_YUV422P, fullRange = true;
-        break;
-    case AV_PIX_FMT_YUVJ444P:
-        format = AV_PIX_FMT_YUV444P, fullRange = true;
-        break;
-    case AV_PIX_FMT_YUVJ440P:
-        format = AV_PIX_FMT_YUV440P, fullRange = true;
-        break;
-    default:
-        break;
-    }
+    const AVPixelFormat format = AVPixelFormat(PlainPixelFormat(source.format, fullRange));
     m_ctx = sws_getCachedContext(m_ctx, source.width, source.height, format, width, height, target,
                                  flags, nullptr, nullptr, nullptr);
     if (!m_ctx)

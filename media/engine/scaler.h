@@ -17,6 +17,10 @@ enum class PixelLayout {
 };
 enum class ScaleQuality { Fast, Bilinear };
 
+// The JPEG pixel formats are the plain ones at full range; naming them so keeps swscale quiet.
+// format is an AVPixelFormat value; fullRange is set for the JPEG formats and left otherwise.
+int PlainPixelFormat(int format, bool &fullRange);
+
 class Scaler final
 {
 public:

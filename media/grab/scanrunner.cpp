@@ -2,6 +2,7 @@
 #include "scanrunner.h"
 
 #include <media/engine/keyframeindex.h>
+#include <media/engine/scaler.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -57,25 +58,8 @@ public:
 
     bool convert(const AVFrame &f, uint8_t *dst, int stride)
     {
-        AVPixelFormat format = AVPixelFormat(f.format);
         bool fullRange = f.color_range == AVCOL_RANGE_JPEG;
-        // The JPEG formats are the plain ones at full range; naming them so keeps swscale quiet.
-        switch (format) {
-        case AV_PIX_FMT_YUVJ420P:
-            format = AV_PIX_FMT_YUV420P, fullRange = true;
-            break;
-        case AV_PIX_FMT_YUVJ422P:
-            format = AV_PIX_FMT_YUV422P, fullRange = true;
-            break;
-        case AV_PIX_FMT_YUVJ444P:
-            format = AV_PIX_FMT_YUV444P, fullRange = true;
-            break;
-        case AV_PIX_FMT_YUVJ440P:
-            format = AV_PIX_FMT_YUV440P, fullRange = true;
-            break;
-        default:
-            break;
-        }
+        const AVPixelFormat format = AVPixelFormat(PlainPixelFormat(f.format, fullRange));
         if (format < 0)
             return false;
         m_ctx = sws_getCachedContext(m_ctx, f.width, f.height, format, f.width, f.height,
