@@ -227,7 +227,13 @@ void CommandRegistry::build()
     add(views, "SetupShowviewsFormatColorBar", QStringLiteral("Color format bar"), nullptr, true);
     add(setup, "SetupShowFormattingTags", QStringLiteral("Show formatting tags"), nullptr, true);
     add(setup, "Textindent", QStringLiteral("Text &indent"), nullptr, true);
-    add(setup, "SetupVideo", QStringLiteral("Video"));
+    QMenu *setupVideo = setup->addMenu(QStringLiteral("&Video"));
+    setupVideo->menuAction()->setObjectName(QStringLiteral("SetupVideo"));
+    m_actions.insert(setupVideo->menuAction()->objectName(), setupVideo->menuAction());
+    add(setupVideo, "SetupOnOff", QStringLiteral("On/Off"));
+    add(setupVideo, "SetupVideoSource", QStringLiteral("Video Source"));
+    add(setupVideo, "SetupVideoFormat", QStringLiteral("Video Format"));
+    add(setupVideo, "SetupVideoDisplay", QStringLiteral("Video display"));
     add(setup, "SetupVideoConfiguration", QStringLiteral("Video configuration"));
 
     QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("T&ools"));
@@ -321,9 +327,11 @@ void CommandRegistry::hide(const QString &name)
     QAction *a = action(name);
     if (!a || m_hiddenFrom.contains(name))
         return;
+    // A whole menu of the menu bar leaves the bar, also where another menu offers it as well.
+    const bool menuGroup = a->menu() && m_menuBar->actions().contains(a);
     QMenu *owner = nullptr;
     for (QObject *o : a->associatedObjects()) {
-        if (auto *m = qobject_cast<QMenu *>(o))
+        if (auto *m = qobject_cast<QMenu *>(o); m && !menuGroup)
             owner = m;
     }
     QMenuBar *bar = nullptr;

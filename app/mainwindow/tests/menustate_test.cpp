@@ -6,11 +6,13 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 using namespace Mq::App;
+using Mq::App::Testing::FakeVideo;
 using Mq::App::Testing::WindowFixture;
 
 namespace {
@@ -104,4 +106,37 @@ TEST(CommandRegistry, EveryCommandIsNamedAndHiddenItemsKeepTheirShortcut)
     EXPECT_TRUE(inspect->isEnabled());
     c.show("HelpInspectItem");
     EXPECT_TRUE(c.action("MenuGroupHelp")->menu()->actions().contains(inspect));
+
+    // Whole menus too: the Video menu is out of the menu bar until video cache mode.
+    EXPECT_TRUE(c.isHidden("MenuGroupVideo"));
+    EXPECT_FALSE(c.menuBar()->actions().contains(c.action("MenuGroupVideo")));
+}
+
+// Setup > Video: On/Off makes a handler and starts its preview without video cache mode; the
+// capture driver's dialogs, which do not exist here, say so.
+TEST(CommandRegistry, SetupVideoItemsActOnTheHandlerOrSayWhy)
+{
+    WindowFixture f;
+    FakeVideo *made = nullptr;
+    f.video.setFactory([&made] {
+        auto v = std::make_unique<FakeVideo>();
+        made = v.get();
+        return v;
+    });
+    CommandRegistry &c = f.window->Commands();
+    ASSERT_TRUE(c.action("SetupVideo")->menu());
+    EXPECT_TRUE(c.action("SetupVideo")->menu()->actions().contains(c.action("SetupOnOff")));
+    c.action("SetupOnOff")->trigger();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(f.video.get(), made);
+    EXPECT_TRUE(made->calls.contains(QStringLiteral("SetPreviewMode")));
+    EXPECT_FALSE(f.window->Modes().VideoCacheMode);
+
+    for (const char *name : {"SetupVideoSource", "SetupVideoFormat", "SetupVideoDisplay"}) {
+        const qsizetype before = f.prompts.asked().size();
+        c.action(name)->trigger();
+        ASSERT_EQ(f.prompts.asked().size(), before + 1) << name;
+        EXPECT_TRUE(f.prompts.asked().last().text.endsWith(QStringLiteral(" is not available.")))
+            << name;
+    }
 }
