@@ -52,6 +52,7 @@ void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
             m_c.textType->setVisible(teletext);
         }
         ed.SetLines(lines);
+        m_cleared = false;
         for (int i = 0; i < MaxLines; ++i)
             ed.SetLineAlignment(i, just[i]);
         if (m_displayMode != m_lastDisplayMode)
@@ -159,6 +160,7 @@ void EditorBridge::GemTekst(int index)
 void EditorBridge::ClearEdit()
 {
     m_c.editor->SetLines({});
+    m_cleared = true;
 }
 
 void EditorBridge::GetEditPos(int &line, int &column) const

@@ -59,6 +59,8 @@ public:
     void SetDisplayMode(bool on) { m_displayMode = on; }
     bool DisplayMode() const { return m_displayMode; }
     int LastLoadedIndex() const { return m_lastLoadedIndex; }
+    // False after ClearEdit until the next load: the editor's (empty) text is nobody's.
+    bool HoldsSubtitle() const { return !m_cleared; }
     const std::array<int, 4> &PreviewIndexes() const { return m_previewIndexes; }
 
     // Single callbacks, each set once by the main window (none: the step is skipped).
@@ -77,6 +79,7 @@ private:
     const Preferences &m_prefs;
     bool m_displayMode = false;
     bool m_lastDisplayMode = false;
+    bool m_cleared = false;
     int m_lastLoadedIndex = -1;
     std::array<int, 4> m_previewIndexes{-1, -1, -1, -1};
 };

@@ -615,8 +615,9 @@ void TForm1::SetupForm()
 void TForm1::ForceRedraw()
 {
     // The reload below reads the document: what was typed since the last store goes in first,
-    // or a resize would throw it away.
-    if (!m_modes.DisplayMode && m_initialized)
+    // or a resize would throw it away. A cleared editor (a mode switch in progress) holds no
+    // subtitle, and storing it would wipe the current one.
+    if (!m_modes.DisplayMode && m_initialized && m_bridge->HoldsSubtitle())
         m_files->StoreEditor();
     SetupForm();
     const int current = m_services.document.current().GetCurrent();

@@ -5,8 +5,10 @@
 #include <app/mainwindow/menustate.h>
 
 #include <QAction>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -139,4 +141,41 @@ TEST(CommandRegistry, SetupVideoItemsActOnTheHandlerOrSayWhy)
         EXPECT_TRUE(f.prompts.asked().last().text.endsWith(QStringLiteral(" is not available.")))
             << name;
     }
+}
+
+namespace {
+// A handler whose Play waits in a nested event loop, as a message box does.
+struct ModalPlayVideo final : IVideoHandler
+{
+    int PlayState() const override { return -1; }
+    void Stop() override {}
+    void StartPreview() override {}
+    void GenerateTimeCodes() override {}
+    bool HasFrameOfTimeCode(int32_t) const override { return false; }
+    void SeekToTimeCode(int32_t) override {}
+    void SeekToFirstFrame() override {}
+    void ResizeVideoWindow() override {}
+    bool Play() override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+        return false;
+    }
+};
+} // namespace
+
+// Switching video cache mode on clears the editor until the subtitle is loaded again; a resize
+// meanwhile (the video bar appearing, a message box of the handler) must not store that empty
+// editor over the current subtitle.
+TEST(ModeSwitch, VideoCacheModeKeepsTheCurrentSubtitlesText)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    f.window->show();
+    f.video.setFactory([] { return std::make_unique<ModalPlayVideo>(); });
+    Mq::Core::TMemManager &doc = f.document.current();
+    const QString before = doc.GetAllIntoLargeString(0, true);
+    f.window->Commands().action("ModesRecordmode")->trigger();
+    EXPECT_EQ(doc.GetAllIntoLargeString(0, true), before);
 }
