@@ -305,6 +305,9 @@ void VideoCommands::VideoLiveVideoInputClick()
         v->AbortCurrentOperation();
         return;
     }
+    // Without a capture device a new handler would only drop the clip that is open.
+    if (!v->HasCaptureDevice())
+        return notAvailable(QStringLiteral("Live video input"));
     if (IVideoHandler *fresh = recreateHandler())
         fresh->SetPreviewMode();
 }

@@ -112,6 +112,17 @@ TEST(VideoCommands, GuardVRefusesOutsideVideoCacheModeAndWhileRecording)
     }
 }
 
+TEST(VideoCommands, LiveInputWithoutACaptureDeviceSaysSoAndKeepsTheClip)
+{
+    VideoWindow w;
+    const int preferences = w.fake()->preferenceCalls;
+    w.trigger("VideoLiveVideoInput");
+    EXPECT_EQ(w.fake()->preferenceCalls, preferences) << "the handler was not made again";
+    EXPECT_TRUE(w.fake()->calls.isEmpty()) << w.fake()->calls.join(", ").toStdString();
+    ASSERT_FALSE(w.f.prompts.asked().isEmpty());
+    EXPECT_EQ(w.f.prompts.asked().last().text, "Live video input is not available.");
+}
+
 TEST(VideoCommands, TransportCallsTheHandler)
 {
     const struct
