@@ -134,18 +134,13 @@ void Application::CreateMainWindow()
     MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout, *m_prompts,
                                 m_video,     *m_formats, *m_mailer,      videoArea};
     m_window = std::make_unique<TForm1>(services);
-    // Video cache mode and the video commands make the handler through the holder; each one
-    // comes with its engine built on the window's video area.
-    m_video.setFactory([this, videoArea]() -> std::unique_ptr<IVideoHandler> {
+    // Video cache mode and the video commands make the handler through the holder; the window
+    // gives each new one its video area and track bar, which builds its engine once.
+    m_video.setFactory([this]() -> std::unique_ptr<IVideoHandler> {
         static Video::ModalProgressRunner runner;
         Video::TVideoHandler::Options options;
         options.runner = &runner;
-        auto handler = std::make_unique<Video::TVideoHandler>(*m_store, *m_prompts, options);
-        VideoSurfaces surfaces;
-        surfaces.videoArea = videoArea;
-        surfaces.dialogParent = m_window.get();
-        handler->SetPreferences(surfaces);
-        return handler;
+        return std::make_unique<Video::TVideoHandler>(*m_store, *m_prompts, options);
     });
     if (m_boxPrompts)
         m_boxPrompts->setParent(m_window.get());

@@ -7,12 +7,14 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
+#include <core/logging.h>
 #include <editing/compare/widgets/compareform.h>
 #include <platform/help/helpwindow.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -122,6 +124,22 @@ TEST(Application, AChangedReaderAddressWorksWithoutARestart)
     run.app->preferences().TimeCardAddressLB = QStringLiteral("$240");
     run.app->window()->ApplyPreferences();
     EXPECT_EQ(run.app->boards().form().ReaderKind(), Mq::Media::TTimeCodeCardForm::Alpermann);
+}
+
+TEST(Application, VideoCacheModeBuildsOneEngineOnTheWindowsVideoArea)
+{
+    // The log's next line starts it afresh, so it holds this run's engine set-ups only.
+    Mq::Core::ResetLogForTests();
+    ApplicationRun run;
+    run.app->start();
+    run.app->window()->Commands().action(QStringLiteral("ModesRecordmode"))->trigger();
+    ASSERT_TRUE(run.app->window()->Modes().VideoCacheMode);
+    QFile log(Mq::Core::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(lines.count(QStringLiteral("TVideoHandlerForm.SetPreferences() - finished")), 1)
+        << lines.toStdString();
+    run.app->window()->Commands().action(QStringLiteral("ModesRecordmode"))->trigger();
 }
 
 TEST(Application, AFirstRunCoversTheScreen)
