@@ -56,6 +56,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -621,6 +622,7 @@ void TForm1::ForceRedraw()
         m_files->StoreEditor();
     SetupForm();
     const int current = m_services.document.current().GetCurrent();
+    const QScopedValueRollback<bool> redrawing(m_redrawing, true);
     m_bridge->HentTekst(current, true);
     m_bridge->HentPreviewTekst(current);
     m_stage->editor()->widget()->update();
@@ -705,7 +707,7 @@ void TForm1::ForceUpdateOnOverviewWindow()
 void TForm1::followVideo(int index, bool stopInThumbnailMode)
 {
     IVideoHandler *video = m_services.video.get();
-    if (!m_modes.ClipPlayback || !video || (m_video && m_video->FollowSuppressed()))
+    if (m_redrawing || !m_modes.ClipPlayback || !video || (m_video && m_video->FollowSuppressed()))
         return;
     const bool thumbnails = video->EnableStillImages();
     if (!thumbnails && m_video)

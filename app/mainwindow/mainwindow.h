@@ -195,6 +195,9 @@ private:
     bool m_initialized = false;
     bool m_resetWindowsPending = false;
     bool m_closing = false;
+    // A redraw reloads the subtitle on show; the clip stays where it is (a resize must not stop
+    // playback or move a stopped picture to the subtitle's in cue).
+    bool m_redrawing = false;
     QString m_dashSpacing = QStringLiteral(" ");
     QChar m_dashCharacter = QLatin1Char('-');
 

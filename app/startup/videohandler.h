@@ -75,6 +75,8 @@ public:
     virtual int32_t GetCurrentTimeCode() const { return -1; }
     // The position bar follows the video.
     virtual void UpdateTrackBar() {}
+    // The subtitler moved the position bar to a frame: the clip shows it, stopped.
+    virtual void TrackBarChange(int) {}
     // Video settings other windows read: "Enable thumbnails", "Disable display mode activation".
     virtual bool EnableStillImages() const { return false; }
     virtual bool DisableDisplayModeActivation() const { return false; }

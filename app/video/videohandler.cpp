@@ -407,6 +407,12 @@ void TVideoHandler::UpdateTrackBar()
         m_engine->UpdateTrackBar();
 }
 
+void TVideoHandler::TrackBarChange(int position)
+{
+    if (m_engine)
+        m_engine->TrackBarChange(position);
+}
+
 bool TVideoHandler::TryLock()
 {
     return m_engine && !m_guard.exchange(true);

@@ -82,6 +82,7 @@ public:
     int32_t FindSceneChangeNearDefault(int32_t frame) const override;
     int32_t GetCurrentTimeCode() const override;
     void UpdateTrackBar() override;
+    void TrackBarChange(int position) override;
     bool EnableStillImages() const override { return m_settings.stillImages; }
     bool DisableDisplayModeActivation() const override
     {

@@ -80,7 +80,7 @@ void VideoCommands::BuildToolBar(QToolBar *bar)
             return;
         const int state = v->PlayState();
         if (state == Playing || state == Stopped)
-            v->SeekToFrame(m_trackBar->sliderPosition());
+            v->TrackBarChange(m_trackBar->sliderPosition());
     });
     m_durationLabel = new QLabel(bar);
     m_durationLabel->setObjectName(QStringLiteral("RecordedTimeButton"));

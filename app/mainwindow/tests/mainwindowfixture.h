@@ -125,6 +125,11 @@ struct FakeVideo final : IVideoHandler
         log(QStringLiteral("SeekToFrame %1").arg(f));
         position = f * Frame;
     }
+    void TrackBarChange(int f) override
+    {
+        log(QStringLiteral("TrackBarChange %1").arg(f));
+        position = f * Frame;
+    }
     void SeekToPosition(int64_t p) override
     {
         log(QStringLiteral("SeekToPosition %1").arg(p / Frame));

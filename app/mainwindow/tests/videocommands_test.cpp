@@ -15,6 +15,7 @@
 #include <core/memmanager.h>
 #include <core/timecode.h>
 #include <core/undostep.h>
+#include <media/engine/trackbar.h>
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -256,6 +258,53 @@ TEST(VideoCommands, SpeedTextInTheStatusPanel)
     w.fake()->calls.clear();
     w.trigger("VideoChangeSpeedForward");
     EXPECT_TRUE(w.fake()->calls.isEmpty()) << "only while playing or stopped on a frame";
+}
+
+TEST(VideoCommands, AResizeOfTheWindowLeavesTheClipWhereItIs)
+{
+    VideoWindow w;
+    w.doc().SetCurrent(2);
+    for (int state : {0, 5}) {
+        w.fake()->playState = state;
+        w.fake()->calls.clear();
+        const QSize size = w.f.window->size();
+        w.f.window->resize(size + QSize(120, 80));
+        QTest::qWait(20);
+        w.f.window->resize(size);
+        QTest::qWait(20);
+        EXPECT_TRUE(w.fake()->calls.filter("Seek").isEmpty())
+            << "state " << state << ": " << w.fake()->calls.join(", ").toStdString();
+        EXPECT_EQ(w.fake()->playState, state);
+    }
+}
+
+TEST(VideoCommands, DraggingThePositionBarMovesTheClipThroughTheHandlersTrackBar)
+{
+    VideoWindow w;
+    QSlider *bar = w.video().TrackBar();
+    bar->setRange(0, 500);
+    const struct
+    {
+        int state;
+        int position;
+        QStringList calls;
+    } cases[] = {{5, 120, {"TrackBarChange 120"}},
+                 {0, 130, {"TrackBarChange 130"}},
+                 {4, 140, {}}, // preview: no clip to move
+                 {-1, 150, {}}};
+    for (const auto &c : cases) {
+        w.fake()->playState = c.state;
+        w.fake()->calls.clear();
+        // What a drag does: the slider's own move action at the new position.
+        bar->setSliderPosition(c.position);
+        EXPECT_EQ(w.fake()->calls, c.calls) << "state " << c.state;
+    }
+    // The program's own moves of the bar never seek.
+    w.fake()->playState = 5;
+    w.fake()->calls.clear();
+    w.video().EngineTrackBar()->setPosition(40);
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_TRUE(w.fake()->calls.isEmpty()) << w.fake()->calls.join(", ").toStdString();
 }
 
 TEST(VideoCommands, FitCuesToSceneChangesThroughTheWindow)

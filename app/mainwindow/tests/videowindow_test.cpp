@@ -118,9 +118,21 @@ TEST(VideoWindow, PlayStopStepJumpCueAndScanOnARealClip)
     App::IVideoHandler *v = w.handler();
     // The clip opened on its first frame (the editor's first subtitle starts there).
     EXPECT_EQ(w.waitForFrame(0), 0);
+    // Play plays: the picture moves on in real time and the clip keeps playing until Stop.
     w.trigger("VideoVideoPlay");
     EXPECT_EQ(v->PlayState(), 0) << "Play starts the clip";
+    QElapsedTimer played;
+    played.start();
+    int states = 0;
+    while (played.elapsed() < 600) {
+        QTest::qWait(20);
+        states |= 1 << (v->PlayState() + 1);
+    }
+    EXPECT_EQ(states, 1 << 1) << "the clip stays playing until Stop";
+    EXPECT_GT(w.shownFrame(), 0) << "the picture moved on";
+    EXPECT_GT(v->GetCurrentFrame(), 0);
     w.trigger("VideoStop");
+    EXPECT_EQ(v->PlayState(), 5);
     v->SeekToFrame(40);
     EXPECT_EQ(w.waitForFrame(40), 40);
     // Stop on a frame remembers it for "Go to last stop position".
@@ -147,6 +159,10 @@ TEST(VideoWindow, PlayStopStepJumpCueAndScanOnARealClip)
     QSlider *bar = w.f->window->Video().TrackBar();
     waitUntil([&] { return bar->value() == 70; });
     EXPECT_EQ(bar->value(), 70);
+    // A drag of the bar shows the frame it was let go on, stopped there.
+    bar->setSliderPosition(90);
+    EXPECT_EQ(w.waitForFrame(90), 90);
+    EXPECT_EQ(v->PlayState(), 5);
 
     // A cue captured now is the time code of the frame on show.
     v->SeekToFrame(63);
