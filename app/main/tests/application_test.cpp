@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,8 +129,16 @@ TEST(Application, AChangedReaderAddressWorksWithoutARestart)
 
 TEST(Application, VideoCacheModeBuildsOneEngineOnTheWindowsVideoArea)
 {
-    // The log's next line starts it afresh, so it holds this run's engine set-ups only.
+    // A log of this test's own, started afresh, so it holds this run's engine set-ups only (other
+    // test processes log their video set-ups into the shared one at the same time).
+    QTemporaryDir dataHome;
+    const QByteArray sharedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     Mq::Core::ResetLogForTests();
+    const auto restore = qScopeGuard([&sharedDataHome] {
+        qputenv("XDG_DATA_HOME", sharedDataHome);
+        Mq::Core::ResetLogForTests();
+    });
     ApplicationRun run;
     run.app->start();
     run.app->window()->Commands().action(QStringLiteral("ModesRecordmode"))->trigger();
