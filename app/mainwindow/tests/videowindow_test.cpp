@@ -131,6 +131,8 @@ TEST(VideoWindow, PlayStopStepJumpCueAndScanOnARealClip)
     EXPECT_EQ(states, 1 << 1) << "the clip stays playing until Stop";
     EXPECT_GT(w.shownFrame(), 0) << "the picture moved on";
     EXPECT_GT(v->GetCurrentFrame(), 0);
+    // In real time: about 15 frames of 25 fps in 600 ms, never the clip's end.
+    EXPECT_LT(v->GetCurrentFrame(), 40) << "the clip ran ahead of real time";
     w.trigger("VideoStop");
     EXPECT_EQ(v->PlayState(), 5);
     v->SeekToFrame(40);
