@@ -105,15 +105,21 @@ function(mq_add_fuzzer name)
     endif()
 endfunction()
 
-# mq_add_bench(name SOURCES ... DEPENDS ...): Google Benchmark; never run by ctest.
+# mq_add_bench(name [WIDGETS] SOURCES ... DEPENDS ...): Google Benchmark; never run by ctest.
+# WIDGETS: the main creates a QApplication first (tests/support/benchapp.cpp).
 function(mq_add_bench name)
     if(NOT MQ_BUILD_BENCH)
         return()
     endif()
-    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(A "WIDGETS" "" "SOURCES;DEPENDS" ${ARGN})
     find_package(benchmark REQUIRED)
-    add_executable(${name} ${A_SOURCES})
-    target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+    if(A_WIDGETS)
+        add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/benchapp.cpp)
+        target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark Qt6::Widgets)
+    else()
+        add_executable(${name} ${A_SOURCES})
+        target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+    endif()
 endfunction()
 
 # mq_add_subdirectories(): adds every sub-folder of the current folder that has a CMakeLists.txt, in

@@ -54,7 +54,11 @@ QAction *CommandRegistry::add(QMenu *menu, const char *name, const QString &capt
 
 QMenu *CommandRegistry::addGroup(const char *name, const QString &caption)
 {
-    QMenu *menu = m_menuBar->addMenu(caption);
+    return named(m_menuBar->addMenu(caption), name);
+}
+
+QMenu *CommandRegistry::named(QMenu *menu, const char *name)
+{
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
     m_actions.insert(menu->menuAction()->objectName(), menu->menuAction());
     return menu;
@@ -74,9 +78,7 @@ void CommandRegistry::build()
     QMenu *file = addGroup("MenuGroupFile", QStringLiteral("&File"));
     add(file, "FileNew", QStringLiteral("&New"), "Ctrl+N");
     add(file, "FileOpen", QStringLiteral("&Open..."), "Ctrl+O");
-    QMenu *reopen = file->addMenu(QStringLiteral("&Reopen"));
-    reopen->menuAction()->setObjectName(QStringLiteral("FileReopen"));
-    m_actions.insert(QStringLiteral("FileReopen"), reopen->menuAction());
+    named(file->addMenu(QStringLiteral("&Reopen")), "FileReopen");
     add(file, "FileSave", QStringLiteral("&Save"), "Ctrl+S");
     add(file, "FileSaveAs", QStringLiteral("Save &as..."));
     add(file, "FileProperties", QStringLiteral("P&roperties"));
@@ -87,9 +89,7 @@ void CommandRegistry::build()
     add(file, "FileExport", QStringLiteral("&Export..."));
     add(file, "FilePrint", QStringLiteral("&Print..."), "Ctrl+P");
     file->addSeparator();
-    QMenu *sendTo = file->addMenu(QStringLiteral("Send to"));
-    sendTo->menuAction()->setObjectName(QStringLiteral("FileSendTo"));
-    m_actions.insert(QStringLiteral("FileSendTo"), sendTo->menuAction());
+    QMenu *sendTo = named(file->addMenu(QStringLiteral("Send to")), "FileSendTo");
     add(sendTo, "TBItem2", QStringLiteral("No predefined recipient"));
     add(sendTo, "FileSendToNew", QStringLiteral("New recipient.."))
         ->setToolTip(QStringLiteral("Press shift to delete existing recipients"));
@@ -142,9 +142,7 @@ void CommandRegistry::build()
     add(format, "FormatLineJustificationCenter", QStringLiteral("Line justification center"));
     add(format, "FormatLineJustificationRight", QStringLiteral("Line justification right"));
     add(format, "FormatToggleEmdash", QStringLiteral("Toggle hyphen"));
-    QMenu *color = format->addMenu(QStringLiteral("Color"));
-    color->menuAction()->setObjectName(QStringLiteral("FormatColorSubmenu"));
-    m_actions.insert(color->menuAction()->objectName(), color->menuAction());
+    QMenu *color = named(format->addMenu(QStringLiteral("Color")), "FormatColorSubmenu");
     const char *colors[][2] = {{"FormatColorWhite", "White"},     {"FormatColorBlue", "Blue"},
                                {"FormatColorCyan", "Cyan"},       {"FormatColorGreen", "Green"},
                                {"FormatColorMagenta", "Magenta"}, {"FormatColorRed", "Red"},
@@ -166,9 +164,7 @@ void CommandRegistry::build()
     add(format, "FormatDeletenextword1", QStringLiteral("Delete next word"));
     add(format, "FormatSpellcheck", QStringLiteral("Spell check"));
     add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
-    QMenu *range = format->addMenu(QStringLiteral("RangeEdit"));
-    range->menuAction()->setObjectName(QStringLiteral("FormatRangeEdit"));
-    m_actions.insert(range->menuAction()->objectName(), range->menuAction());
+    QMenu *range = named(format->addMenu(QStringLiteral("RangeEdit")), "FormatRangeEdit");
     add(range, "FormatRangeRecut", QStringLiteral("&Recut cues"));
     add(range, "FormatRangeTimeCodeInterval", QStringLiteral("Correct Time code &interval"));
     add(range, "FormatRangeSortByIncue", QStringLiteral("&Sort by in cue"));
@@ -189,9 +185,8 @@ void CommandRegistry::build()
     add(format, "FormatCaptureincue1", QStringLiteral("Capture in cue"));
     add(format, "FormatCaptureoutcue1", QStringLiteral("Capture out cue"));
     add(format, "FormatCaptureOutIncue", QStringLiteral("Capture out and in cue"));
-    QMenu *override = format->addMenu(QStringLiteral("Override cue capturing"));
-    override->menuAction()->setObjectName(QStringLiteral("FormatOverrideCueCapturing"));
-    m_actions.insert(override->menuAction()->objectName(), override->menuAction());
+    QMenu *override = named(format->addMenu(QStringLiteral("Override cue capturing")),
+                            "FormatOverrideCueCapturing");
     add(override, "FormatOverrideCaptureInCue", QStringLiteral("Override in cue capture"));
     add(override, "FormatOverrideCaptureOutCue", QStringLiteral("Override out cue capture"));
     add(override, "FormatOverrideCaptureOutInCue",
@@ -211,25 +206,20 @@ void CommandRegistry::build()
     add(setup, "SetupPreferences", QStringLiteral("&Preferences"));
     add(setup, "SetupKeyboardconfiguration", QStringLiteral("&Keyboard configuration"))
         ->setEnabled(false); // no hot-key dialog yet
-    QMenu *quick = setup->addMenu(QStringLiteral("Layout quick change"));
-    quick->menuAction()->setObjectName(QStringLiteral("SetupLayoutQuickChange"));
-    m_actions.insert(quick->menuAction()->objectName(), quick->menuAction());
+    QMenu *quick =
+        named(setup->addMenu(QStringLiteral("Layout quick change")), "SetupLayoutQuickChange");
     add(quick, "SetupUpperWindow", QStringLiteral("Disable &upper window"), nullptr, true);
     add(quick, "SetupLowerWindow", QStringLiteral("Disable &lower window"), nullptr, true);
     add(quick, "SetupOverViewWindow", QStringLiteral("Disable &context window"), nullptr, true);
     add(quick, "SetupNotesWindow", QStringLiteral("Disable &Notes window"), nullptr, true);
-    QMenu *views = setup->addMenu(QStringLiteral("Show views"));
-    views->menuAction()->setObjectName(QStringLiteral("SetupShowviews1"));
-    m_actions.insert(views->menuAction()->objectName(), views->menuAction());
+    QMenu *views = named(setup->addMenu(QStringLiteral("Show views")), "SetupShowviews1");
     add(views, "SetupShowviewsFilebar1", QStringLiteral("File bar"), nullptr, true);
     add(views, "SetupShowviewsMaintoolbar1", QStringLiteral("Main toolbar"), nullptr, true);
     add(views, "SetupShowviewsVideocachebar1", QStringLiteral("Video cache bar"), nullptr, true);
     add(views, "SetupShowviewsFormatColorBar", QStringLiteral("Color format bar"), nullptr, true);
     add(setup, "SetupShowFormattingTags", QStringLiteral("Show formatting tags"), nullptr, true);
     add(setup, "Textindent", QStringLiteral("Text &indent"), nullptr, true);
-    QMenu *setupVideo = setup->addMenu(QStringLiteral("&Video"));
-    setupVideo->menuAction()->setObjectName(QStringLiteral("SetupVideo"));
-    m_actions.insert(setupVideo->menuAction()->objectName(), setupVideo->menuAction());
+    QMenu *setupVideo = named(setup->addMenu(QStringLiteral("&Video")), "SetupVideo");
     add(setupVideo, "SetupOnOff", QStringLiteral("On/Off"));
     add(setupVideo, "SetupVideoSource", QStringLiteral("Video Source"));
     add(setupVideo, "SetupVideoFormat", QStringLiteral("Video Format"));

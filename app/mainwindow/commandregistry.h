@@ -51,6 +51,8 @@ private:
     QAction *add(QMenu *menu, const char *name, const QString &caption,
                  const char *shortcut = nullptr, bool checkable = false);
     QMenu *addGroup(const char *name, const QString &caption);
+    // Registers a (sub)menu's action under name.
+    QMenu *named(QMenu *menu, const char *name);
     QAction *addButton(const char *name, const QString &caption, const QString &hint);
     void build();
 
