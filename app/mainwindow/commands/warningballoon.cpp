@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "warningballoon.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,7 +38,16 @@ void WarningBalloon::showAt(QPoint globalPos, const QString &title, const QStrin
     m_title->setText(title);
     m_text->setText(lines.join(QLatin1Char('\n')));
     adjustSize();
-    move(globalPos);
+    // Anchored under a button at the bottom of the screen it would hang off the edge: it is
+    // kept on the screen, above the anchor when there is no room below.
+    QPoint at = globalPos;
+    if (const QScreen *screen = QGuiApplication::screenAt(globalPos)) {
+        const QRect room = screen->availableGeometry();
+        if (at.y() + height() > room.bottom() + 1)
+            at.setY(std::max(room.top(), globalPos.y() - height() - 24));
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+    }
+    move(at);
     show();
     raise();
     // Long enough to read a few lines.

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -413,6 +414,9 @@ TEST(VideoCommands, ClipMenuListsTheFolderAndPlaysTheChosenClip)
     bool busyAtTearDown = true;
     FakeVideo *old = w.fake();
     old->onStop = [old, &busyAtTearDown] { busyAtTearDown = old->busy; };
+    // A window down at the bottom of the screen: the warnings must still be readable.
+    const QRect screen = w.f.window->screen()->availableGeometry();
+    w.f.window->setGeometry(screen.x(), screen.bottom() - 400, 700, 400);
     w.video().ClipMenu()->actions()[2]->trigger();
     EXPECT_FALSE(busyAtTearDown);
     EXPECT_EQ(w.made, before + 1) << "a fresh handler for the clip";
@@ -421,6 +425,8 @@ TEST(VideoCommands, ClipMenuListsTheFolderAndPlaysTheChosenClip)
     auto *balloon = w.f.window->findChild<QWidget *>(QStringLiteral("VideoWarningsBalloon"));
     ASSERT_NE(balloon, nullptr);
     EXPECT_TRUE(balloon->isVisible());
+    EXPECT_TRUE(screen.contains(balloon->frameGeometry()))
+        << balloon->frameGeometry().y() << "+" << balloon->height() << " on " << screen.height();
 }
 
 TEST(VideoCommands, AFailedRecordingStartGivesTheEditorBack)

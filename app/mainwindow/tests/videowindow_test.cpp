@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,9 +43,22 @@ void waitUntil(const std::function<bool()> &done)
         QTest::qWait(10);
 }
 
+// Answers like a subtitler reading the box first: the window's loop runs while it is open.
+class SlowPrompts final : public Platform::Prompts::Prompts
+{
+public:
+    Button ask(const Platform::Prompts::Prompt &prompt) override
+    {
+        asked.append(prompt.text);
+        QTest::qWait(800);
+        return Platform::Prompts::firstButton(prompt.buttons);
+    }
+    QStringList asked;
+};
+
 struct ClipWindow
 {
-    ClipWindow()
+    explicit ClipWindow(Platform::Prompts::Prompts *handlerPrompts = nullptr)
     {
         area = new Media::VideoArea;
         f = std::make_unique<WindowFixture>(nullptr, nullptr, area);
@@ -53,7 +67,7 @@ struct ClipWindow
         f->store->Write(QStringLiteral("Videocapture directory"), dir.path() + "/");
         f->store->Write(QStringLiteral("Videocapture file"), QStringLiteral("clip.mp4"));
         f->preferences.VideoCacheDirectory = dir.path() + "/";
-        f->video.setFactory([this] {
+        f->video.setFactory([this, handlerPrompts] {
             App::Video::TVideoHandler::Options options;
             options.documentsFolder = dir.filePath("Documents");
             options.dataFolder = dir.filePath("data");
@@ -66,7 +80,8 @@ struct ClipWindow
                 });
                 engine.setGraphLog(false);
             };
-            return std::make_unique<App::Video::TVideoHandler>(*f->store, f->prompts, options);
+            return std::make_unique<App::Video::TVideoHandler>(
+                *f->store, handlerPrompts ? *handlerPrompts : f->prompts, options);
         });
         f->loadDocument(5);
         f->window->resize(1000, 700);
@@ -205,4 +220,30 @@ TEST(VideoWindow, PlayStopStepJumpCueAndScanOnARealClip)
     EXPECT_TRUE(asked.contains("Finished processing video.")) << asked.join('|').toStdString();
     EXPECT_FALSE(w.f->window->StageArea().editor()->widget()->isHidden());
     EXPECT_EQ(w.handler()->GetTimeCodeCount(), w.handler()->GetFrameCount());
+}
+
+// The way a subtitler starts: video cache mode with no clip yet, then a clip from the Play
+// button's menu, reading the time-code message before it plays.
+TEST(VideoWindow, ClipChosenFromThePlayMenuPlaysInRealTime)
+{
+    SlowPrompts slow;
+    ClipWindow w(&slow);
+    w.f->store->Write(QStringLiteral("Videocapture file"), QStringLiteral("capture.avi"));
+    w.trigger("ModesRecordmode");
+    QMenu *menu = w.f->window->findChild<QMenu *>(QStringLiteral("VideoClipMenu"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QAction *item = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("clip.mp4"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    App::IVideoHandler *v = w.handler();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->PlayState(), 0);
+    QTest::qWait(600);
+    EXPECT_GT(v->GetCurrentFrame(), 0);
+    EXPECT_LT(v->GetCurrentFrame(), 40) << "the clip ran ahead of real time";
+    EXPECT_EQ(slow.asked.size(), 2) << slow.asked.join(QLatin1Char('|')).toStdString();
 }
