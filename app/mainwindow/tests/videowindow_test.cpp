@@ -247,3 +247,58 @@ TEST(VideoWindow, ClipChosenFromThePlayMenuPlaysInRealTime)
     EXPECT_LT(v->GetCurrentFrame(), 40) << "the clip ran ahead of real time";
     EXPECT_EQ(slow.asked.size(), 2) << slow.asked.join(QLatin1Char('|')).toStdString();
 }
+
+// Live cueing against the playing clip: the in- and out-cue keys pressed over ten subtitles give
+// each subtitle the time code of the frame the subtitler saw, and undo takes the session back.
+TEST(VideoWindow, ALiveSessionCuesTenSubtitlesOnTheFramesThatWereShowing)
+{
+    ClipWindow w;
+    WindowFixture &f = *w.f;
+    f.preferences.MinimumInterval = QStringLiteral("00:00:00:02");
+    f.preferences.AutoRecutFrames = QStringLiteral("00:00:00:00");
+    f.preferences.InstantOverlap = false;
+    auto doc = App::DocumentHolder::fresh();
+    doc->SetCount(0);
+    for (int i = 0; i < 10; ++i) {
+        Core::MQText t = Core::InitMQText();
+        t.Lines[11] = QStringLiteral("Line %1").arg(i);
+        doc->Add(t);
+    }
+    f.document.replace(std::move(doc));
+    f.window->ShowFirstDocument();
+    w.trigger("ModesRecordmode");
+    ASSERT_NE(w.handler(), nullptr);
+    ASSERT_EQ(w.waitForFrame(0), 0);
+    w.trigger("VideoVideoPlay");
+    w.trigger("EditModesDisplayMode");
+    ASSERT_TRUE(f.window->Modes().DisplayMode);
+    QWidget *editor = f.window->StageArea().editor()->widget();
+    int seenIn[10];
+    int seenOut[10];
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(100);
+        seenIn[i] = w.shownFrame();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(200);
+        seenOut[i] = w.shownFrame();
+        QTest::keyClick(editor, Qt::Key_0, Qt::KeypadModifier);
+    }
+    ASSERT_EQ(w.handler()->PlayState(), 0) << "the clip played through the session";
+    const Core::TMemManager &cued = f.document.current();
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(cued.At(i).InCue, Core::FramesToMs(seenIn[i]), 40);
+        EXPECT_NEAR(cued.At(i).OutCue, Core::FramesToMs(seenOut[i]), 40);
+        EXPECT_EQ(cued.At(i).Lines[11], QStringLiteral("Line %1").arg(i));
+    }
+    EXPECT_EQ(cued.Count(), 10);
+    w.trigger("VideoStop");
+    w.trigger("EditModesDisplayMode");
+    ASSERT_FALSE(f.window->Modes().DisplayMode);
+    for (int n = 0; n < 100 && f.document.current().UndoCount() > 0; ++n)
+        w.trigger("EditUndo");
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(f.document.current().At(i).InCue, -1);
+        EXPECT_EQ(f.document.current().At(i).OutCue, -1);
+    }
+}
