@@ -147,7 +147,9 @@ void TVideoHandler::settleCaptureDirectory()
 
 int TVideoHandler::PlayState() const
 {
-    return m_engine ? m_engine->GetState() : Media::StateNoGraph;
+    if (!m_engine)
+        return Media::StateNoGraph;
+    return m_frameWork ? Media::StateScanning : m_engine->GetState();
 }
 
 void TVideoHandler::StartPreview()
@@ -546,7 +548,11 @@ bool TVideoHandler::HasFrameOfTimeCode(int32_t ms) const
 
 int64_t TVideoHandler::GetCurrentPosition() const
 {
-    return m_engine ? m_engine->GetCurrentPosition() : 0;
+    if (!m_engine)
+        return 0;
+    if (m_frameWork && m_progress >= 0)
+        return int64_t(m_progress) * m_engine->frameDuration();
+    return m_engine->GetCurrentPosition();
 }
 
 int64_t TVideoHandler::GetFrameDuration() const

@@ -179,6 +179,9 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_guard{false};
     std::atomic<int32_t> m_progress{0};
+    // A scan, search, dropped-frame pass or thumbnail grab is decoding: the handler reports
+    // state 6 and the position of the frame the work has reached.
+    std::atomic<bool> m_frameWork{false};
     std::vector<double> m_speedTable{1, 2, 5, 12, 25, 50, 100, 200, 500, 1000, 5000, 10000};
     int32_t m_speedIndex = -1;
     bool m_shuttling = false;

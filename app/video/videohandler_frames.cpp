@@ -54,7 +54,9 @@ void TVideoHandler::runFrameWork(const QString &caption, int maximum, bool showA
     job.progress = &m_progress;
     job.stop = &EngineStopFlag();
     job.work = work;
+    m_frameWork = true;
     m_runner->run(job);
+    m_frameWork = false;
 }
 
 bool TVideoHandler::probeEmbeddedTimeCodes()

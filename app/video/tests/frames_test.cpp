@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <thread>
 
 namespace Mq::App::Video::Testing {
@@ -69,8 +70,13 @@ TEST(VideoFrames, AScanMarksTheCutsBehindTheProgressWindowAndReturnsToTheStart)
     h.StopVideo();
     h.SeekToFrame(40);
     bool shownModal = false;
+    // What the main timer reads meanwhile: state 6 and the frame the scan has reached.
+    int statesDuring = 0;
+    int64_t furthest = -1;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        statesDuring |= 1 << (h.PlayState() + 1);
+        furthest = std::max(furthest, h.GetCurrentPosition());
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "VideoProgressForm" && w->isVisible() && w->isModal())
                 shownModal = true;
@@ -87,6 +93,9 @@ TEST(VideoFrames, AScanMarksTheCutsBehindTheProgressWindowAndReturnsToTheStart)
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == "VideoProgressForm" && w->isVisible());
     (void)shownModal; // a fast scan may end before the window is painted
+    EXPECT_EQ(statesDuring, 1 << 7) << "state 6 while scanning";
+    EXPECT_NE(furthest, 40 * h.GetFrameDuration()) << "the position follows the scan";
+    EXPECT_EQ(h.PlayState(), 5);
 
     EXPECT_TRUE(h.GotoNextSceneChange(true));
     EXPECT_EQ(h.GetCurrentFrame(), 25);
