@@ -13,15 +13,15 @@ BackgroundDecoder::~BackgroundDecoder()
     stop();
 }
 
-void BackgroundDecoder::start(const FrameReader &reader, FrameReader::IndexFunction index)
+void BackgroundDecoder::start(const FrameReader &reader, FrameReader::IndexFunction index,
+                              int64_t warmFrames)
 {
     if (m_thread.joinable())
         return;
     m_quit = false;
     m_failed = false;
-    m_thread = std::thread([this, numbering = reader.numbering(), index = std::move(index)] {
-        run(numbering, index);
-    });
+    m_thread = std::thread([this, numbering = reader.numbering(), index = std::move(index),
+                            warmFrames] { run(numbering, index, warmFrames); });
 }
 
 void BackgroundDecoder::stop()
@@ -90,8 +90,17 @@ bool BackgroundDecoder::stale(uint64_t serial) const
 }
 
 void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
-                            const FrameReader::IndexFunction &index)
+                            const FrameReader::IndexFunction &index, int64_t warmFrames)
 {
+    uint64_t done = 0;
+    // A stretch asked (or the end) interrupts the warming, which goes on after the stretch.
+    const auto asked = [&] {
+        std::lock_guard lock(m_mutex);
+        return m_quit || (m_serial != done && m_finished != m_serial);
+    };
+    // The pool first: the pipeline's own seeks draw on it too.
+    if (warmFrames > 0 && numbering.pool)
+        numbering.pool->warm(warmFrames, asked);
     QString why;
     if (!m_reader.openLike(numbering, &why)) {
         EngineLog(QStringLiteral("No background decoding: %1").arg(why));
@@ -103,8 +112,9 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
         return;
     }
     m_reader.setIndexFunctions(index, {});
-    uint64_t done = 0;
     for (;;) {
+        if (warmFrames > 0 && m_reader.framePool())
+            m_reader.framePool()->warm(warmFrames, asked);
         int64_t from = 0;
         int64_t to = -1;
         uint64_t serial = 0;

@@ -35,8 +35,9 @@ public:
 
     // Starts the thread, which opens the clip again like `reader`; when it cannot, every stretch
     // ends at once with nothing (the pipeline then does without). `index` must be callable from
-    // any thread.
-    void start(const FrameReader &reader, FrameReader::IndexFunction index);
+    // any thread. While no stretch is asked, the thread fills the readers' shared picture pool up
+    // to `warmFrames` pictures, so the first seeks and stretches find their memory ready.
+    void start(const FrameReader &reader, FrameReader::IndexFunction index, int64_t warmFrames = 0);
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
 
@@ -53,7 +54,8 @@ public:
     void waitFor(int64_t index, int timeoutMs);
 
 private:
-    void run(const FrameReader::Numbering &numbering, const FrameReader::IndexFunction &index);
+    void run(const FrameReader::Numbering &numbering, const FrameReader::IndexFunction &index,
+             int64_t warmFrames);
     bool stale(uint64_t serial) const;
 
     FrameReader m_reader;

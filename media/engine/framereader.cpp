@@ -28,7 +28,7 @@ bool FrameReader::open(const QString &path, int64_t defaultDuration, QString *er
             *error = QStringLiteral("average time per frame was zero");
         return false;
     }
-    if (!m_video.open(*m_demuxer.videoStream(), error))
+    if (!m_video.open(*m_demuxer.videoStream(), error, m_pool))
         return false;
 
     // Media time counts from the first frame the decoder gives.
@@ -45,8 +45,8 @@ bool FrameReader::open(const QString &path, int64_t defaultDuration, QString *er
 
 FrameReader::Numbering FrameReader::numbering() const
 {
-    return {m_path,    m_defaultDuration, m_L,           m_firstPts,
-            m_firstTs, m_firstPacketDts,  m_packetsTimed};
+    return {m_path,           m_defaultDuration, m_L,   m_firstPts, m_firstTs,
+            m_firstPacketDts, m_packetsTimed,    m_pool};
 }
 
 bool FrameReader::openLike(const Numbering &other, QString *error)
@@ -56,7 +56,9 @@ bool FrameReader::openLike(const Numbering &other, QString *error)
     if (!m_demuxer.open(m_path, m_defaultDuration, error))
         return false;
     m_L = other.L;
-    if (!m_video.open(*m_demuxer.videoStream(), error))
+    if (other.pool)
+        m_pool = other.pool;
+    if (!m_video.open(*m_demuxer.videoStream(), error, m_pool))
         return false;
     m_firstPts = other.firstPts;
     m_firstTs = other.firstTs;

@@ -33,6 +33,8 @@ public:
         int64_t firstTs = AV_NOPTS_VALUE;
         int64_t firstPacketDts = AV_NOPTS_VALUE;
         bool packetsTimed = true;
+        // Picture buffers, shared by both readers.
+        std::shared_ptr<FramePool> pool;
     };
 
     FrameReader();
@@ -52,6 +54,8 @@ public:
     Demuxer &demuxer() { return m_demuxer; }
     const Demuxer &demuxer() const { return m_demuxer; }
     int64_t frameDuration() const { return m_L; }
+    // Where this reader's pictures come from (shared with readers opened like it).
+    const std::shared_ptr<FramePool> &framePool() const { return m_pool; }
     // The first frame's time stamp (stream time base): media time zero.
     int64_t firstPts() const { return m_firstPts; }
     // The frame count from the clip's last time stamp (at least 1).
@@ -99,6 +103,7 @@ private:
     int64_t mediaTimeOf(const AVFrame &frame);
     void reposition(int64_t targetPts, int64_t backoff);
 
+    std::shared_ptr<FramePool> m_pool = std::make_shared<FramePool>();
     Demuxer m_demuxer;
     VideoDecoder m_video;
     AvPacketPtr m_packet;

@@ -23,6 +23,8 @@ constexpr int64_t AheadFrames = 8;
 constexpr size_t MaxHeldSound = 256;
 // Most frames one background stretch decodes.
 constexpr int64_t BackgroundFrames = 300;
+// Pictures the two decoders hold besides the cached ones (references and pictures in flight).
+constexpr int64_t WorkingPictures = 48;
 // How long a step waits for the background decoder to bring the frame it is decoding.
 constexpr int BackgroundWaitMs = 5000;
 
@@ -91,7 +93,8 @@ void Pipeline::start()
         // would wait for it. Frames without stamps are numbered by counting, which only a
         // sequential decode does.
         if (m_reader.packetsTimed())
-            m_background.start(m_reader, [this] { return keyFrameIndex(); });
+            m_background.start(
+                m_reader, [this] { return keyFrameIndex(); }, warmFrames());
         m_thread = std::thread([this] { run(); });
         m_aheadThread = std::thread([this] { aheadLoop(); });
     }
@@ -441,6 +444,14 @@ bool Pipeline::pushDecoded(AvFramePtr frame)
     // A frame cached already (from the helpers or an earlier run) is the same picture.
     m_cache.push(std::move(frame), index, mediaTime);
     return true;
+}
+
+int64_t Pipeline::warmFrames() const
+{
+    // A full cache, and what both decoders hold besides: the pictures they refer to and those
+    // in their threads.
+    const size_t frame = m_reader.framePool() ? m_reader.framePool()->frameBytes() : 0;
+    return frame ? int64_t(m_cache.capacity() / frame) + WorkingPictures : 0;
 }
 
 int64_t Pipeline::windowFrames() const

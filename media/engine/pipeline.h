@@ -110,6 +110,8 @@ private:
     // Puts entry on screen as frame `index`.
     void present(const GopCache::Entry &entry, int64_t index);
     int64_t windowFrames() const;
+    // Pictures the shared picture pool is filled to before the first seeks need them.
+    int64_t warmFrames() const;
     // Paused work after a command: takes in what the helpers decoded and gives them more.
     void idleStep();
     // The helper thread decoding ahead of the frame on screen, and its controls.

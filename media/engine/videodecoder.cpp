@@ -3,9 +3,10 @@
 
 namespace Mq::Media {
 
-bool VideoDecoder::open(const AVStream &stream, QString *error)
+bool VideoDecoder::open(const AVStream &stream, QString *error, std::shared_ptr<FramePool> pool)
 {
     m_ctx.reset();
+    m_pool = std::move(pool);
     const AVCodec *codec = avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec) {
         if (error)
@@ -22,6 +23,8 @@ bool VideoDecoder::open(const AVStream &stream, QString *error)
     ctx->pkt_timebase = stream.time_base;
     ctx->thread_count = 0;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (m_pool)
+        m_pool->attach(ctx.get());
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
         if (error)
             *error = QStringLiteral("decoder %1 could not be opened")

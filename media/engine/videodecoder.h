@@ -3,15 +3,19 @@
 #pragma once
 
 #include "avptr.h"
+#include "framepool.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace Mq::Media {
 
 class VideoDecoder final
 {
 public:
-    bool open(const AVStream &stream, QString *error);
+    // Pictures come from `pool` when given (it is kept while the decoder is open).
+    bool open(const AVStream &stream, QString *error, std::shared_ptr<FramePool> pool = {});
     bool isOpen() const { return m_ctx != nullptr; }
     // Hands a packet to the decoder (null drains it at the end of the stream). 0, AVERROR(EAGAIN)
     // when frames must be received first, AVERROR_EOF after draining, or an error.
@@ -27,6 +31,7 @@ public:
     static int64_t timestampOf(const AVFrame &frame);
 
 private:
+    std::shared_ptr<FramePool> m_pool; // outlives the context that allocates from it
     AvCodecContextPtr m_ctx;
 };
 

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "framepool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace Mq::Media {
+
+namespace {
+
+// Room past each plane for the decoders' wide reads and the largest stride alignment FFmpeg
+// uses (64 bytes with AVX-512).
+constexpr size_t PlanePadding = 16 + 64 - 1;
+constexpr size_t BlockAlign = 4096;
+constexpr size_t HugePage = size_t(2) << 20;
+// A slab holds about this many blocks, and at most MaxSlab bytes (unless one block is larger).
+constexpr size_t SlabBlocks = 8;
+constexpr size_t MaxSlab = size_t(32) << 20;
+// Threads that fill the pool in warm().
+constexpr int WarmThreads = 3;
+
+bool pooledFormat(int format)
+{
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(format));
+    return desc && !(desc->flags &
+                     (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM));
+}
+
+} // namespace
+
+FramePool::Store::~Store()
+{
+    for (void *slab : slabs)
+        std::free(slab);
+}
+
+uint8_t *FramePool::Store::cut()
+{
+    uint8_t *block = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        if (left < size) {
+            // Room for several pictures, in whole huge pages.
+            const size_t wanted = std::max(std::clamp(size * SlabBlocks, HugePage, MaxSlab), size);
+            const size_t bytes = (wanted + HugePage - 1) / HugePage * HugePage;
+            void *slab = std::aligned_alloc(HugePage, bytes);
+            if (!slab)
+                return nullptr;
+#ifdef __linux__
+            madvise(slab, bytes, MADV_HUGEPAGE);
+#endif
+            slabs.push_back(slab);
+            cursor = static_cast<uint8_t *>(slab);
+            left = bytes;
+        }
+        block = cursor;
+        cursor += size;
+        left -= size;
+    }
+    // Outside the lock: touching fresh memory is the slow part. Zeroed as FFmpeg's own buffers.
+    std::memset(block, 0, size);
+    return block;
+}
+
+FramePool::~FramePool()
+{
+    retire();
+}
+
+void FramePool::retire()
+{
+    // Buffers still in frames stay valid: their store lives until the last comes back.
+    for (std::shared_ptr<Store> &store : m_stores) {
+        if (!store)
+            continue;
+        {
+            std::lock_guard lock(store->mutex);
+            store->retired = true;
+            store->free.clear();
+        }
+        store.reset();
+    }
+}
+
+void FramePool::attach(AVCodecContext *ctx)
+{
+    if (!ctx->codec || !(ctx->codec->capabilities & AV_CODEC_CAP_DR1))
+        return;
+    ctx->opaque = this;
+    ctx->get_buffer2 = &FramePool::getBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+    // Called straight from the decoder's threads (it is thread-safe), not passed to the thread
+    // that feeds the decoder, which would stall them; always so from FFmpeg 6 on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ctx->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
+}
+
+bool FramePool::setGeometry(AVCodecContext *ctx, int format, int width, int height)
+{
+    if (m_format == format && m_width == width && m_height == height)
+        return true;
+    int w = width;
+    int h = height;
+    int align[AV_NUM_DATA_POINTERS] = {};
+    avcodec_align_dimensions2(ctx, &w, &h, align);
+    // Widen until every line length is a multiple of its alignment (never aligned one by one:
+    // some decoders rely on the planes' lengths keeping their ratios).
+    int linesize[4] = {};
+    for (;;) {
+        if (av_image_fill_linesizes(linesize, AVPixelFormat(format), w) < 0)
+            return false;
+        bool aligned = true;
+        for (int i = 0; i < 4; ++i)
+            aligned = aligned && (align[i] <= 0 || linesize[i] % align[i] == 0);
+        if (aligned)
+            break;
+        w += w & ~(w - 1);
+    }
+    const ptrdiff_t linesizes[4] = {linesize[0], linesize[1], linesize[2], linesize[3]};
+    size_t sizes[4] = {};
+    if (av_image_fill_plane_sizes(sizes, AVPixelFormat(format), h, linesizes) < 0)
+        return false;
+    retire();
+    for (int i = 0; i < 4; ++i) {
+        m_linesize[i] = linesize[i];
+        if (sizes[i]) {
+            m_stores[i] = std::make_shared<Store>();
+            m_stores[i]->size =
+                (sizes[i] + PlanePadding + BlockAlign - 1) / BlockAlign * BlockAlign;
+        }
+    }
+    m_format = format;
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+namespace {
+
+// What a pooled buffer needs to find its way back.
+struct Ticket
+{
+    std::shared_ptr<void> store;
+};
+
+} // namespace
+
+AVBufferRef *FramePool::take(const std::shared_ptr<Store> &store)
+{
+    uint8_t *block = nullptr;
+    {
+        std::lock_guard lock(store->mutex);
+        if (!store->free.empty()) {
+            block = store->free.back();
+            store->free.pop_back();
+        }
+    }
+    if (!block) {
+        block = store->cut();
+        if (!block)
+            return nullptr;
+        ++m_allocated;
+    }
+    auto *ticket = new Ticket{store};
+    AVBufferRef *buf = av_buffer_create(block, store->size, &FramePool::giveBack, ticket, 0);
+    if (!buf) {
+        delete ticket;
+        std::lock_guard lock(store->mutex);
+        store->free.push_back(block);
+    }
+    return buf;
+}
+
+void FramePool::giveBack(void *opaque, uint8_t *data)
+{
+    auto *ticket = static_cast<Ticket *>(opaque);
+    auto *store = static_cast<Store *>(ticket->store.get());
+    {
+        std::lock_guard lock(store->mutex);
+        if (!store->retired)
+            store->free.push_back(data);
+    }
+    delete ticket; // may end a retired store and its slabs
+}
+
+int FramePool::getBuffer(AVCodecContext *ctx, AVFrame *frame, int flags)
+{
+    auto *self = static_cast<FramePool *>(ctx->opaque);
+    if (!self || ctx->hw_frames_ctx || !pooledFormat(frame->format))
+        return avcodec_default_get_buffer2(ctx, frame, flags);
+    std::shared_ptr<Store> stores[4];
+    int linesize[4] = {};
+    {
+        std::lock_guard lock(self->m_mutex);
+        if (!self->setGeometry(ctx, frame->format, frame->width, frame->height))
+            return avcodec_default_get_buffer2(ctx, frame, flags);
+        for (int i = 0; i < 4; ++i) {
+            stores[i] = self->m_stores[i];
+            linesize[i] = self->m_linesize[i];
+        }
+    }
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+        frame->data[i] = nullptr;
+        frame->linesize[i] = 0;
+    }
+    frame->extended_data = frame->data;
+    for (int i = 0; i < 4 && stores[i]; ++i) {
+        frame->buf[i] = self->take(stores[i]);
+        if (!frame->buf[i]) {
+            av_frame_unref(frame);
+            return AVERROR(ENOMEM);
+        }
+        frame->data[i] = frame->buf[i]->data;
+        frame->linesize[i] = linesize[i];
+    }
+    return 0;
+}
+
+bool FramePool::warm(int64_t frames, const std::function<bool()> &stop)
+{
+    std::shared_ptr<Store> stores[4];
+    int64_t planes = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_format < 0)
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            stores[i] = m_stores[i];
+            planes += stores[i] ? 1 : 0;
+        }
+    }
+    const int64_t target = frames * planes;
+    auto fill = [&] {
+        while (!(stop && stop())) {
+            // A picture's blocks are counted before they are cut, so the threads never overshoot.
+            int64_t n = m_allocated.load();
+            if (n >= target)
+                return;
+            if (!m_allocated.compare_exchange_weak(n, n + planes))
+                continue;
+            for (const std::shared_ptr<Store> &store : stores) {
+                uint8_t *block = store ? store->cut() : nullptr;
+                if (!store)
+                    continue;
+                if (!block)
+                    return;
+                std::lock_guard lock(store->mutex);
+                if (store->retired)
+                    return; // the picture size changed meanwhile
+                store->free.push_back(block);
+            }
+        }
+    };
+    // Fresh memory comes faster to several threads than to one.
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < WarmThreads; ++i)
+        helpers.emplace_back(fill);
+    fill();
+    for (std::thread &t : helpers)
+        t.join();
+    return true;
+}
+
+size_t FramePool::frameBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    size_t bytes = 0;
+    for (const std::shared_ptr<Store> &store : m_stores)
+        bytes += store ? store->size : 0;
+    return bytes;
+}
+
+} // namespace Mq::Media

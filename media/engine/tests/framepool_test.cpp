@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The picture pool the pipeline's and the background decoder's readers share: pictures decoded
+// into it are those ffmpeg decodes, a warmed pool serves both readers without fresh memory, and
+// pictures outlive a change of picture size and the pool itself.
+#include <media/engine/framepool.h>
+#include <media/engine/framereader.h>
+
+#include "clipfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+
+namespace Mq::Media {
+namespace {
+
+class SharedPool : public testing::TestWithParam<const char *>
+{
+};
+
+// Two readers take turns through the whole clip, each holding a few pictures as the cache would.
+TEST_P(SharedPool, WarmedPoolServesBothReadersWithTheFramesFfmpegDecodes)
+{
+    const char *clip = GetParam();
+    const Fixture::Reference &ref = Fixture::reference(clip);
+    ASSERT_FALSE(ref.md5.isEmpty());
+    FrameReader first;
+    FrameReader second;
+    QString error;
+    ASSERT_TRUE(first.open(Fixture::clipPath(clip), 400000, &error)) << error.toStdString();
+    ASSERT_TRUE(second.openLike(first.numbering(), &error)) << error.toStdString();
+    first.rewind();
+    const std::shared_ptr<FramePool> pool = first.framePool();
+    ASSERT_EQ(pool, second.framePool());
+    ASSERT_GT(pool->frameBytes(), size_t(0)) << clip;
+
+    // Far more than both decoders and the pictures held below ever need at once.
+    ASSERT_TRUE(pool->warm(64, {}));
+    const int64_t warmed = pool->allocated();
+    EXPECT_GE(warmed, 64) << clip;
+    ASSERT_TRUE(pool->warm(64, {}));
+    EXPECT_EQ(pool->allocated(), warmed) << "a warm pool is not filled twice";
+
+    std::deque<AvFramePtr> held;
+    int frames[2] = {0, 0};
+    for (bool more = true; more;) {
+        more = false;
+        for (int r = 0; r < 2; ++r) {
+            FrameReader &reader = r ? second : first;
+            AvFramePtr frame;
+            if (reader.decodeNext(frame) != 0)
+                continue;
+            more = true;
+            int64_t index = 0;
+            int64_t mediaTime = 0;
+            if (!reader.number(*frame, index, mediaTime))
+                continue;
+            EXPECT_EQ(Fixture::pictureMd5(*frame), ref.md5.value(int(index)))
+                << clip << " reader " << r << " frame " << index;
+            ++frames[r];
+            held.push_back(std::move(frame));
+            if (held.size() > 8)
+                held.pop_front();
+        }
+    }
+    EXPECT_EQ(frames[0], ref.md5.size()) << clip;
+    EXPECT_EQ(frames[1], ref.md5.size()) << clip;
+    EXPECT_EQ(pool->allocated(), warmed) << clip << ": fresh memory while the pool was warm";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, SharedPool,
+                         testing::Values("h264.mp4", "mpeg2.ts", "vp8.webm", "mjpeg.avi",
+                                         "theora.ogg"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return QString::fromLatin1(info.param)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
+// A pool that turns to another picture size keeps the pictures of the first intact, and every
+// picture outlives the readers and the pool.
+TEST(FramePool, PicturesOutliveASizeChangeAndThePool)
+{
+    const Fixture::Reference &small = Fixture::reference("h264.mp4");
+    const Fixture::Reference &large = Fixture::reference("dv.dv");
+    ASSERT_FALSE(small.md5.isEmpty());
+    ASSERT_FALSE(large.md5.isEmpty());
+    AvFramePtr smallFrame;
+    AvFramePtr largeFrame;
+    {
+        auto reader = std::make_unique<FrameReader>();
+        QString error;
+        ASSERT_TRUE(reader->open(Fixture::clipPath("h264.mp4"), 400000, &error));
+        reader->rewind();
+        ASSERT_EQ(reader->decodeNext(smallFrame), 0);
+        const size_t smallBytes = reader->framePool()->frameBytes();
+
+        // A second reader of another clip on the same pool.
+        FrameReader::Numbering other = reader->numbering();
+        other.path = Fixture::clipPath("dv.dv");
+        FrameReader second;
+        ASSERT_TRUE(second.openLike(other, &error)) << error.toStdString();
+        ASSERT_EQ(second.decodeNext(largeFrame), 0);
+        EXPECT_GT(reader->framePool()->frameBytes(), smallBytes);
+        // The first reader's next pictures bring its size back.
+        AvFramePtr next;
+        ASSERT_EQ(reader->decodeNext(next), 0);
+        EXPECT_EQ(Fixture::pictureMd5(*next), small.md5.value(1));
+    }
+    EXPECT_EQ(Fixture::pictureMd5(*smallFrame), small.md5.value(0));
+    EXPECT_EQ(Fixture::pictureMd5(*largeFrame), large.md5.value(0));
+}
+
+// Warming stops when asked, and a pool that has seen no picture has nothing to warm.
+TEST(FramePool, WarmingStopsWhenAskedAndNeedsAPictureSize)
+{
+    FramePool empty;
+    EXPECT_FALSE(empty.warm(4, {}));
+    EXPECT_EQ(empty.allocated(), 0);
+
+    FrameReader reader;
+    QString error;
+    ASSERT_TRUE(reader.open(Fixture::clipPath("h264.mp4"), 400000, &error));
+    const std::shared_ptr<FramePool> pool = reader.framePool();
+    const int64_t before = pool->allocated();
+    std::atomic<int> asked{0};
+    EXPECT_TRUE(pool->warm(100000, [&] { return ++asked > 3; }));
+    EXPECT_LT(pool->allocated() - before, 100) << "warming went on after it was stopped";
+}
+
+} // namespace
+} // namespace Mq::Media
