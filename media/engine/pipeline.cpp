@@ -448,10 +448,14 @@ bool Pipeline::pushDecoded(AvFramePtr frame)
 
 int64_t Pipeline::warmFrames() const
 {
-    // A full cache, and what both decoders hold besides: the pictures they refer to and those
-    // in their threads.
+    // What the first seeks and background stretches fill the cache with (two stretches, never
+    // more than it holds), and what both decoders hold besides: the pictures they refer to and
+    // those in their threads.
     const size_t frame = m_reader.framePool() ? m_reader.framePool()->frameBytes() : 0;
-    return frame ? int64_t(m_cache.capacity() / frame) + WorkingPictures : 0;
+    if (!frame)
+        return 0;
+    const int64_t stretches = 2 * std::min(windowFrames(), BackgroundFrames);
+    return std::min(int64_t(m_cache.capacity() / frame), stretches) + WorkingPictures;
 }
 
 int64_t Pipeline::windowFrames() const
