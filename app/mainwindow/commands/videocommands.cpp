@@ -474,6 +474,9 @@ void VideoCommands::scan(bool relayout, const std::function<void(IVideoHandler &
     UpdateVideoAndPreviewControls();
     QWidget *editor = m_c.stage.editor()->widget();
     editor->setFocus(Qt::OtherFocusReason);
+    // The window itself holds the focus while the editor is hidden: Qt would hand it on to a cue
+    // box, whose entering fills it in and whose leaving writes the cue into the document.
+    m_c.window->setFocus(Qt::OtherFocusReason);
     editor->hide();
     // The editor comes back whatever the scan does, also when it throws.
     struct Restore

@@ -15,6 +15,7 @@
 #include <core/memmanager.h>
 #include <core/timecode.h>
 #include <core/undostep.h>
+#include <core/widgets/tcedit.h>
 #include <media/engine/trackbar.h>
 
 #include <QAction>
@@ -369,6 +370,32 @@ TEST(VideoCommands, ScanHidesTheEditorAndAlwaysShowsItAgain)
         EXPECT_TRUE(hiddenDuringScan);
         EXPECT_FALSE(editor->isHidden()) << "throws " << throws;
     }
+}
+
+// Hiding the editor for the scan must not walk the focus into a cue box: entering an empty box
+// fills it in, and leaving it writes the neighbour's cue.
+TEST(VideoCommands, AScanLeavesTheCuesAloneWhileTheEditorIsHidden)
+{
+    VideoWindow w;
+    w.f.window->GoToSubtitle(2);
+    Mq::Core::MQText first = w.doc().At(0);
+    first.OutCue = -1;
+    w.doc().Put(0, first);
+    w.f.window->GoToSubtitle(1);
+    ASSERT_EQ(w.f.window->StageArea().cueBoxes()[0]->text(), QStringLiteral("__:__:__:__"));
+    w.f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.f.window.get()));
+    QWidget *editor = w.f.window->StageArea().editor()->widget();
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QWidget *focusDuringScan = nullptr;
+    w.fake()->onScan = [&] { focusDuringScan = QApplication::focusWidget(); };
+    w.trigger("VideoScanVideoContent");
+    EXPECT_EQ(w.doc().At(0).OutCue, -1) << "the previous subtitle's out cue was written";
+    EXPECT_EQ(w.f.window->StageArea().cueBoxes()[0]->text(), QStringLiteral("__:__:__:__"));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    for (auto *b : w.f.window->StageArea().cueBoxes())
+        EXPECT_NE(focusDuringScan, b) << "a cue box took the focus";
 }
 
 TEST(VideoCommands, CorrectEverythingShiftsAfterAGapAndEndsWhenStepsDo)
