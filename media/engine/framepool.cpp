@@ -27,6 +27,8 @@ constexpr size_t HugePage = size_t(2) << 20;
 // A slab holds about this many blocks, and at most MaxSlab bytes (unless one block is larger).
 constexpr size_t SlabBlocks = 8;
 constexpr size_t MaxSlab = size_t(32) << 20;
+// Picture shapes a pool keeps buffers for.
+constexpr size_t KeptShapes = 3;
 // Threads that fill the pool in warm().
 constexpr int WarmThreads = 3;
 
@@ -75,13 +77,14 @@ uint8_t *FramePool::Store::cut()
 
 FramePool::~FramePool()
 {
-    retire();
+    for (Shape &shape : m_shapes)
+        retire(shape);
 }
 
-void FramePool::retire()
+void FramePool::retire(Shape &shape)
 {
     // Buffers still in frames stay valid: their store lives until the last comes back.
-    for (std::shared_ptr<Store> &store : m_stores) {
+    for (std::shared_ptr<Store> &store : shape.stores) {
         if (!store)
             continue;
         {
@@ -109,44 +112,55 @@ void FramePool::attach(AVCodecContext *ctx)
 #endif
 }
 
-bool FramePool::setGeometry(AVCodecContext *ctx, int format, int width, int height)
+const FramePool::Shape *FramePool::shapeFor(AVCodecContext *ctx, int format, int width, int height)
 {
-    if (m_format == format && m_width == width && m_height == height)
-        return true;
+    const int codec = int(ctx->codec_id);
+    for (auto it = m_shapes.begin(); it != m_shapes.end(); ++it) {
+        if (it->codec == codec && it->format == format && it->width == width &&
+            it->height == height) {
+            std::rotate(m_shapes.begin(), it, it + 1);
+            return &m_shapes.front();
+        }
+    }
     int w = width;
     int h = height;
     int align[AV_NUM_DATA_POINTERS] = {};
     avcodec_align_dimensions2(ctx, &w, &h, align);
     // Widen until every line length is a multiple of its alignment (never aligned one by one:
     // some decoders rely on the planes' lengths keeping their ratios).
-    int linesize[4] = {};
+    Shape shape;
     for (;;) {
-        if (av_image_fill_linesizes(linesize, AVPixelFormat(format), w) < 0)
-            return false;
+        if (av_image_fill_linesizes(shape.linesize, AVPixelFormat(format), w) < 0)
+            return nullptr;
         bool aligned = true;
         for (int i = 0; i < 4; ++i)
-            aligned = aligned && (align[i] <= 0 || linesize[i] % align[i] == 0);
+            aligned = aligned && (align[i] <= 0 || shape.linesize[i] % align[i] == 0);
         if (aligned)
             break;
         w += w & ~(w - 1);
     }
-    const ptrdiff_t linesizes[4] = {linesize[0], linesize[1], linesize[2], linesize[3]};
+    const ptrdiff_t linesizes[4] = {shape.linesize[0], shape.linesize[1], shape.linesize[2],
+                                    shape.linesize[3]};
     size_t sizes[4] = {};
     if (av_image_fill_plane_sizes(sizes, AVPixelFormat(format), h, linesizes) < 0)
-        return false;
-    retire();
+        return nullptr;
     for (int i = 0; i < 4; ++i) {
-        m_linesize[i] = linesize[i];
         if (sizes[i]) {
-            m_stores[i] = std::make_shared<Store>();
-            m_stores[i]->size =
+            shape.stores[i] = std::make_shared<Store>();
+            shape.stores[i]->size =
                 (sizes[i] + PlanePadding + BlockAlign - 1) / BlockAlign * BlockAlign;
         }
     }
-    m_format = format;
-    m_width = width;
-    m_height = height;
-    return true;
+    shape.codec = codec;
+    shape.format = format;
+    shape.width = width;
+    shape.height = height;
+    if (m_shapes.size() >= KeptShapes) {
+        retire(m_shapes.back());
+        m_shapes.pop_back();
+    }
+    m_shapes.insert(m_shapes.begin(), std::move(shape));
+    return &m_shapes.front();
 }
 
 namespace {
@@ -206,11 +220,12 @@ int FramePool::getBuffer(AVCodecContext *ctx, AVFrame *frame, int flags)
     int linesize[4] = {};
     {
         std::lock_guard lock(self->m_mutex);
-        if (!self->setGeometry(ctx, frame->format, frame->width, frame->height))
+        const Shape *shape = self->shapeFor(ctx, frame->format, frame->width, frame->height);
+        if (!shape)
             return avcodec_default_get_buffer2(ctx, frame, flags);
         for (int i = 0; i < 4; ++i) {
-            stores[i] = self->m_stores[i];
-            linesize[i] = self->m_linesize[i];
+            stores[i] = shape->stores[i];
+            linesize[i] = shape->linesize[i];
         }
     }
     for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
@@ -236,10 +251,10 @@ bool FramePool::warm(int64_t frames, const std::function<bool()> &stop)
     int64_t planes = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_format < 0)
+        if (m_shapes.empty())
             return false;
         for (int i = 0; i < 4; ++i) {
-            stores[i] = m_stores[i];
+            stores[i] = m_shapes.front().stores[i];
             planes += stores[i] ? 1 : 0;
         }
     }
@@ -279,8 +294,10 @@ size_t FramePool::frameBytes() const
 {
     std::lock_guard lock(m_mutex);
     size_t bytes = 0;
-    for (const std::shared_ptr<Store> &store : m_stores)
-        bytes += store ? store->size : 0;
+    if (!m_shapes.empty()) {
+        for (const std::shared_ptr<Store> &store : m_shapes.front().stores)
+            bytes += store ? store->size : 0;
+    }
     return bytes;
 }
 

@@ -40,8 +40,8 @@ public:
 
 private:
     // The blocks of one plane size, cut from large slabs the system may back with huge pages
-    // (far fewer page faults). A block's buffer keeps its store alive; a store of an earlier
-    // picture size frees its slabs when its last block comes back.
+    // (far fewer page faults). A block's buffer keeps its store alive; a store the pool no
+    // longer keeps frees its slabs when its last block comes back.
     struct Store
     {
         std::mutex mutex;
@@ -56,18 +56,29 @@ private:
         uint8_t *cut();
     };
 
+    // The planes of one picture size and format (for one codec, whose alignment they follow).
+    struct Shape
+    {
+        int codec = 0;
+        int format = -1;
+        int width = 0;
+        int height = 0;
+        int linesize[4] = {};
+        std::shared_ptr<Store> stores[4];
+    };
+
     static int getBuffer(AVCodecContext *ctx, AVFrame *frame, int flags);
     static void giveBack(void *opaque, uint8_t *data);
     AVBufferRef *take(const std::shared_ptr<Store> &store);
-    bool setGeometry(AVCodecContext *ctx, int format, int width, int height);
-    void retire();
+    // The shape for a picture, made when new (and made the latest); null when FFmpeg cannot lay
+    // the picture out.
+    const Shape *shapeFor(AVCodecContext *ctx, int format, int width, int height);
+    static void retire(Shape &shape);
 
     mutable std::mutex m_mutex;
-    int m_format = -1;
-    int m_width = 0;
-    int m_height = 0;
-    int m_linesize[4] = {};
-    std::shared_ptr<Store> m_stores[4];
+    // The latest first; a few are kept, so readers at places of different picture sizes do not
+    // take each other's buffers away.
+    std::vector<Shape> m_shapes;
     std::atomic<int64_t> m_allocated{0};
 };
 

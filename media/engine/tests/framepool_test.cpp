@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Clips, SharedPool,
                                  .toStdString();
                          });
 
-// A pool that turns to another picture size keeps the pictures of the first intact, and every
-// picture outlives the readers and the pool.
-TEST(FramePool, PicturesOutliveASizeChangeAndThePool)
+// A pool that serves two picture sizes keeps the buffers of both, the pictures of each intact,
+// and every picture outlives the readers and the pool.
+TEST(FramePool, TwoPictureSizesKeepTheirBuffersAndPicturesOutliveThePool)
 {
     const Fixture::Reference &small = Fixture::reference("h264.mp4");
     const Fixture::Reference &large = Fixture::reference("dv.dv");
@@ -103,10 +103,24 @@ TEST(FramePool, PicturesOutliveASizeChangeAndThePool)
         ASSERT_TRUE(second.openLike(other, &error)) << error.toStdString();
         ASSERT_EQ(second.decodeNext(largeFrame), 0);
         EXPECT_GT(reader->framePool()->frameBytes(), smallBytes);
-        // The first reader's next pictures bring its size back.
-        AvFramePtr next;
-        ASSERT_EQ(reader->decodeNext(next), 0);
-        EXPECT_EQ(Fixture::pictureMd5(*next), small.md5.value(1));
+        // The readers take turns, as in a clip whose picture size changes between the places
+        // they decode: each size keeps its buffers, so the pool stops growing.
+        int64_t settled = 0;
+        for (int i = 1; i <= 40; ++i) {
+            AvFramePtr next;
+            ASSERT_EQ(reader->decodeNext(next), 0);
+            int64_t index = 0;
+            int64_t mediaTime = 0;
+            if (reader->number(*next, index, mediaTime)) {
+                EXPECT_EQ(Fixture::pictureMd5(*next), small.md5.value(int(index)));
+            }
+            AvFramePtr other;
+            ASSERT_EQ(second.decodeNext(other), 0);
+            if (i == 20)
+                settled = reader->framePool()->allocated();
+        }
+        EXPECT_EQ(reader->framePool()->allocated(), settled)
+            << "buffers of one size were dropped for the other's";
     }
     EXPECT_EQ(Fixture::pictureMd5(*smallFrame), small.md5.value(0));
     EXPECT_EQ(Fixture::pictureMd5(*largeFrame), large.md5.value(0));
