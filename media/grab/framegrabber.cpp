@@ -78,8 +78,12 @@ bool examine(ScanRunner &runner, const GrabRequest &request, int64_t primeFrom, 
             detector->CutFactor = request.cutFactor;
             detector->SpreadFactor = request.spreadFactor;
         }
-        const bool changed =
-            detector->Detect(p.pixels, p.size, p.stride, static_cast<double>(p.mediaTime) / 1e7);
+        const double time = static_cast<double>(p.mediaTime) / 1e7;
+        // Tiles made at the detector's own size are exactly what Detect would compute.
+        const bool sameSize = p.width == detector->Width() && p.height == detector->Height();
+        const bool changed = p.tiles && sameSize
+                                 ? detector->DetectTiles(*p.tiles, time)
+                                 : detector->Detect(p.pixels, p.size, p.stride, time);
         if (p.index < from)
             return true;
         return report(p.index, changed, detector->LastDifference());

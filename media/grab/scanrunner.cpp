@@ -3,6 +3,7 @@
 
 #include <media/engine/keyframeindex.h>
 #include <media/engine/scaler.h>
+#include <media/scene/scenedetection.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -43,10 +44,12 @@ struct Made
     int64_t index = 0;
     int64_t mediaTime = 0;
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> tiles;
     int stride = 0;
     int width = 0;
     int height = 0;
     bool ok = false;
+    bool tilesOk = false;
 };
 
 // Frame to 24-bit pixels of the same size. Plain rounding lets swscale take its vector path; the
@@ -217,6 +220,11 @@ bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
                 m.stride = (f.width * 3 + 31) & ~31;
                 buffer.resize(static_cast<size_t>(m.stride) * static_cast<size_t>(m.height));
                 m.ok = converter.convert(f, buffer.data(), m.stride);
+                // The detector's tiles are most of its work: made here, in parallel, the
+                // in-order consumer only compares them.
+                m.tilesOk = m.ok && LuminusTilesDetectionStrategy::ComputeTiles(
+                                        buffer.data(), static_cast<int64_t>(buffer.size()),
+                                        m.stride, m.width, m.height, m.tiles);
             }
             job.frame.reset();
             m.pixels = std::move(buffer);
@@ -250,6 +258,7 @@ bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
                 p.stride = m.stride;
                 p.width = m.width;
                 p.height = m.height;
+                p.tiles = m.tilesOk ? &m.tiles : nullptr;
                 go = consume(p);
             }
             std::lock_guard lock(mutex);

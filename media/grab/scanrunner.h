@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Mq::Media {
 
@@ -30,6 +31,9 @@ public:
         int stride = 0;
         int width = 0;
         int height = 0;
+        // The scene detector's tile averages of this picture at its own size, made on a worker
+        // thread; null when they could not be made.
+        const std::vector<uint8_t> *tiles = nullptr;
     };
     // Called in frame order on one thread; false ends the run.
     using Consumer = std::function<bool(const Picture &)>;

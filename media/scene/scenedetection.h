@@ -37,25 +37,32 @@ public:
     // A frame whose size or stride does not fit the detector's format is skipped: false, difference
     // 0, and the detector's state stays as it was.
     bool Detect(const uint8_t *pixels, int64_t size, int32_t stride, double time) override;
+    // The tile averages Detect compares, blue, green and red bytes per tile in Detect's order, for
+    // a frame of width x height; false (tiles emptied) when the frame does not fit. Pure, so a
+    // scan computes them on its worker threads.
+    static bool ComputeTiles(const uint8_t *pixels, int64_t size, int32_t stride, int32_t width,
+                             int32_t height, std::vector<uint8_t> &tiles);
+    // Detect with tiles ComputeTiles made for this detector's format: the same result. Tiles of
+    // another count are a frame that does not fit.
+    bool DetectTiles(const std::vector<uint8_t> &tiles, double time);
     uint32_t LastDifference() const override { return m_lastDifference; }
 
     int32_t CutFactor = 20;
     int32_t SpreadFactor = 4;
 
     int64_t FirstTime() const { return m_firstTime; }
+    int32_t Width() const { return m_width; }
+    int32_t Height() const { return m_height; }
     int64_t PreviousIndex() const { return m_previousIndex; }
 
 private:
-    struct Tile
-    {
-        uint8_t b, g, r;
-    };
+    bool decide(double time);
 
     int32_t m_width;
     int32_t m_height;
     int64_t m_frameDuration;
-    std::vector<Tile> m_current;
-    std::vector<Tile> m_previous;
+    std::vector<uint8_t> m_current; // blue, green, red per tile
+    std::vector<uint8_t> m_previous;
     bool m_previousFlat = false; // the first frame counts as not flat: no fade at frame two
     bool m_history[4] = {false, false, false, false};
     int m_historyPos = 0;

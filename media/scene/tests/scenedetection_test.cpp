@@ -186,11 +186,40 @@ TEST(SceneDetection, FindsTheCutsOfAClipDecodedByFfmpeg)
         ASSERT_EQ(raw.size(), 200 * frameSize);
 
         LuminusTilesDetectionStrategy d(320, 240, 24, Frame25);
+        // Tiles made apart (as a scan's workers make them) decide exactly as Detect does.
+        LuminusTilesDetectionStrategy apart(320, 240, 24, Frame25);
+        std::vector<uint8_t> tiles;
         std::vector<int> changes;
-        for (int i = 0; i < 200; ++i)
-            if (d.Detect(reinterpret_cast<const uint8_t *>(raw.constData()) + i * frameSize,
-                         frameSize, 320 * 3, i * 0.04))
+        std::vector<int> changesApart;
+        for (int i = 0; i < 200; ++i) {
+            const uint8_t *pixels =
+                reinterpret_cast<const uint8_t *>(raw.constData()) + i * frameSize;
+            if (d.Detect(pixels, frameSize, 320 * 3, i * 0.04))
                 changes.push_back(i);
+            ASSERT_TRUE(LuminusTilesDetectionStrategy::ComputeTiles(pixels, frameSize, 320 * 3, 320,
+                                                                    240, tiles));
+            if (apart.DetectTiles(tiles, i * 0.04))
+                changesApart.push_back(i);
+            // Each tile is TileAverage of its 8 x 8 pixels, rows counted from the bottom.
+            for (size_t t = 0; i % 25 == 0 && t < tiles.size() / 3; t += 37) {
+                const int tx = int(t % 40), ty = int(t / 40);
+                const uint32_t c = ISceneDetectionStrategy::TileAverage(
+                    pixels + (240 - 8 - 8 * ty) * 320 * 3 + tx * 24, 8, 320 * 3, 8);
+                ASSERT_EQ(tiles[t * 3] | tiles[t * 3 + 1] << 8 | tiles[t * 3 + 2] << 16, c)
+                    << "frame " << i << " tile " << t;
+            }
+            ASSERT_EQ(apart.LastDifference(), d.LastDifference()) << i;
+        }
         EXPECT_EQ(changes, (std::vector<int>{50, 100, 126, 175})) << codec.join(' ').toStdString();
+        EXPECT_EQ(changesApart, changes);
+        // Tiles of another picture size are skipped, as Detect skips a frame that does not fit.
+        ASSERT_TRUE(LuminusTilesDetectionStrategy::ComputeTiles(
+            reinterpret_cast<const uint8_t *>(raw.constData()), frameSize, 320 * 3, 160, 120,
+            tiles));
+        EXPECT_FALSE(apart.DetectTiles(tiles, 8.0));
+        EXPECT_EQ(apart.LastDifference(), 0u);
+        EXPECT_FALSE(LuminusTilesDetectionStrategy::ComputeTiles(
+            reinterpret_cast<const uint8_t *>(raw.constData()), 100, 320 * 3, 320, 240, tiles))
+            << "a short buffer is never read past its end";
     }
 }
