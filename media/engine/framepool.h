@@ -30,8 +30,8 @@ public:
     // their own pictures, hardware and palette formats keep FFmpeg's own buffers.
     void attach(AVCodecContext *ctx);
     // Allocates and touches buffers until the pool holds `frames` pictures of the size and format
-    // seen last, in use or free. Stops early when `stop` says so (asked per picture). False when
-    // no picture was seen yet.
+    // seen last, in use or free, with a few threads. Stops early when `stop` says so (asked per
+    // picture, from those threads at once). False when no picture was seen yet.
     bool warm(int64_t frames, const std::function<bool()> &stop);
     // Bytes of one picture of the size seen last (0: none yet).
     size_t frameBytes() const;
