@@ -54,9 +54,8 @@ void TVideoHandler::runFrameWork(const QString &caption, int maximum, bool showA
     job.progress = &m_progress;
     job.stop = &EngineStopFlag();
     job.work = work;
-    m_frameWork = true;
+    BusyScope working(m_frameWork);
     m_runner->run(job);
-    m_frameWork = false;
 }
 
 bool TVideoHandler::probeEmbeddedTimeCodes()

@@ -259,6 +259,8 @@ bool FramePool::warm(int64_t frames, const std::function<bool()> &stop)
         }
     }
     const int64_t target = frames * planes;
+    if (m_allocated.load() >= target)
+        return true;
     auto fill = [&] {
         while (!(stop && stop())) {
             // A picture's blocks are counted before they are cut, so the threads never overshoot.

@@ -142,13 +142,13 @@ void ScanRunner::place(int64_t from, const FrameReader::FrameFunction &keep)
         m_reader.locate(from, from, keep);
 }
 
-bool ScanRunner::count(int64_t from, int64_t to, const std::atomic<bool> &stop,
-                       const Counter &counter)
+bool ScanRunner::walk(int64_t from, int64_t to, const std::atomic<bool> &stop,
+                      const std::function<bool(AvFramePtr &, int64_t, int64_t)> &take)
 {
     m_cancel = &stop;
     bool halted = false;
-    auto keep = [&](AvFramePtr, int64_t index, int64_t mediaTime) {
-        if (!halted && (to < 0 || index <= to) && !counter(index, mediaTime))
+    auto keep = [&](AvFramePtr frame, int64_t index, int64_t mediaTime) {
+        if (!halted && (to < 0 || index <= to) && !take(frame, index, mediaTime))
             halted = true;
     };
     place(from, keep);
@@ -158,20 +158,20 @@ bool ScanRunner::count(int64_t from, int64_t to, const std::atomic<bool> &stop,
     return !halted && !stop.load();
 }
 
+bool ScanRunner::count(int64_t from, int64_t to, const std::atomic<bool> &stop,
+                       const Counter &counter)
+{
+    return walk(from, to, stop, [&](AvFramePtr &, int64_t index, int64_t mediaTime) {
+        return counter(index, mediaTime);
+    });
+}
+
 bool ScanRunner::frames(int64_t from, int64_t to, const std::atomic<bool> &stop,
                         const std::function<bool(const AVFrame &, int64_t index)> &take)
 {
-    m_cancel = &stop;
-    bool halted = false;
-    auto keep = [&](AvFramePtr frame, int64_t index, int64_t) {
-        if (!halted && frame && (to < 0 || index <= to) && !take(*frame, index))
-            halted = true;
-    };
-    place(from, keep);
-    m_reader.decodeTo(to < 0 ? std::numeric_limits<int64_t>::max() : to, keep,
-                      [&] { return halted || stop.load(); });
-    m_reader.endLocate();
-    return !halted && !stop.load();
+    return walk(from, to, stop, [&](AvFramePtr &frame, int64_t index, int64_t) {
+        return !frame || take(*frame, index);
+    });
 }
 
 bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,

@@ -62,6 +62,10 @@ public:
 
 private:
     void place(int64_t from, const FrameReader::FrameFunction &keep);
+    // Decodes the stretch on this thread, handing each frame (null for one that was not
+    // decoded) with its index and media time to take until it says false.
+    bool walk(int64_t from, int64_t to, const std::atomic<bool> &stop,
+              const std::function<bool(AvFramePtr &, int64_t, int64_t)> &take);
     std::shared_ptr<const KeyFrameIndex> keyFrameIndex();
 
     FrameReader m_reader;

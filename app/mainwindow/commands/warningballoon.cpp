@@ -11,6 +11,11 @@
 
 namespace Mq::App {
 
+namespace {
+// Room left above the anchor point for the button it sits under.
+constexpr int AnchorClearance = 24;
+} // namespace
+
 WarningBalloon::WarningBalloon(QWidget *parent)
     : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
 {
@@ -44,7 +49,7 @@ void WarningBalloon::showAt(QPoint globalPos, const QString &title, const QStrin
     if (const QScreen *screen = QGuiApplication::screenAt(globalPos)) {
         const QRect room = screen->availableGeometry();
         if (at.y() + height() > room.bottom() + 1)
-            at.setY(std::max(room.top(), globalPos.y() - height() - 24));
+            at.setY(std::max(room.top(), globalPos.y() - height() - AnchorClearance));
         at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
     }
     move(at);

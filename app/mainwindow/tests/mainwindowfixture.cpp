@@ -77,15 +77,17 @@ WindowFixture::~WindowFixture()
     Core::Widgets::TTCEdit::SetPrompts(nullptr);
 }
 
-void WindowFixture::loadDocument(int count)
+void WindowFixture::loadDocument(int count, bool cued)
 {
     auto doc = DocumentHolder::fresh();
     doc->SetCount(count);
     for (int i = 0; i < count; ++i) {
         Core::MQText t = Core::InitMQText();
         t.Lines[11] = QStringLiteral("Text %1").arg(i);
-        t.InCue = 1000 * i;
-        t.OutCue = 1000 * i + 800;
+        if (cued) {
+            t.InCue = 1000 * i;
+            t.OutCue = 1000 * i + 800;
+        }
         doc->Put(i, t);
     }
     document.replace(std::move(doc));

@@ -228,8 +228,9 @@ public:
     ~WindowFixture();
 
     Platform::Registry::Hive &hive() { return *m_hive; }
-    // A document of count subtitles "Text i" (bottom row), cues 1 s apart, loaded as on start-up.
-    void loadDocument(int count);
+    // A document of count subtitles "Text i" (bottom row), cues 1 s apart (none when not cued),
+    // loaded as on start-up.
+    void loadDocument(int count, bool cued = true);
 
     std::unique_ptr<Platform::Registry::Hive> ownHive;
     Platform::Registry::Hive *m_hive;

@@ -47,15 +47,7 @@ struct TimingWindow
         f.preferences.MinimumInterval = QStringLiteral("00:00:00:02");
         f.preferences.AutoRecutFrames = QStringLiteral("00:00:00:00");
         f.preferences.InstantOverlap = false;
-        auto doc = DocumentHolder::fresh();
-        doc->SetCount(0);
-        for (int i = 0; i < count; ++i) {
-            Mq::Core::MQText t = Mq::Core::InitMQText();
-            t.Lines[11] = QStringLiteral("Line %1").arg(i);
-            doc->Add(t);
-        }
-        f.document.replace(std::move(doc));
-        f.window->ShowFirstDocument();
+        f.loadDocument(count, false);
         timing().suspend(); // ticks come from the test
         timing().SetReaderBoard(&board);
     }
@@ -151,7 +143,7 @@ TEST(MainWindowKeys, KeypadDecimalCapturesOutAndAppendsTheNextInCue)
     EXPECT_EQ(w.doc().At(0).OutCue, 10000);
     EXPECT_EQ(w.doc().At(1).InCue, 10080);
     EXPECT_EQ(w.doc().GetCurrent(), 0) << "the subtitler moves on with the editor's keys";
-    EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11], QStringLiteral("Line 0"));
+    EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text 0"));
 }
 
 TEST(MainWindowKeys, NoRunningTimeCapturesNothing)
@@ -219,7 +211,7 @@ TEST(DisplayMode, ALiveSessionTimesTenSubtitlesAndUndoTakesItBack)
         SCOPED_TRACE(i);
         EXPECT_EQ(w.doc().At(i).InCue, 10000 + 3000 * i);
         EXPECT_EQ(w.doc().At(i).OutCue, 12000 + 3000 * i);
-        EXPECT_EQ(w.doc().At(i).Lines[11], QStringLiteral("Line %1").arg(i));
+        EXPECT_EQ(w.doc().At(i).Lines[11], QStringLiteral("Text %1").arg(i));
     }
     EXPECT_EQ(w.doc().Count(), 10);
     w.action("EditModesDisplayMode")->trigger();
@@ -244,7 +236,7 @@ TEST(DisplayMode, ShowsTheSubtitleOfTheRunningTimeAndGreysTheGap)
     Stage &stage = w.f.window->StageArea();
     w.tickAt(3500);
     EXPECT_EQ(w.doc().GetCurrent(), 1);
-    EXPECT_EQ(stage.editor()->Lines()[11], QStringLiteral("Line 1"));
+    EXPECT_EQ(stage.editor()->Lines()[11], QStringLiteral("Text 1"));
     EXPECT_EQ(w.box(4)->text(), QStringLiteral("00:00:03:12"));
     EXPECT_EQ(stage.durationBox()->text(), QStringLiteral("01:00"));
     w.tickAt(4500);
@@ -325,7 +317,7 @@ TEST(DisplayMode, TheOverlapMessageOnLeavingKeepsItsSubtitle)
     w.action("EditModesDisplayMode")->trigger();
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(w.doc().GetCurrent(), 2);
-    EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11], QStringLiteral("Line 2"));
+    EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text 2"));
 }
 
 TEST(DisplayMode, ThePointerLockGrabsWithTheMouse)

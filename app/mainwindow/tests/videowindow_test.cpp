@@ -257,15 +257,7 @@ TEST(VideoWindow, ALiveSessionCuesTenSubtitlesOnTheFramesThatWereShowing)
     f.preferences.MinimumInterval = QStringLiteral("00:00:00:02");
     f.preferences.AutoRecutFrames = QStringLiteral("00:00:00:00");
     f.preferences.InstantOverlap = false;
-    auto doc = App::DocumentHolder::fresh();
-    doc->SetCount(0);
-    for (int i = 0; i < 10; ++i) {
-        Core::MQText t = Core::InitMQText();
-        t.Lines[11] = QStringLiteral("Line %1").arg(i);
-        doc->Add(t);
-    }
-    f.document.replace(std::move(doc));
-    f.window->ShowFirstDocument();
+    f.loadDocument(10, false);
     w.trigger("ModesRecordmode");
     ASSERT_NE(w.handler(), nullptr);
     ASSERT_EQ(w.waitForFrame(0), 0);
@@ -289,7 +281,7 @@ TEST(VideoWindow, ALiveSessionCuesTenSubtitlesOnTheFramesThatWereShowing)
         SCOPED_TRACE(i);
         EXPECT_NEAR(cued.At(i).InCue, Core::FramesToMs(seenIn[i]), 40);
         EXPECT_NEAR(cued.At(i).OutCue, Core::FramesToMs(seenOut[i]), 40);
-        EXPECT_EQ(cued.At(i).Lines[11], QStringLiteral("Line %1").arg(i));
+        EXPECT_EQ(cued.At(i).Lines[11], QStringLiteral("Text %1").arg(i));
     }
     EXPECT_EQ(cued.Count(), 10);
     w.trigger("VideoStop");

@@ -100,36 +100,33 @@ void ffmpegSceneFilter(benchmark::State &state)
 
 // From the middle of an unexamined list to the next (previous) change: the first cut after
 // frame 1500 is at 1575, the one before it at 1400.
-void nextSceneChange(benchmark::State &state)
+template <typename Search> void searchFromTheMiddle(benchmark::State &state, Search search)
 {
     const GrabRequest req = request();
-    SceneSearch search;
-    search.flags.assign(Frames, 0);
-    search.current = 1500;
+    SceneSearch from;
+    from.flags.assign(Frames, 0);
+    from.current = 1500;
     for (auto _ : state) {
         std::atomic<bool> stop{false};
         std::atomic<int32_t> progress{-1};
-        const ScanResult r = GotoNextSceneChange(req, search, true, stop, progress);
+        const ScanResult r = search(req, from, stop, progress);
         if (!r.ok || r.found < 0)
             state.SkipWithError("no scene change found");
         state.counters["found"] = r.found;
     }
 }
 
+void nextSceneChange(benchmark::State &state)
+{
+    searchFromTheMiddle(state, [](const GrabRequest &req, const SceneSearch &from,
+                                  std::atomic<bool> &stop, std::atomic<int32_t> &progress) {
+        return GotoNextSceneChange(req, from, true, stop, progress);
+    });
+}
+
 void previousSceneChange(benchmark::State &state)
 {
-    const GrabRequest req = request();
-    SceneSearch search;
-    search.flags.assign(Frames, 0);
-    search.current = 1500;
-    for (auto _ : state) {
-        std::atomic<bool> stop{false};
-        std::atomic<int32_t> progress{-1};
-        const ScanResult r = GotoPreviousSceneChange(req, search, stop, progress);
-        if (!r.ok || r.found < 0)
-            state.SkipWithError("no scene change found");
-        state.counters["found"] = r.found;
-    }
+    searchFromTheMiddle(state, GotoPreviousSceneChange);
 }
 
 // On a shared machine pass --benchmark_enable_random_interleaving=true so the repetitions of the
