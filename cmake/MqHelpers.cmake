@@ -59,7 +59,11 @@ endfunction()
 # mq_add_library(name SOURCES ... [DEPENDS ...] [PCH Core|Gui|Widgets])
 function(mq_add_library name)
     cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})
-    add_library(${name} STATIC ${A_SOURCES})
+    if(MQ_SHARED_LIBS)
+        add_library(${name} SHARED ${A_SOURCES})
+    else()
+        add_library(${name} STATIC ${A_SOURCES})
+    endif()
     target_link_libraries(${name} PUBLIC ${A_DEPENDS})
     mq_stage_headers(${name})
     if(NOT A_PCH)
@@ -71,15 +75,19 @@ function(mq_add_library name)
 endfunction()
 
 # mq_add_test(name SOURCES ... DEPENDS ...)
-# One GoogleTest executable; its cases are discovered by ctest and run headless. Tests compile
-# without their own precompiled header: a Widgets one weighs about 200 MB per target, and a test
-# has only a few sources.
+# One GoogleTest executable; its cases are discovered by ctest and run headless. Tests reuse the
+# libraries' shared precompiled header (Core unless PCH says otherwise) rather than one of their own.
 function(mq_add_test name)
     if(NOT MQ_BUILD_TESTS)
         return()
     endif()
     cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
+    if(NOT A_PCH)
+        set(A_PCH Core)
+    endif()
+    mq_pch_owner(${A_PCH})
+    target_precompile_headers(${name} REUSE_FROM mq_pch_${A_PCH})
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Tests may use other tests' fixtures by their path from the source root.
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     # build
-    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev clang-format git
+    build-essential cmake ninja-build ccache lld pkg-config clang libclang-rt-14-dev clang-format git
     # Qt 6
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
     # FFmpeg 5.1
