@@ -62,8 +62,7 @@ RunMarker::RunMarker(const QString &folder)
         return;
     if (lockNow(fd)) {
         for (int n = 0; n < 100 && m_path.isEmpty(); ++n) {
-            const QString path =
-                dir.filePath(QStringLiteral("run-%1-%2.lock").arg(stamp).arg(n));
+            const QString path = dir.filePath(QStringLiteral("run-%1-%2.lock").arg(stamp).arg(n));
             if (::link(QFile::encodeName(pending).constData(),
                        QFile::encodeName(path).constData()) == 0)
                 m_path = path;

@@ -23,9 +23,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QFileDialog>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -380,7 +380,7 @@ TEST(FileMenu, ATypedExtensionAFormatOwnsWinsOverThePickedType)
         const char *typed;
         const char *mark; // what the written file must hold
     } cases[] = {
-        {6, "x.txt", "\t\t\t\t"},           // text with cues, never without
+        {6, "x.txt", "\t\t\t\t"},             // text with cues, never without
         {1, "name.pac.usf", "<USFSubtitles"}, // USF, never "name.pac.pac"
         {7, "Reel.PAC", ""},                  // PAC under its own spelling
     };
@@ -408,12 +408,16 @@ TEST(FileMenu, ATypedExtensionAFormatOwnsWinsOverThePickedType)
 TEST(FileMenu, TheReopenMenuListsTheFilesOfThisSessionAtOnce)
 {
     EditorRun run;
+    QMenu *reopen = run.app->window()->Commands().menu(QStringLiteral("FileReopen"));
+    ASSERT_NE(reopen, nullptr);
+    // Nothing to reopen yet: it cannot be popped up empty (which would keep it from ever showing
+    // its items later).
+    EXPECT_FALSE(reopen->menuAction()->isEnabled());
     const QString first = run.savePac(QStringLiteral("first.pac"), 2);
     const QString second = run.savePac(QStringLiteral("second.pac"), 3);
     run.files().ChooseOpenFile = [first] { return first; };
     run.trigger("FileOpen");
-    QMenu *reopen = run.app->window()->Commands().menu(QStringLiteral("FileReopen"));
-    ASSERT_NE(reopen, nullptr);
+    EXPECT_TRUE(reopen->menuAction()->isEnabled());
     QStringList listed;
     for (QAction *item : reopen->actions())
         listed << item->toolTip();

@@ -200,6 +200,9 @@ void FileCommands::CreateSubMenus()
                 OpenFile(file);
         });
     }
+    // Nothing to reopen: greyed out. A submenu once popped up empty never pops up again on X11,
+    // not even after items were added to it.
+    menu->menuAction()->setEnabled(!recent.isEmpty());
 }
 
 void FileCommands::rememberFile(const QString &fileName)
