@@ -114,9 +114,9 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_bridge->ShowStatus = [this](const QString &s) { m_panels[0]->setText(s); };
     m_bridge->FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
     m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
-    m_files =
-        std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
-                                       m_services.prompts, m_services.preferences, RecentFiles());
+    m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
+                                             m_services.prompts, m_services.preferences,
+                                             m_services.store);
     connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {

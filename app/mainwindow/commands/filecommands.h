@@ -26,7 +26,8 @@ class QTimer;
 
 namespace Mq::Core {
 class TMemManager;
-}
+class TRegistryManager;
+} // namespace Mq::Core
 namespace Mq::Platform::Prompts {
 class Prompts;
 }
@@ -48,7 +49,7 @@ class FileCommands final : public QObject, public CommandArea
 public:
     FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                  const ModeFlags &modes, IFileFormats &formats, Platform::Prompts::Prompts &prompts,
-                 Preferences &preferences, QStringList &recentFiles);
+                 Preferences &preferences, Core::TRegistryManager &store);
     ~FileCommands() override;
 
     // Reads fileName into document; false when it does not exist or no reader takes its
@@ -145,6 +146,8 @@ private:
     void adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QString &fileName);
     std::unique_ptr<Core::TMemManager> readScratch(QString &chosen);
     void notAvailable(const QString &what);
+    // Puts fileName on top of the recent-file list, stores the list and rebuilds the menu.
+    void rememberFile(const QString &fileName);
     QString runOpenDialog();
     QString runSaveDialog(const QString &suggestion);
     QWidget *window() const;
@@ -158,7 +161,8 @@ private:
     IFileFormats &m_formats;
     Platform::Prompts::Prompts &m_prompts;
     Preferences &m_prefs;
-    QStringList &m_recentFiles;
+    // Its RecentFiles is the recent-file list, stored whenever it changes.
+    Core::TRegistryManager &m_store;
     // The text format this document was last saved as (4 without, 5 with cues; 0 unknown).
     int m_textFilter = 0;
     QTimer *m_autoSaveTimer = nullptr;
