@@ -212,14 +212,8 @@ void TimingCommands::setWindowColour(bool displayMode)
         area->setPalette(m_savedPalette);
         panel->setPalette(m_savedPanelPalette);
     }
-    auto *caption = panel->findChild<QLabel *>(QStringLiteral("ModeCaption"));
-    if (!caption) {
-        caption = new QLabel(panel);
-        caption->setObjectName(QStringLiteral("ModeCaption"));
-        caption->setAlignment(Qt::AlignCenter);
-    }
-    caption->setText(displayMode ? QStringLiteral("Display") : QStringLiteral("Edit"));
-    caption->resize(panel->size());
+    m_c.stage.modeCaption()->setText(displayMode ? QStringLiteral("Display")
+                                                 : QStringLiteral("Edit"));
 }
 
 void TimingCommands::enter()
