@@ -267,11 +267,14 @@ void TimingCommands::leave()
     const auto boxes = m_c.stage.cueBoxes();
     for (int i = 0; i < 4; ++i)
         boxes[size_t(i)]->setReadOnly(false);
-    m_c.bridge.SetDisplayMode(false);
+    // Loaded while still in display mode: the clip stays where the subtitler left it, so the
+    // duration box keeps the time an open subtitle has been on screen (a seek back to its in cue
+    // would make that 00:00).
     if (current >= 0 && current < doc.Count()) {
         m_c.bridge.HentTekst(current, true);
         m_c.bridge.HentPreviewTekst(current);
     }
+    m_c.bridge.SetDisplayMode(false);
     const QStringList lines = m_c.stage.editor()->Lines();
     const int line = m_savedCaretLine;
     if (line <= 0 || line >= lines.size() || current != m_savedCurrent ||

@@ -403,21 +403,30 @@ TEST(DisplayMode, TheModePanelNamesTheMode)
     expectShown("Edit");
 }
 
-TEST(DisplayMode, LeavingOnAnOpenSubtitleKeepsItsDurationSoFar)
+TEST(DisplayMode, LeavingOnAnOpenSubtitleKeepsThePictureAndTheDurationSoFar)
 {
     TimingWindow w(2);
+    w.f.video.setFactory([] { return std::make_unique<FakeVideo>(); });
+    w.f.video.create();
+    auto *video = static_cast<FakeVideo *>(w.f.video.get());
+    w.f.window->Modes().ClipPlayback = true; // the clip's picture gives the running time
     QLineEdit *duration = w.f.window->StageArea().durationBox();
     w.action("EditModesDisplayMode")->trigger();
-    w.tickAt(1000);
+    video->position = 25 * FakeVideo::Frame;
+    w.timing().Timer1Timer();
     w.key(Qt::Key_Return); // the in-cue key: subtitle 0 is on screen, without an out cue
-    w.tickAt(3500);
+    video->position = 90 * FakeVideo::Frame;
+    w.timing().Timer1Timer();
     ASSERT_EQ(w.doc().At(0).InCue, 1000);
     ASSERT_EQ(w.doc().At(0).OutCue, -1);
-    EXPECT_EQ(duration->text(), QStringLiteral("02:12"));
+    EXPECT_EQ(duration->text(), QStringLiteral("02:15"));
+    video->calls.clear();
     w.action("EditModesDisplayMode")->trigger();
     ASSERT_FALSE(w.f.window->Modes().DisplayMode);
     EXPECT_EQ(w.doc().GetCurrent(), 0);
-    EXPECT_EQ(duration->text(), QStringLiteral("02:12"));
+    EXPECT_FALSE(video->calls.join(' ').contains(QStringLiteral("Seek")))
+        << video->calls.join(", ").toStdString();
+    EXPECT_EQ(duration->text(), QStringLiteral("02:15"));
 }
 
 TEST(CueBoxes, AWrongCueIsReportedOnceHoweverTheBoxIsLeft)
