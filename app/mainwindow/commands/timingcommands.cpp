@@ -205,6 +205,8 @@ void TimingCommands::setWindowColour(bool displayMode)
         for (QWidget *w : {area, static_cast<QWidget *>(panel)}) {
             QPalette pal = w->palette();
             pal.setColor(QPalette::Window, colour);
+            // The captions stay readable whatever colour the subtitler chose.
+            pal.setColor(QPalette::WindowText, colour.lightness() > 127 ? Qt::black : Qt::white);
             w->setPalette(pal);
             w->setAutoFillBackground(true);
         }
