@@ -128,7 +128,6 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     const std::pair<const char *, std::function<void()> FileCommands::*> optional[] = {
         {"FileImport", &FileCommands::Import},
         {"FileExport", &FileCommands::Export},
-        {"FileProperties", &FileCommands::Properties},
         {"FilePrint", &FileCommands::Print},
     };
     for (const auto &[name, hook] : optional) {
