@@ -75,10 +75,11 @@ void check(const QByteArray &source, const Row *rows, size_t n, const Read &read
             EXPECT_EQ(doc.At(0).Lines[11], keeps ? QStringLiteral("kept") : QString());
         }
         if (row.warning) {
-            ASSERT_EQ(routines.Warnings().size(), 1)
+            // Not ASSERT: a failed row must not hide the rows after it.
+            EXPECT_EQ(routines.Warnings().size(), 1)
                 << routines.Warnings().join(u'\n').toStdString();
-            EXPECT_TRUE(routines.Warnings()[0].contains(QLatin1String(row.warning)))
-                << routines.Warnings()[0].toStdString();
+            EXPECT_TRUE(routines.Warnings().join(u'\n').contains(QLatin1String(row.warning)))
+                << routines.Warnings().join(u'\n').toStdString();
         } else {
             EXPECT_EQ(routines.Warnings(), QStringList());
         }

@@ -582,16 +582,18 @@ TEST(UsfRefusal, WhatDoesNotBeginLikeXmlIsRefusedFromItsFirstBytes)
         SCOPED_TRACE(c.name);
         ReadResult r = read(c.bytes);
         EXPECT_TRUE(r.ok) << r.op.warnings().join(u'\n').toStdString();
-        ASSERT_EQ(r.doc->Count(), 1);
-        EXPECT_EQ(r.doc->Get(0).Lines[11], QStringLiteral("Hej"));
+        EXPECT_EQ(r.doc->Count(), 1);
+        if (r.doc->Count() > 0) {
+            EXPECT_EQ(r.doc->Get(0).Lines[11], QStringLiteral("Hej"));
+        }
     }
     // A short empty or blank file is left to the parser, whose reason names what is missing.
     for (const QByteArray &bytes : {QByteArray(), QByteArray(40, ' ')}) {
         ReadResult r = read(bytes);
         EXPECT_FALSE(r.ok);
-        ASSERT_EQ(r.op.warnings().size(), 1);
-        EXPECT_TRUE(r.op.warnings()[0].contains(u"Premature end of document"))
-            << r.op.warnings()[0].toStdString();
+        EXPECT_EQ(r.op.warnings().size(), 1);
+        EXPECT_TRUE(r.op.warnings().join(u'\n').contains(u"Premature end of document"))
+            << r.op.warnings().join(u'\n').toStdString();
     }
 }
 
@@ -677,13 +679,16 @@ TEST(UsfRefusal, DamagedFilesKeepWhatWasReadAndSayWhy)
         SCOPED_TRACE(c.name);
         ReadResult r = read(c.xml);
         EXPECT_EQ(r.ok, c.ok);
-        ASSERT_EQ(r.doc->Count(), c.count);
-        EXPECT_EQ(r.doc->Get(c.count - 1).InCue, c.lastIn);
-        EXPECT_EQ(r.doc->Get(c.count - 1).OutCue, c.lastOut);
+        // Not ASSERT: a failed row must not hide the rows after it.
+        EXPECT_EQ(r.doc->Count(), c.count);
+        if (r.doc->Count() == c.count) {
+            EXPECT_EQ(r.doc->Get(c.count - 1).InCue, c.lastIn);
+            EXPECT_EQ(r.doc->Get(c.count - 1).OutCue, c.lastOut);
+        }
         if (c.warning) {
-            ASSERT_EQ(r.op.warnings().size(), 1) << r.op.warnings().join(u'\n').toStdString();
-            EXPECT_TRUE(r.op.warnings()[0].startsWith(QLatin1String(c.warning)))
-                << r.op.warnings()[0].toStdString();
+            EXPECT_EQ(r.op.warnings().size(), 1) << r.op.warnings().join(u'\n').toStdString();
+            EXPECT_TRUE(r.op.warnings().join(u'\n').startsWith(QLatin1String(c.warning)))
+                << r.op.warnings().join(u'\n').toStdString();
         } else {
             EXPECT_EQ(r.op.warnings(), QStringList());
         }
