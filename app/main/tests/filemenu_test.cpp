@@ -9,6 +9,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/filenaming.h>
+#include <app/mainwindow/commands/warningballoon.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
@@ -431,4 +432,51 @@ TEST(FileMenu, TheReopenMenuListsTheFilesOfThisSessionAtOnce)
     reopen->actions().at(1)->trigger();
     EXPECT_EQ(run.app->window()->Session().FileName, second);
     EXPECT_EQ(run.app->document().current().Count(), 3);
+}
+
+// A binary subtitle file renamed to ".txt" opens as text (the subtitler may want what text there
+// is) but never silently: the file warnings balloon says that it looks binary. A real text file
+// opens without one.
+TEST(FileMenu, BinaryContentUnderATextNameOpensWithAWarning)
+{
+    EditorRun run;
+    const QString binary = run.work.filePath(QStringLiteral("renamed.txt"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(MQ_SOURCE_DIR "/formats/broadcast/fuzz/corpus/scantitling/three.bin"),
+        binary));
+    const QString text = run.work.filePath(QStringLiteral("plain.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\t\t\t\t00:00:01:00\r\n\t\t\t\t00:00:02:00\r\nHello\r\n\t\t\r\n");
+    }
+    const struct
+    {
+        QString file;
+        QStringList warnings;
+    } cases[] = {
+        {binary,
+         {QStringLiteral("The file \"%1\" looks like a binary file, not text: it was "
+                         "opened as text, but its contents may not be subtitles.")
+              .arg(binary)}},
+        {text, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        run.files().ChooseOpenFile = [c] { return c.file; };
+        run.trigger("FileOpen");
+        EXPECT_EQ(run.app->window()->Session().FileName, c.file);
+        EXPECT_TRUE(run.prompts.asked().isEmpty());
+        auto *balloon =
+            run.app->window()->findChild<WarningBalloon *>(QStringLiteral("BalloonHint1"));
+        if (c.warnings.isEmpty()) {
+            EXPECT_TRUE(!balloon || !balloon->isVisible());
+        } else {
+            ASSERT_NE(balloon, nullptr);
+            EXPECT_TRUE(balloon->isVisible());
+            EXPECT_EQ(balloon->title(), QStringLiteral("File warnings"));
+            EXPECT_EQ(balloon->text(), c.warnings.join(u'\n'));
+            balloon->hide();
+        }
+    }
 }
