@@ -413,6 +413,7 @@ TEST(VideoWindow, TheKeypadDrivesTheVideoFromAFocusedCueBox)
     const QString before = box->text();
     auto keypad = [&](Qt::Key key) {
         box->setFocus(Qt::OtherFocusReason);
+        box->setCursorPosition(7); // on the "2" of the seconds
         EXPECT_EQ(QApplication::focusWidget(), box);
         QTest::keyClick(QApplication::focusWidget(), key, Qt::KeypadModifier);
         EXPECT_EQ(box->text(), before) << "the keypad typed into the cue box";
@@ -429,9 +430,9 @@ TEST(VideoWindow, TheKeypadDrivesTheVideoFromAFocusedCueBox)
     w.trigger("ModesRecordmode");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.handler() == nullptr; }, 5000));
     box->setFocus(Qt::OtherFocusReason);
-    box->end(false);
-    QTest::keyClick(box, Qt::Key_5, Qt::KeypadModifier);
-    EXPECT_NE(box->text(), before) << "out of video cache mode the box takes keypad digits";
+    box->setCursorPosition(7);
+    QTest::keyClick(box, Qt::Key_0, Qt::KeypadModifier);
+    EXPECT_EQ(box->text(), "00:00:00:00") << "out of video cache mode the box takes keypad digits";
 }
 
 // Thumbnails around the stop frame: each shows exactly the frame its tag names (the clip's
