@@ -602,6 +602,13 @@ void TForm1::SetupForm()
     in.variant = layout.ViewPortLayout;
     in.ratioText = layout.VideoWindowScaling;
     in.fullScreen = m_modes.FullScreen;
+    if (in.fullScreen) {
+        // Kept in screen coordinates when full screen was entered; the layout works in the
+        // stage's, so the picture is centred on the screen wherever the stage starts.
+        const QPoint origin = m_stage->mapToGlobal(QPoint(0, 0));
+        in.desktopRect = m_modeCommands->DesktopRect().translated(-origin);
+        in.fullScreenRect = m_modeCommands->FullScreenRect().translated(-origin);
+    }
     in.upperOff = m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
     in.lowerOff = m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
