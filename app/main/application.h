@@ -51,6 +51,8 @@ namespace Mq::App {
 
 class BoardServices;
 class CardFormBoard;
+class PluginRunDialog;
+class PluginTools;
 class BuiltInFormats;
 class PromptingFormatPrompter;
 class TForm1;
@@ -61,6 +63,9 @@ public:
     explicit Application(const QStringList &arguments);
     // Every message and question goes to prompts (tests); not owned, must outlive the object.
     Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts);
+    // The same with plug-ins loaded from pluginFolder instead of the program's own.
+    Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts,
+                const QString &pluginFolder);
     ~Application() override;
 
     // The start-up list; then the window is shown with the first document.
@@ -107,6 +112,7 @@ private:
     void fileStatus(int value);
 
     QStringList m_arguments;
+    QString m_pluginFolder;
     CommandLineOptions m_commandLine;
     std::unique_ptr<Platform::Instance::EditorInstanceLock> m_lock;
     std::unique_ptr<Platform::Registry::Hive> m_hive;
@@ -118,8 +124,11 @@ private:
     Platform::Prompts::Prompts *m_prompts = nullptr;
     std::unique_ptr<PromptingFormatPrompter> m_formatPrompter;
     VideoHandlerHolder m_video;
+    // Declared before the host that tells it about runs, so that it goes after it.
+    std::unique_ptr<PluginRunDialog> m_pluginDialog;
     // Declared before the registry, whose plug-in entries call it, so that it goes after it.
     std::unique_ptr<Formats::Plugins::PluginHost> m_plugins;
+    std::unique_ptr<PluginTools> m_pluginTools;
     std::unique_ptr<BuiltInFormats> m_formats;
     std::unique_ptr<Platform::Mail::ProcessLauncher> m_launcher;
     std::unique_ptr<Platform::Mail::Mailer> m_mailer;
