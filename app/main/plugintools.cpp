@@ -10,9 +10,12 @@
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QProgressDialog>
+
+#include <algorithm>
 
 namespace Mq::App {
 
@@ -39,6 +42,20 @@ bool PluginRunDialog::cancelRequested()
 {
     if (m_kind == PluginRun::StartUp || m_clock.elapsed() < DelayMs)
         return false;
+    // Keeps the window painting; a few milliseconds apart is enough and costs the run little.
+    const auto pump = [this] {
+        if (m_events.elapsed() < 20)
+            return;
+        m_events.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    // A read that reports its progress already shows the file progress dialog: its Cancel
+    // stops the plug-in too, and a second dialog would only hide it.
+    auto *other = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    if (other && other != m_dialog) {
+        pump();
+        return other->wasCanceled();
+    }
     if (!m_dialog) {
         m_dialog = new QProgressDialog(
             QStringLiteral("The plug-in \"%1\" is running...").arg(m_what),
@@ -52,11 +69,8 @@ bool PluginRunDialog::cancelRequested()
         m_dialog->setAutoReset(false);
         m_dialog->setAutoClose(false);
         m_dialog->show();
-    } else if (m_events.elapsed() < 20) {
-        return m_dialog->wasCanceled();
     }
-    m_events.restart();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    pump();
     return m_dialog && m_dialog->wasCanceled();
 }
 

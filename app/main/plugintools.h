@@ -16,9 +16,8 @@ class QProgressDialog;
 class QWidget;
 
 namespace Mq::Formats::Registry {
-class TExportFile;
 class TFileFactory;
-} // namespace Mq::Formats::Registry
+}
 namespace Mq::Platform::Prompts {
 class Prompts;
 }

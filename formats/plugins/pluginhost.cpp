@@ -27,40 +27,6 @@ namespace Mq::Formats::Plugins {
 
 using namespace Platform::Script;
 
-// One plug-in run: counted (the host refuses to start another while one is in progress); the
-// outermost starts the run's clock and budgets and keeps the watcher informed.
-class PluginHost::Run
-{
-public:
-    Run(PluginHost &host, PluginRun kind, const QString &what)
-        : m_host(host), m_outer(host.m_running == 0)
-    {
-        ++m_host.m_running;
-        if (!m_outer)
-            return;
-        m_host.m_kind = kind;
-        m_host.m_runStart = monotonicMs();
-        m_host.m_baseMemory = m_host.m_limits.memoryBytes > 0 ? residentBytes() : 0;
-        m_host.m_logged = 0;
-        m_host.m_logFull = false;
-        m_host.m_stopReason.clear();
-        if (m_host.m_watcher)
-            m_host.m_watcher->started(kind, what);
-    }
-    ~Run()
-    {
-        --m_host.m_running;
-        if (m_outer && m_host.m_watcher)
-            m_host.m_watcher->finished();
-    }
-    Run(const Run &) = delete;
-    Run &operator=(const Run &) = delete;
-
-private:
-    PluginHost &m_host;
-    bool m_outer;
-};
-
 namespace {
 
 QString reentryText()
@@ -129,6 +95,40 @@ ScantitlingLookups scantitlingLookups()
 }
 
 } // namespace
+
+// One plug-in run: counted (the host refuses to start another while one is in progress); the
+// outermost starts the run's clock and budgets and keeps the watcher informed.
+class PluginHost::Run
+{
+public:
+    Run(PluginHost &host, PluginRun kind, const QString &what)
+        : m_host(host), m_outer(host.m_running == 0)
+    {
+        ++m_host.m_running;
+        if (!m_outer)
+            return;
+        m_host.m_kind = kind;
+        m_host.m_runStart = monotonicMs();
+        m_host.m_baseMemory = m_host.m_limits.memoryBytes > 0 ? residentBytes() : 0;
+        m_host.m_logged = 0;
+        m_host.m_logFull = false;
+        m_host.m_stopReason.clear();
+        if (m_host.m_watcher)
+            m_host.m_watcher->started(kind, what);
+    }
+    ~Run()
+    {
+        --m_host.m_running;
+        if (m_outer && m_host.m_watcher)
+            m_host.m_watcher->finished();
+    }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+private:
+    PluginHost &m_host;
+    bool m_outer;
+};
 
 PluginHost::PluginHost()
     : m_engine(std::make_unique<ScriptEngine>()), m_factory(std::make_shared<PluginFactory>())
@@ -504,7 +504,10 @@ class KeptFile
 public:
     explicit KeptFile(const QString &fileName) : m_fileName(fileName)
     {
-        if (!QFileInfo(fileName).isFile())
+        const QFileInfo info(fileName);
+        // Whatever stands there (a link too) is never removed; only a plain file is kept.
+        m_existed = info.exists() || info.isSymLink();
+        if (!info.isFile())
             return;
         QTemporaryFile copy(fileName + QStringLiteral(".XXXXXX.kept"));
         copy.setAutoRemove(false);
@@ -515,7 +518,6 @@ public:
         QFile::remove(m_copy);
         if (!QFile::copy(fileName, m_copy))
             m_copy.clear();
-        m_existed = true;
     }
     ~KeptFile()
     {
@@ -602,7 +604,8 @@ bool PluginHost::RunDocumentOperation(const Registry::TExportFile &entry,
                                       Core::TMemManager &document)
 {
     const NextRun next(m_nextKind, m_nextWhat, PluginRun::Tool, entry.Caption);
-    if (!RunPluginByteCode(entry.TabSheet, entry.ByteCode))
+    // The caller says why it did not run (LastError); no message box of our own.
+    if (!makeCurrent(entry.TabSheet, entry.ByteCode))
         return false;
     const std::unique_ptr<Core::TMemManager> copy = document.Clone();
     if (!CallPluginFunction({QString()}, *copy, entry.ProcessFileFunction))

@@ -209,7 +209,8 @@ TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
         "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddImportFile(e);\n"
         "  Result := True; end;\nbegin end.");
     RunningEditor editor(folder.path());
-    editor.app.plugins()->SetStepLimit(0); // only Cancel ends these runs
+    // The step and memory limits stay as they are: a Cancel that never comes ends in one of them,
+    // with another message.
     QTemporaryDir work;
     const QString target = work.filePath(QStringLiteral("film.spin"));
     TForm1 &window = *editor.app.window();

@@ -205,7 +205,9 @@ TEST(PluginInterface, UtilityHelpersAsATable)
         {"wu.WideStringToString('Ω', 1253) + '|' + wu.WideStringToString('Ω', 1252)", "Ù|?"},
         {"wu.StringToWideString(#$D9, 1253)", "Ω"},
         // The double-byte pages, both ways, and a character the page lacks.
-        {"wu.StringToWideString(#$93#$FA#$96#$7B#$8C#$EA, 932)", "日本語"},
+        {"IntToStr(Length(wu.WideStringToString('日本語', 932))) + "
+         "wu.StringToWideString(wu.WideStringToString('日本語', 932), 932)",
+         "6日本語"},
         {"wu.StringToWideString(wu.WideStringToString('中文 and 한국어', 949), 949)",
          "中文 and 한국어"},
         // Printed bytes read as Windows-1252: A4 A4 is 中 in 950, an emoji becomes one '?'.
