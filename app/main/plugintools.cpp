@@ -69,6 +69,9 @@ bool PluginRunDialog::cancelRequested()
         m_dialog->setAutoReset(false);
         m_dialog->setAutoClose(false);
         m_dialog->show();
+        // Its Cancel answers Escape and Space at once, wherever the focus was.
+        m_dialog->raise();
+        m_dialog->activateWindow();
     }
     pump();
     return m_dialog && m_dialog->wasCanceled();

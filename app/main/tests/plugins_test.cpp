@@ -223,7 +223,7 @@ TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
         const char *message;
     };
     const Case cases[] = {{"FileSaveAs", "Script stopped: cancelled"},
-                          {"FileOpen", "cancelled"}};
+                          {"FileOpen", "Script stopped: cancelled"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         if (QByteArray(c.command) == "FileOpen") {
@@ -248,8 +248,10 @@ TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
         window.Commands().action(QString::fromLatin1(c.command))->trigger();
         clicker.stop();
         EXPECT_GE(shown, 1);
-        EXPECT_TRUE(editor.messages().contains(QLatin1String(c.message)))
-            << editor.messages().toStdString();
+        // The error box, and the reason in the warnings beside it.
+        const QString said =
+            editor.messages() + window.Files().LastWarnings().join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QLatin1String(c.message))) << said.toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_NE(window.Session().FileName, target);
