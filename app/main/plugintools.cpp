@@ -57,9 +57,9 @@ bool PluginRunDialog::cancelRequested()
         return other->wasCanceled();
     }
     if (!m_dialog) {
-        m_dialog = new QProgressDialog(
-            QStringLiteral("The plug-in \"%1\" is running...").arg(m_what),
-            QStringLiteral("Cancel"), 0, 0, m_parent);
+        m_dialog =
+            new QProgressDialog(QStringLiteral("The plug-in \"%1\" is running...").arg(m_what),
+                                QStringLiteral("Cancel"), 0, 0, m_parent);
         m_dialog->setObjectName(QStringLiteral("PluginProgress"));
         m_dialog->setWindowTitle(QStringLiteral("Marrowquill"));
         // Application-modal: while the plug-in runs nothing else may start one or change the
@@ -86,8 +86,7 @@ PluginTools::PluginTools(TForm1 &window, DocumentHolder &document,
                          Formats::Plugins::PluginHost &host,
                          const Formats::Registry::TFileFactory &registry,
                          Platform::Prompts::Prompts &prompts)
-    : m_window(window), m_document(document), m_host(host), m_registry(registry),
-      m_prompts(prompts)
+    : m_window(window), m_document(document), m_host(host), m_registry(registry), m_prompts(prompts)
 {}
 
 void PluginTools::RegisterCommands(CommandRegistry &commands, QObject *context)

@@ -262,9 +262,8 @@ RuntimeErrorRecord PluginHost::lastRunError() const
 QString PluginHost::lastRunErrorText() const
 {
     const RuntimeErrorRecord e = lastRunError();
-    return e.row > 0
-               ? QStringLiteral("%1 (row %2, column %3)").arg(e.text).arg(e.row).arg(e.column)
-               : e.text;
+    return e.row > 0 ? QStringLiteral("%1 (row %2, column %3)").arg(e.text).arg(e.row).arg(e.column)
+                     : e.text;
 }
 
 void PluginHost::logInfo(const QString &line)

@@ -42,9 +42,9 @@ enum class PluginRun {
 // The bounds of one run. A value of 0 switches that bound off.
 struct PluginLimits
 {
-    qint64 steps = 50'000'000;     // statements
-    int startUpMs = 3000;          // main body and InitPlugin of one plug-in, together
-    int toolMs = 5000;             // a tool's run; file runs have Cancel instead
+    qint64 steps = 50'000'000;      // statements
+    int startUpMs = 3000;           // main body and InitPlugin of one plug-in, together
+    int toolMs = 5000;              // a tool's run; file runs have Cancel instead
     qint64 memoryBytes = 512 << 20; // growth of the program's resident memory during the run
     qint64 stringLength = 32 << 20; // characters of one string, checked before allocating
     qint64 arrayLength = 4 << 20;   // elements of one array, checked before allocating
@@ -147,12 +147,12 @@ private:
     int m_running = 0;
     PluginLimits m_limits;
     PluginRunWatcher *m_watcher = nullptr;
-    PluginRun m_kind = PluginRun::Tool; // of the run in progress or about to start
-    qint64 m_runStart = 0;              // monotonic ms
-    qint64 m_baseMemory = 0;            // resident bytes at the start of the run
-    qint64 m_logged = 0;                // LogInfo bytes of the run
-    QString m_stopReason;               // why the host stopped the run; empty: it did not
-    bool m_logFull = false;             // the run's later LogInfo lines are left out
+    PluginRun m_kind = PluginRun::Tool;     // of the run in progress or about to start
+    qint64 m_runStart = 0;                  // monotonic ms
+    qint64 m_baseMemory = 0;                // resident bytes at the start of the run
+    qint64 m_logged = 0;                    // LogInfo bytes of the run
+    QString m_stopReason;                   // why the host stopped the run; empty: it did not
+    bool m_logFull = false;                 // the run's later LogInfo lines are left out
     PluginRun m_nextKind = PluginRun::Tool; // what the next run is for, and its name
     QString m_nextWhat;
     QObject *m_mainForm = nullptr;

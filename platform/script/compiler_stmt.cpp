@@ -104,9 +104,9 @@ StmtPtr Compiler::parseStatementList(std::initializer_list<const char *> termina
                                                  : QStringLiteral("symbol");
     // A word that can begin a statement follows one that ended without its ';'.
     static const QStringList statementWords{
-        QStringLiteral("begin"), QStringLiteral("if"),   QStringLiteral("while"),
+        QStringLiteral("begin"), QStringLiteral("if"),     QStringLiteral("while"),
         QStringLiteral("for"),   QStringLiteral("repeat"), QStringLiteral("case"),
-        QStringLiteral("try"),   QStringLiteral("with"), QStringLiteral("raise")};
+        QStringLiteral("try"),   QStringLiteral("with"),   QStringLiteral("raise")};
     if (t.kind == Tok::Ident && (!isReservedWord(t.lower) || statementWords.contains(t.lower)))
         error(QStringLiteral("';' expected but %1 found").arg(found));
     if (t.kind == Tok::Ident || t.kind == Tok::End)

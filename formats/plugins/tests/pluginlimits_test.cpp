@@ -33,8 +33,7 @@ QByteArray twoFunctions(const QByteArray &under, const QByteArray &over)
 {
     return "function InitPlugin: Boolean; begin Result := True; end;\n"
            "function Under(s: WideString): Boolean;\n" +
-           under +
-           "\nfunction Over(s: WideString): Boolean;\n" + over + "\nbegin end.";
+           under + "\nfunction Over(s: WideString): Boolean;\n" + over + "\nbegin end.";
 }
 
 TEST(PluginLimits, EachLimitLetsARunInsideItFinishAndStopsOneBeyondIt)
@@ -116,8 +115,9 @@ TEST(PluginLimits, StartUpStopsOnTimeAndThePluginsAfterItAreNotLoaded)
          "function InitPlugin: Boolean; begin while True do LogInfo('starting'); end;\n"
          "begin end.",
          1},
-        {"both looping", "function InitPlugin: Boolean; begin while True do; end;\n"
-                         "var x: Integer; begin while True do x := x + 1; end.",
+        {"both looping",
+         "function InitPlugin: Boolean; begin while True do; end;\n"
+         "var x: Integer; begin while True do x := x + 1; end.",
          2},
     };
     for (const Case &c : cases) {
@@ -201,8 +201,8 @@ TEST(PluginLimits, ACancelledExportLeavesTheFileItWasSavingOverAsItWas)
     ASSERT_TRUE(f.host->LoadPlugins(f.folder()));
     CancellingWatcher watcher;
     f.host->SetWatcher(&watcher);
-    const auto *entry = registry.FindByExtension(QStringLiteral("a.xx"),
-                                                 Mq::Formats::Registry::ptExportFile);
+    const auto *entry =
+        registry.FindByExtension(QStringLiteral("a.xx"), Mq::Formats::Registry::ptExportFile);
     ASSERT_NE(entry, nullptr);
     const QString kept = f.write(QStringLiteral("hang-old.xx"), "old\n");
     const QString fresh = QDir(f.folder()).filePath(QStringLiteral("hang-new.xx"));
@@ -223,7 +223,8 @@ TEST(PluginLimits, ACancelledExportLeavesTheFileItWasSavingOverAsItWas)
     // A run that ends before the watcher asks to stop writes its file.
     watcher.kindCancels = false;
     QStringList warnings;
-    EXPECT_TRUE(registry.SaveFile(done, entry, f.document, &warnings)) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(registry.SaveFile(done, entry, f.document, &warnings))
+        << warnings.join('\n').toStdString();
     EXPECT_TRUE(read(done).endsWith("new")) << read(done).toStdString();
     EXPECT_EQ(watcher.open, 0);
     EXPECT_TRUE(watcher.runs.contains(QStringLiteral("%1 X").arg(int(PluginRun::File))))
@@ -252,7 +253,8 @@ QByteArray tool(const char *name, int skip, int change, int extra)
            "  end;\n"
            "  Meta := List.GetMetaData; List.Clear; List.SetMetaData(Meta); Meta.Free;\n"
            "  for i := 0 to n - 1 do if i <> " +
-           QByteArray::number(skip) + " then List.Add(Copies[i]);\n"
+           QByteArray::number(skip) +
+           " then List.Add(Copies[i]);\n"
            "  for i := 1 to " +
            QByteArray::number(extra) +
            " do begin Sub := TSubtitle.Create; Sub.Line[11] := 'added'; List.Add(Sub); end;\n"
@@ -268,7 +270,10 @@ TEST(PluginLimits, AToolsRunIsOneUndoStepOrNothingWhenItIsStopped)
         int count; // after the run
     };
     const Case cases[] = {
-        {"ChangeOne", 4}, {"DropOne", 3}, {"AppendTwo", 6}, {"Nothing", 4},
+        {"ChangeOne", 4},
+        {"DropOne", 3},
+        {"AppendTwo", 6},
+        {"Nothing", 4},
     };
     PluginFixture f;
     QByteArray source = tool("ChangeOne", -1, 2, 0) + tool("DropOne", 1, -1, 0) +

@@ -101,7 +101,9 @@ TEST(CodePage, DoubleBytePagesConvertBothWaysThroughGlibc)
     };
     const Case cases[] = {
         {932, "日本語", QByteArray("\x93\xFA\x96\x7B\x8C\xEA")},
-        {932, "ｱ～a\\", QByteArray("\xB1\x81\x60" "a\\")}, // half-width kana, Windows' tilde
+        {932, "ｱ～a\\",
+         QByteArray("\xB1\x81\x60"
+                    "a\\")}, // half-width kana, Windows' tilde
         {936, "中文", QByteArray("\xD6\xD0\xCE\xC4")},
         {949, "한국어", QByteArray("\xC7\xD1\xB1\xB9\xBE\xEE")},
         {949, "똠", QByteArray("\x8C\x63")}, // beyond the older Korean standard
@@ -119,11 +121,14 @@ TEST(CodePage, DoubleBytePagesConvertBothWaysThroughGlibc)
     // What a page lacks: an undefined byte or a lone lead byte decodes to U+FFFD, a character
     // outside the page (a pair is one character) encodes to '?'.
     EXPECT_EQ(decode(932, QByteArray("a\x81")), std::optional<QString>(QStringLiteral("a\uFFFD")));
-    EXPECT_EQ(decode(936, QByteArray("\xFF" "b")),
-              std::optional<QString>(QStringLiteral("\uFFFD" "b")));
+    EXPECT_EQ(decode(936, QByteArray("\xFF"
+                                     "b")),
+              std::optional<QString>(QStringLiteral("\uFFFD"
+                                                    "b")));
     bool lossless = true;
     EXPECT_EQ(encode(949, QString::fromUtf8("a😀中b"), &lossless),
-              std::optional<QByteArray>(QByteArray("a?\xF1\xE9" "b")));
+              std::optional<QByteArray>(QByteArray("a?\xF1\xE9"
+                                                   "b")));
     EXPECT_FALSE(lossless);
     // Single-byte pages answer through the same calls; unknown pages give nothing.
     EXPECT_EQ(decode(1253, QByteArray("\xD9")), std::optional<QString>(QStringLiteral("Ω")));
