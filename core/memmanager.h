@@ -105,8 +105,13 @@ public:
     // Undo and redo
     void PushUndo(const MQText &text, int index, int kind);
     void PushRangeUndo(int first, int last, int subKind);
-    int Undo(); // the step's index, -1 when there is nothing to undo
-    int Redo(); // the step's index, -1 when there is nothing to redo
+    // Makes the last recorded step one action with the step before it (nothing when there are
+    // fewer than two): one Undo or Redo takes both.
+    void JoinLastUndoSteps();
+    // The step's index, -1 when there is nothing to undo; for joined steps the last recorded.
+    int Undo();
+    // The step's index, -1 when there is nothing to redo; for joined steps the last recorded.
+    int Redo();
     void GetUndoDescription(int &index, QString &s) const;
     void GetRedoDescription(int &index, QString &s) const;
     void SetUndoCallBack(UndoCallBack callback) { m_undoCallBack = std::move(callback); }
@@ -121,6 +126,8 @@ private:
         std::vector<std::unique_ptr<UndoMQText>> steps;
         MQTexts after;
     };
+    int undoOne();
+    int redoOne();
     // Balances the view's update bracket, also when an operation throws.
     class UpdateBracket
     {

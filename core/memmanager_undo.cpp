@@ -130,10 +130,35 @@ void TMemManager::PushRangeUndo(int first, int last, int subKind)
     notify(QStringLiteral("Range undo"));
 }
 
+void TMemManager::JoinLastUndoSteps()
+{
+    if (m_undo.size() >= 2)
+        m_undo.back()->JoinedToPrevious = true;
+}
+
 int TMemManager::Undo()
 {
     if (m_undo.empty())
         return -1;
+    bool joined = m_undo.back()->JoinedToPrevious;
+    const int index = undoOne();
+    while (joined && !m_undo.empty()) {
+        joined = m_undo.back()->JoinedToPrevious;
+        undoOne();
+    }
+    return index;
+}
+
+int TMemManager::Redo()
+{
+    int index = redoOne();
+    while (index >= 0 && !m_redo.empty() && m_redo.back().steps.back()->JoinedToPrevious)
+        index = redoOne();
+    return index;
+}
+
+int TMemManager::undoOne()
+{
     const UndoMQText &s = *m_undo.back();
     const int i = s.Index, n = Count();
     const int groupSize = (s.Kind == ukMerge && m_undo.size() >= 2) ? 2 : 1;
@@ -223,7 +248,7 @@ int TMemManager::Undo()
     return i;
 }
 
-int TMemManager::Redo()
+int TMemManager::redoOne()
 {
     if (m_redo.empty())
         return -1;

@@ -34,6 +34,8 @@ struct UndoMQText
     int32_t Kind = ukGeneral;
     int32_t SubKind = urDeleted;
     bool IsRedoSnapshot = false;
+    // Undone and redone together with the step below it, as one action.
+    bool JoinedToPrevious = false;
 };
 
 // "General undo", "Typing", ... ; for a range step by its sub-kind; "Unknown" for other kinds.

@@ -163,6 +163,29 @@ TEST(Undo, RedoAppliesToTheStepsSubtitleNotTheCurrentOne)
     EXPECT_EQ(d.rows(), (QStringList{"x", "b", "c"}));
 }
 
+// Joined steps are one action both ways, and a join never reaches past the step before it: an
+// earlier step stays for an Undo of its own.
+TEST(Undo, JoinedStepsAreUndoneAndRedoneTogether)
+{
+    Doc d{"a", "b", "c", "d"};
+    d.edit(3, "x");
+    d.doc.PushRangeUndo(1, 2, urDeleted);
+    d.doc.Delete(2);
+    d.doc.Delete(1);
+    d.edit(0, "e");
+    d.doc.JoinLastUndoSteps();
+    ASSERT_EQ(d.rows(), (QStringList{"e", "x"}));
+    EXPECT_EQ(d.doc.Undo(), 0);
+    EXPECT_EQ(d.rows(), (QStringList{"a", "b", "c", "x"}));
+    EXPECT_EQ(d.doc.Redo(), 0);
+    EXPECT_EQ(d.rows(), (QStringList{"e", "x"}));
+    EXPECT_FALSE(d.doc.CanRedo());
+    d.doc.Undo();
+    EXPECT_EQ(d.doc.Undo(), 3);
+    EXPECT_EQ(d.rows(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(d.doc.Undo(), -1);
+}
+
 // Undoing the deletion of the last subtitle, redoing and undoing again.
 TEST(Undo, DeletingTheLastSubtitleNeverDuplicatesIt)
 {

@@ -26,6 +26,13 @@ bool isLineEnd(const QString &s, qsizetype i)
     return i < s.size() && (s[i] == QLatin1Char('\r') || s[i] == QLatin1Char('\n'));
 }
 
+// True when a mark at i would stand between the two halves of a character outside the Basic
+// Multilingual Plane; the report is UTF-8, where a lone half becomes '?'.
+bool splitsPair(const QString &s, qsizetype i)
+{
+    return i > 0 && i < s.size() && s[i - 1].isHighSurrogate() && s[i].isLowSurrogate();
+}
+
 QChar kindLetter(DiffKind kind)
 {
     switch (kind) {
@@ -117,8 +124,11 @@ void MarkInlineChanges(QString &left, QString &right)
     // The last character of the shorter text is not compared: both texts end in CR LF.
     while (i + 1 < left.size() && i + 1 < right.size()) {
         if (left[i] != right[i]) {
-            if (start < 0)
+            if (start < 0) {
                 start = (inL || inR) ? entity : i;
+                if (splitsPair(left, start) || splitsPair(right, start))
+                    --start;
+            }
         } else if (start >= 0 && !inL && !inR) {
             // An equal '&' begins an entity: the mark closes before it rather than inside it.
             const bool entityNext = left[i] == QLatin1Char('&');
@@ -126,6 +136,8 @@ void MarkInlineChanges(QString &left, QString &right)
             right.insert(start, OpenMark);
             i += OpenMark.size() + (entityNext ? 0 : 1);
             while (!entityNext && (isLineEnd(left, i) || isLineEnd(right, i)))
+                ++i;
+            if (splitsPair(left, i) || splitsPair(right, i))
                 ++i;
             left.insert(qMin(i, left.size()), CloseMark);
             right.insert(qMin(i, right.size()), CloseMark);
@@ -163,7 +175,7 @@ void MarkInlineChanges(QString &left, QString &right)
         qsizetype at = qMin(i, s.size());
         while (isLineEnd(s, at))
             ++at;
-        return at;
+        return splitsPair(s, at) ? at + 1 : at;
     };
     left.insert(closeAt(left, inL), CloseMark);
     right.insert(closeAt(right, inR), CloseMark);

@@ -24,23 +24,31 @@ QString CopyRange(const Core::TMemManager &document, Range range, bool withTimeC
     return BuildRangeText(document, range.from, range.to, withTimeCodes);
 }
 
-QString CutRange(Core::TMemManager &document, Range range, bool withTimeCodes)
+void DeleteSubtitles(Core::TMemManager &document, int from, int to)
 {
-    const QString text = BuildRangeText(document, range.from, range.to, withTimeCodes);
-    const bool whole = range.from == 0 && range.to == document.Count() - 1;
-    const int first = whole ? 1 : range.from;
-    if (first <= range.to) {
-        document.PushRangeUndo(first, range.to, Core::urDeleted);
-        RemoveRecords(document, first, range.to);
+    const bool whole = from == 0 && to == document.Count() - 1;
+    const int first = whole ? 1 : from;
+    if (first <= to) {
+        document.PushRangeUndo(first, to, Core::urDeleted);
+        RemoveRecords(document, first, to);
     }
     if (whole) {
-        const Core::MQText empty = Core::InitMQText();
-        document.PushUndo(empty, 0, Core::ukGeneral);
-        document.Put(0, empty);
+        // A range step is always recorded (a general one may not be), so the join below
+        // never takes in an earlier, unrelated step.
+        document.PushRangeUndo(0, 0, Core::urModified);
+        if (first <= to)
+            document.JoinLastUndoSteps();
+        document.Put(0, Core::InitMQText());
         document.SetCurrent(0);
     } else if (document.GetCurrent() > document.Count() - 1) {
         document.SetCurrent(document.Count() - 1);
     }
+}
+
+QString CutRange(Core::TMemManager &document, Range range, bool withTimeCodes)
+{
+    const QString text = BuildRangeText(document, range.from, range.to, withTimeCodes);
+    DeleteSubtitles(document, range.from, range.to);
     return text;
 }
 

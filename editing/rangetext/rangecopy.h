@@ -29,11 +29,13 @@ std::optional<Range> CheckCopyRange(const QString &from, const QString &to, int 
 // The range text of the subtitles of range.
 QString CopyRange(const Core::TMemManager &document, Range range, bool withTimeCodes);
 
-// Removes the subtitles of range and returns their range text. One "deleted" range undo step
-// covers them; when the whole document goes, the first subtitle is emptied in its place (with a
-// general undo step of its own) rather than removed, so that undoing both restores the document
-// exactly and the document is never without a subtitle. The current subtitle moves to the last
-// one when it lay beyond the end.
+// Removes the subtitles from..to (valid indexes) as one undo action. When the whole document
+// goes, the first subtitle is emptied in its place rather than removed, so that the document is
+// never without a subtitle and one Undo gives back exactly the subtitles that were there. The
+// current subtitle moves to the last one when it lay beyond the end (to 0 when all went).
+void DeleteSubtitles(Core::TMemManager &document, int from, int to);
+
+// Removes the subtitles of range (DeleteSubtitles) and returns their range text.
 QString CutRange(Core::TMemManager &document, Range range, bool withTimeCodes);
 
 } // namespace Mq::Editing::RangeText

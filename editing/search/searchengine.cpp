@@ -214,7 +214,8 @@ ReplaceAllResult ReplaceAll(Core::TMemManager &doc, const SearchPosition &start,
     Core::IDocumentView *view = doc.ListView();
     if (view)
         view->beginUpdate();
-    for (int s = start.subtitle; s >= low && s <= high; s += step) {
+    // The start's subtitle may hold no hit any more: begin at the first one that does.
+    for (int s = options.down ? low : high; s >= low && s <= high; s += step) {
         Core::MQText subtitle = doc.At(s);
         const int before = result.count;
         for (int row = 0; row < Core::MaxLines; ++row) {

@@ -70,8 +70,9 @@ struct ReplaceAllResult
 };
 
 // Replaces every hit from start (inclusive; start's subtitle only from there on) to the end of
-// the document in the options' direction, each subtitle searched forward. One range undo step
-// holds every changed subtitle, and the bound list sees one update.
+// the document in the options' direction, each subtitle searched forward; start's subtitle may
+// hold no hit any more. One range undo step holds every changed subtitle (none when nothing is
+// replaced), and the bound list sees one update.
 ReplaceAllResult ReplaceAll(Core::TMemManager &doc, const SearchPosition &start,
                             const QString &text, const QString &replacement,
                             const SearchOptions &options);

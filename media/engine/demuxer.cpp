@@ -202,7 +202,7 @@ bool Demuxer::seekStart()
     return seekByte(0);
 }
 
-int64_t Demuxer::lastVideoPts()
+int64_t Demuxer::lastVideoPts(int64_t lag)
 {
     if (!m_ctx)
         return AV_NOPTS_VALUE;
@@ -224,7 +224,11 @@ int64_t Demuxer::lastVideoPts()
     while (read(packet.get()) >= 0) {
         if (packet->stream_index != m_video)
             continue;
-        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        // Program streams stamp only some packets (several pictures can share one); the last
+        // picture is often among the others, so its decode stamp plus the delay stands in.
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE   ? packet->pts
+                           : packet->dts != AV_NOPTS_VALUE ? packet->dts + lag
+                                                           : AV_NOPTS_VALUE;
         if (ts != AV_NOPTS_VALUE && (last == AV_NOPTS_VALUE || ts > last))
             last = ts;
     }

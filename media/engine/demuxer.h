@@ -49,9 +49,10 @@ public:
     // Positions the reader at a byte offset (for clips with a key-frame byte index).
     bool seekByte(int64_t pos);
     bool seekStart();
-    // The largest video time stamp near the end of the file, or AV_NOPTS_VALUE; leaves the reader
-    // at an undefined place (seek afterwards).
-    int64_t lastVideoPts();
+    // The largest video presentation stamp near the end of the file, or AV_NOPTS_VALUE; a packet
+    // without one presents `lag` after its decode stamp (the decoder's reordering delay). Leaves
+    // the reader at an undefined place (seek afterwards).
+    int64_t lastVideoPts(int64_t lag = 0);
     // Containers whose own seeking lands on the wrong frame, so exact seeks need our byte index.
     bool needsKeyFrameIndex() const;
     // Seeking by bytes is what the index uses (containers without reliable time stamp seeking).

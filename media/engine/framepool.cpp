@@ -187,6 +187,7 @@ AVBufferRef *FramePool::take(const std::shared_ptr<Store> &store)
         block = store->cut();
         if (!block)
             return nullptr;
+        ++store->blocks;
         ++m_allocated;
     }
     auto *ticket = new Ticket{store};
@@ -248,26 +249,26 @@ int FramePool::getBuffer(AVCodecContext *ctx, AVFrame *frame, int flags)
 bool FramePool::warm(int64_t frames, const std::function<bool()> &stop)
 {
     std::shared_ptr<Store> stores[4];
-    int64_t planes = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_shapes.empty())
             return false;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
             stores[i] = m_shapes.front().stores[i];
-            planes += stores[i] ? 1 : 0;
-        }
     }
-    const int64_t target = frames * planes;
-    if (m_allocated.load() >= target)
+    // Every picture has a first plane: its store counts the pictures of this size.
+    if (!stores[0])
+        return false;
+    Store &pictures = *stores[0];
+    if (pictures.blocks.load() >= frames)
         return true;
     auto fill = [&] {
         while (!(stop && stop())) {
-            // A picture's blocks are counted before they are cut, so the threads never overshoot.
-            int64_t n = m_allocated.load();
-            if (n >= target)
+            // A picture is counted before its blocks are cut, so the threads never overshoot.
+            int64_t n = pictures.blocks.load();
+            if (n >= frames)
                 return;
-            if (!m_allocated.compare_exchange_weak(n, n + planes))
+            if (!pictures.blocks.compare_exchange_weak(n, n + 1))
                 continue;
             for (const std::shared_ptr<Store> &store : stores) {
                 uint8_t *block = store ? store->cut() : nullptr;
@@ -275,6 +276,9 @@ bool FramePool::warm(int64_t frames, const std::function<bool()> &stop)
                     continue;
                 if (!block)
                     return;
+                if (store.get() != &pictures)
+                    ++store->blocks;
+                ++m_allocated;
                 std::lock_guard lock(store->mutex);
                 if (store->retired)
                     return; // the picture size changed meanwhile

@@ -30,8 +30,9 @@ public:
     // their own pictures, hardware and palette formats keep FFmpeg's own buffers.
     void attach(AVCodecContext *ctx);
     // Allocates and touches buffers until the pool holds `frames` pictures of the size and format
-    // seen last, in use or free, with a few threads. Stops early when `stop` says so (asked per
-    // picture, from those threads at once). False when no picture was seen yet.
+    // seen last, in use or free, with a few threads (buffers of other sizes do not count). Stops
+    // early when `stop` says so (asked per picture, from those threads at once). False when no
+    // picture was seen yet.
     bool warm(int64_t frames, const std::function<bool()> &stop);
     // Bytes of one picture of the size seen last (0: none yet).
     size_t frameBytes() const;
@@ -51,6 +52,8 @@ private:
         std::vector<void *> slabs;
         uint8_t *cursor = nullptr;
         size_t left = 0;
+        // Blocks cut so far (or promised to a warming thread about to cut them).
+        std::atomic<int64_t> blocks{0};
         ~Store();
         // A new zeroed block; null when out of memory.
         uint8_t *cut();

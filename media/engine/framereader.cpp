@@ -78,15 +78,17 @@ void FrameReader::setIndexFunctions(IndexFunction index, std::function<void()> i
 int64_t FrameReader::countFrames()
 {
     const AVRational tb = m_demuxer.videoStream()->time_base;
-    // Without packet stamps the decoder's stamps are the packets' decode stamps plus its delay;
-    // the last packet's stamp needs the same delay added to be the last frame's.
-    const int64_t lag = !m_packetsTimed && m_firstTs != AV_NOPTS_VALUE &&
-                                m_firstPacketDts != AV_NOPTS_VALUE && m_firstTs > m_firstPacketDts
+    // The decoder's delay: how far the first frame's stamp lies after its packet's decode stamp.
+    const int64_t lag = m_firstTs != AV_NOPTS_VALUE && m_firstPacketDts != AV_NOPTS_VALUE &&
+                                m_firstTs > m_firstPacketDts
                             ? m_firstTs - m_firstPacketDts
                             : 0;
     int64_t count = 0;
-    int64_t lastPts = m_demuxer.lastVideoPts();
-    if (lastPts != AV_NOPTS_VALUE)
+    // Without packet stamps (AVI with B-frames) the decoder's stamps are the packets' stamps plus
+    // its delay; where only some packets are stamped (program streams), the others present that
+    // long after their decode stamps.
+    int64_t lastPts = m_demuxer.lastVideoPts(m_packetsTimed ? lag : 0);
+    if (lastPts != AV_NOPTS_VALUE && !m_packetsTimed)
         lastPts += lag;
     if (lastPts != AV_NOPTS_VALUE && lastPts >= m_firstPts) {
         const int64_t span = av_rescale_q(lastPts - m_firstPts, tb, MediaTimeBase);

@@ -152,9 +152,9 @@ void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink, int timeoutMs)
     waitDone(post({Kind::SwapAudio}), timeoutMs);
 }
 
-bool Pipeline::seekToFrame(int64_t index, int timeoutMs)
+bool Pipeline::seekToFrame(int64_t index, int timeoutMs, bool before)
 {
-    return waitDone(post({Kind::Seek, index}), timeoutMs);
+    return waitDone(post({Kind::Seek, index, before}), timeoutMs);
 }
 
 void Pipeline::play()
@@ -265,7 +265,7 @@ void Pipeline::execute(const Command &c)
         cancelAhead();
         std::lock_guard reader(m_readerMutex);
         absorbAhead();
-        seekToIndex(index);
+        seekToIndex(index, c.before);
         break;
     }
     case Kind::Play:
@@ -588,17 +588,17 @@ void Pipeline::placeReader(int64_t index)
     m_reader.endLocate();
 }
 
-bool Pipeline::seekToIndex(int64_t index)
+bool Pipeline::seekToIndex(int64_t index, bool before)
 {
     const int64_t pictures = m_reader.pictures();
     m_background.setPaused(true);
-    const bool shown = showFrame(index);
+    const bool shown = showFrame(index, before);
     m_background.setPaused(false);
     m_decodedOnDemand += m_reader.pictures() - pictures;
     return shown;
 }
 
-bool Pipeline::showFrame(int64_t index)
+bool Pipeline::showFrame(int64_t index, bool before)
 {
     m_cache.setFocus(index);
     absorbBackground();
@@ -643,25 +643,31 @@ bool Pipeline::showFrame(int64_t index)
         deliver(*hit, true);
         return true;
     }
-    const GopCache::Entry *before = m_cache.findAtOrBefore(index);
+    const GopCache::Entry *earlier = m_cache.findAtOrBefore(index);
     if (m_reader.decoded() < index) {
         // The clip ends before the frame count said: the last frame is the end.
-        if (!before)
+        if (!earlier)
             return false;
-        m_frameCount = std::min(m_frameCount.load(), before->index + 1);
-        deliver(*before, true);
+        m_frameCount = std::min(m_frameCount.load(), earlier->index + 1);
+        deliver(*earlier, true);
         return true;
     }
-    // A tick without a picture of its own (a dropped frame): the picture before it stays on
-    // screen, as it would while playing.
-    if (before && before->index >= m_reader.runFrom()) {
-        deliver(*before, true, index);
-        return true;
-    }
+    // A tick without a picture of its own (a variable frame rate): a seek lands on the first
+    // frame at or after the target minus half a frame, which is the next picture; a step back
+    // lands on the picture before, so it never stays where it was.
     const GopCache::Entry *after = m_cache.findAtOrAfter(index);
-    if (!after)
+    const bool earlierInRun = earlier && earlier->index >= m_reader.runFrom();
+    if (before && earlierInRun) {
+        deliver(*earlier, true);
+        return true;
+    }
+    if (after) {
+        deliver(*after, true);
+        return true;
+    }
+    if (!earlierInRun)
         return false;
-    deliver(*after, true);
+    deliver(*earlier, true);
     return true;
 }
 

@@ -64,8 +64,10 @@ public:
     void setAudioSink(std::unique_ptr<AudioSink> sink, int timeoutMs);
 
     // Main thread. Pauses on frame `index` exactly (clamped to the clip); waits up to timeoutMs.
-    // False when it timed out or failed (the state stays consistent either way).
-    bool seekToFrame(int64_t index, int timeoutMs);
+    // A frame the clip does not have (a variable frame rate) gives the first frame after it, or
+    // with `before` the last frame before it (a step back). False when it timed out or failed
+    // (the state stays consistent either way).
+    bool seekToFrame(int64_t index, int timeoutMs, bool before = false);
     void play();
     bool pause(int timeoutMs);
 
@@ -87,6 +89,7 @@ private:
     {
         Kind kind;
         int64_t index = 0;
+        bool before = false; // seeks: a missing frame gives the one before it
         uint64_t serial = 0;
     };
 
@@ -100,11 +103,11 @@ private:
     int decodeNext(AvFramePtr &out, bool withSound);
     // Numbers a decoded frame and caches it; false when it has no number of its own.
     bool pushDecoded(AvFramePtr frame);
-    bool seekToIndex(int64_t index);
+    bool seekToIndex(int64_t index, bool before = false);
     // Places the reader so that it decodes on from frame `index` (which is on screen already).
     void placeReader(int64_t index);
-    bool showFrame(int64_t index);
-    // Shows entry as frame `index` (a tick without a picture of its own shows the one before).
+    bool showFrame(int64_t index, bool before);
+    // Shows entry as frame `index` (the end of a clip that was counted longer shows its last).
     void deliver(const GopCache::Entry &entry, bool show, int64_t index);
     void deliver(const GopCache::Entry &entry, bool show) { deliver(entry, show, entry.index); }
     // Puts entry on screen as frame `index`.

@@ -339,10 +339,10 @@ int64_t VideoEngine::lastFrameStart() const
     return (int64_t(GetFrameCount()) - 1) * m_frameDuration;
 }
 
-void VideoEngine::seekFrame(int64_t index)
+void VideoEngine::seekFrame(int64_t index, bool before)
 {
     if (m_pipeline)
-        m_pipeline->seekToFrame(index, SeekTimeoutMs);
+        m_pipeline->seekToFrame(index, SeekTimeoutMs, before);
 }
 
 void VideoEngine::finishStep(bool pauseAfter)
@@ -436,7 +436,7 @@ void VideoEngine::StepBackward(bool pauseAfter, int64_t frames)
     m_state = StateSteppingBack;
     // Before the first frame means the first frame.
     const int64_t target = std::max<int64_t>(0, GetCurrentPosition() - frames * m_frameDuration);
-    seekFrame(target / m_frameDuration);
+    seekFrame(target / m_frameDuration, true);
     finishStep(pauseAfter);
 }
 

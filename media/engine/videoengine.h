@@ -158,7 +158,8 @@ signals:
 
 private:
     void message(const QString &text);
-    void seekFrame(int64_t index);
+    // A frame the clip lacks gives the next one, or with `before` the one before (steps back).
+    void seekFrame(int64_t index, bool before = false);
     // After a step: paused on the frame (state 5), or playing on from it (state 0).
     void finishStep(bool pauseAfter);
     int64_t lastFrameStart() const;

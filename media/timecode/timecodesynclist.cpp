@@ -28,23 +28,14 @@ int32_t frameOf(const TimeCodeSync &e)
     return Core::MilisecToFrames(e.timeCode);
 }
 
-// Labels count R = Round(rate) frames a second, while the frame numbers of their milliseconds
-// count the true rate: at 29.97 two neighbouring labels can share a frame number. Shifting
-// therefore counts labels: second × R + frame, -1 for no time code.
-int64_t labelOf(int32_t ms, int32_t perSecond)
+// The time code of frame number `frames` on the clip's frame grid; none (-1) before the first
+// frame or past what milliseconds hold.
+int32_t frameToMs(int64_t frames)
 {
-    if (ms < 0)
+    if (frames < 0 || frames > std::numeric_limits<int32_t>::max())
         return -1;
-    return int64_t{ms / 1000} * perSecond + Core::MsToFrames(ms % 1000);
-}
-
-// The time code of a label number; none (-1) before 00:00:00:00 or past what milliseconds hold.
-int32_t labelToMs(int64_t label, int32_t perSecond)
-{
-    if (label < 0)
-        return -1;
-    const int64_t ms = label / perSecond * 1000 + Core::FramesToMs(int32_t(label % perSecond));
-    return ms > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(ms);
+    const int32_t ms = Core::FramesToMilisec(static_cast<int32_t>(frames));
+    return ms < 0 || ms == std::numeric_limits<int32_t>::max() ? -1 : ms;
 }
 
 } // namespace
@@ -193,16 +184,16 @@ void TTimeCodeSyncList::Generate(int32_t startMs, int32_t count, int64_t firstTi
 
 void TTimeCodeSyncList::ShiftTimecodes(int32_t offsetFrames, int32_t fromMs, int32_t toMs)
 {
-    const int32_t perSecond = std::max(Core::RoundToInt32(GetFrameRate()), 1);
-    const int64_t from = labelOf(fromMs, perSecond);
-    const int64_t to = labelOf(toMs, perSecond);
+    const int32_t from = Core::MilisecToFrames(fromMs);
+    const int32_t to = Core::MilisecToFrames(toMs);
     std::lock_guard lock(m_mutex);
     for (TimeCodeSync &e : m_entries) {
+        // An entry without a time code stays without one, whatever the range.
         if (e.timeCode < 0)
             continue;
-        const int64_t label = labelOf(e.timeCode, perSecond);
-        if (from <= label && label <= to)
-            e.timeCode = labelToMs(label + offsetFrames, perSecond);
+        const int32_t frame = frameOf(e);
+        if (from <= frame && frame <= to)
+            e.timeCode = frameToMs(int64_t{frame} + offsetFrames);
     }
     m_protectedSideFile.clear();
 }

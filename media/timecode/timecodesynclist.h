@@ -53,9 +53,10 @@ public:
 
     // DropFrame skips labels 0 and 1 (0 to 3 at 59.94 fps) at each minute but every tenth.
     void Generate(int32_t startMs, int32_t count, int64_t firstTime, int64_t step, uint8_t kind);
-    // Moves the time codes within [fromMs, toMs] by whole frames of their HH:MM:SS:FF labels, so
-    // no two entries end up on one label at fractional rates. Entries without a time code are
-    // never moved; one moved before 00:00:00:00 loses its time code.
+    // Moves the time codes whose frame numbers lie within those of [fromMs, toMs] by offsetFrames
+    // frames: each becomes the start of its moved frame on the clip's frame grid, so shifts back
+    // and forth return to the same time codes. Entries without a time code are never moved; one
+    // moved before the first frame loses its time code.
     void ShiftTimecodes(int32_t offsetFrames, int32_t fromMs, int32_t toMs);
     // Compares frame numbers, so a time code a millisecond or two off still finds its entry; of two
     // neighbours with the same frame number (fractional rates) the one carrying ms exactly wins.

@@ -9,6 +9,7 @@
 #include <core/settings/registrymanager.h>
 #include <core/taggedtext.h>
 #include <core/timecode.h>
+#include <editing/rangetext/rangecopy.h>
 #include <platform/prompts/prompts.h>
 
 namespace Mq::App {
@@ -229,10 +230,7 @@ void RangeFormatCommands::FormatRangeDeleteClick()
         const int mode = std::clamp(m_store.FormatMode, 1, 3);
         switch (a.choice) {
         case 0:
-            doc.PushRangeUndo(a.from, a.to, Core::urDeleted);
-            // From the back, so each deletion moves only the records after the range.
-            for (int i = a.to; i >= a.from; --i)
-                doc.Delete(i);
+            Editing::RangeText::DeleteSubtitles(doc, a.from, a.to);
             break;
         case 1:
             modifyRange(doc, a.from, a.to, [mode](MQText &t) {
@@ -248,8 +246,6 @@ void RangeFormatCommands::FormatRangeDeleteClick()
             modifyRange(doc, a.from, a.to, [](MQText &t) { t.InCue = t.OutCue = -1; });
             break;
         }
-        if (doc.Count() == 0)
-            doc.AddEmpty();
     }
     finish(true);
 }

@@ -9,6 +9,8 @@
 
 #include <QAction>
 
+#include <algorithm>
+
 namespace Mq::App {
 
 UndoCommands::UndoCommands(DocumentHolder &document, EditorBridge &editor,
@@ -48,6 +50,9 @@ void UndoCommands::updateHints()
 void UndoCommands::load(int index)
 {
     Core::TMemManager &doc = m_document.current();
+    // A step at the end of the document (an appended range taken back) names no subtitle of its
+    // own: the last one stands for it.
+    index = std::clamp(index, 0, std::max(doc.Count() - 1, 0));
     doc.SetCurrent(index);
     m_editor.HentTekst(doc.GetCurrent(), true);
     m_editor.HentPreviewTekst(doc.GetCurrent());
@@ -61,8 +66,10 @@ void UndoCommands::EditUndoClick()
     m_editor.GemTekst(doc.GetCurrent());
     if (doc.UndoCount() == 0)
         return;
-    if (!m_modes.DisplayMode && doc.UndoTop()->Index != doc.GetCurrent()) {
-        load(doc.UndoTop()->Index);
+    // A step whose subtitle is not there (a deleted range at the end) has nothing to show.
+    const int step = doc.UndoTop()->Index;
+    if (!m_modes.DisplayMode && step != doc.GetCurrent() && step < doc.Count()) {
+        load(step);
         return;
     }
     const int i = doc.Undo();
@@ -86,7 +93,7 @@ void UndoCommands::EditRedoClick()
     int index = -1;
     QString text;
     doc.GetRedoDescription(index, text);
-    if (index >= 0 && index != doc.GetCurrent()) {
+    if (index >= 0 && index != doc.GetCurrent() && index < doc.Count()) {
         load(index);
         return;
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Undo and Redo: a step recorded for another subtitle than the shown one is first only shown,
-// the next click undoes it; the document's undo callback marks the file modified.
-// References must outlive the controller. GUI thread only.
+// Undo and Redo: a step recorded for another subtitle than the shown one is first only shown
+// (when that subtitle is there), the next click undoes it; the document's undo callback marks the
+// file modified. References must outlive the controller. GUI thread only.
 #pragma once
 
 #include "../commandregistry.h"

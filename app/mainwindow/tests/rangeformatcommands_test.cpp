@@ -222,8 +222,9 @@ TEST(RangeFormatCommands, DeletingEverySubtitleLeavesOneEmptyOneAndUndoBringsThe
     EXPECT_EQ(Shown(doc.At(0)), "");
     EXPECT_EQ(doc.GetCurrent(), 0);
     f.session.document->Undo();
-    // The empty subtitle that kept the document from being empty stays behind the old ones.
-    ASSERT_EQ(doc.Count(), 4);
+    // One Undo, and the empty subtitle that kept the document from being empty is gone again.
+    ASSERT_EQ(doc.Count(), 3);
+    EXPECT_EQ(Shown(doc.At(0)), "a");
     EXPECT_EQ(Shown(doc.At(2)), "c");
 }
 

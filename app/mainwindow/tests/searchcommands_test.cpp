@@ -56,6 +56,40 @@ protected:
             ->Model();
     }
 
+    // Bottom rows of the subtitles, as the document holds them.
+    QStringList rows()
+    {
+        QStringList out;
+        for (int i = 0; i < doc().Count(); ++i)
+            out << doc().At(i).Lines[11];
+        return out;
+    }
+    // A document of these bottom rows (a row "a|b" puts a on row 0 as well), loaded as on
+    // start-up.
+    void loadRows(const QStringList &texts)
+    {
+        auto fresh = DocumentHolder::fresh();
+        fresh->SetCount(0);
+        for (const QString &text : texts) {
+            Core::MQText t = Core::InitMQText();
+            const QStringList rows = text.split(QLatin1Char('|'));
+            t.Lines[11] = rows.last();
+            if (rows.size() > 1)
+                t.Lines[0] = rows.first();
+            fresh->Add(t);
+        }
+        f.document.replace(std::move(fresh));
+        f.window->ShowFirstDocument();
+    }
+    SearchDialog &openReplace(const QString &text, const QString &with)
+    {
+        trigger("SearchReplace");
+        SearchDialog &replace = search().ReplaceDialog();
+        replace.setFindText(text);
+        replace.setReplaceText(with);
+        return replace;
+    }
+
     Testing::WindowFixture f;
 };
 
@@ -183,8 +217,98 @@ TEST_F(SearchCommandsTest, PropertiesKeepNonLatinTexts)
         dialog.accept();
         return true;
     };
+    f.prompts.clear();
     trigger("FileProperties");
+    EXPECT_TRUE(asked().isEmpty()) << "the dialog alone answers the command";
     EXPECT_EQ(doc().GetMetaData().Title, QStringLiteral("Летний дождь"));
     EXPECT_EQ(doc().GetMetaData().TranslatorName, QStringLiteral("Đặng Hồng"));
     EXPECT_FALSE(doc().GetMetaData().LanguageCode.isEmpty());
+}
+
+// Several hits in one row: each Find Next selects the next one exactly, and Replace goes on right
+// after its replacement, also when the next hit touches it or the replacement holds the text.
+TEST_F(SearchCommandsTest, SeveralHitsInOneRowAreTakenOneByOne)
+{
+    loadRows({"abab ab", "ab|ab"});
+    trigger("SearchFind");
+    SearchDialog &find = search().FindDialog();
+    find.setFindText(QStringLiteral("ab"));
+    for (const int column : {0, 2, 5}) {
+        press(find, "FindNext");
+        EXPECT_EQ(search().Hit(), (SearchPosition{0, 11, column}));
+        EXPECT_EQ(editor().SelStart(), QPoint(column, 11));
+        EXPECT_EQ(editor().SelEnd(), QPoint(column + 2, 11));
+    }
+    // The next subtitle from its first row to its last.
+    press(find, "FindNext");
+    EXPECT_EQ(search().Hit(), (SearchPosition{1, 0, 0}));
+    press(find, "FindNext");
+    EXPECT_EQ(search().Hit(), (SearchPosition{1, 11, 0}));
+    find.close();
+
+    f.window->GoToSubtitle(0);
+    SearchDialog &replace = openReplace(QStringLiteral("ab"), QStringLiteral("abx"));
+    press(replace, "Replace"); // finds
+    press(replace, "Replace");
+    EXPECT_EQ(doc().At(0).Lines[11], "abxab ab");
+    EXPECT_EQ(search().Hit(), (SearchPosition{0, 11, 3}));
+    press(replace, "Replace");
+    EXPECT_EQ(doc().At(0).Lines[11], "abxabx ab");
+    EXPECT_EQ(search().Hit(), (SearchPosition{0, 11, 7}));
+    press(replace, "Replace");
+    EXPECT_EQ(doc().At(0).Lines[11], "abxabx abx");
+    EXPECT_EQ(search().Hit(), (SearchPosition{1, 0, 0}));
+    EXPECT_EQ(doc().At(1).Lines[0], "ab");
+}
+
+// Replace All from the middle of the document runs to its end in the search direction (the
+// search does not wrap): the subtitles on the other side keep their hits, one Undo takes it back.
+TEST_F(SearchCommandsTest, ReplaceAllFromTheMiddleRunsToTheEndOfItsDirection)
+{
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "down" : "up");
+        f.loadDocument(12);
+        f.window->GoToSubtitle(5);
+        trigger("SearchFind");
+        search().FindDialog().setOptions({down, false, false});
+        search().FindDialog().close();
+        SearchDialog &replace = openReplace(QStringLiteral("text"), QStringLiteral("line"));
+        const int undoBefore = doc().UndoCount();
+        press(replace, "ReplaceAll");
+        EXPECT_EQ(asked(), QStringList{"Marrowquill is finished searching through document!"});
+        for (int i = 0; i < 12; ++i) {
+            const bool reached = down ? i >= 5 : i <= 5;
+            EXPECT_EQ(doc().At(i).Lines[11],
+                      QStringLiteral("%1 %2").arg(reached ? "Line" : "Text").arg(i));
+        }
+        EXPECT_EQ(doc().UndoCount(), undoBefore + 1);
+        for (int click = 0; click < 2 && doc().UndoCount() > undoBefore; ++click)
+            trigger("EditUndo");
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(doc().At(i).Lines[11], QStringLiteral("Text %1").arg(i));
+        replace.close();
+    }
+}
+
+// The subtitler typed over the hit that Replace showed: Replace All still replaces every later
+// hit under one step of its own, and Undo through the window takes back the replacement and then
+// the typing.
+TEST_F(SearchCommandsTest, ReplaceAllAfterTheShownHitWasTypedOver)
+{
+    f.loadDocument(4);
+    SearchDialog &replace = openReplace(QStringLiteral("text"), QStringLiteral("line"));
+    press(replace, "Replace"); // finds subtitle 0
+    ASSERT_EQ(search().Hit(), (SearchPosition{0, 11, 0}));
+    f.window->StageArea().editor()->SetLines(QStringList(11) << QStringLiteral("gone"));
+    const int undoBefore = doc().UndoCount();
+    press(replace, "ReplaceAll");
+    EXPECT_EQ(asked(), QStringList{"Marrowquill is finished searching through document!"});
+    EXPECT_EQ(rows(), (QStringList{"gone", "Line 1", "Line 2", "Line 3"}));
+    EXPECT_EQ(doc().UndoCount(), undoBefore + 2); // the typing, then the replacement
+    for (int click = 0; click < 2 && doc().UndoCount() > undoBefore + 1; ++click)
+        trigger("EditUndo");
+    EXPECT_EQ(rows(), (QStringList{"gone", "Text 1", "Text 2", "Text 3"}));
+    for (int click = 0; click < 2 && doc().UndoCount() > undoBefore; ++click)
+        trigger("EditUndo");
+    EXPECT_EQ(rows(), (QStringList{"Text 0", "Text 1", "Text 2", "Text 3"}));
 }

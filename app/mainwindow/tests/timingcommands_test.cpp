@@ -382,3 +382,147 @@ TEST(CueBoxes, LeavingTheInBoxWritesThePreviousOutCueToo)
     EXPECT_EQ(w.box(2)->GetMilisecs(), 7000) << "four seconds after the in cue";
     EXPECT_EQ(w.f.window->StageArea().durationBox()->text(), QStringLiteral("04:00"));
 }
+
+// Capture out and in cue at the frame grid's edges (25 fps, two frames' minimum interval): the
+// out cue is the running time's whole frame (980-999 ms round up into the next second), the next
+// in cue lies exactly two frames later, and only the last subtitle gets a new one after it.
+TEST(CueCommands, CaptureOutAndInCueOnTheFrameGridAndAtTheLastSubtitle)
+{
+    struct Row
+    {
+        int32_t running;
+        int current;
+        int32_t out, nextIn;
+        int count;
+    } rows[] = {
+        {0, 0, 0, 80, 3},         {960, 0, 960, 1040, 3},   {990, 1, 1000, 1080, 3},
+        {1000, 2, 1000, 1080, 4}, {1010, 2, 1000, 1080, 4}, {59990, 1, 60000, 60080, 3},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.running);
+        TimingWindow w(3);
+        w.f.window->GoToSubtitle(r.current);
+        w.board.set(r.running);
+        w.action("FormatCaptureOutIncue")->trigger();
+        ASSERT_EQ(w.doc().Count(), r.count);
+        EXPECT_EQ(w.doc().GetCurrent(), r.current);
+        EXPECT_EQ(w.doc().At(r.current).OutCue, r.out);
+        EXPECT_EQ(w.doc().At(r.current + 1).InCue, r.nextIn);
+        EXPECT_EQ(w.box(2)->GetMilisecs(), r.out);
+        EXPECT_EQ(w.box(3)->GetMilisecs(), r.nextIn);
+        for (int i = 0; i < w.doc().Count(); ++i) {
+            if (i != r.current && i != r.current + 1) {
+                EXPECT_EQ(w.doc().At(i).InCue, -1) << i;
+                EXPECT_EQ(w.doc().At(i).OutCue, -1) << i;
+            }
+        }
+    }
+}
+
+// The fit commands move the neighbour's cue to two frames from the current one, in whole frames
+// and never below zero; at the first subtitle (no previous) and the last (no next) they change
+// nothing, and the document keeps its length.
+TEST(CueCommands, FitCommandsAtTheFirstAndLastSubtitleAndAtZero)
+{
+    struct Row
+    {
+        const char *command;
+        int current;
+        int32_t in, out;       // of the current subtitle
+        int neighbour;         // the subtitle changed, -1: none
+        int32_t inCue, outCue; // the neighbour's cues afterwards
+    } rows[] = {
+        {"FormatFitOutToInCue", 1, 1000, 2000, 0, -1, 920},
+        {"FormatFitOutToInCue", 1, 40, 2000, 0, -1, 0},
+        {"FormatFitOutToInCue", 0, 1000, 2000, -1, 0, 0},
+        {"FormatFitNextInToOutCue", 1, 1000, 1960, 2, 2040, -1},
+        {"FormatFitNextInToOutCue", 2, 1000, 2000, -1, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.command) + " at " + std::to_string(r.current));
+        TimingWindow w(3);
+        w.f.window->GoToSubtitle(r.current);
+        w.box(1)->SetMilisecs(r.in);
+        w.box(2)->SetMilisecs(r.out);
+        w.action(r.command)->trigger();
+        ASSERT_EQ(w.doc().Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            if (i == r.neighbour) {
+                EXPECT_EQ(w.doc().At(i).InCue, r.inCue);
+                EXPECT_EQ(w.doc().At(i).OutCue, r.outCue);
+            } else if (i != r.current) {
+                EXPECT_EQ(w.doc().At(i).InCue, -1) << i;
+                EXPECT_EQ(w.doc().At(i).OutCue, -1) << i;
+            }
+        }
+        if (r.neighbour >= 0) {
+            EXPECT_EQ(w.doc().At(r.current).InCue, r.in) << "stored with the fit";
+            EXPECT_EQ(w.doc().At(r.current).OutCue, r.out);
+        }
+    }
+}
+
+TEST(DisplayMode, TheModePanelNamesTheMode)
+{
+    TimingWindow w(2);
+    w.f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.f.window.get()));
+    QFrame *panel = w.f.window->StageArea().modePanel();
+    auto caption = [&] { return panel->findChild<QLabel *>(QStringLiteral("ModeCaption")); };
+    auto expectShown = [&](const char *mode) {
+        ASSERT_NE(caption(), nullptr) << mode;
+        EXPECT_EQ(caption()->text(), QString::fromLatin1(mode));
+        EXPECT_TRUE(caption()->isVisible()) << mode;
+        EXPECT_GT(caption()->width(), 0) << mode;
+    };
+    expectShown("Edit");
+    w.action("EditModesDisplayMode")->trigger();
+    expectShown("Display");
+    w.action("EditModesDisplayMode")->trigger();
+    expectShown("Edit");
+}
+
+TEST(DisplayMode, LeavingOnAnOpenSubtitleKeepsThePictureAndTheDurationSoFar)
+{
+    TimingWindow w(2);
+    w.f.video.setFactory([] { return std::make_unique<FakeVideo>(); });
+    w.f.video.create();
+    auto *video = static_cast<FakeVideo *>(w.f.video.get());
+    w.f.window->Modes().ClipPlayback = true; // the clip's picture gives the running time
+    QLineEdit *duration = w.f.window->StageArea().durationBox();
+    w.action("EditModesDisplayMode")->trigger();
+    video->position = 25 * FakeVideo::Frame;
+    w.timing().Timer1Timer();
+    w.key(Qt::Key_Return); // the in-cue key: subtitle 0 is on screen, without an out cue
+    video->position = 90 * FakeVideo::Frame;
+    w.timing().Timer1Timer();
+    ASSERT_EQ(w.doc().At(0).InCue, 1000);
+    ASSERT_EQ(w.doc().At(0).OutCue, -1);
+    EXPECT_EQ(duration->text(), QStringLiteral("02:15"));
+    video->calls.clear();
+    w.action("EditModesDisplayMode")->trigger();
+    ASSERT_FALSE(w.f.window->Modes().DisplayMode);
+    EXPECT_EQ(w.doc().GetCurrent(), 0);
+    EXPECT_FALSE(video->calls.join(' ').contains(QStringLiteral("Seek")))
+        << video->calls.join(", ").toStdString();
+    EXPECT_EQ(duration->text(), QStringLiteral("02:15"));
+}
+
+TEST(CueBoxes, AWrongCueIsReportedOnceHoweverTheBoxIsLeft)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        TimingWindow w(2);
+        w.f.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.f.window.get()));
+        w.f.prompts.clear();
+        w.box(1)->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(w.box(1)->hasFocus());
+        w.box(1)->SetText(QStringLiteral("00:61:00:00"));
+        QTest::keyClick(w.box(1), key);
+        EXPECT_FALSE(w.box(1)->hasFocus()) << key;
+        QStringList asked;
+        for (const auto &p : w.f.prompts.asked())
+            asked << p.text;
+        EXPECT_EQ(asked, QStringList{"Invalid timecode entered!"}) << key;
+    }
+}

@@ -37,6 +37,35 @@ TEST(CopyRegistryTree, CopiesNestedKeysBelowTheDestination)
     EXPECT_TRUE(hive->keyExists(Root::ClassesRoot, VirtualStore + "\\Toolbars\\Notes"));
 }
 
+TEST(CopyRegistryTree, KeepsEveryValueTypeEmptyKeysAndDeepKeys)
+{
+    auto hive = Hive::inMemory();
+    const struct
+    {
+        QString key, name;
+        Value value;
+    } values[] = {
+        {"", "Path", Value::expandString("%HOME%\\Videos")},
+        {"", "Big", Value::qword(0x1'0000'0001ULL)},
+        {"", "Empty", Value::string("")},
+        {"\\A\\B\\C", "Deep", Value::dword(0xFFFFFFFF)},
+        {"\\A", "Blob", Value::binary(QByteArray("\0\xff", 2))},
+    };
+    for (const auto &v : values)
+        ASSERT_TRUE(hive->setValue(Root::ClassesRoot, VirtualStore + v.key, v.name, v.value));
+    ASSERT_TRUE(hive->createKey(Root::ClassesRoot, VirtualStore + "\\NoValues"));
+
+    ASSERT_TRUE(CopyRegistryTree(*hive, Root::ClassesRoot, VirtualStore, Root::LocalMachine,
+                                 "\\software\\marrowquill"));
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.name.toStdString());
+        EXPECT_EQ(hive->value(Root::LocalMachine, "software\\marrowquill" + v.key, v.name),
+                  v.value);
+    }
+    EXPECT_TRUE(hive->keyExists(Root::LocalMachine, "software\\marrowquill\\NoValues"));
+    EXPECT_EQ(hive->values(Root::LocalMachine, "software\\marrowquill").size(), 3);
+}
+
 TEST(CopyRegistryTree, AMissingSourceChangesNothing)
 {
     auto hive = Hive::inMemory();

@@ -79,6 +79,27 @@ TEST(CompareReport, MarksInlineChangesWithinLinesAndEntities)
         // A run that reaches the end of the shorter text closes after its line break.
         {"abc\r\n", "abcdef\r\n", "abc[\r\n]", "abc[d]ef\r\n"},
         {"same\r\n", "same\r\n", "same\r\n", "same\r\n"},
+        // Marks never stand between the two halves of a character outside the BMP.
+        {"Smile \xF0\x9F\x98\x80\r\n", "Smilf \xF0\x9F\x98\x80\r\n", "Smil[e ]\xF0\x9F\x98\x80\r\n",
+         "Smil[f ]\xF0\x9F\x98\x80\r\n"},
+        {"a\xF0\x9F\x98\x80"
+         "b\r\n",
+         "b\xF0\x9F\x98\x80"
+         "b\r\n",
+         "[a\xF0\x9F\x98\x80]"
+         "b\r\n",
+         "[b\xF0\x9F\x98\x80]"
+         "b\r\n"},
+        {"x\xF0\x9F\x98\x80"
+         "z\r\n",
+         "x\xF0\x9F\x98\x81"
+         "z\r\n",
+         "x[\xF0\x9F\x98\x80"
+         "z\r\n]",
+         "x[\xF0\x9F\x98\x81"
+         "z\r\n]"},
+        {"ab\xF0\x9F\x98\x80\r\n", "ab\xF0\x9F\x98\x81\r\n", "ab[\xF0\x9F\x98\x80\r\n]",
+         "ab[\xF0\x9F\x98\x81\r\n]"},
         {"", "abc\r\n", "", "abc\r\n"},
     };
     for (const auto &c : cases) {

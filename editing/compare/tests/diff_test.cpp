@@ -96,6 +96,11 @@ TEST(Diff, GivesTheRowsOfTheTableCases)
         // Valid but not shortest: A occurs in both, yet no row matches it. Pinned so that a change
         // of the loop order shows.
         {"smallest non-shortest case", "ABC", "DEFA", "C0/0 C1/1 C2/2 A2/3 "},
+        // Pairing puts equal items into one row (3/3 and 3/3): the post-pass makes them matches.
+        {"paired equal items are a match", "BBBABCBA", "ACCABCC",
+         "C0/0 C1/1 C2/2 M3/3 M4/4 M5/5 C6/6 D7/6 "},
+        {"paired equal items after a deletion", "CAABCCDBD", "DDABADC",
+         "C0/0 C1/1 M2/2 M3/3 C4/4 D5/4 M6/5 C7/6 D8/6 "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -194,8 +194,9 @@ TEST(RangeText, CopyRangeRefusesBadIndexes)
     EXPECT_EQ(CopyRangeError, QStringLiteral("Error in copyrange"));
 }
 
-// A cut of everything leaves one empty subtitle, and undoing its steps gives back exactly the
-// document that was there; a cut of a part moves the current subtitle into the document.
+// A cut of everything leaves one empty subtitle, and one Undo gives back exactly the document
+// that was there (Redo the one empty subtitle); a cut of a part moves the current subtitle into
+// the document.
 TEST(RangeText, CutsAndTheirUndoRestoreTheDocumentExactly)
 {
     TMemManager doc;
@@ -213,8 +214,11 @@ TEST(RangeText, CutsAndTheirUndoRestoreTheDocumentExactly)
     ASSERT_EQ(doc.Count(), 1);
     EXPECT_EQ(doc.Get(0), InitMQText());
     EXPECT_EQ(doc.GetCurrent(), 0);
-    while (doc.Undo() >= 0) {
-    }
+    doc.Undo();
+    EXPECT_EQ(doc.Texts(), before);
+    doc.Redo();
+    EXPECT_EQ(doc.Texts(), Mq::Core::MQTexts{InitMQText()});
+    doc.Undo();
     EXPECT_EQ(doc.Texts(), before);
 
     fill(doc, 5);

@@ -166,6 +166,34 @@ TEST(ReplaceAll, MatchCaseStartPositionAndGrowingReplacement)
     EXPECT_EQ(ReplaceAll(*doc, {0, 0, 0}, "zzz", "y", opts(true, false, false)).count, 0);
 }
 
+// The start's subtitle lost its hit since it was shown (the subtitler typed over it): every hit
+// beyond it is still replaced, in either direction, under one step.
+TEST(ReplaceAll, StartSubtitleWithoutItsHitStillReachesTheLaterOnes)
+{
+    struct Case
+    {
+        bool down;
+        QStringList texts;
+        SearchPosition start;
+        QStringList after;
+    } cases[] = {
+        {true, {"a", "gone", "a", "a a"}, {1, 11, 0}, {"a", "gone", "b", "b b"}},
+        {false, {"a a", "a", "gone", "a"}, {2, 11, 0}, {"b b", "b", "gone", "a"}},
+    };
+    for (const Case &c : cases) {
+        auto doc = documentOf(c.texts);
+        const ReplaceAllResult r = ReplaceAll(*doc, c.start, "a", "b", opts(c.down, true, false));
+        QStringList after;
+        for (int i = 0; i < doc->Count(); ++i)
+            after << doc->At(i).Lines[11];
+        EXPECT_EQ(after, c.after) << "down " << c.down;
+        EXPECT_EQ(r.count, 3);
+        ASSERT_EQ(doc->UndoCount(), 1);
+        doc->Undo();
+        EXPECT_EQ(doc->At(c.down ? 3 : 0).Lines[11], "a a");
+    }
+}
+
 TEST(ReplaceAt, GeneralUndoAndColumnPastTheReplacement)
 {
     auto doc = documentOf({"one Two three"});

@@ -279,6 +279,24 @@ TEST_F(SpellWalkTest, ReplaceAllChangesWholeWordsOnlyAndCountsThem)
     EXPECT_EQ(stop(walk), (Stop{0, 0, 15, "zzq"}));
 }
 
+TEST_F(SpellWalkTest, ReplaceAllStartsAtTheSubtitleBeingChecked)
+{
+    add({"tteh before"});         // 0: before the start, left alone
+    add({"tteh", "cat tteh"});    // 1: the walk starts here; both rows change
+    add({"cat", "", "dog tteh"}); // 2: a later row after an empty one
+    SpellWalk walk(doc, *engine);
+    walk.Start(1);
+    walk.Check();
+    walk.Ignore();
+    ASSERT_EQ(stop(walk), (Stop{1, 1, 4, "tteh"}));
+    EXPECT_EQ(walk.ReplaceAll("the"), "Replaced 3 occurrences of the word tteh");
+    EXPECT_EQ(doc.At(0).Lines[11], "tteh before");
+    EXPECT_EQ(doc.At(1).Lines[10], "the");
+    EXPECT_EQ(doc.At(1).Lines[11], "cat the");
+    EXPECT_EQ(doc.At(2).Lines[11], "dog the");
+    EXPECT_EQ(walk.state(), SpellWalk::State::Finished);
+}
+
 TEST_F(SpellWalkTest, UndoGoesBackOneReplacementAtATimeAndStopsAtTheStart)
 {
     add({"the cat"});

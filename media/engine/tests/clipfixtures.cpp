@@ -69,6 +69,14 @@ const ClipSpec Specs[] = {
      "-c:v mpeg2video -flags +ilme+ildct -top 1 -alternate_scan 1 -g 12 -bf 2 -b:v 6M "
      "-minrate 6M -maxrate 6M -bufsize 1835k -c:a mp2 -muxrate 8M -f mpegts",
      true, 12, 720, 576},
+    // DVD material: MPEG-2 with B-frames in a program stream at its own low rate, so several
+    // pictures share one stamped packet (the last ones among them).
+    {"dvd.mpg", "25", "-c:v mpeg2video -g 12 -bf 2 -c:a mp2 -f mpeg", true, 8},
+    // A variable frame rate: every 25th frame from frame 7 on and frames 60 to 62 are dropped,
+    // the others keep their time stamps.
+    {"vfr.mkv", "30000/1001",
+     "-fps_mode passthrough -c:v libx264 -preset ultrafast -g 50 -bf 2 -c:a aac", true, 6, 320, 240,
+     "select='not(eq(mod(n\\,25)\\,7)+between(n\\,60\\,62))'"},
     // A bare H.264 stream: no container, no time stamps.
     {"bare.h264", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
 };
@@ -128,7 +136,8 @@ QString clipPath(const char *name)
                 .arg(s.height)
                 .arg(QString::fromLatin1(s.rate))
                 .arg(s.seconds)
-                .arg(bandFilter(s.width, s.height));
+                .arg(bandFilter(s.width, s.height) +
+                     (s.filter ? QLatin1Char(',') + QString::fromLatin1(s.filter) : QString()));
     if (s.audio) {
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=f=440:d=%1").arg(s.seconds);

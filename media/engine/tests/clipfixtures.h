@@ -24,6 +24,8 @@ struct ClipSpec
     int seconds = 10;
     int width = 320;
     int height = 240;
+    // Filters after the numbered band (frames keep the numbers they had before, e.g. a select).
+    const char *filter = nullptr;
 };
 
 // The containers the engine must play exactly.

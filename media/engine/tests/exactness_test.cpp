@@ -143,11 +143,102 @@ TEST_P(EveryContainer, SeeksAndStepsShowTheFramesFfmpegDecodes)
 INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
                          testing::Values("h264.mp4", "longgop.mp4", "mpeg4.mov", "h264.mkv",
                                          "vp8.webm", "mjpeg.avi", "asp_packed.avi", "wmv2.wmv",
-                                         "mpeg2.mpg", "mpeg2.ts", "h264i.ts", "h264i1080.ts",
-                                         "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf", "flv1.flv",
-                                         "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m"),
+                                         "mpeg2.mpg", "dvd.mpg", "mpeg2.ts", "h264i.ts",
+                                         "h264i1080.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
+                                         "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
+// Clips whose frames carry their numbers: a seek to every frame, in an order that goes forward
+// and back near and far, shows the frame it asked for; where the clip lacks that frame (a
+// variable frame rate), the first frame after it, as playing on would. Steps go to the next and
+// the previous frame the clip has.
+struct NumberedClip
+{
+    const char *clip;
+    bool (*dropped)(int n);
+};
+
+bool noneDropped(int)
+{
+    return false;
+}
+
+bool vfrDropped(int n)
+{
+    return n % 25 == 7 || (n >= 60 && n <= 62);
+}
+
+void PrintTo(const NumberedClip &c, std::ostream *os)
+{
+    *os << c.clip;
+}
+
+class EveryFrame : public testing::TestWithParam<NumberedClip>
+{
+};
+
+TEST_P(EveryFrame, SeeksAndStepsLandOnTheFirstFrameTheClipHasAtOrAfterTheTarget)
+{
+    const NumberedClip &c = GetParam();
+    ExactRig rig(c.clip);
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer()) << rig.messages.join(' ').toStdString();
+    const int count = rig.engine.GetFrameCount();
+    ASSERT_GT(count, 100);
+    int last = count - 1;
+    while (c.dropped(last))
+        --last;
+    auto firstAtOrAfter = [&](int n) {
+        while (n < last && c.dropped(n))
+            ++n;
+        return n;
+    };
+    auto lands = [&](int expected, const char *how, int target) {
+        const int shown = rig.sink.shown();
+        const int reported = rig.engine.GetCurrentFrame();
+        if (shown == expected && reported == expected)
+            return true;
+        ADD_FAILURE() << c.clip << ": " << how << " " << target << " shows frame " << shown
+                      << " and reports " << reported << ", not " << expected;
+        return false;
+    };
+
+    std::vector<int> targets(size_t(count), 0);
+    for (int n = 0; n < count; ++n)
+        targets[size_t(n)] = n;
+    std::shuffle(targets.begin(), targets.end(), std::mt19937(20261215));
+    int wrong = 0;
+    for (int n : targets) {
+        rig.engine.SeekToFrame(n);
+        wrong += !lands(firstAtOrAfter(n), "seek to", n);
+    }
+    EXPECT_EQ(wrong, 0) << "of " << count << " seeks";
+
+    wrong = 0;
+    rig.engine.SeekToFrame(0);
+    for (int n = 0; n < last && wrong < 5; n = firstAtOrAfter(n + 1)) {
+        ASSERT_TRUE(rig.engine.StepForward(true, 1));
+        wrong += !lands(firstAtOrAfter(n + 1), "step forward from", n);
+    }
+    for (int n = last; n > 0 && wrong < 5;) {
+        int previous = n - 1;
+        while (previous > 0 && c.dropped(previous))
+            --previous;
+        rig.engine.StepBackward(true, 1);
+        wrong += !lands(previous, "step back from", n);
+        n = previous;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, EveryFrame,
+                         testing::Values(NumberedClip{"dvd.mpg", noneDropped},
+                                         NumberedClip{"mpeg2.mpg", noneDropped},
+                                         NumberedClip{"vfr.mkv", vfrDropped}),
+                         [](const testing::TestParamInfo<NumberedClip> &info) {
+                             return QString::fromLatin1(info.param.clip)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
                                  .toStdString();
                          });

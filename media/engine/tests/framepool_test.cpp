@@ -126,6 +126,50 @@ TEST(FramePool, TwoPictureSizesKeepTheirBuffersAndPicturesOutliveThePool)
     EXPECT_EQ(Fixture::pictureMd5(*largeFrame), large.md5.value(0));
 }
 
+// Warming fills the size seen last, however many buffers another size holds: after a reader at
+// a large size, the warmed small size serves its reader's whole run without fresh memory.
+TEST(FramePool, WarmingFillsTheLatestSizeWhateverOtherSizesHold)
+{
+    const Fixture::Reference &small = Fixture::reference("h264.mp4");
+    ASSERT_FALSE(small.md5.isEmpty());
+    FrameReader reader;
+    QString error;
+    ASSERT_TRUE(reader.open(Fixture::clipPath("h264.mp4"), 400000, &error)) << error.toStdString();
+    const std::shared_ptr<FramePool> pool = reader.framePool();
+    FrameReader::Numbering other = reader.numbering();
+    other.path = Fixture::clipPath("dv.dv");
+    FrameReader large;
+    ASSERT_TRUE(large.openLike(other, &error)) << error.toStdString();
+    std::deque<AvFramePtr> largeHeld;
+    for (int i = 0; i < 48; ++i) {
+        AvFramePtr frame;
+        ASSERT_EQ(large.decodeNext(frame), 0);
+        largeHeld.push_back(std::move(frame));
+    }
+
+    reader.rewind();
+    AvFramePtr first;
+    ASSERT_EQ(reader.decodeNext(first), 0); // the small size is the latest again
+    ASSERT_TRUE(pool->warm(64, {}));
+    const int64_t warmed = pool->allocated();
+    std::deque<AvFramePtr> held;
+    for (int i = 1; i < 120; ++i) {
+        AvFramePtr frame;
+        ASSERT_EQ(reader.decodeNext(frame), 0);
+        int64_t index = 0;
+        int64_t mediaTime = 0;
+        if (reader.number(*frame, index, mediaTime)) {
+            EXPECT_EQ(Fixture::pictureMd5(*frame), small.md5.value(int(index))) << index;
+        }
+        held.push_back(std::move(frame));
+        if (held.size() > 8)
+            held.pop_front();
+    }
+    EXPECT_EQ(pool->allocated(), warmed) << "fresh memory for a size that was warmed";
+    // The large pictures held all along are still theirs.
+    EXPECT_EQ(Fixture::pictureMd5(*largeHeld.back()), Fixture::reference("dv.dv").md5.value(47));
+}
+
 // Warming stops when asked, and a pool that has seen no picture has nothing to warm.
 TEST(FramePool, WarmingStopsWhenAskedAndNeedsAPictureSize)
 {

@@ -272,6 +272,75 @@ INSTANTIATE_TEST_SUITE_P(Grab, CutClips, ::testing::ValuesIn(CutClipTable), [](c
     return QFileInfo(QString::fromLatin1(info.param.name)).completeBaseName().toStdString();
 });
 
+// The backward search decodes two-second windows (50 frames here) back from the frame shown.
+// Cuts at 20, 75 and 126 of 150 frames, and searches from frames that put a cut on the first or
+// the last frame of a window, on the frame before the one shown, or just out of reach.
+TEST(FrameGrabber, BackwardSearchFindsCutsOnTheEdgesOfItsWindows)
+{
+    const CutClip edges{
+        "edges.avi",
+        "96x72",
+        {{"color=c=red", 20}, {"color=c=blue", 55}, {"color=c=green", 51}, {"color=c=white", 24}},
+        "-c:v mjpeg -q:v 3 -pix_fmt yuvj420p"};
+    const Made clip = makeCutClip(edges);
+    ASSERT_FALSE(clip.path.isEmpty());
+    const GrabRequest request = requestFor(clip.path, clip.frames);
+    {
+        TTimeCodeSyncList scanned;
+        generate(scanned, clip.frames);
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        ApplyScan(ScanVideoAndAudioStreams(request, false, stop, progress), scanned);
+        ASSERT_EQ(marked(scanned), (std::vector<int32_t>{20, 75, 126}));
+    }
+    struct Case
+    {
+        int32_t current;
+        int32_t lastJump;
+        int32_t found;
+        int32_t lastFrame; // where the search ends when it finds nothing
+    };
+    const Case cases[] = {
+        {125, -1, 75, -1},  // the first frame of the first window
+        {126, -1, 75, -1},  // the last frame of the second window
+        {127, -1, 126, -1}, // the frame before the one shown
+        {149, -1, 126, -1}, // from the last frame
+        {71, -1, 20, -1},   // the last frame of the second window, which starts at frame 1
+        {76, 75, 20, -1},   // the last jump is passed over
+        {20, -1, -1, 0},    // nothing before the first cut: the search ends on the first frame
+        {0, -1, -1, 0},
+    };
+    for (const Case &c : cases) {
+        TTimeCodeSyncList list;
+        generate(list, clip.frames);
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const ScanResult r = GotoPreviousSceneChange(
+            request, SceneSearchFrom(list, c.current, c.lastJump), stop, progress);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.found, c.found) << "back from " << c.current;
+        if (c.found < 0) {
+            EXPECT_EQ(r.lastFrame, c.lastFrame) << "back from " << c.current;
+        }
+    }
+    // Forward: a cut right after the frame shown, and nothing after the last cut, which ends
+    // on the last frame.
+    const Case forward[] = {{125, -1, 126, -1}, {19, -1, 20, -1}, {126, 126, -1, 149}};
+    for (const Case &c : forward) {
+        TTimeCodeSyncList list;
+        generate(list, clip.frames);
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const ScanResult r = GotoNextSceneChange(
+            request, SceneSearchFrom(list, c.current, c.lastJump), true, stop, progress);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.found, c.found) << "forward from " << c.current;
+        if (c.found < 0) {
+            EXPECT_EQ(r.lastFrame, c.lastFrame) << "forward from " << c.current;
+        }
+    }
+}
+
 TEST(FrameGrabber, AutodetectRunsOnTheScannedList)
 {
     const Made clip = makeCutClip(CutClipTable[0]);
@@ -365,6 +434,52 @@ TEST(FrameGrabber, ThumbnailsShowTheirFramesAndTheLastSlotGetsOne)
     const int32_t expected[] = {0, 1, 3, 4, 5};
     for (int32_t slot = 0; slot < 5; ++slot)
         EXPECT_EQ(ThumbnailFrame(0, 5, slot), expected[slot]);
+}
+
+// The frame in every slot, written out: the middle slot skips one frame, and at the end of the
+// clip the slots past its last frame stay empty (frame -1, no picture).
+TEST(FrameGrabber, EverySlotShowsExactlyItsFrameUpToTheClipsEnd)
+{
+    struct Case
+    {
+        int32_t start;
+        int32_t count;
+        std::vector<int32_t> frames;
+    };
+    const Case cases[] = {
+        {0, 1, {1}},
+        {0, 2, {0, 2}},
+        {30, 4, {30, 31, 33, 34}},
+        {100, 7, {100, 101, 102, 104, 105, 106, 107}},
+        {245, 4, {245, 246, 248, 249}}, // the last slot gets the clip's last frame
+        {246, 5, {246, 247, 249, -1, -1}},
+        {249, 3, {249, -1, -1}},
+    };
+    const QString path = Fixture::clipPath("h264.mp4"); // 250 frames
+    ASSERT_FALSE(path.isEmpty());
+    for (const Case &c : cases) {
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const ThumbnailResult r =
+            GrabThumbnails(requestFor(path, 250), c.start, c.count, QSize(80, 60), stop, progress);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.thumbnails.size(), c.frames.size());
+        for (size_t slot = 0; slot < c.frames.size(); ++slot) {
+            const Thumbnail &t = r.thumbnails[slot];
+            const int32_t want = c.frames[slot];
+            EXPECT_EQ(t.frame, want) << "from " << c.start << " slot " << slot;
+            if (want < 0) {
+                EXPECT_TRUE(t.image.isNull()) << "from " << c.start << " slot " << slot;
+                continue;
+            }
+            ASSERT_FALSE(t.image.isNull()) << "from " << c.start << " slot " << slot;
+            EXPECT_EQ(Fixture::readFrameNumber(t.image.constBits(), int(t.image.bytesPerLine()), 4,
+                                               t.image.width(), t.image.height()),
+                      want)
+                << "from " << c.start << " slot " << slot;
+            EXPECT_EQ(ThumbnailFrame(c.start, c.count, int32_t(slot)), want);
+        }
+    }
 }
 
 TEST(FrameGrabber, DroppedFramePassLeavesExactlyTheMissingFrames)

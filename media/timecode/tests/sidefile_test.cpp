@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -80,6 +81,83 @@ TEST(SideFile, WritesTheFixedLayoutAndReadsItBack)
         x.frameIndex = 0; // not stored
     }
     EXPECT_EQ(loaded.Entries(), expected);
+}
+
+// Every field at the edges of its type, byte for byte, and back: the file must stay readable by
+// the versions that wrote it before.
+TEST(SideFile, WritesEveryFieldAtItsLimitsByteForByteAndReadsItBack)
+{
+    FrameRateScope rate(29.97);
+    TTimeCodeSyncList list;
+    auto add = [&](const char *code, int64_t mediaTime, int64_t clock, int16_t flag,
+                   uint32_t difference) {
+        TimeCodeSync e;
+        e.timeCode = code ? Mq::Core::StringToMilisec(QString::fromLatin1(code)) : -1;
+        e.mediaTime = mediaTime;
+        e.captureClock = clock;
+        e.flag = flag;
+        e.difference = difference;
+        e.frameIndex = 77;
+        list.Add(e);
+    };
+    add("00:00:00:00", 0, 0, TimeCodeSync::NotExamined, 0);
+    add("00:59:59:29", 36000000000, -5, TimeCodeSync::SceneChange, 4294967295u);
+    add(nullptr, 9223372036854775807, 1234567890123, -1, 1);
+    add("99:00:00:01", -333667, 0, 32767, 372);
+
+    QTemporaryDir dir;
+    SideFileReport report;
+    ASSERT_TRUE(list.SaveToFile(dir.filePath("tape.mxf"), report)) << report.message.toStdString();
+    EXPECT_EQ(ReadTestFile(dir.filePath("tape.txt")),
+              QByteArray("$FPS 29.970\r\n"
+                         "00:00:00:00, 0, 0, 0, 0\r\n"
+                         "00:59:59:29, 36000000000, -5, 2, 4294967295\r\n"
+                         "__:__:__:__, 9223372036854775807, 1234567890123, 65535, 1\r\n"
+                         "99:00:00:01, -333667, 0, 32767, 372\r\n"
+                         "Errors in timecode: 0\r\n"));
+
+    Mq::Core::SetFrameRate(25);
+    TTimeCodeSyncList loaded;
+    double fps = 0;
+    ASSERT_TRUE(loaded.LoadFromFile(dir.filePath("tape.avi"), fps, report));
+    EXPECT_EQ(fps, 29.97);
+    auto expected = list.Entries();
+    for (TimeCodeSync &x : expected) {
+        x.difference = 0; // not read back
+        x.frameIndex = 0; // not stored
+    }
+    EXPECT_EQ(loaded.Entries(), expected);
+}
+
+// A file with a damaged number in any field it reads is refused whole, with its line, and the
+// list is left empty.
+TEST(SideFile, RefusesADamagedNumberInEveryFieldItReads)
+{
+    FrameRateScope rate(25);
+    const char *const damaged[] = {
+        "00:00:00:01, 4O0000, 0, 1, 0",               // a letter O in the media time
+        "00:00:00:01, 400000, 1e3, 1, 0",             // an exponent in the capture clock
+        "00:00:00:01, 400000, 0, one, 0",             // the flag
+        "00:00:00:01, , 0, 1, 0",                     // an empty media time
+        "00:00:00:01, 99999999999999999999, 0, 1, 0", // past 64 bits
+    };
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        const QByteArray text =
+            QByteArray("$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\n") + damaged[i] + "\r\n";
+        const Parsed p = parse(text);
+        EXPECT_FALSE(p.ok) << damaged[i];
+        EXPECT_EQ(p.badLine, 3) << damaged[i];
+
+        QTemporaryDir dir;
+        WriteTestFile(dir.filePath("clip.txt"), text);
+        TTimeCodeSyncList list;
+        list.Generate(0, 5, 0, 400000, 0);
+        double fps = 0;
+        SideFileReport report;
+        EXPECT_FALSE(list.LoadFromFile(dir.filePath("clip.avi"), fps, report)) << damaged[i];
+        EXPECT_EQ(list.Count(), 0) << damaged[i];
+        EXPECT_TRUE(report.message.contains("line 3")) << report.message.toStdString();
+    }
 }
 
 TEST(SideFile, ParsesPartialLinesRatesAndLineEnds)

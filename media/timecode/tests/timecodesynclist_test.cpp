@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Mq::Media;
 using Mq::Core::MilisecToString;
 using Mq::Media::Testing::FrameRateScope;
@@ -266,35 +268,78 @@ TEST(TimeCodeSyncListShift, MovesOnlySetTimeCodesInsideTheRange)
     EXPECT_EQ(list.Entry(9).timeCode, -1);
 }
 
-TEST(TimeCodeSyncListShift, MovesLabelsByWholeFramesAtFractionalRates)
+// Frame number and frame start of a time code, worked out here in plain arithmetic at the rate:
+// a shifted time code is the start of its frame number plus the offset.
+int64_t frameAtRate(int64_t ms, double fps)
 {
-    for (double fps : {23.976, 29.97, 59.94}) {
+    return std::llround(static_cast<long double>(ms) * fps / 1000.0L);
+}
+
+int64_t startAtRate(int64_t frame, double fps)
+{
+    return std::llround(static_cast<long double>(frame) * 1000.0L / fps);
+}
+
+TEST(TimeCodeSyncListShift, MovesEachTimeCodeToTheStartOfItsShiftedFrameOverThreeHours)
+{
+    for (double fps : {23.976, 29.97, 25.0}) {
         SCOPED_TRACE(fps);
         FrameRateScope rate(fps);
+        // The labels the subtitler has (generated from 00:00:00:00 over three hours and a
+        // minute) and a range that starts and ends inside it.
         TTimeCodeSyncList list;
-        const int count = int(fps * 60 * 3);
-        list.Generate(Mq::Core::StringToMilisec("01:00:00:00"), count, 0, 1, 0);
+        const int count = int(fps * 3600 * 3) + int(fps * 60);
+        list.Generate(0, count, 0, 1, 0);
         const std::vector<TimeCodeSync> before = list.Entries();
-        const int32_t first = before.front().timeCode, last = before.back().timeCode;
-
-        // "Apply" with no offset changes nothing; one frame on gives each entry its neighbour's
-        // label; and one frame back restores every label.
-        list.ShiftTimecodes(0, first, last);
-        EXPECT_EQ(list.Entries(), before);
-        list.ShiftTimecodes(1, first, last);
-        int wrong = 0;
-        for (int i = 0; i + 1 < count && wrong < 5; ++i) {
-            if (list.Entry(i).timeCode != before[size_t(i + 1)].timeCode) {
-                ++wrong;
-                ADD_FAILURE() << MilisecToString(before[size_t(i)].timeCode).toStdString()
-                              << " + 1 frame gave "
-                              << MilisecToString(list.Entry(i).timeCode).toStdString();
+        const int32_t fromMs = before[size_t(count / 7)].timeCode;
+        const int32_t toMs = before[size_t(count - count / 9)].timeCode;
+        const int64_t from = frameAtRate(fromMs, fps), to = frameAtRate(toMs, fps);
+        for (int offset : {0, 1, -1, 7, -30}) {
+            SCOPED_TRACE(offset);
+            list.Clear();
+            for (const TimeCodeSync &e : before)
+                list.Add(e);
+            list.ShiftTimecodes(offset, fromMs, toMs);
+            const std::vector<TimeCodeSync> after = list.Entries();
+            int wrong = 0;
+            for (int i = 0; i < count && wrong < 5; ++i) {
+                const int64_t tc = before[size_t(i)].timeCode;
+                const int64_t f = frameAtRate(tc, fps);
+                const int64_t expected = from <= f && f <= to ? startAtRate(f + offset, fps) : tc;
+                if (after[size_t(i)].timeCode != expected) {
+                    ++wrong;
+                    ADD_FAILURE() << MilisecToString(int32_t(tc)).toStdString() << " (" << tc
+                                  << " ms) became " << after[size_t(i)].timeCode << " ms, not "
+                                  << expected;
+                }
             }
         }
+    }
+}
+
+TEST(TimeCodeSyncListShift, ShiftsOnTheFrameGridGiveTheNeighboursTimeCodesAndReturn)
+{
+    for (double fps : {23.976, 29.97, 59.94, 25.0}) {
+        SCOPED_TRACE(fps);
+        FrameRateScope rate(fps);
+        // Time codes on frame starts, as a shift leaves them: every frame keeps its own.
+        TTimeCodeSyncList list;
+        const int count = int(fps * 60 * 3);
+        const int64_t first = int64_t(fps * 3600);
+        for (int i = 0; i < count; ++i)
+            list.Add(entryAt(i, int32_t(startAtRate(first + i, fps))));
+        const std::vector<TimeCodeSync> before = list.Entries();
+        const int32_t firstMs = before.front().timeCode, lastMs = before.back().timeCode;
+
+        list.ShiftTimecodes(0, firstMs, lastMs);
+        EXPECT_EQ(list.Entries(), before);
+        list.ShiftTimecodes(1, firstMs, lastMs);
+        for (int i = 0; i + 1 < count; ++i)
+            ASSERT_EQ(list.Entry(i).timeCode, before[size_t(i + 1)].timeCode) << i;
         list.ShiftTimecodes(-1, list.Entry(0).timeCode, list.Entry(count - 1).timeCode);
         EXPECT_EQ(list.Entries(), before);
 
-        // The range is one of labels: its neighbours stay where they are.
+        // The range's neighbours stay where they are.
         const int from = count / 2, to = count / 2 + 40;
         list.ShiftTimecodes(5, before[size_t(from)].timeCode, before[size_t(to)].timeCode);
         for (int i = 0; i < count; ++i) {

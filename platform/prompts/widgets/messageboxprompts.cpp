@@ -37,7 +37,17 @@ QMessageBox::Icon iconFor(Kind kind)
 
 Button MessageBoxPrompts::ask(const Prompt &prompt)
 {
-    QMessageBox box(m_parent);
+    // The window the subtitler is working in raised the question: the box belongs to it, and
+    // stays above it when it is an always-on-top window (spell check, compare), instead of opening
+    // behind it over the main window.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (!owner)
+        owner = m_parent;
+    QMessageBox box(owner);
+    if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setIcon(iconFor(prompt.kind));
     box.setWindowTitle(prompt.title.isEmpty() ? QApplication::applicationName() : prompt.title);
     box.setText(prompt.text);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -55,4 +56,28 @@ TEST(MessageBoxPrompts, ShowsTheTextAndReturnsThePressedButton)
     pressWhenShown(QMessageBox::Yes, text, defaultText, icon);
     EXPECT_TRUE(prompts.confirm("Do you want to save: a.pac"));
     EXPECT_EQ(icon, QMessageBox::Question);
+}
+
+TEST(MessageBoxPrompts, OpensAboveTheAlwaysOnTopWindowThatAsks)
+{
+    app();
+    QWidget mainWindow;
+    mainWindow.show();
+    QDialog onTop(&mainWindow, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    onTop.show();
+    onTop.activateWindow();
+    QApplication::setActiveWindow(&onTop);
+    MessageBoxPrompts prompts(&mainWindow);
+    QWidget *owner = nullptr;
+    bool staysOnTop = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        owner = box->parentWidget();
+        staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->button(QMessageBox::Ok)->click();
+    });
+    prompts.message(Kind::Information, "Spell check complete", Button::Ok);
+    EXPECT_EQ(owner, &onTop);
+    EXPECT_TRUE(staysOnTop);
 }
