@@ -232,12 +232,11 @@ TEST(PageThrough, TheShippedSamplesStayAsTheyAre)
         const QString file = run.work.filePath(QString::fromLatin1(name));
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(MQ_SOURCE_DIR "/data/") + QLatin1String(name), file));
-        // The PAC writer does not give these files back byte for byte (a matter of the format's
-        // own round trip), so the file as saved unread is what paging must leave.
+        // Saved at once, without paging, the sample comes back as shipped.
         run.open(file);
         run.trigger("FileSave");
         const QByteArray saved = contents(file);
-        ASSERT_FALSE(saved.isEmpty());
+        ASSERT_EQ(saved, contents(QStringLiteral(MQ_SOURCE_DIR "/data/") + QLatin1String(name)));
         lookAt(run, file, saved);
     }
 }

@@ -126,13 +126,14 @@ TEST(GlobalCheck, RuleOrderAndNoEndsTheWalkAtOnce)
     bad.OutCue = bad.InCue + 400; // ten frames: too short
     w.doc().Put(3, bad);
     w.dialog.script = {[&] { w.dialog.OnAnswer(true); }, [&] { w.dialog.OnAnswer(true); },
-                       [&] { w.dialog.OnAnswer(true); }};
+                       [&] { w.dialog.OnAnswer(true); }, [&] { w.dialog.OnAnswer(true); }};
     w.start(0);
-    // Storing the editor after the first answer closed the open italic: that rule passes.
-    EXPECT_EQ(w.dialog.shown,
-              (QStringList{"3: Duration is too short!", "3: Interval is too short!",
-                           "3: Line 11 has two or more spaces next to each other"}));
-    EXPECT_EQ(w.doc().At(3).Lines[11], QStringLiteral("<two  spaces>"));
+    // Loading and storing the subtitle on each answer leaves its text as it was: the open italic
+    // is reported, not quietly closed.
+    EXPECT_EQ(w.dialog.shown, (QStringList{"3: Duration is too short!", "3: Interval is too short!",
+                                           "3: Line 11 has two or more spaces next to each other",
+                                           "3: Line 11 has an unfinished italic marker."}));
+    EXPECT_EQ(w.doc().At(3).Lines[11], QStringLiteral("<two  spaces"));
     EXPECT_EQ(w.messages(), QStringList{"No errors found after text #3"});
     w.dialog.shown.clear();
     w.f.prompts.clear();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the sample subtitle files of the program's data folder ("welcome.pac", "dummy.pac") with
-// our own PAC writer. Run by hand when the samples change: make_sample_files <data folder>.
+// our own PAC writer. Run by hand when the samples change: make_sample_files <data folder>. Then
+// open each in the editor and save it once with the default settings ("PU2020 format"), so that a
+// save without an edit gives the shipped file back byte for byte.
 #include <formats/broadcast/fileroutines.h>
 
 #include <core/memmanager.h>

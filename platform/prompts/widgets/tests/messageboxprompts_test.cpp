@@ -14,15 +14,6 @@ using namespace Mq::Platform::Prompts;
 
 namespace {
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "messageboxprompts_test";
-    static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
-}
-
 // Presses the box's button once it is shown, remembering what the box looked like.
 void pressWhenShown(QMessageBox::StandardButton which, QString &text, QString &defaultText,
                     QMessageBox::Icon &icon)
@@ -41,7 +32,6 @@ void pressWhenShown(QMessageBox::StandardButton which, QString &text, QString &d
 
 TEST(MessageBoxPrompts, ShowsTheTextAndReturnsThePressedButton)
 {
-    app();
     MessageBoxPrompts prompts;
     QString text, defaultText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -60,13 +50,14 @@ TEST(MessageBoxPrompts, ShowsTheTextAndReturnsThePressedButton)
 
 TEST(MessageBoxPrompts, OpensAboveTheAlwaysOnTopWindowThatAsks)
 {
-    app();
     QWidget mainWindow;
     mainWindow.show();
     QDialog onTop(&mainWindow, Qt::Dialog | Qt::WindowStaysOnTopHint);
     onTop.show();
     onTop.activateWindow();
-    QApplication::setActiveWindow(&onTop);
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &onTop; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(QApplication::activeWindow(), &onTop);
     MessageBoxPrompts prompts(&mainWindow);
     QWidget *owner = nullptr;
     bool staysOnTop = false;
