@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -58,14 +59,16 @@ public:
 
 struct ClipWindow
 {
-    explicit ClipWindow(Platform::Prompts::Prompts *handlerPrompts = nullptr)
+    explicit ClipWindow(Platform::Prompts::Prompts *handlerPrompts = nullptr,
+                        const char *fixture = "h264.mp4")
     {
         area = new Media::VideoArea;
         f = std::make_unique<WindowFixture>(nullptr, nullptr, area);
-        const QString source = Media::Fixture::clipPath("h264.mp4");
-        EXPECT_TRUE(!source.isEmpty() && QFile::copy(source, dir.filePath("clip.mp4")));
+        const QString source = Media::Fixture::clipPath(fixture);
+        const QString name = QStringLiteral("clip.") + QFileInfo(source).suffix();
+        EXPECT_TRUE(!source.isEmpty() && QFile::copy(source, dir.filePath(name)));
         f->store->Write(QStringLiteral("Videocapture directory"), dir.path() + "/");
-        f->store->Write(QStringLiteral("Videocapture file"), QStringLiteral("clip.mp4"));
+        f->store->Write(QStringLiteral("Videocapture file"), name);
         f->preferences.VideoCacheDirectory = dir.path() + "/";
         f->video.setFactory([this, handlerPrompts] {
             App::Video::TVideoHandler::Options options;
@@ -293,4 +296,37 @@ TEST(VideoWindow, ALiveSessionCuesTenSubtitlesOnTheFramesThatWereShowing)
         EXPECT_EQ(f.document.current().At(i).InCue, -1);
         EXPECT_EQ(f.document.current().At(i).OutCue, -1);
     }
+}
+
+// DVD material in the window: seeks at once after the clip opened, after Play and Stop, and back
+// and forth, each show their frame in the video area and give its time code to the cue capture.
+TEST(VideoWindow, SeeksInAProgramStreamShowTheirFrame)
+{
+    ClipWindow w(nullptr, "dvd.mpg");
+    w.trigger("ModesRecordmode");
+    App::IVideoHandler *v = w.handler();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->IsVideoInitialized());
+    const int count = v->GetFrameCount();
+    ASSERT_GT(count, 150);
+    auto seek = [&](int k) {
+        SCOPED_TRACE(k);
+        v->SeekToFrame(k);
+        EXPECT_EQ(w.waitForFrame(k), k);
+        EXPECT_EQ(v->GetCurrentFrame(), k);
+        EXPECT_EQ(v->GetCurrentTimeCode(), v->GetTimeCodeOfFrame(k));
+        EXPECT_EQ(v->GetFrameCount(), count) << "a seek changed the clip's length";
+    };
+    for (int k : {57, 3, 130, 12, 100, 8, 0, count - 1, 75})
+        seek(k);
+    w.trigger("VideoVideoPlay");
+    QTest::qWait(300);
+    w.trigger("VideoStop");
+    for (int k : {20, 140, 9, 61, 60, 62, 11})
+        seek(k);
+    // Moving to a subtitle shows the frame of its in cue.
+    w.f->window->GoToSubtitle(2);
+    EXPECT_EQ(w.waitForFrame(50), 50);
+    w.trigger("VideoFramestepforward1");
+    EXPECT_EQ(w.waitForFrame(51), 51);
 }

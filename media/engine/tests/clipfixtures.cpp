@@ -72,6 +72,11 @@ const ClipSpec Specs[] = {
     // DVD material: MPEG-2 with B-frames in a program stream at its own low rate, so several
     // pictures share one stamped packet (the last ones among them).
     {"dvd.mpg", "25", "-c:v mpeg2video -g 12 -bf 2 -c:a mp2 -f mpeg", true, 8},
+    // The same in the DVD's own program stream forms: a VOB with sound, one without, and a PAL
+    // DVD at its full picture size with its own sound and navigation packets.
+    {"dvd.vob", "25", "-c:v mpeg2video -g 12 -bf 2 -c:a mp2 -f vob", true, 8},
+    {"silentdvd.vob", "25", "-c:v mpeg2video -g 15 -bf 2 -f vob", false, 8},
+    {"paldvd.vob", "25", "-target pal-dvd", true, 8, 720, 576},
     // A variable frame rate: every 25th frame from frame 7 on and frames 60 to 62 are dropped,
     // the others keep their time stamps.
     {"vfr.mkv", "30000/1001",

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/engine/avptr.h>
 #include <media/engine/frameobserver.h>
 #include <media/engine/graphlog.h>
 #include <media/engine/timecodesource.h>
@@ -162,14 +163,52 @@ TEST(VideoEngine, PlaysInRealTimeAndStopsOnAStableFrame)
     rig.engine.SeekToFrame(10);
     rig.engine.Play();
     EXPECT_EQ(rig.engine.GetState(), StateReady);
-    std::this_thread::sleep_for(300ms);
-    QElapsedTimer timer;
-    timer.start();
-    const int64_t from = rig.engine.GetCurrentPosition();
-    std::this_thread::sleep_for(2000ms);
-    const int64_t to = rig.engine.GetCurrentPosition();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const double rate = double(to - from) / 1e7 / seconds;
+    // Real time is the engine's clock, which a busy machine cannot speed up or slow down: the
+    // clock runs at the steady clock's pace, the picture is never ahead of it, and the picture
+    // advances as far as the clock does, measured where the picture has caught up with it.
+    const int64_t L = rig.engine.frameDuration();
+    struct Sample
+    {
+        int64_t position;
+        int64_t clock;
+        int64_t wallBefore; // 100-ns units, around the clock's reading
+        int64_t wallAfter;
+    };
+    QElapsedTimer wall;
+    wall.start();
+    auto sample = [&] {
+        Sample s;
+        s.position = rig.engine.GetCurrentPosition();
+        s.wallBefore = wall.nsecsElapsed() / 100;
+        s.clock = rig.engine.GetClockTime();
+        s.wallAfter = wall.nsecsElapsed() / 100;
+        // Read before the clock: the frame was shown at or before this clock time (once the
+        // clock runs from frame 10; before, it holds where it stood).
+        if (s.clock >= 10 * L - L / 2) {
+            EXPECT_LE(s.position, s.clock + L / 2) << "a frame was shown before its time";
+        }
+        return s;
+    };
+    // Waits (bounded) for a moment where the picture is within two frames of the clock.
+    auto caughtUp = [&](int64_t notBeforeClock) {
+        QElapsedTimer deadline;
+        deadline.start();
+        Sample s = sample();
+        while ((s.clock < notBeforeClock || s.clock - s.position > 2 * L) &&
+               deadline.elapsed() < 20000) {
+            std::this_thread::sleep_for(5ms);
+            s = sample();
+        }
+        EXPECT_LE(s.clock - s.position, 2 * L) << "the picture fell behind the clock";
+        return s;
+    };
+    // The clock starts from frame 10 once the pipeline has taken the command in.
+    const Sample from = caughtUp(10 * L - L / 2);
+    const Sample to = caughtUp(from.clock + 2 * MediaTicksPerSecond);
+    const int64_t clockRun = to.clock - from.clock;
+    EXPECT_GE(clockRun, to.wallBefore - from.wallAfter - 10000) << "the clock ran slow";
+    EXPECT_LE(clockRun, to.wallAfter - from.wallBefore + 10000) << "the clock ran fast";
+    const double rate = double(to.position - from.position) / double(clockRun);
     EXPECT_NEAR(rate, 1.0, 0.05);
 
     rig.engine.Stop();
@@ -187,8 +226,11 @@ TEST(VideoEngine, PlaysInRealTimeAndStopsOnAStableFrame)
     rig.expectOnScreen(200);
     rig.engine.StepBackward(false, 3);
     EXPECT_EQ(rig.engine.GetState(), StateReady);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_GT(rig.engine.GetCurrentFrame(), 197);
+    QElapsedTimer played;
+    played.start();
+    while (rig.engine.GetCurrentFrame() <= 197 && played.elapsed() < 10000)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GT(rig.engine.GetCurrentFrame(), 197) << "play did not go on after the step";
     rig.engine.TearDownGraph();
     EXPECT_EQ(rig.engine.GetState(), StateNoGraph);
     EXPECT_EQ(rig.sink.shown(), -2); // the picture is cleared
