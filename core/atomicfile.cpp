@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "atomicfile.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
@@ -107,13 +107,49 @@ void removeStaleTemporaries(const QByteArray &folder, const QByteArray &name)
     ::closedir(dir);
 }
 
+// The path as the system resolves it: made absolute but not cleaned, because removing "x/.." by
+// its text would go up from x's name and not from where a link named x leads.
+QByteArray absolutePath(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return name.startsWith('/') ? name : QFile::encodeName(QDir::currentPath()) + '/' + name;
+}
+
+// A new temporary file for name in folder, locked. The lock is taken after the file exists, so a
+// sweep of another writer may have removed it in between: then the name no longer leads to the
+// file opened, and another is made.
+int createLockedTemporary(const QByteArray &folder, const QByteArray &name, QByteArray &temp)
+{
+    for (;;) {
+        temp = folder + "/." + name + TempInfix + "XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // Waits while a sweep holds it for the moment between its lock and its unlink.
+        while (::flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR) {
+                const int err = errno;
+                ::unlink(temp.constData());
+                ::close(fd);
+                errno = err;
+                return -1;
+            }
+        struct stat opened
+        {
+        }, named{};
+        if (::fstat(fd, &opened) == 0 && ::lstat(temp.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 int WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
     int err = 0;
-    const QByteArray target =
-        resolveLinks(QFile::encodeName(QFileInfo(path).absoluteFilePath()), err);
+    const QByteArray target = resolveLinks(absolutePath(path), err);
     if (target.isEmpty())
         return err;
     const QByteArray folder = folderOf(target);
@@ -130,12 +166,12 @@ int WriteFileAtomically(const QString &path, const QByteArray &bytes)
     }
 
     removeStaleTemporaries(folder, name);
-    QByteArray temp = folder + "/." + name + TempInfix + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    QByteArray temp;
+    // Its lock is held until the rename: it tells the sweeps of other writers that this one is
+    // alive.
+    const int fd = createLockedTemporary(folder, name, temp);
     if (fd < 0)
         return errno;
-    // Held until the rename: tells the stale-file sweep of other writers that this one is alive.
-    ::flock(fd, LOCK_EX | LOCK_NB);
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes.constData(), bytes.size()) ||
         ::fsync(fd) != 0)
         err = errno;

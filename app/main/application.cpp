@@ -13,6 +13,7 @@
 #include <app/preferences/preferencesio.h>
 #include <app/preferences/widgets/preferencesform.h>
 #include <app/startup/firstdocument.h>
+#include <app/startup/runmarker.h>
 #include <app/startup/virtualstore.h>
 #include <app/timing/cardformboard.h>
 #include <app/video/videohandler.h>
@@ -28,6 +29,7 @@
 #include <formats/dialogs/autosaverecoveryform.h>
 #include <formats/plugins/pluginhost.h>
 #include <formats/plugins/widgets/pluginform.h>
+#include <formats/recovery/backuplist.h>
 #include <formats/registry/exportfile.h>
 #include <formats/registry/filefactory.h>
 #include <media/widgets/videoarea.h>
@@ -93,6 +95,8 @@ void Application::start()
 void Application::stop()
 {
     RunSteps(ShutdownSteps(*this));
+    // A clean end: the next start offers no recovery.
+    m_runMarker.reset();
 }
 
 void Application::InitApplication()
@@ -110,6 +114,9 @@ void Application::CreateInstanceLock()
         Core::LogLine(QStringLiteral("Mutex not assigned at startup, GetLastError returned: ") +
                       m_lock->errorText());
     }
+    // Per settings folder, so that runs with other settings never count.
+    m_runMarker = std::make_unique<RunMarker>(Platform::Registry::Hive::defaultFolder() +
+                                              QStringLiteral("/runs"));
 }
 
 void Application::CreateMainWindow()
@@ -182,6 +189,13 @@ void Application::CreateDialogs()
     };
     // Owned by the main window as its Qt child.
     m_autoSaveForm = new Formats::Dialogs::TAutoSaveForm(m_window.get());
+    // File > Recover backup: the backups of the auto-save folder as it is set then.
+    m_window->Files().ChooseBackup = [this] {
+        Formats::Dialogs::TAutoSaveRecoveryForm form(*m_prompts, m_window.get());
+        form.SetPreferences(m_preferences->AutoSaveDirectory);
+        form.exec();
+        return form.Recover() ? form.SelectedPath() : QString();
+    };
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
@@ -349,6 +363,11 @@ void Application::OpenFirstDocument()
 void Application::FinishStartup()
 {
     m_window->FinishStartup();
+    // The run before this one was killed or crashed: what it had not saved is in its backups,
+    // offered at once.
+    if (m_runMarker && m_runMarker->EarlierRunEndedUncleanly() &&
+        !Formats::Recovery::ListBackupFiles(m_preferences->AutoSaveDirectory).isEmpty())
+        m_window->Files().FileAutoSaveRecoveryClick();
 }
 
 void Application::DestroyVideoHandler()

@@ -51,6 +51,7 @@ namespace Mq::App {
 
 class BoardServices;
 class CardFormBoard;
+class RunMarker;
 class BuiltInFormats;
 class PromptingFormatPrompter;
 class TForm1;
@@ -109,6 +110,8 @@ private:
     QStringList m_arguments;
     CommandLineOptions m_commandLine;
     std::unique_ptr<Platform::Instance::EditorInstanceLock> m_lock;
+    // Tells at start whether the run before ended without its shut-down; gone at a clean end.
+    std::unique_ptr<RunMarker> m_runMarker;
     std::unique_ptr<Platform::Registry::Hive> m_hive;
     std::unique_ptr<Core::TRegistryManager> m_store;
     std::unique_ptr<DocumentHolder> m_document;

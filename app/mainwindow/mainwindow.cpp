@@ -11,6 +11,7 @@
 #include "commands/keycommands.h"
 #include "commands/mailcommands.h"
 #include "commands/modecommands.h"
+#include "commands/overviewpopup.h"
 #include "commands/rangeformatcommands.h"
 #include "commands/searchcommands.h"
 #include "commands/spellcommands.h"
@@ -27,6 +28,7 @@
 
 #include <app/layout/layoutengine.h>
 #include <app/layout/layoutsettings.h>
+#include <app/overview/widgets/notespanel.h>
 #include <app/overview/widgets/overviewlist.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -114,9 +116,9 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_bridge->ShowStatus = [this](const QString &s) { m_panels[0]->setText(s); };
     m_bridge->FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
     m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
-    m_files =
-        std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
-                                       m_services.prompts, m_services.preferences, RecentFiles());
+    m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
+                                             m_services.prompts, m_services.preferences,
+                                             m_services.store);
     connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
@@ -154,6 +156,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
         doc, *m_bridge, *static_cast<SubtitleEditor *>(m_stage->editor()), *m_stage->cueBoxes()[2],
         *m_notes);
     m_edit = std::make_unique<EditCommands>(*m_editorSession, m_services.store);
+    m_overviewPopup =
+        std::make_unique<OverviewPopupCommands>(*m_editorSession, m_services.prompts, this);
     m_format = std::make_unique<FormatCommands>(*m_editorSession, m_services.preferences,
                                                 m_services.store, m_services.prompts);
     m_files->ApplyFormatMode = [this](int index) { m_format->SetFormat(index); };
@@ -278,9 +282,9 @@ void TForm1::buildDocks()
     addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
     m_notesDock = new QDockWidget(QStringLiteral("Notes"), this);
     m_notesDock->setObjectName(QStringLiteral("NotesToolWindow"));
-    m_notes = new QPlainTextEdit(m_notesDock);
-    m_notes->setObjectName(QStringLiteral("NotesMemo"));
-    m_notesDock->setWidget(m_notes);
+    m_notesPanel = new Overview::NotesPanel(m_notesDock);
+    m_notes = m_notesPanel->memo();
+    m_notesDock->setWidget(m_notesPanel);
     addDockWidget(Qt::RightDockWidgetArea, m_notesDock);
     m_videoControlBar = new QToolBar(QStringLiteral("Video cache bar"), this);
     m_videoControlBar->setObjectName(QStringLiteral("ToolBarVideoControl"));
@@ -416,6 +420,10 @@ void TForm1::wireTiming()
     m_cues = std::make_unique<CueCommands>(cues, m_timing->Clock(), m_timing->Engine());
     m_keys = std::make_unique<KeyCommands>(doc, *m_bridge, *m_stage, m_modes, *m_timing, *m_cues,
                                            m_panels[1]);
+    m_keys->LastColorTag = [this] { return m_format->LastColorTag(); };
+    static_cast<SubtitleEditor *>(m_stage->editor())->OnKeyPress = [this](QChar &) {
+        m_keys->KeyPress();
+    };
     m_timing->RefreshCounters = [this] {
         m_cues->UpdateCharacterCounter();
         m_cues->UpdateDurationBox();
@@ -679,17 +687,37 @@ void TForm1::wireOverview()
     };
     SelectAllRows = [list] { list->selectAllRows(); };
     m_undo->RefreshOverview = [this] { ForceUpdateOnOverviewWindow(); };
+    // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
+    QMenu *popup = list->popupMenu();
+    const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
+        {"Cut", &OverviewPopupCommands::OverViewMenuCutClick},
+        {"Copy", &OverviewPopupCommands::OverViewMenuCopyClick}};
+    for (const auto &[caption, handler] : own) {
+        QAction *item = popup->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QStringLiteral("OverViewMenu") + QString::fromLatin1(caption));
+        connect(item, &QAction::triggered, this,
+                [this, handler = handler] { ((*m_overviewPopup).*handler)(); });
+    }
     for (const char *name :
-         {"EditCut", "EditCopy", "EditPaste", "EditDeleteRange", "EditSelectall", "",
-          "FormatRangeRecut", "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue",
-          "FormatRangeItalic", "FormatCorrectItalic", "FormatRangeUpperLowerCase",
-          "FormatRangeJustification", "FormatRangeSetTextColor", "FormatRangeChangeTextType",
-          "FormatRangeDeleteLine", "VideoCorrectCuesToScenechanges"}) {
+         {"EditPaste", "EditDeleteRange", "EditSelectall", "", "FormatRangeRecut",
+          "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue", "FormatRangeItalic",
+          "FormatCorrectItalic", "FormatRangeUpperLowerCase", "FormatRangeJustification",
+          "FormatRangeSetTextColor", "FormatRangeChangeTextType", "FormatRangeDeleteLine",
+          "VideoCorrectCuesToScenechanges"}) {
         if (!*name) {
             list->popupMenu()->addSeparator();
         } else if (QAction *action = m_commands->action(QString::fromLatin1(name))) {
             list->popupMenu()->addAction(action);
         }
+    }
+    // The notes window's arrows are the Search menu's note commands.
+    for (const auto &[signal, name] :
+         {std::pair{&Overview::NotesPanel::previousNote, "SearchGotoPreviousNote"},
+          std::pair{&Overview::NotesPanel::nextNote, "SearchGotoNextNote"}}) {
+        connect(m_notesPanel, signal, this, [this, name = name] {
+            if (QAction *a = m_commands->action(QString::fromLatin1(name)))
+                a->trigger();
+        });
     }
     m_search->StoreEditor = [this] { m_files->StoreEditor(); };
     m_search->DialogPlace = [this] { return m_stage->mapToGlobal(QPoint(0, 0)); };

@@ -37,6 +37,7 @@ class Prompts;
 }
 
 namespace Mq::App::Overview {
+class NotesPanel;
 class OverviewList;
 class OverviewModel;
 } // namespace Mq::App::Overview
@@ -60,6 +61,7 @@ class KeyCommands;
 class CheckCommands;
 class MailCommands;
 class MenuState;
+class OverviewPopupCommands;
 class Preferences;
 class SearchCommands;
 class Stage;
@@ -218,6 +220,7 @@ private:
     std::unique_ptr<VideoCommands> m_video;
     std::unique_ptr<WindowEditorSession> m_editorSession;
     std::unique_ptr<EditCommands> m_edit;
+    std::unique_ptr<OverviewPopupCommands> m_overviewPopup;
     std::unique_ptr<FormatCommands> m_format;
     std::unique_ptr<RangeFormatCommands> m_rangeFormat;
     std::unique_ptr<SpellCommands> m_spell;
@@ -226,6 +229,7 @@ private:
     Overview::OverviewList *m_overviewList = nullptr;
     std::unique_ptr<SearchCommands> m_search;
     QDockWidget *m_notesDock = nullptr;
+    Overview::NotesPanel *m_notesPanel = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QToolBar *m_videoControlBar = nullptr;
     QToolBar *m_colorBar = nullptr;

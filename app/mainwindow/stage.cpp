@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -68,6 +69,14 @@ Stage::Stage(QWidget *video, QWidget *parent) : QWidget(parent), m_video(video)
     m_modePanel = new QFrame(this);
     m_modePanel->setObjectName(QStringLiteral("ModePanel"));
     m_modePanel->setFrameShape(QFrame::Panel);
+    // Made with the panel, so it shows whenever the panel does and follows its size.
+    m_modeCaption = new QLabel(QStringLiteral("Edit"), m_modePanel);
+    m_modeCaption->setObjectName(QStringLiteral("ModeCaption"));
+    m_modeCaption->setAlignment(Qt::AlignCenter);
+    m_modeCaption->setAttribute(Qt::WA_TransparentForMouseEvents); // a click is the panel's
+    auto *captionLayout = new QHBoxLayout(m_modePanel);
+    captionLayout->setContentsMargins(0, 0, 0, 0);
+    captionLayout->addWidget(m_modeCaption);
     m_runningbar = new Core::Widgets::TProgressFrame(this);
     m_runningbar->setObjectName(QStringLiteral("Runningbar"));
     m_leftIndent = new QSlider(Qt::Horizontal, this);

@@ -51,6 +51,8 @@ public:
     QLineEdit *durationBox() const { return m_durationBox; }
     QCheckBox *mouseLock() const { return m_mouseLock; }
     QFrame *modePanel() const { return m_modePanel; }
+    // The mode panel's caption ("Edit", "Display"), filling the panel.
+    QLabel *modeCaption() const { return m_modeCaption; }
 
     // The fixed sizes and switches the layout needs, from the widgets as they are.
     void fillInput(LayoutInput &input) const;
@@ -78,6 +80,7 @@ private:
     std::array<Core::Widgets::TTCEdit *, 5> m_cueBoxes{};
     std::array<QLabel *, CounterCount> m_labels{};
     QLineEdit *m_durationBox;
+    QLabel *m_modeCaption;
     QCheckBox *m_mouseLock;
     QFrame *m_modePanel;
     Core::Widgets::TProgressFrame *m_runningbar;

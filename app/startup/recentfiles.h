@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recent-file list: at most 10 entries, newest first, kept in the settings store's
-// RecentFiles and written at exit as "LastFilesOpen" 0, 1, ... Thread: main thread.
+// RecentFiles and written as "LastFilesOpen" 0, 1, ... whenever it changes and at exit.
+// Thread: main thread.
 #pragma once
 
 #include <QStringList>

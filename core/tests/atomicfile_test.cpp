@@ -5,13 +5,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Mq::Core;
 
@@ -145,4 +149,75 @@ TEST(AtomicWrite, FailureAfterTheTemporaryFileExistsLeavesNothingBehind)
     // The failure is injected once.
     EXPECT_EQ(WriteFileAtomically(path, "new"), 0);
     EXPECT_EQ(contents(path), "new");
+}
+
+// A path through a link to a folder and ".." is where the system takes it (the folder above the
+// link's target), not where removing "link/.." from the text would lead: what was opened under
+// that name is what is saved, and the file beside the link is never touched.
+TEST(AtomicWrite, DotDotAfterALinkedFolderGoesUpFromTheLinksTarget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("real/deep"));
+    ASSERT_TRUE(QFile::link("real/deep", dir.filePath("sub")));
+    const QString beside = dir.filePath("show.pac");
+    const QString opened = dir.filePath("real/show.pac");
+    ASSERT_EQ(WriteFileAtomically(beside, "the subtitler's other file"), 0);
+    ASSERT_EQ(WriteFileAtomically(opened, "old"), 0);
+    const QString path = dir.path() + QStringLiteral("/sub/../show.pac");
+    ASSERT_EQ(contents(path), "old");
+
+    ASSERT_EQ(WriteFileAtomically(path, "new"), 0);
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(contents(opened), "new");
+    EXPECT_EQ(contents(beside), "the subtitler's other file");
+
+    // Relative to the working folder, the same.
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const int err = WriteFileAtomically(QStringLiteral("sub/../show.pac"), "relative");
+    QDir::setCurrent(saved);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(contents(opened), "relative");
+    EXPECT_EQ(contents(beside), "the subtitler's other file");
+}
+
+// Several writers saving one file at once (each sweeping the others' temporary files): every
+// save succeeds, every read in between sees one whole version, and the last file is one whole
+// version with no temporary file left.
+TEST(AtomicWrite, ConcurrentSavesOfOneFileEachLandWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.usf");
+    // Version v of writer w: a header naming it, then a body whose length and bytes depend on both.
+    auto version = [](int w, int v) {
+        const QByteArray head = QByteArray::number(w) + ':' + QByteArray::number(v) + ':';
+        return head + QByteArray(1000 + (w * 7919 + v * 104729) % 60000, char('a' + (w + v) % 26));
+    };
+    auto whole = [&](const QByteArray &bytes) {
+        const QList<QByteArray> parts = bytes.split(':');
+        return parts.size() == 3 && version(parts[0].toInt(), parts[1].toInt()) == bytes;
+    };
+    ASSERT_EQ(WriteFileAtomically(path, version(0, 0)), 0);
+
+    constexpr int Writers = 4, Saves = 150;
+    std::atomic<int> failures{0}, torn{0}, writersLeft{Writers};
+    std::vector<std::thread> threads;
+    for (int w = 1; w <= Writers; ++w)
+        threads.emplace_back([&, w] {
+            for (int v = 1; v <= Saves; ++v)
+                if (WriteFileAtomically(path, version(w, v)) != 0)
+                    ++failures;
+            --writersLeft;
+        });
+    threads.emplace_back([&] {
+        while (writersLeft > 0)
+            if (!whole(contents(path)))
+                ++torn;
+    });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_TRUE(whole(contents(path)));
+    EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"shared.usf"});
 }

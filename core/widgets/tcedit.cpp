@@ -217,6 +217,9 @@ void TTCEdit::Validate()
     // The text stays for the subtitler to correct; reading the value converts it again.
     m_value = -1;
     m_valueText = EmptyTimeCode;
+    if (s == m_reportedText)
+        return;
+    m_reportedText = s;
     prompts().message(Platform::Prompts::Kind::Error, InvalidTimeCodeText,
                       Platform::Prompts::Button::Ok);
 }
@@ -418,6 +421,7 @@ void TTCEdit::keyPressEvent(QKeyEvent *event)
 void TTCEdit::focusInEvent(QFocusEvent *event)
 {
     typedDigits().clear();
+    m_reportedText.clear();
     if (!isReadOnly() && text() == EmptyTimeCode)
         SetMilisecs(0);
     QLineEdit::focusInEvent(event);

@@ -93,6 +93,9 @@ private:
     // The value and the text it was shown as (or computed from); see the class comment.
     mutable int32_t m_value = -1;
     mutable QString m_valueText;
+    // The wrong text already reported in this entry: Return and the leaving that follows it
+    // validate the same text, and the subtitler is told once.
+    QString m_reportedText;
     uint8_t m_hours = 0, m_mins = 0, m_secs = 0, m_frames = 0;
     uint8_t m_maxHours = 23, m_maxMins = 59, m_maxSecs = 59;
     bool m_dblClickClr = false;

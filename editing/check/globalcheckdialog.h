@@ -23,8 +23,9 @@ public:
     // Set by the command for the time of one wait; each may be empty.
     // Yes (true); No, closing and a double click (false). A double click sends OnJump first.
     std::function<void(bool goOn)> OnAnswer;
-    // A summary entry was chosen: the subtitle to move to.
-    std::function<void(int index)> OnJump;
+    // A summary entry was chosen: the subtitle to move to and the rule's message of the entry
+    // (without its location), so the walk can go on after that error.
+    std::function<void(int index, const QString &message)> OnJump;
     // The Settings button.
     std::function<void()> OnSettings;
 };

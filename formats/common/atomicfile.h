@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace Mq::Formats {
 
 class FormatOperation;
@@ -16,9 +18,16 @@ bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *e
 // The same, with the reason of a failure added to the operation's warnings.
 bool WriteFileAtomically(const QString &path, const QByteArray &data, FormatOperation &op);
 
+// Opens the file (named in it) for reading: false with the reason when it is a folder, cannot be
+// opened or is larger than maxBytes. For readers that stream the file instead of holding it whole.
+bool OpenFileForReading(QFile &file, qint64 maxBytes, QString *error);
+bool OpenFileForReading(QFile &file, qint64 maxBytes, FormatOperation &op);
+
 // Reads a whole file of at most maxBytes; false (with the reason) when it cannot, or is larger.
 bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes,
                    QString *error = nullptr);
 bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes, FormatOperation &op);
+// The rest of a file opened by OpenFileForReading (a pipe, whose size was not known).
+bool ReadWholeFile(QFile &file, QByteArray &data, qint64 maxBytes, FormatOperation &op);
 
 } // namespace Mq::Formats

@@ -254,7 +254,7 @@ bool ReadSpruceSTL(QByteArrayView bytes, Core::TMemManager &document, FormatOper
         return false;
     }
     const QString text = Text::DecodeText(bytes);
-    if (text.contains(QChar(0))) {
+    if (Text::LooksBinary(text)) {
         op.warn(QStringLiteral("The file holds binary data, not the text of a Spruce subtitle "
                                "script."));
         return false;

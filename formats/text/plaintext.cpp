@@ -7,6 +7,7 @@
 #include <core/timecode.h>
 #include <formats/common/atomicfile.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -150,8 +151,12 @@ bool LoadTextFile(const QString &fileName, Core::TMemManager &document, FormatOp
     QByteArray bytes;
     if (!ReadWholeFile(fileName, bytes, MaxTextFileSize, op))
         return false;
+    const QString text = DecodeText(bytes);
+    // Read all the same (the subtitler may want what text there is), but never silently.
+    if (LooksBinary(text))
+        op.warn(BinaryContentWarning.arg(QDir::toNativeSeparators(fileName)));
     document.Clear();
-    ParseTextLines(SplitLines(DecodeText(bytes), false), document, op);
+    ParseTextLines(SplitLines(text, false), document, op);
     op.progress(0);
     return true;
 }

@@ -71,6 +71,21 @@ QString DecodeText(QByteArrayView bytes, TextEncoding *found)
     return text;
 }
 
+bool LooksBinary(QStringView text)
+{
+    qsizetype controls = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == 0)
+            return true;
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != 0x0B && c != 0x0C && c != u'\r' &&
+             c != 0x1A) ||
+            c == 0x7F)
+            ++controls;
+    }
+    return controls * 20 > text.size();
+}
+
 QStringList SplitLines(const QString &text, bool unicodeSeparator)
 {
     QStringList lines;

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace Mq::Formats::Text {
 
@@ -22,6 +23,11 @@ constexpr qint64 MaxTextFileSize = 64 * 1024 * 1024;
 // A byte-order mark selects UTF-8, UTF-16LE or UTF-16BE. Without one, text that is valid UTF-8 and
 // holds at least one multi-byte sequence is UTF-8; anything else is the system ANSI code page.
 QString DecodeText(QByteArrayView bytes, TextEncoding *found = nullptr);
+
+// Whether decoded text is binary data rather than text: it holds a NUL character, or control
+// characters other than tab, the line and page breaks and the old end-of-file mark (0x1A) are
+// more than one in twenty of its characters.
+bool LooksBinary(QStringView text);
 
 // Lines end at CR LF, LF or CR, and at U+2028 when unicodeSeparator is set. A line break at the
 // very end adds no empty last line.

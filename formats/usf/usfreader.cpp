@@ -126,14 +126,7 @@ class Reader
 {
 public:
     Reader(QIODevice &input, Core::TMemManager *document, Core::MetaData &meta, FormatOperation &op)
-        : m_xml(&input), m_document(document), m_meta(meta), m_op(op)
-    {
-        PrepareSafeReader(m_xml);
-    }
-    // From memory: no device buffering between the file and the tokenizer.
-    Reader(const QByteArray &data, Core::TMemManager *document, Core::MetaData &meta,
-           FormatOperation &op)
-        : m_xml(data), m_document(document), m_meta(meta), m_op(op)
+        : m_input(input), m_xml(&input), m_document(document), m_meta(meta), m_op(op)
     {
         PrepareSafeReader(m_xml);
     }
@@ -161,6 +154,7 @@ private:
     int32_t cue(QStringView value);
     void insertLine();
 
+    QIODevice &m_input;
     QXmlStreamReader m_xml;
     Core::TMemManager *m_document; // null when reading the header only
     Core::MetaData &m_meta;
@@ -178,6 +172,13 @@ private:
 
 bool Reader::run()
 {
+    // The stream reader decodes a whole buffer before it finds that the bytes are no text at all,
+    // which takes many seconds on a large file of something else: such a file is refused from its
+    // first bytes.
+    if (!BeginsLikeXml(m_input.peek(XmlSniffBytes))) {
+        m_xml.raiseError(QStringLiteral("The file is not XML: it does not begin with a tag"));
+        return false;
+    }
     while (!m_xml.atEnd()) {
         const auto token = m_xml.readNext();
         if (!CheckSafeToken(m_xml))
@@ -424,8 +425,8 @@ QString notUsfMessage(const QString &root)
         .arg(root.left(40));
 }
 
-template <typename Input>
-bool readWhole(Input &input, Core::TMemManager &document, Core::MetaData &meta, FormatOperation &op)
+bool readWhole(QIODevice &input, Core::TMemManager &document, Core::MetaData &meta,
+               FormatOperation &op)
 {
     meta.Clear();
     Reader reader(input, &document, meta, op);
@@ -441,7 +442,46 @@ bool readWhole(Input &input, Core::TMemManager &document, Core::MetaData &meta, 
     return ok;
 }
 
+bool readBytes(const QByteArray &bytes, Core::TMemManager &document, Core::MetaData &meta,
+               FormatOperation &op)
+{
+    // Through a device: the stream reader tokenizes a device's data block by block, which is
+    // several times faster on large files than handing it the whole array.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readWhole(buffer, document, meta, op);
+}
+
 } // namespace
+
+bool BeginsLikeXml(QByteArrayView head)
+{
+    int unit = 1, at = 0; // code unit size and the offset of the ASCII byte within a unit
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        head = head.sliced(3);
+    } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        unit = 2;
+        at = head[0] == '\xFF' ? 0 : 1;
+        head = head.sliced(2);
+    } else if (head.size() >= 2 && (head[0] == '\0') != (head[1] == '\0')) {
+        // UTF-16 without a byte-order mark: every ASCII character has a zero byte beside it.
+        unit = 2;
+        at = head[0] == '\0' ? 1 : 0;
+    }
+    for (qsizetype i = 0; i + unit <= head.size(); i += unit) {
+        if (unit == 2 && head[i + 1 - at] != '\0')
+            return false;
+        const char c = head[i + at];
+        if (c == '<')
+            return true;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    // A short file that is empty or blank: the parser says what it lacks. A long blank stretch is
+    // refused like other content, as the stream reader crawls through blanks.
+    return head.size() < XmlSniffBytes;
+}
 
 bool ReadUSF(QIODevice &input, Core::TMemManager &document, Core::MetaData &meta,
              FormatOperation &op)
@@ -452,17 +492,23 @@ bool ReadUSF(QIODevice &input, Core::TMemManager &document, Core::MetaData &meta
 bool ReadUSF(QByteArrayView data, Core::TMemManager &document, Core::MetaData &meta,
              FormatOperation &op)
 {
-    const QByteArray bytes = data.toByteArray();
-    return readWhole(bytes, document, meta, op);
+    return readBytes(QByteArray::fromRawData(data.data(), data.size()), document, meta, op);
 }
 
 bool ReadUSFFile(const QString &fileName, Core::TMemManager &document, Core::MetaData &meta,
                  FormatOperation &op)
 {
-    QByteArray bytes;
-    if (!ReadWholeFile(fileName, bytes, MaxUsfFileSize, op))
+    QFile file(fileName);
+    if (!OpenFileForReading(file, MaxUsfFileSize, op))
         return false;
-    return readWhole(bytes, document, meta, op);
+    // A pipe has no size to check beforehand: it is read whole, up to the limit.
+    if (file.isSequential()) {
+        QByteArray bytes;
+        return ReadWholeFile(file, bytes, MaxUsfFileSize, op) &&
+               readBytes(bytes, document, meta, op);
+    }
+    // One pass: the file is parsed as it is read, never held whole.
+    return readWhole(file, document, meta, op);
 }
 
 bool ReadUSFHeader(QIODevice &input, Core::MetaData &meta, FormatOperation &op)

@@ -315,3 +315,45 @@ TEST_F(WiredFormats, SavesWriteThroughLinksAndNeverLeaveTemporaryFiles)
         EXPECT_EQ(hidden.filter(QStringLiteral(".mqtmp.")), QStringList());
     }
 }
+
+// Upper- and mixed-case suffixes open and save through the same format as lower-case ones.
+TEST_F(WiredFormats, UpperCaseSuffixesAreTheirFormats)
+{
+    const auto reset = [this] {
+        doc.Clear();
+        doc.Add(bottom({"first"}, 1000, 2000));
+        doc.Add(bottom({"second"}, 3000, 4000));
+    };
+    reset();
+    QStringList warningsOfText;
+    ASSERT_TRUE(formats.SaveText(path("lower.txt"), doc, true, warningsOfText));
+    for (const char *ext : {"pac", "rac", "890", "stl", "usf", "txt"}) {
+        const QString lower = QLatin1String(ext);
+        SCOPED_TRACE(ext);
+        reset();
+        if (lower != u"txt") {
+            ASSERT_TRUE(save(qPrintable(QStringLiteral("lower.") + lower)))
+                << warnings.join(u'\n').toStdString();
+            // Saved under the upper-case name, the bytes are those of the lower-case one (the
+            // USF title is the file name, so the two names differ only in case there).
+            ASSERT_TRUE(save(qPrintable(QStringLiteral("LOWER.") + lower.toUpper())))
+                << warnings.join(u'\n').toStdString();
+            EXPECT_EQ(bytesOf(path(qPrintable(QStringLiteral("LOWER.") + lower.toUpper()))).size(),
+                      bytesOf(path(qPrintable(QStringLiteral("lower.") + lower))).size());
+        }
+        for (const QString &name :
+             {QStringLiteral("UPPER.") + lower.toUpper(),
+              QStringLiteral("Mixed.") + lower.left(1).toUpper() + lower.mid(1)}) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(QFile::copy(path(qPrintable(QStringLiteral("lower.") + lower)),
+                                    dir.filePath(name)));
+            doc.Clear();
+            EXPECT_TRUE(open(dir.filePath(name))) << warnings.join(u'\n').toStdString();
+            EXPECT_EQ(doc.Count(), 2);
+            if (doc.Count() == 2) {
+                EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("second"));
+                EXPECT_EQ(doc.At(1).InCue, 3000);
+            }
+        }
+    }
+}

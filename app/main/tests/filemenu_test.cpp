@@ -1,34 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu of the running editor over the real format registry and plug-ins: its own open
-// and save dialogs (the plug-in formats first, then the built-in types by their numbers), and the
-// progress of a long read, which shows, closes and can be cancelled.
+// and save dialogs (the plug-in formats first, then the built-in types by their numbers), the
+// progress of a long read, which shows, closes and can be cancelled, the auto-save backups and
+// their recovery through the recovery window.
 #include "../application.h"
+#include "modalanswers.h"
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/filenaming.h>
+#include <app/mainwindow/commands/warningballoon.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
+#include <core/settings/registrymanager.h>
+#include <formats/dialogs/autosaverecoveryform.h>
 #include <formats/plugins/pluginhost.h>
 #include <platform/prompts/prompts.h>
+#include <platform/registry/hive.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace Mq::App;
+using Mq::App::Testing::ModalAnswers;
+using Mq::Formats::Dialogs::TAutoSaveRecoveryForm;
+using Mq::Platform::Prompts::Button;
 using Mq::Platform::Prompts::TestPrompts;
 
 namespace {
@@ -75,10 +90,66 @@ public:
         return file;
     }
 
+    // Backups into their own folder every minute; the first tick takes the interval on.
+    QString startAutoSave()
+    {
+        const QString folder = work.filePath(QStringLiteral("Backup"));
+        QDir().mkpath(folder);
+        app->preferences().AutoSaveDirectory = folder;
+        app->preferences().AutoSaveInterval = 1;
+        files().AutoSaveTimerTimer();
+        return folder;
+    }
+    // What the subtitler types into the editor, as keys.
+    void type(const QString &text)
+    {
+        QWidget *editor = app->window()->StageArea().editor()->widget();
+        editor->setFocus();
+        QTest::keyClicks(editor, text);
+    }
+    // Every subtitle's rows, one after the other.
+    QString text() const
+    {
+        QString all;
+        const Mq::Core::TMemManager &doc = app->document().current();
+        for (int i = 0; i < doc.Count(); ++i)
+            for (const QString &row : doc.At(i).Lines)
+                all += row;
+        return all;
+    }
+
     QTemporaryDir m_settings, work;
     TestPrompts prompts;
     std::unique_ptr<Application> app;
 };
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The recovery window's answer: the newest backup, as a click on it and on "Ok" would.
+ModalAnswers::Answer recoverNewest()
+{
+    return {QStringLiteral("AutoSaveRecoveryForm"), [](QWidget &w) {
+                auto &form = dynamic_cast<TAutoSaveRecoveryForm &>(w);
+                QTreeView *tree = form.Tree();
+                if (tree->model()->rowCount() == 0)
+                    return false;
+                tree->selectionModel()->select(tree->model()->index(0, 0),
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+                form.OkButton()->click();
+                return true;
+            }};
+}
+
+// The save dialog's answer: cancelled.
+ModalAnswers::Answer cancelSave()
+{
+    return {QStringLiteral("QFileDialog"), [](QWidget &) { return true; }};
+}
 
 // Runs answer on the file dialog the next command opens, from inside its event loop.
 void onFileDialog(std::function<void(QFileDialog &)> answer)
@@ -250,6 +321,162 @@ TEST(FileMenu, ACancelledOrFailedReadReachesTheSubtitler)
             EXPECT_EQ(text, QStringLiteral("Error loading file!\n") + c.reason);
         } else {
             EXPECT_GT(text.size(), QStringLiteral("Error loading file!\n").size());
+        }
+    }
+}
+
+// An auto-save stores what was typed into the backup and leaves the document as it was: a later
+// Save as USF writes the subtitler's own title, not the backup's name.
+TEST(FileMenu, AnAutoSaveBacksUpWhatWasTypedAndLeavesTheDocumentAlone)
+{
+    EditorRun run;
+    const QString folder = run.startAutoSave();
+    run.type(QStringLiteral("typed words"));
+    run.files().AutoSaveTimerTimer();
+    const QByteArray backup = contents(QDir(folder).filePath("MarrowquillBackup0.usf"));
+    EXPECT_TRUE(backup.contains("typed words")) << backup.toStdString();
+    EXPECT_TRUE(run.app->document().current().GetMetaData().Title.isEmpty());
+    EXPECT_EQ(run.app->document().current().GetMetaData().FileName, QString());
+
+    const QString usf = run.work.filePath(QStringLiteral("film.usf"));
+    onFileDialog([&](QFileDialog &dialog) {
+        pickType(dialog, FileNaming::SaveFilters()[6]);
+        dialog.selectFile(usf);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    run.trigger("FileSaveAs");
+    const QByteArray saved = contents(usf);
+    EXPECT_TRUE(saved.contains("<title>film.usf</title>")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("MarrowquillBackup"));
+}
+
+// File > Recover backup shows the recovery window over the auto-save folder; the chosen backup
+// replaces the document, and Save as is offered for it.
+TEST(FileMenu, RecoverBackupLoadsTheBackupChosenInTheRecoveryWindow)
+{
+    EditorRun run;
+    const QString folder = run.startAutoSave();
+    run.type(QStringLiteral("kept words"));
+    run.files().AutoSaveTimerTimer();
+    run.type(QStringLiteral(" then lost"));
+    run.prompts.queue(Button::No); // "Do you want to save" the words typed since
+    ModalAnswers answers({recoverNewest(), cancelSave()});
+    run.trigger("FileAutoSaveRecovery");
+    EXPECT_EQ(answers.answered, (QStringList{"AutoSaveRecoveryForm", "QFileDialog"}));
+    EXPECT_EQ(run.text(), QStringLiteral("kept words"));
+    EXPECT_EQ(run.app->window()->Session().FileName,
+              QDir(folder).filePath(QStringLiteral("MarrowquillBackup0.usf")));
+    ASSERT_FALSE(run.prompts.asked().isEmpty());
+    EXPECT_EQ(run.prompts.asked().last().text,
+              QStringLiteral("Select directory, name and type for recovered backup file."));
+}
+
+// Save as: an extension typed that one of the formats owns decides over the type picked, and the
+// name is written as typed; a text name under another type keeps the cues.
+TEST(FileMenu, ATypedExtensionAFormatOwnsWinsOverThePickedType)
+{
+    const struct
+    {
+        int type; // the save dialog's type, 1-based
+        const char *typed;
+        const char *mark; // what the written file must hold
+    } cases[] = {
+        {6, "x.txt", "\t\t\t\t"},             // text with cues, never without
+        {1, "name.pac.usf", "<USFSubtitles"}, // USF, never "name.pac.pac"
+        {7, "Reel.PAC", ""},                  // PAC under its own spelling
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EditorRun run;
+        run.type(QStringLiteral("Some words"));
+        const QString typed = run.work.filePath(QString::fromLatin1(c.typed));
+        onFileDialog([&](QFileDialog &dialog) {
+            pickType(dialog, FileNaming::SaveFilters()[c.type - 1]);
+            dialog.selectFile(typed);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        run.trigger("FileSaveAs");
+        EXPECT_EQ(QDir(run.work.path()).entryList(QDir::Files), QStringList{c.typed});
+        EXPECT_EQ(run.app->window()->Session().FileName, typed);
+        const QByteArray written = contents(typed);
+        EXPECT_TRUE(written.contains(c.mark)) << written.toStdString();
+        EXPECT_TRUE(run.prompts.asked().isEmpty());
+    }
+}
+
+// Files opened and saved in this session are on the Reopen menu at once, newest first, and stored
+// as they change: a new start after a crash still knows them.
+TEST(FileMenu, TheReopenMenuListsTheFilesOfThisSessionAtOnce)
+{
+    EditorRun run;
+    QMenu *reopen = run.app->window()->Commands().menu(QStringLiteral("FileReopen"));
+    ASSERT_NE(reopen, nullptr);
+    // Nothing to reopen yet: it cannot be popped up empty (which would keep it from ever showing
+    // its items later).
+    EXPECT_FALSE(reopen->menuAction()->isEnabled());
+    const QString first = run.savePac(QStringLiteral("first.pac"), 2);
+    const QString second = run.savePac(QStringLiteral("second.pac"), 3);
+    run.files().ChooseOpenFile = [first] { return first; };
+    run.trigger("FileOpen");
+    EXPECT_TRUE(reopen->menuAction()->isEnabled());
+    QStringList listed;
+    for (QAction *item : reopen->actions())
+        listed << item->toolTip();
+    EXPECT_EQ(listed, (QStringList{first, second}));
+
+    Mq::Platform::Registry::Hive hive(run.m_settings.path());
+    Mq::Core::TRegistryManager stored(hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
+    EXPECT_EQ(stored.RecentFiles, (QStringList{first, second}));
+
+    // A click on the second item opens it.
+    reopen->actions().at(1)->trigger();
+    EXPECT_EQ(run.app->window()->Session().FileName, second);
+    EXPECT_EQ(run.app->document().current().Count(), 3);
+}
+
+// A binary subtitle file renamed to ".txt" opens as text (the subtitler may want what text there
+// is) but never silently: the file warnings balloon says that it looks binary. A real text file
+// opens without one.
+TEST(FileMenu, BinaryContentUnderATextNameOpensWithAWarning)
+{
+    EditorRun run;
+    const QString binary = run.work.filePath(QStringLiteral("renamed.txt"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(MQ_SOURCE_DIR "/formats/broadcast/fuzz/corpus/scantitling/three.bin"),
+        binary));
+    const QString text = run.work.filePath(QStringLiteral("plain.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\t\t\t\t00:00:01:00\r\n\t\t\t\t00:00:02:00\r\nHello\r\n\t\t\r\n");
+    }
+    const struct
+    {
+        QString file;
+        QStringList warnings;
+    } cases[] = {
+        {binary,
+         {QStringLiteral("The file \"%1\" looks like a binary file, not text: it was "
+                         "opened as text, but its contents may not be subtitles.")
+              .arg(binary)}},
+        {text, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        run.files().ChooseOpenFile = [c] { return c.file; };
+        run.trigger("FileOpen");
+        EXPECT_EQ(run.app->window()->Session().FileName, c.file);
+        EXPECT_TRUE(run.prompts.asked().isEmpty());
+        auto *balloon =
+            run.app->window()->findChild<WarningBalloon *>(QStringLiteral("BalloonHint1"));
+        if (c.warnings.isEmpty()) {
+            EXPECT_TRUE(!balloon || !balloon->isVisible());
+        } else {
+            ASSERT_NE(balloon, nullptr);
+            EXPECT_TRUE(balloon->isVisible());
+            EXPECT_EQ(balloon->title(), QStringLiteral("File warnings"));
+            EXPECT_EQ(balloon->text(), c.warnings.join(u'\n'));
+            balloon->hide();
         }
     }
 }

@@ -70,22 +70,42 @@ CheckSettings CheckSettingsFrom(const Preferences &p)
     return s;
 }
 
-// Disables every menu group but Help, every tool-bar button but Save, and the command itself;
-// the destructor gives back what it took, also when the walk ends by an exception. An item whose
-// owner changes it meanwhile (the undo buttons after a store) is left to that owner.
+// Disables every menu but Help, every button of the window's tool bars but Save (the colour bar
+// too), and the command itself; the destructor gives back what it took, also when the walk ends
+// by an exception. An item whose owner changes it meanwhile (the undo buttons after a store) is
+// left to that owner.
 class CheckCommands::MenuLock final
 {
 public:
     explicit MenuLock(CheckCommands &c) : m_commands(c.m_c.commands)
     {
-        for (QAction *a : m_commands.all())
-            m_before.insert(a, a->isEnabled());
-        if (QToolBar *bar = m_commands.toolBar()) {
-            for (QAction *a : bar->actions())
+        // The six groups of the menu-state routines are not all: Tools, Video and the tool bars
+        // beside the main one would stay live.
+        QList<QAction *> menus;
+        if (QMenuBar *bar = m_commands.menuBar())
+            menus = bar->actions();
+        QList<QAction *> buttons;
+        QList<QToolBar *> bars;
+        if (c.m_c.window)
+            bars = c.m_c.window->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
+        if (QToolBar *bar = m_commands.toolBar(); bar && !bars.contains(bar))
+            bars.append(bar);
+        for (QToolBar *bar : std::as_const(bars))
+            buttons += bar->actions();
+        for (const QList<QAction *> &list : {m_commands.all().values(), menus, buttons}) {
+            for (QAction *a : list)
                 m_before.insert(a, a->isEnabled());
         }
         c.m_c.menus.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupHelp"));
         c.m_c.menus.DisableAllButtonsExcept(QStringLiteral("ToolbarSaveButton"));
+        for (QAction *a : std::as_const(menus)) {
+            if (a->objectName() != QLatin1String("MenuGroupHelp"))
+                a->setEnabled(false);
+        }
+        for (QAction *a : std::as_const(buttons)) {
+            if (!a->isSeparator() && a->objectName() != QLatin1String("ToolbarSaveButton"))
+                a->setEnabled(false);
+        }
         for (const char *name : {"FormatGlobalcheck", "FormatGlobalcheckButton"}) {
             if (QAction *a = m_commands.action(QString::fromLatin1(name)))
                 a->setEnabled(false);
@@ -199,12 +219,20 @@ void CheckCommands::walk()
     m_settings = CheckSettingsFrom(m_c.preferences);
     int i = document().GetCurrent();
     bool stopped = false;
+    // After a jump from the summary list: the error chosen there, which the subtitler has seen.
+    QString chosen;
     // The count is read on every round: the editor's keys can add or cut subtitles meanwhile.
     while (!stopped && !m_aborted && i < document().Count()) {
         int jump = -1;
+        QString jumpedTo;
+        int seen = chosen.isEmpty() ? 0 : errorsUpTo(i, chosen);
         Editing::Check::RunRules(*m_check, m_settings, i, Editing::Check::RuleSet::Walk, [&] {
+            if (seen > 0) {
+                --seen;
+                return true;
+            }
             int jumped = -1;
-            if (!ShowCheckError(i, &jumped)) {
+            if (!ShowCheckError(i, &jumped, &jumpedTo)) {
                 stopped = true;
                 return false;
             }
@@ -214,6 +242,7 @@ void CheckCommands::walk()
             }
             return true;
         });
+        chosen = jump >= 0 ? jumpedTo : QString();
         i = jump >= 0 ? jump : i + 1;
     }
     if (m_aborted)
@@ -225,20 +254,34 @@ void CheckCommands::walk()
     m_dialog->CloseDialog();
 }
 
-bool CheckCommands::ShowCheckError(int index, int *jumpedTo)
+int CheckCommands::errorsUpTo(int index, const QString &message)
+{
+    int count = 0, upTo = 0;
+    Editing::Check::RunRules(*m_check, m_settings, index, Editing::Check::RuleSet::Walk, [&] {
+        ++count;
+        if (upTo == 0 && m_check->Message == message)
+            upTo = count;
+        return true;
+    });
+    return upTo;
+}
+
+bool CheckCommands::ShowCheckError(int index, int *jumpedTo, QString *jumpedMessage)
 {
     GlobalCheckJump(index);
     bool answered = false, goOn = false;
     int jumped = -1;
+    QString chosen;
     QEventLoop wait;
     m_dialog->OnAnswer = [&](bool yes) {
         answered = true;
         goOn = yes;
         wait.quit();
     };
-    m_dialog->OnJump = [&](int to) {
+    m_dialog->OnJump = [&](int to, const QString &message) {
         GlobalCheckJump(to);
         jumped = document().GetCurrent();
+        chosen = message;
     };
     m_dialog->OnSettings = [&] {
         storeEditor();
@@ -260,6 +303,8 @@ bool CheckCommands::ShowCheckError(int index, int *jumpedTo)
     storeEditor();
     if (jumpedTo)
         *jumpedTo = jumped;
+    if (jumpedMessage)
+        *jumpedMessage = chosen;
     return goOn;
 }
 

@@ -15,6 +15,7 @@
 #include <editing/check/checksettings.h>
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -72,8 +73,9 @@ public:
 
     void FormatGlobalcheckClick();
     // Makes index current, shows the check's message and waits for the answer: true to go on.
-    // A jump the subtitler made meanwhile is in *jumpedTo (else -1).
-    bool ShowCheckError(int index, int *jumpedTo = nullptr);
+    // A jump the subtitler made meanwhile is in *jumpedTo (else -1), with the message of the
+    // error chosen in *jumpedMessage; Yes then goes on after that error.
+    bool ShowCheckError(int index, int *jumpedTo = nullptr, QString *jumpedMessage = nullptr);
     // Moves the editor to index (clamped), storing what was typed first.
     void GlobalCheckJump(int index);
 
@@ -88,6 +90,8 @@ private:
     class MenuLock;
 
     void walk();
+    // How many of subtitle index's errors come up to the first with message (0: none has it).
+    int errorsUpTo(int index, const QString &message);
     void storeEditor();
     Core::TMemManager &document() const;
 

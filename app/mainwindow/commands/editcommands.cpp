@@ -71,9 +71,8 @@ void EditCommands::reload(int index)
     m_session.HentPreviewTekst(index);
 }
 
-void EditCommands::selectedRange(int &from, int &to) const
+void SelectedRange(const Core::TMemManager &doc, int &from, int &to)
 {
-    const Core::TMemManager &doc = m_session.Document();
     from = doc.FirstSelected();
     if (from < 0)
         from = doc.GetCurrent();
@@ -95,7 +94,7 @@ void EditCommands::EditCopyClick()
     if (doc.SelectedCount() <= 0)
         doc.SetCurrent(doc.GetCurrent()); // selects the current row
     int from = 0, to = 0;
-    selectedRange(from, to);
+    SelectedRange(doc, from, to);
     if (ShowCopyDialog)
         ShowCopyDialog(from, to);
 }
@@ -115,7 +114,7 @@ void EditCommands::EditCutClick()
     if (doc.SelectedCount() <= 0)
         return;
     int from = 0, to = 0;
-    selectedRange(from, to);
+    SelectedRange(doc, from, to);
     if (ShowCutDialog)
         ShowCutDialog(from, to);
     reload(m_session.Document().GetCurrent());

@@ -16,12 +16,17 @@
 #include <functional>
 
 namespace Mq::Core {
+class TMemManager;
 class TRegistryManager;
-}
+} // namespace Mq::Core
 
 namespace Mq::App {
 
 class EditorSession;
+
+// The range the copy and cut commands take: the first selected subtitle (else the current one)
+// and the last of the first run of selected rows (else from).
+void SelectedRange(const Core::TMemManager &document, int &from, int &to);
 
 class EditCommands final : public CommandArea
 {
@@ -55,7 +60,6 @@ public:
 
 private:
     void reload(int index);
-    void selectedRange(int &from, int &to) const;
 
     EditorSession &m_session;
     const Core::TRegistryManager &m_store;

@@ -12,6 +12,7 @@
 #include <app/startup/fileformats.h>
 #include <app/startup/recentfiles.h>
 #include <core/metadata.h>
+#include <core/settings/registrymanager.h>
 #include <editing/rangetext/rangetext.h>
 #include <platform/prompts/prompts.h>
 
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -51,7 +53,8 @@ private:
     QTimer &m_timer;
 };
 
-// The save filter of a name the dialog did not type (tests, the recovery): its kind's.
+// The save filter of a typed name whose kind the chosen filter does not write: its kind's. A
+// text name keeps its cues, since nothing tells which text form was meant.
 int saveFilterOfName(const QString &fileName)
 {
     switch (KindOfName(fileName)) {
@@ -60,7 +63,7 @@ int saveFilterOfName(const QString &fileName)
     case FileKind::Scantitling:
         return 3;
     case FileKind::Text:
-        return TextWithoutCuesFilter;
+        return TextWithCuesFilter;
     case FileKind::SpruceStl:
         return 6;
     case FileKind::Usf:
@@ -89,9 +92,9 @@ bool isSubtitleFile(const QString &fileName)
 FileCommands::FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                            const ModeFlags &modes, IFileFormats &formats,
                            Platform::Prompts::Prompts &prompts, Preferences &preferences,
-                           QStringList &recentFiles)
+                           Core::TRegistryManager &store)
     : m_document(document), m_editor(editor), m_session(session), m_modes(modes),
-      m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_recentFiles(recentFiles)
+      m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_store(store)
 {
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
@@ -125,7 +128,6 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     const std::pair<const char *, std::function<void()> FileCommands::*> optional[] = {
         {"FileImport", &FileCommands::Import},
         {"FileExport", &FileCommands::Export},
-        {"FileProperties", &FileCommands::Properties},
         {"FilePrint", &FileCommands::Print},
     };
     for (const auto &[name, hook] : optional) {
@@ -185,8 +187,9 @@ void FileCommands::CreateSubMenus()
         menu->removeAction(a);
         a->deleteLater();
     }
-    for (qsizetype i = 0; i < m_recentFiles.size(); ++i) {
-        const QString file = m_recentFiles[i];
+    const QStringList &recent = m_store.RecentFiles;
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString file = recent[i];
         QAction *a =
             menu->addAction(QStringLiteral("&%1 %2").arg(i).arg(QFileInfo(file).fileName()));
         a->setToolTip(file);
@@ -196,6 +199,17 @@ void FileCommands::CreateSubMenus()
                 OpenFile(file);
         });
     }
+    // Nothing to reopen: greyed out. A submenu once popped up empty never pops up again on X11,
+    // not even after items were added to it.
+    menu->menuAction()->setEnabled(!recent.isEmpty());
+}
+
+void FileCommands::rememberFile(const QString &fileName)
+{
+    AddRecentFile(m_store.RecentFiles, fileName);
+    // Stored at once: after a crash the next start still finds the last file.
+    m_store.SaveRecentFiles();
+    CreateSubMenus();
 }
 
 bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document)
@@ -334,8 +348,7 @@ bool FileCommands::OpenFile(const QString &fileName)
         return false;
     }
     adoptFresh(std::move(fresh), fileName);
-    AddRecentFile(m_recentFiles, fileName);
-    CreateSubMenus();
+    rememberFile(fileName);
     if (ResyncReader)
         ResyncReader();
     return true;
@@ -516,18 +529,19 @@ bool FileCommands::FileSaveAsClick()
                           Button::Ok);
         return false;
     }
-    // A type the typed name contradicts (or none of the built-in ones): the name's own kind
-    // decides, so "film.usf" typed under the PAC filter is never saved as "film.pac".
+    // A typed extension that a format owns decides over the type picked, and the name stays as
+    // typed: "film.usf" under the PAC type is a USF file, never "film.pac", and "x.pac.usf" is
+    // no "x.pac.pac". Any other name gets the picked type's extension.
     const FileKind typed = KindOfName(chosen);
-    const bool agrees =
-        typed == FileKind::None || KindOfName(ExtensionOfSaveFilter(SaveFilterIndex)) == typed;
-    if (SaveFilterIndex < 1 || SaveFilterIndex > 7 || !agrees)
+    const bool pluginName = typed == FileKind::None && m_formats.CanSave(chosen);
+    const bool agrees = KindOfName(ExtensionOfSaveFilter(SaveFilterIndex)) == typed;
+    if ((typed != FileKind::None && !agrees) ||
+        (!pluginName && (SaveFilterIndex < 1 || SaveFilterIndex > 7)))
         SaveFilterIndex = saveFilterOfName(chosen);
     StoreEditor();
     const QString old = m_session.FileName;
-    // A name a plug-in writes keeps its own extension; the built-in types get theirs.
-    const bool pluginName = typed == FileKind::None && m_formats.CanSave(chosen);
-    m_session.FileName = pluginName ? chosen : SaveAsName(chosen, SaveFilterIndex);
+    const bool keepTyped = typed != FileKind::None || pluginName;
+    m_session.FileName = keepTyped ? chosen : SaveAsName(chosen, SaveFilterIndex);
     const bool ok = Savefile(m_session.FileName);
     OpenFilterIndex = OpenFilterFromSaveFilter(SaveFilterIndex);
     if (!ok) {
@@ -541,10 +555,8 @@ bool FileCommands::FileSaveAsClick()
         m_textFilter = text ? SaveFilterIndex : 0;
         // The caption always names the file Save writes to; a text file, which loses what the
         // text form cannot hold, is not offered for reopening.
-        if (!text) {
-            AddRecentFile(m_recentFiles, m_session.FileName);
-            CreateSubMenus();
-        }
+        if (!text)
+            rememberFile(m_session.FileName);
         emit captionChanged();
     }
     if (ResyncReader)
@@ -672,10 +684,20 @@ void FileCommands::AutoSaveTimerTimer()
     const QString caption = w ? w->windowTitle() : QString();
     if (w)
         w->setWindowTitle(QStringLiteral("AutoSaving"));
-    doc.GetMetaData().FileName = m_session.FileName;
+    // The backup names the subtitler's file, and whatever the writer fills in (a title from the
+    // backup's own name) stays in the backup: the document's metadata is put back as it was.
     const int nr = m_prefs.LastBackupNr;
-    QStringList warnings;
-    if (!m_formats.Save(AutoSavePolicy::BackupName(m_prefs.AutoSaveDirectory, nr), doc, warnings))
+    bool saved = false;
+    {
+        Core::MetaData kept;
+        doc.GetMetaData().AssignTo(kept);
+        const auto restore = qScopeGuard([&doc, &kept] { doc.SetMetaData(kept); });
+        doc.GetMetaData().FileName = m_session.FileName;
+        QStringList warnings;
+        saved = m_formats.Save(AutoSavePolicy::BackupName(m_prefs.AutoSaveDirectory, nr), doc,
+                               warnings);
+    }
+    if (!saved)
         m_prompts.message(Kind::Error, QStringLiteral("Autosave error!"), Button::Ok);
     m_prefs.LastBackupNr = AutoSavePolicy::NextBackupNr(nr, m_prefs.AutoSaveFileCount);
     if (w)

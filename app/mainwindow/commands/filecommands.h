@@ -26,7 +26,8 @@ class QTimer;
 
 namespace Mq::Core {
 class TMemManager;
-}
+class TRegistryManager;
+} // namespace Mq::Core
 namespace Mq::Platform::Prompts {
 class Prompts;
 }
@@ -48,7 +49,7 @@ class FileCommands final : public QObject, public CommandArea
 public:
     FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                  const ModeFlags &modes, IFileFormats &formats, Platform::Prompts::Prompts &prompts,
-                 Preferences &preferences, QStringList &recentFiles);
+                 Preferences &preferences, Core::TRegistryManager &store);
     ~FileCommands() override;
 
     // Reads fileName into document; false when it does not exist or no reader takes its
@@ -121,8 +122,9 @@ public:
     std::function<void()> LeaveWordMode;
     // The time-code reader's resynchronisation after the file dialogs.
     std::function<void()> ResyncReader;
-    // Import, export, properties and print; unset: the command says it is not available.
-    std::function<void()> Import, Export, Properties, Print;
+    // Import, export and print; unset: the command says it is not available. (Properties is
+    // the search commands' dialog.)
+    std::function<void()> Import, Export, Print;
 
     // The balloon's last lines (tests).
     QStringList LastWarnings() const { return m_lastWarnings; }
@@ -145,6 +147,8 @@ private:
     void adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QString &fileName);
     std::unique_ptr<Core::TMemManager> readScratch(QString &chosen);
     void notAvailable(const QString &what);
+    // Puts fileName on top of the recent-file list, stores the list and rebuilds the menu.
+    void rememberFile(const QString &fileName);
     QString runOpenDialog();
     QString runSaveDialog(const QString &suggestion);
     QWidget *window() const;
@@ -158,7 +162,8 @@ private:
     IFileFormats &m_formats;
     Platform::Prompts::Prompts &m_prompts;
     Preferences &m_prefs;
-    QStringList &m_recentFiles;
+    // Its RecentFiles is the recent-file list, stored whenever it changes.
+    Core::TRegistryManager &m_store;
     // The text format this document was last saved as (4 without, 5 with cues; 0 unknown).
     int m_textFilter = 0;
     QTimer *m_autoSaveTimer = nullptr;

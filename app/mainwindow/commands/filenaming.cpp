@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filenaming.h"
 
+#include <core/utils.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -31,9 +33,13 @@ void split(const QString &path, QString &folder, QString &name)
 
 FileKind KindOfName(const QString &fileName)
 {
-    const QString name = QFileInfo(fileName).fileName().toLower();
+    // The whole last extension, as the format registry reads and writes by it: "film.pac.usf" is
+    // a USF file and "film.usfx" none of ours.
+    const QString extension = Core::GetFileExtension(QFileInfo(fileName).fileName());
+    if (extension.isEmpty())
+        return FileKind::None;
     for (const KindName &k : Kinds)
-        if (name.contains(QLatin1String(k.extension)))
+        if (extension.compare(QLatin1String(k.extension + 1), Qt::CaseInsensitive) == 0)
             return k.kind;
     return FileKind::None;
 }

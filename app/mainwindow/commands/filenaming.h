@@ -12,8 +12,8 @@ namespace Mq::App::FileNaming {
 
 enum class FileKind { None, Pac, Rac, Scantitling, Text, SpruceStl, Usf };
 
-// The first of ".pac", ".rac", ".890", ".txt", ".stl", ".usf" (in that order) found anywhere in
-// the file-name part: "film.pac.txt" is a PAC file.
+// The kind whose extension (".pac", ".rac", ".890", ".txt", ".stl", ".usf") is the whole last
+// extension of the file-name part: "film.pac.txt" is a text file, "film.usfx" none.
 FileKind KindOfName(const QString &fileName);
 // The open dialog's filter index a kind was read with: 2..7 (1 "All subtitling files").
 int OpenFilterOfKind(FileKind kind);

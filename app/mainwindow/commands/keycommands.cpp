@@ -4,12 +4,15 @@
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
+#include "../subtitleeditor.h"
 #include "cuecommands.h"
 #include "timingcommands.h"
 #include "videocommands.h"
 
 #include <app/startup/documentholder.h>
 #include <core/memmanager.h>
+#include <core/taggedtext.h>
+#include <editing/control/subtitlecontrolmodel.h>
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -69,6 +72,27 @@ void KeyCommands::NextText()
     if (current == doc.Count() - 1)
         m_cues.AppendFormatted();
     load(current + 1);
+}
+
+void KeyCommands::KeyPress()
+{
+    const QString tag = LastColorTag && !m_modes.DisplayMode ? LastColorTag() : QString();
+    if (tag.isEmpty())
+        return;
+    Editing::Control::SubtitleControlModel &editor =
+        static_cast<SubtitleEditor *>(m_stage.editor())->Model();
+    const QPoint caret = editor.CaretXY();
+    const QStringList rows = editor.Lines();
+    if (caret.y() < 0 || caret.y() >= rows.size() || rows[caret.y()].size() != 1)
+        return;
+    QStringList tags = editor.Tags();
+    if (tags.size() >= Core::MaxTags)
+        return; // no marker left for another tag: the row stays plain
+    const QString marker = Core::TagMarker(int(tags.size()));
+    tags.append(tag);
+    editor.SetTags(tags);
+    editor.SetLine(caret.y(), marker + rows[caret.y()]);
+    editor.SetCaretXY(QPoint(caret.x() + 1, caret.y()));
 }
 
 bool KeyCommands::keyDown(QKeyEvent *event)

@@ -41,6 +41,10 @@ public:
     bool InsertMode() const { return m_insertMode; }
     bool JoinLinesPending() const { return m_joinLinesPending; }
 
+    // After a character went into the editor: a row that has just got its first character
+    // starts with the colour applied last, so the colour runs from the row's start.
+    void KeyPress();
+
     void PreviousText();
     // Stores the editor; on the last subtitle appends one in the Format mode; moves on.
     void NextText();
@@ -49,6 +53,8 @@ public:
     VideoCommands *Video = nullptr;
     // Runs a menu command by its name (the clipboard keys run the Edit menu's).
     std::function<void(const QString &name)> RunCommand;
+    // The tag text of the colour applied last; empty (or unset): none is carried.
+    std::function<QString()> LastColorTag;
 
 private:
     bool keyDown(QKeyEvent *event);

@@ -205,6 +205,8 @@ void TimingCommands::setWindowColour(bool displayMode)
         for (QWidget *w : {area, static_cast<QWidget *>(panel)}) {
             QPalette pal = w->palette();
             pal.setColor(QPalette::Window, colour);
+            // The captions stay readable whatever colour the subtitler chose.
+            pal.setColor(QPalette::WindowText, colour.lightness() > 127 ? Qt::black : Qt::white);
             w->setPalette(pal);
             w->setAutoFillBackground(true);
         }
@@ -212,14 +214,8 @@ void TimingCommands::setWindowColour(bool displayMode)
         area->setPalette(m_savedPalette);
         panel->setPalette(m_savedPanelPalette);
     }
-    auto *caption = panel->findChild<QLabel *>(QStringLiteral("ModeCaption"));
-    if (!caption) {
-        caption = new QLabel(panel);
-        caption->setObjectName(QStringLiteral("ModeCaption"));
-        caption->setAlignment(Qt::AlignCenter);
-    }
-    caption->setText(displayMode ? QStringLiteral("Display") : QStringLiteral("Edit"));
-    caption->resize(panel->size());
+    m_c.stage.modeCaption()->setText(displayMode ? QStringLiteral("Display")
+                                                 : QStringLiteral("Edit"));
 }
 
 void TimingCommands::enter()
@@ -273,11 +269,14 @@ void TimingCommands::leave()
     const auto boxes = m_c.stage.cueBoxes();
     for (int i = 0; i < 4; ++i)
         boxes[size_t(i)]->setReadOnly(false);
-    m_c.bridge.SetDisplayMode(false);
+    // Loaded while still in display mode: the clip stays where the subtitler left it, so the
+    // duration box keeps the time an open subtitle has been on screen (a seek back to its in cue
+    // would make that 00:00).
     if (current >= 0 && current < doc.Count()) {
         m_c.bridge.HentTekst(current, true);
         m_c.bridge.HentPreviewTekst(current);
     }
+    m_c.bridge.SetDisplayMode(false);
     const QStringList lines = m_c.stage.editor()->Lines();
     const int line = m_savedCaretLine;
     if (line <= 0 || line >= lines.size() || current != m_savedCurrent ||

@@ -15,8 +15,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -176,7 +178,7 @@ TEST(GlobalCheck, EditsMadeWhileWaitingAreStoredAndChecked)
 TEST(GlobalCheck, JumpSettingsMenusAndReentry)
 {
     WalkFixture w;
-    for (int i : {2, 5, 8})
+    for (int i : {2, 5, 8, 9})
         w.doc().Put(i, clean(i, QStringLiteral("Text  %1").arg(i)));
     bool menusOff = false, helpOn = false;
     w.dialog.script = {
@@ -185,7 +187,7 @@ TEST(GlobalCheck, JumpSettingsMenusAndReentry)
                        !w.enabled("FormatGlobalcheck");
             helpOn = w.enabled("MenuGroupHelp") && w.enabled("ToolbarSaveButton");
             w.checks->FormatGlobalcheckClick(); // refused while waiting
-            w.dialog.OnJump(8);
+            w.dialog.OnJump(8, QStringLiteral("Line 11 has two or more spaces next to each other"));
             EXPECT_EQ(w.doc().GetCurrent(), 8);
             w.dialog.OnAnswer(true);
         },
@@ -198,12 +200,12 @@ TEST(GlobalCheck, JumpSettingsMenusAndReentry)
     w.start(0);
     EXPECT_TRUE(menusOff);
     EXPECT_TRUE(helpOn);
-    // From 8 on after the jump: the skipped 5 is never shown.
+    // On after the error chosen at 8: the skipped 5 is never shown, nor 8 a second time.
     EXPECT_EQ(w.dialog.shown,
               (QStringList{"2: Line 11 has two or more spaces next to each other",
-                           "8: Line 11 has two or more spaces next to each other"}));
+                           "9: Line 11 has two or more spaces next to each other"}));
     EXPECT_EQ(w.pages, QStringList{"Global check settings"});
-    EXPECT_EQ(w.messages(), QStringList{"No errors found after text #8"});
+    EXPECT_EQ(w.messages(), QStringList{"No errors found after text #9"});
     for (const char *name : {"MenuGroupFile", "MenuGroupFormat", "FormatGlobalcheck",
                              "FormatGlobalcheckButton", "ToolbarOpenButton"})
         EXPECT_TRUE(w.enabled(name)) << name;
@@ -233,6 +235,56 @@ TEST(GlobalCheck, WalkThroughTheWindowAndCloseWhileWaiting)
     // The close that ended the walk is made again once the walk has unwound.
     QTest::qWait(20);
     EXPECT_FALSE(f.window->isVisible());
+}
+
+TEST(GlobalCheck, TheWaitLeavesOnlyHelpAndSaveAndYesAfterAJumpGoesOn)
+{
+    Testing::WindowFixture f;
+    f.loadDocument(4); // every subtitle is 0.8 s: too short for the 1 s minimum
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    // The menus and every button of every tool bar (the colour bar included).
+    auto live = [&] {
+        QStringList names;
+        for (QAction *a : f.window->Commands().menuBar()->actions())
+            if (a->isEnabled())
+                names << a->objectName();
+        for (QToolBar *bar : f.window->findChildren<QToolBar *>())
+            for (QAction *a : bar->actions())
+                if (!a->isSeparator() && a->isEnabled())
+                    names << a->objectName();
+        return names;
+    };
+    const QStringList before = live();
+    ASSERT_TRUE(before.contains("MenuGroupTools"));
+    ASSERT_TRUE(before.contains("ColorSelectionFontButton"));
+    QStringList waiting, shownAfterJump;
+    Editing::Check::Dialogs::TGlobalCheckFormInstance *form = nullptr;
+    QTimer::singleShot(0, [&] {
+        waiting = live();
+        form = f.window->findChild<Editing::Check::Dialogs::TGlobalCheckFormInstance *>(
+            QStringLiteral("GlobalCheckFormInstance"));
+        ASSERT_NE(form, nullptr);
+        // The subtitler picks the error of subtitle 2 in the summary list, then answers Yes.
+        QListWidget *list = form->ErrorFoundBox();
+        const auto found =
+            list->findItems(QStringLiteral("Duration is too short! ( 2 )"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.first()).center());
+        EXPECT_EQ(f.document.current().GetCurrent(), 2);
+        QTimer::singleShot(0, [&] {
+            shownAfterJump << form->ErrorType()->text() << form->ErrorLocation()->text();
+            QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Button2")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    f.window->Commands().action(QStringLiteral("FormatGlobalcheck"))->trigger();
+    EXPECT_EQ(waiting, (QStringList{"MenuGroupHelp", "ToolbarSaveButton"}));
+    EXPECT_EQ(shownAfterJump, (QStringList{"Duration is too short!", "Text number 3"}));
+    EXPECT_FALSE(f.window->Checks().Running());
+    EXPECT_EQ(live(), before);
 }
 
 TEST(GlobalCheck, AReferenceThatCannotMeasureYetCountsAsFitting)

@@ -278,6 +278,29 @@ TEST_F(EditingWindow, TheColourBarHoldsTheFontColourButton)
     EXPECT_EQ(button->menu()->actions().size(), 8);
 }
 
+TEST_F(EditingWindow, TheLastColourStartsATypedRow)
+{
+    QWidget *widget = f.window->StageArea().editor()->widget();
+    const QString red = FontColorTag(QStringLiteral("Red"));
+    trigger("FormatColorRed");
+    editor().SetCaretXY(QPoint(0, 10));
+    QTest::keyClicks(widget, QStringLiteral("Hi"));
+    const QString row = editor().Lines()[10];
+    ASSERT_EQ(row.size(), 3) << row.toStdString();
+    const int tag = Core::TagIndexOfMarker(row[0]);
+    ASSERT_GE(tag, 0) << row.toStdString();
+    EXPECT_EQ(editor().Tags().value(tag), red);
+    EXPECT_EQ(row.mid(1), QStringLiteral("Hi"));
+    f.window->Bridge().GemTekst(0);
+    EXPECT_EQ(doc().At(0).Lines[10], row);
+
+    // Once the colours are removed, a typed row stays plain.
+    trigger("FormatColorRemoveColorTag");
+    editor().SetCaretXY(QPoint(0, 9));
+    QTest::keyClicks(widget, QStringLiteral("No"));
+    EXPECT_EQ(editor().Lines()[9], QStringLiteral("No"));
+}
+
 } // namespace
 } // namespace Mq::App::Testing
 

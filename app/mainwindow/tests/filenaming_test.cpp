@@ -12,6 +12,7 @@
 using namespace Mq::App;
 using namespace Mq::App::FileNaming;
 
+// The whole last extension of the file-name part decides, as the format registry's does.
 TEST(FileNaming, TheFileNamePartChoosesTheFormat)
 {
     const struct
@@ -23,7 +24,8 @@ TEST(FileNaming, TheFileNamePartChoosesTheFormat)
         {"/work/film.pac", FileKind::Pac, 2},         {"/work/FILM.RAC", FileKind::Rac, 3},
         {"/work/film.890", FileKind::Scantitling, 4}, {"/work/film.txt", FileKind::Text, 5},
         {"/work/film.stl", FileKind::SpruceStl, 6},   {"/work/film.usf", FileKind::Usf, 7},
-        {"/work/film.pac.txt", FileKind::Pac, 2}, // ".pac" is looked for first
+        {"/work/film.pac.txt", FileKind::Text, 5},    {"/work/name.pac.usf", FileKind::Usf, 7},
+        {"/work/film.usfx", FileKind::None, 1},       {"/work/film.txt.bak", FileKind::None, 1},
         {"/work/x.usf/film.txt", FileKind::Text, 5},  {"/work/x.pac/notes", FileKind::None, 1},
         {"/work/film.srt", FileKind::None, 1},
     };

@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Context and Notes docks on the offscreen main window: closed by the subtitler one turns its
-// window off; hidden by anything else (exit, full screen) it does not.
+// window off; hidden by anything else (exit, full screen) it does not. The Context window's own
+// popup commands and the Notes window's arrows.
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/stage.h>
+#include <app/mainwindow/subtitleeditor.h>
+#include <app/overview/widgets/overviewlist.h>
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Mq;
 using namespace Mq::App;
@@ -96,6 +104,104 @@ TEST(OverviewWindow, HidingItOtherwiseLeavesTheSettingAlone)
         EXPECT_FALSE(w.off()->isChecked()) << floating;
         EXPECT_FALSE(w.storedOff()) << floating;
     }
+}
+
+// Closes every modal dialog that opens while it lives and remembers its title.
+struct DialogWatch
+{
+    DialogWatch()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                seen << modal->windowTitle();
+                modal->close();
+            }
+        });
+        timer.start();
+    }
+    QStringList seen;
+    QTimer timer;
+};
+
+TEST(OverviewWindow, PopupCutAndCopyActAtOnceOnTheSelectedRows)
+{
+    ShownWindow w(false);
+    Core::TMemManager &doc = w.f.document.current();
+    auto *list = w.f.window->findChild<Overview::OverviewList *>();
+    ASSERT_NE(list, nullptr);
+    auto item = [&](const char *text) -> QAction * {
+        for (QAction *a : list->popupMenu()->actions())
+            if (a->text().remove(QLatin1Char('&')) == QLatin1String(text))
+                return a;
+        return nullptr;
+    };
+    ASSERT_NE(item("Cut"), nullptr);
+    ASSERT_NE(item("Copy"), nullptr);
+    auto select = [&](int from, int to) {
+        list->selectionModel()->select(
+            QItemSelection(list->model().index(from, 0), list->model().index(to, 0)),
+            QItemSelectionModel::ClearAndSelect);
+    };
+    auto &editor = static_cast<SubtitleEditor *>(w.f.window->StageArea().editor())->Model();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    DialogWatch watch;
+
+    // Copy does nothing while the editor has a selection.
+    clipboard->setText(QStringLiteral("before"));
+    editor.SetSelStart(QPoint(0, 11));
+    editor.SetSelEnd(QPoint(4, 11));
+    ASSERT_TRUE(editor.SelAvail());
+    select(2, 3);
+    item("Copy")->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+    editor.ClearSelection();
+    item("Copy")->trigger();
+    EXPECT_TRUE(clipboard->text().contains(QStringLiteral("Text 2")))
+        << clipboard->text().toStdString();
+    EXPECT_TRUE(clipboard->text().contains(QStringLiteral("Text 3")));
+    EXPECT_FALSE(clipboard->text().contains(QStringLiteral("Text 4")));
+    EXPECT_FALSE(clipboard->text().contains(QStringLiteral("00:00"))) << "no time codes";
+    EXPECT_EQ(doc.Count(), 20);
+
+    clipboard->setText(QStringLiteral("before"));
+    select(5, 7);
+    item("Cut")->trigger();
+    EXPECT_EQ(doc.Count(), 17);
+    EXPECT_EQ(doc.At(5).Lines[11], QStringLiteral("Text 8"));
+    EXPECT_TRUE(clipboard->text().contains(QStringLiteral("Text 7")));
+    EXPECT_TRUE(watch.seen.isEmpty()) << watch.seen.join(", ").toStdString();
+}
+
+TEST(NotesWindow, ItsArrowsGoToThePreviousAndNextNote)
+{
+    ShownWindow w(false);
+    Core::TMemManager &doc = w.f.document.current();
+    for (int i : {3, 8}) {
+        Core::MQText t = doc.At(i);
+        t.Notes = QStringLiteral("check");
+        doc.Put(i, t);
+    }
+    auto *dock = w.f.window->findChild<QDockWidget *>(QStringLiteral("NotesToolWindow"));
+    auto *up = dock->findChild<QAbstractButton *>(QStringLiteral("UpDown1Up"));
+    auto *down = dock->findChild<QAbstractButton *>(QStringLiteral("UpDown1Down"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_TRUE(up->isVisible() && down->isVisible());
+    const struct
+    {
+        QAbstractButton *arrow;
+        int current;
+    } steps[] = {{down, 3}, {down, 8}, {down, 8}, {up, 3}};
+    for (const auto &s : steps) {
+        QTest::mouseClick(s.arrow, Qt::LeftButton);
+        EXPECT_EQ(doc.GetCurrent(), s.current);
+    }
+    EXPECT_EQ(w.f.window->findChild<QWidget *>(QStringLiteral("NotesMemo"))
+                  ->property("plainText")
+                  .toString(),
+              QStringLiteral("check"));
 }
 
 } // namespace

@@ -217,7 +217,9 @@ TEST_F(SearchCommandsTest, PropertiesKeepNonLatinTexts)
         dialog.accept();
         return true;
     };
+    f.prompts.clear();
     trigger("FileProperties");
+    EXPECT_TRUE(asked().isEmpty()) << "the dialog alone answers the command";
     EXPECT_EQ(doc().GetMetaData().Title, QStringLiteral("Летний дождь"));
     EXPECT_EQ(doc().GetMetaData().TranslatorName, QStringLiteral("Đặng Hồng"));
     EXPECT_FALSE(doc().GetMetaData().LanguageCode.isEmpty());

@@ -461,3 +461,68 @@ TEST(CueCommands, FitCommandsAtTheFirstAndLastSubtitleAndAtZero)
         }
     }
 }
+
+TEST(DisplayMode, TheModePanelNamesTheMode)
+{
+    TimingWindow w(2);
+    w.f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.f.window.get()));
+    QFrame *panel = w.f.window->StageArea().modePanel();
+    auto caption = [&] { return panel->findChild<QLabel *>(QStringLiteral("ModeCaption")); };
+    auto expectShown = [&](const char *mode) {
+        ASSERT_NE(caption(), nullptr) << mode;
+        EXPECT_EQ(caption()->text(), QString::fromLatin1(mode));
+        EXPECT_TRUE(caption()->isVisible()) << mode;
+        EXPECT_GT(caption()->width(), 0) << mode;
+    };
+    expectShown("Edit");
+    w.action("EditModesDisplayMode")->trigger();
+    expectShown("Display");
+    w.action("EditModesDisplayMode")->trigger();
+    expectShown("Edit");
+}
+
+TEST(DisplayMode, LeavingOnAnOpenSubtitleKeepsThePictureAndTheDurationSoFar)
+{
+    TimingWindow w(2);
+    w.f.video.setFactory([] { return std::make_unique<FakeVideo>(); });
+    w.f.video.create();
+    auto *video = static_cast<FakeVideo *>(w.f.video.get());
+    w.f.window->Modes().ClipPlayback = true; // the clip's picture gives the running time
+    QLineEdit *duration = w.f.window->StageArea().durationBox();
+    w.action("EditModesDisplayMode")->trigger();
+    video->position = 25 * FakeVideo::Frame;
+    w.timing().Timer1Timer();
+    w.key(Qt::Key_Return); // the in-cue key: subtitle 0 is on screen, without an out cue
+    video->position = 90 * FakeVideo::Frame;
+    w.timing().Timer1Timer();
+    ASSERT_EQ(w.doc().At(0).InCue, 1000);
+    ASSERT_EQ(w.doc().At(0).OutCue, -1);
+    EXPECT_EQ(duration->text(), QStringLiteral("02:15"));
+    video->calls.clear();
+    w.action("EditModesDisplayMode")->trigger();
+    ASSERT_FALSE(w.f.window->Modes().DisplayMode);
+    EXPECT_EQ(w.doc().GetCurrent(), 0);
+    EXPECT_FALSE(video->calls.join(' ').contains(QStringLiteral("Seek")))
+        << video->calls.join(", ").toStdString();
+    EXPECT_EQ(duration->text(), QStringLiteral("02:15"));
+}
+
+TEST(CueBoxes, AWrongCueIsReportedOnceHoweverTheBoxIsLeft)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        TimingWindow w(2);
+        w.f.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.f.window.get()));
+        w.f.prompts.clear();
+        w.box(1)->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(w.box(1)->hasFocus());
+        w.box(1)->SetText(QStringLiteral("00:61:00:00"));
+        QTest::keyClick(w.box(1), key);
+        EXPECT_FALSE(w.box(1)->hasFocus()) << key;
+        QStringList asked;
+        for (const auto &p : w.f.prompts.asked())
+            asked << p.text;
+        EXPECT_EQ(asked, QStringList{"Invalid timecode entered!"}) << key;
+    }
+}

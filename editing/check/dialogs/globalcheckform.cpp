@@ -182,8 +182,11 @@ void TGlobalCheckFormInstance::entryClicked(int row, bool close)
     JumpIndex = entry.index;
     m_type->setText(entry.text);
     m_location->setText(QStringLiteral("Text number %1").arg(entry.index));
-    if (OnJump)
-        OnJump(entry.index);
+    if (OnJump) {
+        const QString location = QStringLiteral(" ( %1 )").arg(entry.index);
+        OnJump(entry.index,
+               entry.text.endsWith(location) ? entry.text.chopped(location.size()) : entry.text);
+    }
     if (close)
         reject();
     else

@@ -196,6 +196,13 @@ TEST(SpruceStl, FilesThatAreNoScriptAreRefusedWithTheReason)
         {"EBU, code page 850", ebu("850", "STL25.01"), "binary EBU subtitle file (\"STL25.01\")"},
         {"EBU, code page 437, 30 frames", ebu("437", "STL30.01"), "(\"STL30.01\")"},
         {"binary data", binary, "binary data"},
+        // The EBU mark is checked field by field; with one field off it is binary data only.
+        {"EBU with a letter in its code page", ebu("85O", "STL25.01"), "holds binary data"},
+        {"EBU without its STL", ebu("850", "STX25.01"), "holds binary data"},
+        {"EBU without its version", ebu("850", "STL25.02"), "holds binary data"},
+        {"EBU mark cut short", "850STL25.0", "none of its lines starts with a time code"},
+        {"control characters without a NUL", QByteArray(20, '\x01') + "00:00:01:00,00:00:02:00,a",
+         "holds binary data"},
         {"USF text", "<?xml version=\"1.0\"?>\n<USFSubtitles version=\"1.0\">\n</USFSubtitles>\n",
          "none of its lines starts with a time code (line 1 reads"},
         {"prose", "Dear diary,\r\ntoday, at 10:00 I went out.\r\n",

@@ -225,3 +225,52 @@ TEST(PlainText, OversizedFileIsRefusedWithAReadableMessage)
     EXPECT_EQ(op.warnings(), QStringList{QStringLiteral("Subtitle file ") + path +
                                          QStringLiteral(" is too large, cannot load subtitles.")});
 }
+
+// Binary contents read as text give a warning (and are read all the same); text with the odd
+// control character, and Unicode text whose bytes hold zeros, does not.
+TEST(PlainText, BinaryContentsAreReadWithAWarning)
+{
+    const QByteArray line = "Hello world, a subtitle line\r\n"; // 30 characters
+    QByteArray oneInTwenty = QByteArray(19, 'a') + '\x1B';
+    QByteArray moreThanOneInTwenty = QByteArray(18, 'a') + "\x1B\x01";
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool binary;
+    } cases[] = {
+        {"Scantitling file",
+         TestSupport::ReadFileBytes(
+             QStringLiteral(MQ_SOURCE_DIR "/formats/broadcast/fuzz/corpus/scantitling/three.bin")),
+         true},
+        {"PAC file", TestSupport::ReadFileBytes(QStringLiteral(MQ_SOURCE_DIR "/data/welcome.pac")),
+         true},
+        {"text with one NUL", line + line + '\0' + line, true},
+        {"controls, no NUL, more than one in twenty", moreThanOneInTwenty.repeated(5), true},
+        {"controls, no NUL, one in twenty", oneInTwenty.repeated(5), false},
+        {"text with tabs, page breaks and an end-of-file mark", "\t\tHello\f\r\n\vworld\r\n\x1A",
+         false},
+        {"UTF-16LE text with its mark", QByteArrayLiteral("\xFF\xFEH\0i\0\r\0\n\0"), false},
+        {"UTF-16BE text with its mark", QByteArrayLiteral("\xFE\xFF\0H\0i\0\r\0\n"), false},
+        {"UTF-8 text",
+         "Gr\xC3\xB8"
+         "d p\xC3\xA5 \xC3\xA5"
+         "en\r\n",
+         false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isNull() && c.binary);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("renamed.txt"));
+        writeFile(path, c.bytes);
+        Core::TMemManager doc;
+        FormatOperation op;
+        EXPECT_TRUE(LoadTextFile(path, doc, op));
+        const QStringList expected =
+            c.binary ? QStringList{BinaryContentWarning.arg(QDir::toNativeSeparators(path))}
+                     : QStringList();
+        EXPECT_EQ(op.warnings(), expected);
+    }
+}

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 using namespace Mq;
@@ -430,10 +431,28 @@ TEST(Usf, ClockTimes)
     {
         const char *text;
         int32_t ms; // -2: refused
-    } cases[] = {{"00:00:01.000", 1000}, {"1:02:03.4", 3723400}, {"10:00:00,25", 36000250},
-                 {"00:00:05", 5000},     {"00:00:05.", -2},      {"aa:00:00.000", -2},
-                 {"00:00", -2},          {"0:0:0.0000", -2},     {"999:00:00.000", -2},
-                 {"-1:00:00.000", -2}};
+    } cases[] = {{"00:00:01.000", 1000},
+                 {"1:02:03.4", 3723400},
+                 {"10:00:00,25", 36000250},
+                 {"00:00:05", 5000},
+                 {"00:00:05.", -2},
+                 {"aa:00:00.000", -2},
+                 {"00:00", -2},
+                 {"0:0:0.0000", -2},
+                 {"999:00:00.000", -2},
+                 {"-1:00:00.000", -2},
+                 // One row per checked field, and the limit of a time value.
+                 {"0000:00:00.000", -2},
+                 {"00:000:00.000", -2},
+                 {"00:00:000.000", -2},
+                 {"00::00.000", -2},
+                 {"00:00:.500", -2},
+                 {"00:00:00:00.000", -2},
+                 {"00:0a:00.000", -2},
+                 {"00:00:0a.000", -2},
+                 {"00:00:00.5a", -2},
+                 {"596:31:23.647", 2147483647},
+                 {"596:31:23.648", -2}};
     for (const auto &c : cases) {
         int32_t ms = -2;
         const bool ok = ParseClockTime(QString::fromLatin1(c.text), ms);
@@ -453,4 +472,230 @@ TEST(Usf, TagTexts)
         EXPECT_FALSE(ParseTagText(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(AttributeText(QStringLiteral("a"), QStringLiteral("x\"y")),
               QStringLiteral("a='x\"y'"));
+}
+
+namespace {
+
+// A device over bytes that counts what the reader pulled from it.
+class CountingBuffer final : public QBuffer
+{
+public:
+    explicit CountingBuffer(const QByteArray &bytes)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+    qint64 pulled = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QBuffer::readData(data, maxSize);
+        pulled += std::max<qint64>(n, 0);
+        return n;
+    }
+};
+
+QByteArray utf16(const QByteArray &utf8, bool bigEndian, bool withBom)
+{
+    QByteArray out =
+        withBom ? (bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE")) : QByteArray();
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+QByteArray repeatedTo(const QByteArray &pattern, qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size);
+    while (out.size() < size)
+        out += pattern;
+    return out.left(size);
+}
+
+} // namespace
+
+// Large files of other content are refused from their first bytes (the stream reader would
+// otherwise work through megabytes of them before it gives up), with the parse message and the
+// empty subtitle that was under construction; XML in any encoding the reader takes still reads.
+TEST(UsfRefusal, WhatDoesNotBeginLikeXmlIsRefusedFromItsFirstBytes)
+{
+    constexpr qsizetype Large = 4 * 1024 * 1024;
+    QByteArray noise(Large, '\0');
+    QRandomGenerator generator(7);
+    for (char &c : noise)
+        c = char(generator.bounded(256));
+    noise[0] = 'x';
+    const QByteArray pac = QByteArray(1, '\x01') + QByteArray(Large - 1, '\0');
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } refused[] = {
+        {"random bytes", noise},
+        {"a PAC image", pac},
+        {"blanks", QByteArray(Large, ' ')},
+        {"blank lines, then text", QByteArray(200, '\n') + repeatedTo("plain text ", Large)},
+        {"UTF-8 text after its mark", "\xEF\xBB\xBF" + repeatedTo("Hello ", Large)},
+        {"UTF-16 text after its mark", utf16(repeatedTo("Hello ", Large / 2), false, true)},
+        {"UTF-16 text without a mark", utf16(repeatedTo("Hello ", Large / 2), true, false)},
+        {"UTF-16 with a mark that is no character", "\xFF\xFE<\x01" + QByteArray(Large, 'a')},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        CountingBuffer device(c.bytes);
+        ReadResult r;
+        r.doc->Clear();
+        EXPECT_FALSE(ReadUSF(device, *r.doc, r.meta, r.op));
+        EXPECT_LE(device.pulled, 64 * 1024);
+        EXPECT_EQ(r.op.warnings().join(u'\n').toStdString(),
+                  "There was an error parsing xml file the reason was: The file is not XML: it "
+                  "does not begin with a tag, At line: 1, At lineposition: 0");
+        EXPECT_EQ(r.doc->Count(), 1);
+        CountingBuffer headerDevice(c.bytes);
+        Core::MetaData header;
+        FormatOperation op;
+        EXPECT_FALSE(ReadUSFHeader(headerDevice, header, op));
+        EXPECT_LE(headerDevice.pulled, 64 * 1024);
+    }
+
+    const QByteArray xml =
+        usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>Hej<br/></text>"
+            "</subtitle>");
+    const QByteArray declared = xml.mid(xml.indexOf("<USF"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } readable[] = {
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + xml},
+        {"blank lines first", "\r\n\t \n" + declared},
+        {"UTF-16LE with its mark", utf16(declared, false, true)},
+        {"UTF-16BE with its mark", utf16(declared, true, true)},
+        {"UTF-16LE without a mark",
+         utf16("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + declared, false, false)},
+    };
+    for (const auto &c : readable) {
+        SCOPED_TRACE(c.name);
+        ReadResult r = read(c.bytes);
+        EXPECT_TRUE(r.ok) << r.op.warnings().join(u'\n').toStdString();
+        EXPECT_EQ(r.doc->Count(), 1);
+        if (r.doc->Count() > 0) {
+            EXPECT_EQ(r.doc->Get(0).Lines[11], QStringLiteral("Hej"));
+        }
+    }
+    // A short empty or blank file is left to the parser, whose reason names what is missing.
+    for (const QByteArray &bytes : {QByteArray(), QByteArray(40, ' ')}) {
+        ReadResult r = read(bytes);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.op.warnings().size(), 1);
+        EXPECT_TRUE(r.op.warnings().join(u'\n').contains(u"Premature end of document"))
+            << r.op.warnings().join(u'\n').toStdString();
+    }
+}
+
+// The file is parsed as it is read: every byte once (the first few are looked at before).
+TEST(UsfRefusal, ALargeFileIsReadInOnePass)
+{
+    TestSupport::RandomDocumentOptions o;
+    o.count = 3000;
+    o.italics = o.tags = o.notes = o.unicode = true;
+    const auto doc = TestSupport::MakeRandomDocument(o);
+    FormatOperation op;
+    const QByteArray bytes = BuildUSFDocument(*doc, QStringLiteral("big.usf"), {}, op);
+    CountingBuffer device(bytes);
+    ReadResult r;
+    r.doc->Clear();
+    ASSERT_TRUE(ReadUSF(device, *r.doc, r.meta, r.op));
+    EXPECT_GE(device.pulled, bytes.size());
+    EXPECT_LE(device.pulled, bytes.size() + XmlSniffBytes);
+    EXPECT_EQ(r.doc->Count(), 3000);
+
+    // From a file the result is the same as from memory.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.usf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ReadResult fromFile;
+    fromFile.doc->Clear();
+    ASSERT_TRUE(ReadUSFFile(path, *fromFile.doc, fromFile.meta, fromFile.op));
+    ASSERT_EQ(fromFile.doc->Count(), 3000);
+    for (int i : {0, 1499, 2999})
+        EXPECT_EQ(fromFile.doc->Get(i).Lines, r.doc->Get(i).Lines) << i;
+}
+
+// Damage inside a file that is XML: what was read stays, with the reason; a cue that cannot be
+// read is unset alone, the rest of its subtitle kept; numbers past the integer limits are warned
+// about and never wrap.
+TEST(UsfRefusal, DamagedFilesKeepWhatWasReadAndSayWhy)
+{
+    const QByteArray three =
+        usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>one<br/></text>"
+            "</subtitle><subtitle start=\"00:00:03.000\" stop=\"00:00:04.000\"><text>two<br/>"
+            "</text></subtitle><subtitle start=\"00:00:05.000\" stop=\"00:00:06.000\"><text>three"
+            "<br/></text></subtitle>",
+            "<title>Film</title><additional><revisionnumber>7</revisionnumber></additional>");
+    const qsizetype third = three.lastIndexOf("<subtitle ");
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        bool ok;
+        int count;
+        int32_t lastIn, lastOut;
+        const char *warning; // the start of the only warning; nullptr: none
+    } cases[] = {
+        {"whole", three, true, 3, 5000, 6000, nullptr},
+        {"cut inside the metadata", three.left(three.indexOf("Film") + 2), false, 1, -1, -1,
+         "There was an error parsing xml file the reason was: Premature end of document"},
+        {"cut inside the third subtitle's text", three.left(three.lastIndexOf("three") + 3), false,
+         3, 5000, 6000, "There was an error parsing xml file the reason was: Premature end"},
+        {"damaged out cue alone",
+         QByteArray(three).replace("stop=\"00:00:06.000\"", "stop=\"00:00:0x.000\""), true, 3, 5000,
+         -1, "The time \"00:00:0x.000\" is not valid; the cue was left unset."},
+        {"out cue past the limit of a time value",
+         QByteArray(three).replace("stop=\"00:00:06.000\"", "stop=\"596:31:23.648\""), true, 3,
+         5000, -1, "The time \"596:31:23.648\" is not valid"},
+        {"out cue at the limit of a time value",
+         QByteArray(three).replace("stop=\"00:00:06.000\"", "stop=\"596:31:23.647\""), true, 3,
+         5000, 2147483647, nullptr},
+        {"revision number past the integer limit", QByteArray(three).replace(">7<", ">2147483648<"),
+         true, 3, 5000, 6000, "The revision number \"2147483648\" is not a whole number"},
+        {"foreign element after the subtitles",
+         QByteArray(three).insert(three.indexOf("</USFSubtitles>"), "<trailer>x</trailer>"), true,
+         3, 5000, 6000, nullptr},
+        // The subtitle under construction is kept with the others, empty here.
+        {"content after the root element", three + "<trailer/>", false, 4, -1, -1,
+         "There was an error parsing xml file the reason was: Extra content"},
+    };
+    ASSERT_GT(third, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadResult r = read(c.xml);
+        EXPECT_EQ(r.ok, c.ok);
+        // Not ASSERT: a failed row must not hide the rows after it.
+        EXPECT_EQ(r.doc->Count(), c.count);
+        if (r.doc->Count() == c.count) {
+            EXPECT_EQ(r.doc->Get(c.count - 1).InCue, c.lastIn);
+            EXPECT_EQ(r.doc->Get(c.count - 1).OutCue, c.lastOut);
+        }
+        if (c.warning) {
+            EXPECT_EQ(r.op.warnings().size(), 1) << r.op.warnings().join(u'\n').toStdString();
+            EXPECT_TRUE(r.op.warnings().join(u'\n').startsWith(QLatin1String(c.warning)))
+                << r.op.warnings().join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(r.op.warnings(), QStringList());
+        }
+    }
+    ReadResult limits = read(usf({}, "<statistics><SubtitleCount>4294967297</SubtitleCount>"
+                                     "</statistics><additional><revisionnumber>2147483647"
+                                     "</revisionnumber></additional>"));
+    EXPECT_EQ(limits.meta.SubtitleCount, -1);
+    EXPECT_EQ(limits.meta.RevisionNumber, 2147483647);
 }

@@ -29,7 +29,10 @@ struct DialogFixture
         settings.IntervalUpperLimitViolation = false;
         dialog.SetReferences(&check, [this] { return settings; });
         dialog.OnAnswer = [this](bool goOn) { answers.append(goOn ? 1 : 0); };
-        dialog.OnJump = [this](int index) { jumps.append(index); };
+        dialog.OnJump = [this](int index, const QString &message) {
+            jumps.append(index);
+            jumpMessages.append(message);
+        };
         dialog.OnSettings = [this] { ++settingsAsked; };
     }
     QWidget *button(const char *name)
@@ -52,6 +55,7 @@ struct DialogFixture
                             [this] { return settings; }};
     TGlobalCheckFormInstance dialog;
     QList<int> answers, jumps;
+    QStringList jumpMessages; // the rule's message, without the entry's location
     int settingsAsked = 0;
 };
 
@@ -103,6 +107,8 @@ TEST(GlobalCheckForm, AnswerFlags)
     EXPECT_FALSE(f.dialog.isVisible());
     EXPECT_EQ(f.answers, (QList<int>{1, 0}));
     EXPECT_EQ(f.jumps, QList<int>{2});
+    EXPECT_EQ(f.jumpMessages,
+              QStringList{QStringLiteral("Line 11 has two or more spaces next to each other")});
 }
 
 TEST(GlobalCheckForm, DoubleClickAndTitleBarCloseAnswerNo)

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// After the editor was killed with unsaved work, the next start reopens the last file and offers
+// the recovery window over the backups; after a clean end it offers nothing.
+#include "../application.h"
+#include "modalanswers.h"
+
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/mainwindow.h>
+#include <core/memmanager.h>
+#include <core/settings/registrymanager.h>
+#include <formats/dialogs/autosaverecoveryform.h>
+#include <platform/prompts/prompts.h>
+#include <platform/registry/hive.h>
+
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using Mq::App::Testing::ModalAnswers;
+using Mq::Formats::Dialogs::TAutoSaveRecoveryForm;
+
+namespace {
+
+// The settings of one subtitler: backups every minute into their own folder.
+struct Workplace
+{
+    Workplace()
+    {
+        QDir().mkpath(backups());
+        Mq::Platform::Registry::Hive hive(settings.path());
+        Mq::Core::TRegistryManager store(hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false);
+        store.Write(QStringLiteral("AutoSaveDocumentDirectory"), backups());
+        store.WriteInteger(QStringLiteral("AutoSave every"), 1);
+        qputenv("MARROWQUILL_REGISTRY_DIR", settings.path().toUtf8());
+        qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
+    }
+    ~Workplace() { qunsetenv("MARROWQUILL_TCBOARD"); }
+    QString backups() const { return work.filePath(QStringLiteral("Backup")); }
+    QString film() const { return work.filePath(QStringLiteral("film.usf")); }
+
+    // The editor in a process of its own: "saved words" saved as film.usf, " unsaved words"
+    // typed after them and backed up; then killed.
+    void killAfterWork()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(CRASH_CHILD),
+                    {film(), QStringLiteral("saved words"), QStringLiteral(" unsaved words")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("ready") && child.waitForReadyRead(120000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("ready")) << "exit code " << child.exitCode();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+    }
+
+    QTemporaryDir settings, work;
+};
+
+// The recovery window's rows (file name lines).
+QStringList rows(TAutoSaveRecoveryForm &form)
+{
+    QStringList names;
+    const QAbstractItemModel *model = form.Tree()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 1).data().toString().section(u'\n', 0, 0);
+    return names;
+}
+
+} // namespace
+
+TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
+{
+    for (const bool recover : {true, false}) {
+        SCOPED_TRACE(recover ? "recovered" : "cancelled");
+        Workplace place;
+        place.killAfterWork();
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        Mq::Platform::Prompts::TestPrompts prompts;
+        auto app = std::make_unique<Application>(
+            QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
+        QStringList listed;
+        ModalAnswers answers({
+            {QStringLiteral("AutoSaveRecoveryForm"),
+             [&](QWidget &w) {
+                 auto &form = dynamic_cast<TAutoSaveRecoveryForm &>(w);
+                 QTreeView *tree = form.Tree();
+                 if (tree->model()->rowCount() == 0)
+                     return false;
+                 listed = rows(form);
+                 if (!recover) {
+                     form.CancelButton()->click();
+                     return true;
+                 }
+                 tree->selectionModel()->select(tree->model()->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+                 form.OkButton()->click();
+                 return true;
+             }},
+            {QStringLiteral("QFileDialog"), [](QWidget &) { return true; }}, // Save as: later
+        });
+        app->start();
+        EXPECT_EQ(listed, QStringList{QStringLiteral("MarrowquillBackup0.usf")});
+        QString text;
+        for (int i = 0; i < app->document().current().Count(); ++i)
+            for (const QString &row : app->document().current().At(i).Lines)
+                text += row;
+        if (recover) {
+            EXPECT_EQ(text, QStringLiteral("saved words unsaved words"));
+            EXPECT_EQ(app->window()->Session().FileName,
+                      QDir(place.backups()).filePath(QStringLiteral("MarrowquillBackup0.usf")));
+        } else {
+            // The last file was stored when it was saved, so it is back.
+            EXPECT_EQ(text, QStringLiteral("saved words"));
+            EXPECT_EQ(app->window()->Session().FileName, place.film());
+        }
+        app->stop();
+        app.reset();
+
+        // That run ended cleanly: nothing is offered.
+        app = std::make_unique<Application>(
+            QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
+        ModalAnswers none({{QStringLiteral("AutoSaveRecoveryForm"), [](QWidget &) {
+                                ADD_FAILURE() << "recovery offered after a clean end";
+                                return true;
+                            }}});
+        app->start();
+        app->stop();
+    }
+}
