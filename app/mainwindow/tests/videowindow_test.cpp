@@ -137,20 +137,23 @@ TEST(VideoWindow, PlayStopStepJumpCueAndScanOnARealClip)
     // The clip opened on its first frame (the editor's first subtitle starts there).
     EXPECT_EQ(w.waitForFrame(0), 0);
     // Play plays: the picture moves on in real time and the clip keeps playing until Stop.
-    w.trigger("VideoVideoPlay");
-    EXPECT_EQ(v->PlayState(), 0) << "Play starts the clip";
     QElapsedTimer played;
     played.start();
+    w.trigger("VideoVideoPlay");
+    EXPECT_EQ(v->PlayState(), 0) << "Play starts the clip";
     int states = 0;
     while (played.elapsed() < 600) {
         QTest::qWait(20);
         states |= 1 << (v->PlayState() + 1);
     }
     EXPECT_EQ(states, 1 << 1) << "the clip stays playing until Stop";
+    waitUntil([&] { return w.shownFrame() > 0; });
     EXPECT_GT(w.shownFrame(), 0) << "the picture moved on";
     EXPECT_GT(v->GetCurrentFrame(), 0);
-    // In real time: about 15 frames of 25 fps in 600 ms, never the clip's end.
-    EXPECT_LT(v->GetCurrentFrame(), 40) << "the clip ran ahead of real time";
+    // In real time: never more frames of 25 fps than the time since Play allows (a busy machine
+    // only makes the wait longer, never the clip faster).
+    const int shownAt = v->GetCurrentFrame();
+    EXPECT_LE(shownAt, played.elapsed() / 40 + 1) << "the clip ran ahead of real time";
     w.trigger("VideoStop");
     EXPECT_EQ(v->PlayState(), 5);
     v->SeekToFrame(40);
@@ -242,12 +245,16 @@ TEST(VideoWindow, ClipChosenFromThePlayMenuPlaysInRealTime)
             item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
+    // The clip starts once the questions are answered, not while they are read.
+    QElapsedTimer played;
+    played.start();
     App::IVideoHandler *v = w.handler();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->PlayState(), 0);
-    QTest::qWait(600);
-    EXPECT_GT(v->GetCurrentFrame(), 0);
-    EXPECT_LT(v->GetCurrentFrame(), 40) << "the clip ran ahead of real time";
+    waitUntil([&] { return v->GetCurrentFrame() > 5; });
+    const int shownAt = v->GetCurrentFrame();
+    EXPECT_GT(shownAt, 5);
+    EXPECT_LE(shownAt, played.elapsed() / 40 + 1) << "the clip ran ahead of real time";
     EXPECT_EQ(slow.asked.size(), 2) << slow.asked.join(QLatin1Char('|')).toStdString();
 }
 
@@ -268,22 +275,28 @@ TEST(VideoWindow, ALiveSessionCuesTenSubtitlesOnTheFramesThatWereShowing)
     w.trigger("EditModesDisplayMode");
     ASSERT_TRUE(f.window->Modes().DisplayMode);
     QWidget *editor = f.window->StageArea().editor()->widget();
-    int seenIn[10];
-    int seenOut[10];
+    // The frames on show just before and just after each key: the clip plays on while the key
+    // is handled, and a busy machine may show a frame more in between.
+    int seenIn[10][2];
+    int seenOut[10][2];
     for (int i = 0; i < 10; ++i) {
         QTest::qWait(100);
-        seenIn[i] = w.shownFrame();
+        seenIn[i][0] = w.shownFrame();
         QTest::keyClick(editor, Qt::Key_Return);
+        seenIn[i][1] = w.shownFrame();
         QTest::qWait(200);
-        seenOut[i] = w.shownFrame();
+        seenOut[i][0] = w.shownFrame();
         QTest::keyClick(editor, Qt::Key_0, Qt::KeypadModifier);
+        seenOut[i][1] = w.shownFrame();
     }
     ASSERT_EQ(w.handler()->PlayState(), 0) << "the clip played through the session";
     const Core::TMemManager &cued = f.document.current();
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(cued.At(i).InCue, Core::FramesToMs(seenIn[i]), 40);
-        EXPECT_NEAR(cued.At(i).OutCue, Core::FramesToMs(seenOut[i]), 40);
+        EXPECT_GE(cued.At(i).InCue, Core::FramesToMs(seenIn[i][0]) - 40);
+        EXPECT_LE(cued.At(i).InCue, Core::FramesToMs(seenIn[i][1]) + 40);
+        EXPECT_GE(cued.At(i).OutCue, Core::FramesToMs(seenOut[i][0]) - 40);
+        EXPECT_LE(cued.At(i).OutCue, Core::FramesToMs(seenOut[i][1]) + 40);
         EXPECT_EQ(cued.At(i).Lines[11], QStringLiteral("Text %1").arg(i));
     }
     EXPECT_EQ(cued.Count(), 10);

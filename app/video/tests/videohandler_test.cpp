@@ -325,7 +325,9 @@ TEST(VideoHandler, PlayingGoesOnThroughAResizeAndStopShowsTheStoppedFrame)
     h.ResizeVideoWindow();
     EXPECT_EQ(h.PlayState(), Media::StateReady) << "resizing paused playback";
     const int before = h.GetCurrentFrame();
-    spin(200);
+    t.restart();
+    while (h.GetCurrentFrame() <= before && t.elapsed() < 10000)
+        spin(10);
     EXPECT_GT(h.GetCurrentFrame(), before);
     ASSERT_TRUE(h.StopVideo());
     EXPECT_EQ(h.PlayState(), Media::StateStopped);

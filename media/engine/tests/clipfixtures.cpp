@@ -8,6 +8,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 #include <QDir>
@@ -148,15 +149,28 @@ QString clipPath(const char *name)
              << QStringLiteral("sine=f=440:d=%1").arg(s.seconds);
     }
     args << QString::fromLatin1(s.encode).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
+    // Made under a name of this process and renamed when whole: test programs running side by
+    // side on a kept folder never read a clip another one is still writing.
+    const QString part =
+        QDir(folderPath())
+            .filePath(QStringLiteral("part%1-").arg(QCoreApplication::applicationPid()) +
+                      QString::fromLatin1(name));
+    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << part;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), args);
     if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
-        QFile::remove(path);
+        QFile::remove(part);
         ADD_FAILURE() << "ffmpeg failed for " << name << ": "
                       << ffmpeg.readAllStandardError().toStdString();
         return {};
     }
+    // Another program may have finished the same clip first: either copy is whole.
+    if (!QFile::exists(path) && !QFile::rename(part, path) && !QFile::exists(path)) {
+        QFile::remove(part);
+        ADD_FAILURE() << "could not keep the clip " << name;
+        return {};
+    }
+    QFile::remove(part);
     return path;
 }
 

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <media/engine/avptr.h>
 #include <media/engine/frameobserver.h>
 #include <media/engine/graphlog.h>
 #include <media/engine/timecodesource.h>
@@ -7,6 +6,7 @@
 #include <media/engine/videoengine.h>
 
 #include "clipfixtures.h"
+#include "playbackrate.h"
 #include "readingsink.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -31,6 +32,16 @@ std::unique_ptr<AudioSink> nullAudio(int rate, bool *fellBack)
     if (fellBack)
         *fellBack = false;
     return std::make_unique<NullAudioSink>(AudioFormat{rate});
+}
+
+// Waits for a condition the engine reaches at its own pace (a busy machine may take long).
+bool eventually(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 20000)
+        std::this_thread::sleep_for(5ms);
+    return done();
 }
 
 struct Rig
@@ -163,53 +174,8 @@ TEST(VideoEngine, PlaysInRealTimeAndStopsOnAStableFrame)
     rig.engine.SeekToFrame(10);
     rig.engine.Play();
     EXPECT_EQ(rig.engine.GetState(), StateReady);
-    // Real time is the engine's clock, which a busy machine cannot speed up or slow down: the
-    // clock runs at the steady clock's pace, the picture is never ahead of it, and the picture
-    // advances as far as the clock does, measured where the picture has caught up with it.
-    const int64_t L = rig.engine.frameDuration();
-    struct Sample
-    {
-        int64_t position;
-        int64_t clock;
-        int64_t wallBefore; // 100-ns units, around the clock's reading
-        int64_t wallAfter;
-    };
-    QElapsedTimer wall;
-    wall.start();
-    auto sample = [&] {
-        Sample s;
-        s.position = rig.engine.GetCurrentPosition();
-        s.wallBefore = wall.nsecsElapsed() / 100;
-        s.clock = rig.engine.GetClockTime();
-        s.wallAfter = wall.nsecsElapsed() / 100;
-        // Read before the clock: the frame was shown at or before this clock time (once the
-        // clock runs from frame 10; before, it holds where it stood).
-        if (s.clock >= 10 * L - L / 2) {
-            EXPECT_LE(s.position, s.clock + L / 2) << "a frame was shown before its time";
-        }
-        return s;
-    };
-    // Waits (bounded) for a moment where the picture is within two frames of the clock.
-    auto caughtUp = [&](int64_t notBeforeClock) {
-        QElapsedTimer deadline;
-        deadline.start();
-        Sample s = sample();
-        while ((s.clock < notBeforeClock || s.clock - s.position > 2 * L) &&
-               deadline.elapsed() < 20000) {
-            std::this_thread::sleep_for(5ms);
-            s = sample();
-        }
-        EXPECT_LE(s.clock - s.position, 2 * L) << "the picture fell behind the clock";
-        return s;
-    };
-    // The clock starts from frame 10 once the pipeline has taken the command in.
-    const Sample from = caughtUp(10 * L - L / 2);
-    const Sample to = caughtUp(from.clock + 2 * MediaTicksPerSecond);
-    const int64_t clockRun = to.clock - from.clock;
-    EXPECT_GE(clockRun, to.wallBefore - from.wallAfter - 10000) << "the clock ran slow";
-    EXPECT_LE(clockRun, to.wallAfter - from.wallBefore + 10000) << "the clock ran fast";
-    const double rate = double(to.position - from.position) / double(clockRun);
-    EXPECT_NEAR(rate, 1.0, 0.05);
+    // Real time is the engine's clock: the picture advances as far as the clock does.
+    EXPECT_NEAR(Fixture::playbackRate(rig.engine, 10, 2.0), 1.0, 0.05);
 
     rig.engine.Stop();
     EXPECT_EQ(rig.engine.GetState(), StateStopped);
@@ -226,11 +192,8 @@ TEST(VideoEngine, PlaysInRealTimeAndStopsOnAStableFrame)
     rig.expectOnScreen(200);
     rig.engine.StepBackward(false, 3);
     EXPECT_EQ(rig.engine.GetState(), StateReady);
-    QElapsedTimer played;
-    played.start();
-    while (rig.engine.GetCurrentFrame() <= 197 && played.elapsed() < 10000)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_GT(rig.engine.GetCurrentFrame(), 197) << "play did not go on after the step";
+    EXPECT_TRUE(eventually([&] { return rig.engine.GetCurrentFrame() > 197; }))
+        << "play did not go on after the step";
     rig.engine.TearDownGraph();
     EXPECT_EQ(rig.engine.GetState(), StateNoGraph);
     EXPECT_EQ(rig.sink.shown(), -2); // the picture is cleared
@@ -313,9 +276,8 @@ TEST(VideoEngine, ObserverSeesEveryFrameWithItsPixelsInOrder)
     ASSERT_TRUE(rig.engine.InitializeFilePlayer());
     rig.engine.SeekToFrame(0);
     rig.engine.Play();
-    std::this_thread::sleep_for(1200ms);
+    EXPECT_TRUE(eventually([&] { return observer.seen.load() > 20; }));
     rig.engine.Stop();
-    EXPECT_GT(observer.seen.load(), 20);
     EXPECT_EQ(observer.mismatches.load(), 0);
 }
 
@@ -334,10 +296,9 @@ TEST(VideoEngine, PlaysOnFromACachedFrameTheDecoderHasLeft)
         observer.last = 199;
         rig.engine.setFrameObserver(&observer);
         rig.engine.Play();
-        std::this_thread::sleep_for(400ms);
+        EXPECT_TRUE(eventually([&] { return observer.seen.load() > 3; }));
         rig.engine.Stop();
         rig.engine.setFrameObserver(nullptr);
-        EXPECT_GT(observer.seen.load(), 3);
         EXPECT_EQ(observer.mismatches.load(), 0);
         EXPECT_GT(rig.engine.GetCurrentFrame(), 199);
     }
