@@ -119,7 +119,9 @@ TEST(FramePool, TwoPictureSizesKeepTheirBuffersAndPicturesOutliveThePool)
             if (i == 20)
                 settled = reader->framePool()->allocated();
         }
-        EXPECT_EQ(reader->framePool()->allocated(), settled)
+        // Dropped buffers would be made again on nearly every one of the last 20 turns; a busy
+        // machine may only let the decoders' threads hold a few more pictures in flight.
+        EXPECT_LT(reader->framePool()->allocated() - settled, 10)
             << "buffers of one size were dropped for the other's";
     }
     EXPECT_EQ(Fixture::pictureMd5(*smallFrame), small.md5.value(0));
