@@ -3,6 +3,7 @@
 
 #include "boardservices.h"
 #include "builtinformats.h"
+#include "plugintools.h"
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
@@ -78,6 +79,11 @@ Application::Application(const QStringList &arguments) : m_arguments(arguments) 
 
 Application::Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts)
     : m_arguments(arguments), m_prompts(&prompts)
+{}
+
+Application::Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts,
+                         const QString &pluginFolder)
+    : m_arguments(arguments), m_pluginFolder(pluginFolder), m_prompts(&prompts)
 {}
 
 Application::~Application()
@@ -238,7 +244,17 @@ void Application::LoadPlugins()
         m_window.get(), [this] { return &m_document->current(); }, m_store.get());
     m_plugins->SetFileFactory(&m_formats->factory());
     m_plugins->Factory().FileStatusCallBackProc = [this](int value) { fileStatus(value); };
-    if (m_plugins->LoadPlugins(Formats::Plugins::PluginHost::DefaultPluginFolder()))
+    // Every run is bounded; runs from the window can be cancelled after half a second.
+    m_pluginDialog = std::make_unique<PluginRunDialog>(m_window.get());
+    m_plugins->SetWatcher(m_pluginDialog.get());
+    const bool loaded = m_plugins->LoadPlugins(
+        m_pluginFolder.isEmpty() ? Formats::Plugins::PluginHost::DefaultPluginFolder()
+                                 : m_pluginFolder);
+    // The tools of the plug-ins that did load go into the Tools menu either way.
+    m_pluginTools = std::make_unique<PluginTools>(*m_window, *m_document, *m_plugins,
+                                                  m_formats->factory(), *m_prompts);
+    m_pluginTools->RegisterCommands(m_window->Commands(), m_window.get());
+    if (loaded)
         return;
     if (!m_boxPrompts) {
         // Prompts of a test run: the log as a message, never a window that waits.

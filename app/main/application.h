@@ -51,6 +51,8 @@ namespace Mq::App {
 
 class BoardServices;
 class CardFormBoard;
+class PluginRunDialog;
+class PluginTools;
 class RunMarker;
 class BuiltInFormats;
 class PromptingFormatPrompter;
@@ -62,6 +64,9 @@ public:
     explicit Application(const QStringList &arguments);
     // Every message and question goes to prompts (tests); not owned, must outlive the object.
     Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts);
+    // The same with plug-ins loaded from pluginFolder instead of the program's own.
+    Application(const QStringList &arguments, Platform::Prompts::Prompts &prompts,
+                const QString &pluginFolder);
     ~Application() override;
 
     // The start-up list; then the window is shown with the first document.
@@ -108,6 +113,7 @@ private:
     void fileStatus(int value);
 
     QStringList m_arguments;
+    QString m_pluginFolder;
     CommandLineOptions m_commandLine;
     std::unique_ptr<Platform::Instance::EditorInstanceLock> m_lock;
     // Tells at start whether the run before ended without its shut-down; gone at a clean end.
@@ -121,8 +127,11 @@ private:
     Platform::Prompts::Prompts *m_prompts = nullptr;
     std::unique_ptr<PromptingFormatPrompter> m_formatPrompter;
     VideoHandlerHolder m_video;
+    // Declared before the host that tells it about runs, so that it goes after it.
+    std::unique_ptr<PluginRunDialog> m_pluginDialog;
     // Declared before the registry, whose plug-in entries call it, so that it goes after it.
     std::unique_ptr<Formats::Plugins::PluginHost> m_plugins;
+    std::unique_ptr<PluginTools> m_pluginTools;
     std::unique_ptr<BuiltInFormats> m_formats;
     std::unique_ptr<Platform::Mail::ProcessLauncher> m_launcher;
     std::unique_ptr<Platform::Mail::Mailer> m_mailer;

@@ -44,14 +44,13 @@ void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
                 just[i] = text.Alignment[source];
         }
         IEditorControl &ed = *m_c.editor;
-        ed.SetTags(text.Tags);
         const bool teletext = text.TextType == Core::MQTextType::Teletext;
         ed.SetTeletext(teletext);
         if (m_c.textType) {
             m_c.textType->setText(teletext ? QStringLiteral("Teletext") : QString());
             m_c.textType->setVisible(teletext);
         }
-        ed.SetLines(lines);
+        ed.LoadRows(lines, text.Tags);
         m_cleared = false;
         for (int i = 0; i < MaxLines; ++i)
             ed.SetLineAlignment(i, just[i]);
@@ -92,8 +91,7 @@ void EditorBridge::HentPreviewTekst(int index)
     auto show = [](IEditorControl *box, const MQText *text, int line) {
         if (!box)
             return;
-        box->SetTags(text ? text->Tags : QStringList());
-        box->SetLines({text ? text->Lines[line] : QString()});
+        box->LoadRows({text ? text->Lines[line] : QString()}, text ? text->Tags : QStringList());
         box->SetLineAlignment(0, text ? text->Alignment[line] : 1);
     };
     const int p = index - 1;
@@ -142,7 +140,10 @@ void EditorBridge::GemTekst(int index)
     try {
         Core::TMemManager &doc = m_document.current();
         MQText text = GenerateMQText();
-        if (CorrectItalics)
+        // What the subtitler did not change is not stored again, nor corrected: looking at a
+        // subtitle never changes it.
+        const bool unchanged = doc.EqualsAt(text, index) && doc.At(index).TextType == text.TextType;
+        if (!unchanged && CorrectItalics)
             CorrectItalics(text);
         // The undo step belongs to the subtitle being stored (the document skips an unchanged
         // record).
@@ -159,8 +160,9 @@ void EditorBridge::GemTekst(int index)
 
 void EditorBridge::ClearEdit()
 {
-    m_c.editor->SetLines({});
+    // Cleared first: emptying the editor is no edit of a subtitle.
     m_cleared = true;
+    m_c.editor->SetLines({});
 }
 
 void EditorBridge::GetEditPos(int &line, int &column) const

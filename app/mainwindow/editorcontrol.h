@@ -20,8 +20,11 @@ public:
     virtual QWidget *widget() = 0;
     virtual int RowCount() const = 0;
     virtual QStringList Lines() const = 0;
-    // Cut or padded to RowCount rows.
+    // Cut or padded to RowCount rows; an edit (word wrap and tag clean-up follow).
     virtual void SetLines(const QStringList &lines) = 0;
+    // Shows a stored subtitle's rows and tag texts as they are, without word wrap or tag
+    // clean-up until the subtitler edits them: storing them back unedited changes nothing.
+    virtual void LoadRows(const QStringList &lines, const QStringList &tags) = 0;
     virtual int LineAlignment(int row) const = 0;
     virtual void SetLineAlignment(int row, int alignment) = 0;
     virtual QStringList Tags() const = 0;

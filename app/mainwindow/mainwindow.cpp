@@ -147,6 +147,10 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     };
     m_checks->RegisterCommands(*m_commands, this);
     m_bridge->CorrectItalics = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
+    checkedEditor->OnEdited = [this] {
+        if (m_bridge->HoldsSubtitle())
+            m_undo->OfferUndo();
+    };
     checkedEditor->Model().SetLineWrapCallBack(
         [this](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
             m_checks->CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
@@ -378,6 +382,8 @@ void TForm1::wireCommands()
         });
     }
     connect(&m_services.document, &DocumentHolder::documentReplaced, this, [this] {
+        // A new document brings its own (empty) undo lists.
+        m_undo->RefreshEnabled();
         if (m_initialized)
             m_bridge->HentTekst(m_services.document.current().GetCurrent(), true);
     });
@@ -535,10 +541,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
           "ToolsAutoTranslate", "FileEditFlipBidiMode", "HelpChangeSize", "SearchFindinfiles",
           "SearchIncrementalsearch"})
         m_commands->hide(QString::fromLatin1(name));
-    for (const char *name : {"EditUndo", "EditUndoButton"})
-        m_commands->action(QString::fromLatin1(name))->setEnabled(true);
-    for (const char *name : {"EditRedo", "EditRedoButton"})
-        m_commands->action(QString::fromLatin1(name))->setEnabled(false);
+    m_undo->RefreshEnabled();
     // The first out cue without an undo step, so a fresh start has nothing to undo.
     Core::TMemManager &doc = m_services.document.current();
     const int32_t firstOut = m_services.preferences.DefaultFirstOutCueMs();
@@ -599,6 +602,13 @@ void TForm1::SetupForm()
     in.variant = layout.ViewPortLayout;
     in.ratioText = layout.VideoWindowScaling;
     in.fullScreen = m_modes.FullScreen;
+    if (in.fullScreen) {
+        // Kept in screen coordinates when full screen was entered; the layout works in the
+        // stage's, so the picture is centred on the screen wherever the stage starts.
+        const QPoint origin = m_stage->mapToGlobal(QPoint(0, 0));
+        in.desktopRect = m_modeCommands->DesktopRect().translated(-origin);
+        in.fullScreenRect = m_modeCommands->FullScreenRect().translated(-origin);
+    }
     in.upperOff = m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
     in.lowerOff = m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
     in.timeBarShown = !m_services.store.TimeBarWindowOff;

@@ -10,9 +10,11 @@
 #include "commands/videocommands.h"
 #include "mainwindow.h"
 #include "stage.h"
+#include "subtitleeditor.h"
 
 #include <app/startup/documentholder.h>
 #include <app/startup/videohandler.h>
+#include <core/widgets/tcedit.h>
 #include <editing/range/dialogs/rangemodifierform.h>
 #include <media/engine/framesink.h>
 
@@ -82,6 +84,14 @@ void TForm1::wireVideo()
             a->trigger();
     };
     m_stage->modePanel()->installEventFilter(this);
+    video.PreviewWindowKeys(this);
+    // In video cache mode the keypad drives the video: the editor and the cue boxes type none of
+    // its digits.
+    m_modeCommands->SetAllowNumpad = [this](bool on) {
+        static_cast<SubtitleEditor *>(m_stage->editor())->Model().SetAllowNumpad(on);
+        for (Core::Widgets::TTCEdit *box : m_stage->cueBoxes())
+            box->SetAllowNumpad(on);
+    };
 
     VideoModeHooks &hooks = m_modeCommands->Video;
     auto handler = [this] { return m_services.video.get(); };

@@ -13,6 +13,13 @@ SubtitleEditor::SubtitleEditor(Kind kind, QWidget *parent) : TSubtitleControl(pa
         // Italic markers stay visible characters in the editor; tag markers show as "»".
         SetOptions(eoInserting | eoWrapText | eoPaint | eoTags | eoMarkSafeZone | eoUseRegions);
         Model().SetAllowNumpad(true);
+        auto control = Model().OnChange;
+        Model().OnChange = [this, control] {
+            if (control)
+                control();
+            if (OnEdited && !Model().AsLoaded())
+                OnEdited();
+        };
     } else {
         SetMaxLineCount(1);
         SetLineSpacing(0);
@@ -22,13 +29,27 @@ SubtitleEditor::SubtitleEditor(Kind kind, QWidget *parent) : TSubtitleControl(pa
     }
 }
 
+namespace {
+
+// Each row followed by a line break, as the control takes a whole subtitle's text.
+QString rowsText(const QStringList &lines, int rowCount)
+{
+    QString text;
+    for (const QString &row : lines.mid(0, rowCount))
+        text += row + QStringLiteral("\r\n");
+    return text;
+}
+
+} // namespace
+
 void SubtitleEditor::SetLines(const QStringList &lines)
 {
-    // Each row followed by a line break, as the control takes a whole subtitle's text.
-    QString text;
-    for (const QString &row : lines.mid(0, RowCount()))
-        text += row + QStringLiteral("\r\n");
-    Model().SetLines(text);
+    Model().SetLines(rowsText(lines, RowCount()));
+}
+
+void SubtitleEditor::LoadRows(const QStringList &lines, const QStringList &tags)
+{
+    Model().LoadLines(rowsText(lines, RowCount()), tags);
 }
 
 void SubtitleEditor::SetLineAlignment(int row, int alignment)

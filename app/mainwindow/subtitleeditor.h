@@ -11,6 +11,8 @@
 #include <editing/widgets/metricscanvas.h>
 #include <editing/widgets/subtitlecontrol.h>
 
+#include <functional>
+
 namespace Mq::App {
 
 class SubtitleEditor final : public Editing::Widgets::TSubtitleControl, public IEditorControl
@@ -24,6 +26,7 @@ public:
     int RowCount() const override { return Model().MaxLineCount(); }
     QStringList Lines() const override { return Model().Lines(); }
     void SetLines(const QStringList &lines) override;
+    void LoadRows(const QStringList &lines, const QStringList &tags) override;
     int LineAlignment(int row) const override { return Model().LineAlignment(row); }
     void SetLineAlignment(int row, int alignment) override;
     QStringList Tags() const override { return Model().Tags(); }
@@ -40,6 +43,10 @@ public:
 
     // Switches one option on or off, keeping the others.
     void SetOption(Editing::Control::TSubtitleEditOption option, bool on);
+    // Called at once after each edit of the rows (never for LoadRows), before the queued
+    // changed() signal; one owner (the main window), may be empty.
+    std::function<void()> OnEdited;
+
     // The picture the line-length rules measure rows on: the editor's font, bold, 35 pixels
     // high, over a width of ratio x 396 and a height of 480.
     void SetReferenceFrame(double ratio);

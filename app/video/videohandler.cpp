@@ -127,7 +127,10 @@ void TVideoHandler::settleCaptureDirectory()
     const QString folder = videosFolder();
     if (!QDir().mkpath(folder))
         Core::LogLine(QStringLiteral("Could not create the video folder ") + folder);
-    if (m_settings.captureDirectory.isEmpty()) {
+    // The preferences store this folder as the default before it exists, so an empty folder of
+    // our own counts as a first run too.
+    const bool unset = m_settings.captureDirectory.isEmpty();
+    if (unset || (QDir(m_settings.captureDirectory) == QDir(folder) && QDir(folder).isEmpty())) {
         QString data = m_options.dataFolder;
         if (data.isEmpty())
             data = Core::GetDataFolder();
@@ -135,6 +138,8 @@ void TVideoHandler::settleCaptureDirectory()
         if (QFileInfo::exists(sample) && !QFileInfo::exists(folder + SampleClip) &&
             !QFile::copy(sample, folder + SampleClip))
             Core::LogLine(QStringLiteral("Could not copy the sample clip to ") + folder);
+    }
+    if (unset) {
         m_store.Write(DirectoryName, folder);
         m_settings.captureDirectory = folder;
     } else if (m_store.Read(DirectoryName) != m_settings.captureDirectory) {

@@ -186,25 +186,33 @@ bool TVideoHandler::GrabThumbnails(QList<QImage> &images, int64_t startTime)
     const int32_t start = int32_t(std::max<int64_t>(0, startTime / duration));
     const QSize size = images.first().isNull() ? QSize() : images.first().size();
     const int32_t count = int32_t(images.size());
+    // The grab's slots skip the frame at their middle; twice the slots put every frame
+    // wanted below it. Each picture goes where its own frame number says.
+    const int32_t slotCount = 2 * count;
     Media::ThumbnailResult result;
     {
         BusyScope busy(m_busy);
         EngineStopFlag() = false;
-        runFrameWork(ProcessingCaption, count, false, [&result, request, start, count, size, this] {
-            result =
-                Media::GrabThumbnails(request, start, count, size, EngineStopFlag(), m_progress);
-        });
+        runFrameWork(ProcessingCaption, slotCount, false,
+                     [&result, request, start, slotCount, size, this] {
+                         result = Media::GrabThumbnails(request, start, slotCount, size,
+                                                        EngineStopFlag(), m_progress);
+                     });
     }
     if (!result.ok) {
         if (!result.stopped)
             message(result.error);
         return false;
     }
-    for (size_t k = 0; k < result.thumbnails.size() && k < size_t(count); ++k) {
-        if (!result.thumbnails[k].image.isNull())
-            images[qsizetype(k)] = result.thumbnails[k].image;
+    bool taken = false;
+    for (const Media::Thumbnail &thumbnail : result.thumbnails) {
+        const int64_t k = int64_t(thumbnail.frame) - start;
+        if (thumbnail.image.isNull() || k < 0 || k >= count)
+            continue;
+        images[qsizetype(k)] = thumbnail.image;
+        taken = true;
     }
-    return result.taken;
+    return taken;
 }
 
 void TVideoHandler::ClearSceneChangeInfo()

@@ -4,6 +4,7 @@
 #include "subtitlecontrolmodel.h"
 
 #include "editscope_p.h"
+#include "tagnormalizer.h"
 
 #include <core/taggedtext.h>
 
@@ -146,6 +147,7 @@ int SubtitleControlModel::splitRow()
     const int x = std::min<int>(m_caretX, int(rows[y].size()));
     rows.insert(y + 1, rows[y].mid(x));
     rows[y].truncate(x);
+    const bool carried = !m_tags.isEmpty() && CarrySpanOverBreak(rows[y], rows[y + 1]);
     int gone = -1;
     for (int r = 0; r <= rows.size() - 2 && gone < 0; ++r) {
         if (rows[r].isEmpty())
@@ -159,7 +161,7 @@ int SubtitleControlModel::splitRow()
     rows.removeAt(gone);
     m_lines = rows;
     m_caretY = gone <= y ? y : y + 1;
-    m_caretX = 0;
+    m_caretX = carried ? 1 : 0;
     return gone;
 }
 

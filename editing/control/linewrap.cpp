@@ -237,6 +237,7 @@ int SubtitleControlModel::WrapLines()
     const int passes = wrapRows();
     if (m_dirty && m_editDepth == 0) {
         m_dirty = false;
+        m_asLoaded = false;
         linesChanged();
     }
     return passes;
@@ -244,7 +245,9 @@ int SubtitleControlModel::WrapLines()
 
 void SubtitleControlModel::Rewrap()
 {
-    WrapLines();
+    // A new size or font must not change a subtitle nobody edited; its next edit wraps it.
+    if (!m_asLoaded)
+        WrapLines();
 }
 
 } // namespace Mq::Editing::Control

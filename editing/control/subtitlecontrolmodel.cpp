@@ -22,6 +22,7 @@ EditScope::~EditScope()
     SubtitleControlModel &m = m_model;
     if (--m.m_editDepth > 0 || !m.m_dirty)
         return;
+    m.m_asLoaded = false;
     if (!m.m_wrapping)
         m.wrapRows();
     m.m_dirty = false;
@@ -84,9 +85,8 @@ void SubtitleControlModel::padLines()
         m_lines.append(QString());
 }
 
-void SubtitleControlModel::SetLines(const QString &text)
+void SubtitleControlModel::setRowsOfText(const QString &text)
 {
-    EditScope scope(*this);
     m_selStart = m_selEnd = QPoint();
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n|\u2028"));
     m_lines = text.split(breaks);
@@ -97,8 +97,28 @@ void SubtitleControlModel::SetLines(const QString &text)
         m_lines.clear();
     padLines();
     m_caretY = std::clamp(m_caretY, 0, LineCount() - 1);
+}
+
+void SubtitleControlModel::SetLines(const QString &text)
+{
+    EditScope scope(*this);
+    setRowsOfText(text);
     scope.Touch();
     m_forceModified = true;
+}
+
+void SubtitleControlModel::LoadLines(const QString &text, const QStringList &tags)
+{
+    m_tags = tags;
+    setRowsOfText(text);
+    m_asLoaded = true;
+    m_modified = true;
+    m_lastLines = m_lines;
+    m_lastSelStart = m_selStart;
+    m_lastSelEnd = m_selEnd;
+    m_lastAlignment = m_alignment;
+    notifyCaret();
+    DoChange();
 }
 
 void SubtitleControlModel::ClearLines()
@@ -403,7 +423,8 @@ QRect SubtitleControlModel::CaretRect() const
 
 void SubtitleControlModel::trimRow(int row)
 {
-    if (HasOption(eoKeepTrailingBlanks) || row < 0 || row >= LineCount())
+    // Moving through a subtitle nobody edited leaves its blanks: looking never changes it.
+    if (HasOption(eoKeepTrailingBlanks) || m_asLoaded || row < 0 || row >= LineCount())
         return;
     QString s = m_lines[row];
     while (!s.isEmpty() && s.back().unicode() <= 32)
@@ -610,6 +631,10 @@ QPoint SubtitleControlModel::InsertText(const QString &text)
     const QString tail = pieces.last();
     pieces.first().prepend(row.left(x));
     pieces.last().append(row.mid(x));
+    // A span open where a new row starts goes on in it.
+    bool carriedIntoLast = false;
+    for (qsizetype i = 0; !m_tags.isEmpty() && i + 1 < pieces.size(); ++i)
+        carriedIntoLast = CarrySpanOverBreak(pieces[i], pieces[i + 1]);
 
     int insertAt = y;
     for (int i = int(empties.size()) - 1; i >= 0; --i) {
@@ -622,7 +647,8 @@ QPoint SubtitleControlModel::InsertText(const QString &text)
         m_lines.insert(insertAt + i, pieces[i]);
 
     const int endRow = insertAt + int(pieces.size()) - 1;
-    const int endCol = pieces.size() == 1 ? x + int(tail.size()) : int(tail.size());
+    const int endCol =
+        pieces.size() == 1 ? x + int(tail.size()) : int(tail.size()) + (carriedIntoLast ? 1 : 0);
     m_caretY = insertAt;
     m_caretX = x;
     scope.Touch();

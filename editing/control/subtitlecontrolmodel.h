@@ -70,6 +70,13 @@ public:
     // One row per line of text (CR LF, LF or U+2028), cut or padded to MaxLineCount; clears the
     // selection and sets Modified.
     void SetLines(const QString &text);
+    // Shows a stored subtitle: its rows (as SetLines splits them) and tag texts as they are, with
+    // no word wrap and no tag clean-up, so that storing them back unedited changes nothing. They
+    // stay so (Rewrap leaves them, a moving caret trims no blanks) until an edit touches the rows.
+    // Clears the selection and sets Modified.
+    void LoadLines(const QString &text, const QStringList &tags);
+    // Whether the rows are still as LoadLines put them.
+    bool AsLoaded() const { return m_asLoaded; }
     // Empties the row list (to be refilled with InsertLineAt).
     void ClearLines();
     // Throws "Line count out of bounds, too many lines!" when the control is full.
@@ -230,6 +237,7 @@ private:
     friend class EditScope;
 
     void checkRow(int row) const;
+    void setRowsOfText(const QString &text);
     void padLines();
     void linesChanged();
     void notifyCaret();
@@ -295,7 +303,8 @@ private:
     int m_editDepth = 0; // open EditScopes
     int m_caretLock = 0; // caret notices held back while SetCaretXY runs
     bool m_forceModified = false;
-    bool m_dirty = false; // rows changed inside the scope
+    bool m_dirty = false;    // rows changed inside the scope
+    bool m_asLoaded = false; // rows untouched since LoadLines
     bool m_wrapping = false;
 };
 

@@ -85,29 +85,6 @@ bool mergeSpans(JoinedText &joined, QChar mi, QChar mj)
     return merged;
 }
 
-// A span still open at a row's end is closed there with its marker (unless the row ends with
-// '|') and opened again at the start of the next row.
-void splitSpansAtRowEnds(QStringList &rows, int &caretX, int caretRow)
-{
-    for (int r = 0; r + 1 < rows.size(); ++r) {
-        const QString &row = rows[r];
-        qsizetype last = row.size() - 1;
-        while (last >= 0 && !IsStoredTagMarker(row[last]))
-            --last;
-        if (last < 0 || last == row.size() - 1)
-            continue;
-        const QString &next = rows[r + 1];
-        if (next.isEmpty() || IsStoredTagMarker(next[0]))
-            continue;
-        const QChar marker = row[last];
-        if (!row.endsWith(QLatin1Char('|')))
-            rows[r].append(marker);
-        rows[r + 1].prepend(marker);
-        if (r + 1 == caretRow)
-            ++caretX;
-    }
-}
-
 } // namespace
 
 bool NormalizeTags(QStringList &rows, const QStringList &tags, int &caretX, int caretRow)
@@ -138,8 +115,24 @@ bool NormalizeTags(QStringList &rows, const QStringList &tags, int &caretX, int 
     if (caretRow < rows.size())
         caretX = std::max(0, joined.caret - rowStart);
 
-    splitSpansAtRowEnds(rows, caretX, caretRow);
     return rows != before;
+}
+
+bool CarrySpanOverBreak(QString &head, QString &tail)
+{
+    qsizetype last = head.size() - 1;
+    while (last >= 0 && !IsStoredTagMarker(head[last]))
+        --last;
+    // No span, or one closed right at the break.
+    if (last < 0 || last == head.size() - 1)
+        return false;
+    if (tail.isEmpty() || IsStoredTagMarker(tail[0]))
+        return false;
+    const QChar marker = head[last];
+    if (!head.endsWith(QLatin1Char('|')))
+        head.append(marker);
+    tail.prepend(marker);
+    return true;
 }
 
 } // namespace Mq::Editing::Control

@@ -11,9 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Mq::Formats::Plugins {
 
@@ -21,28 +29,50 @@ using namespace Platform::Script;
 
 namespace {
 
-// Enough for any real import or export of a long film; a plug-in that loops forever is stopped
-// after a few seconds at most.
-constexpr qint64 DefaultStepLimit = 50'000'000;
-
 QString reentryText()
 {
     return QStringLiteral(
         "A plug-in cannot make another plug-in current or call one while it runs");
 }
 
-// Counts a script run; the host refuses to start another while one is in progress.
-class RunGuard
+// The program's resident memory in bytes; 0 when it cannot be read.
+qint64 residentBytes()
 {
-public:
-    explicit RunGuard(int &running) : m_running(running) { ++m_running; }
-    ~RunGuard() { --m_running; }
-    RunGuard(const RunGuard &) = delete;
-    RunGuard &operator=(const RunGuard &) = delete;
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[128];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    buffer[n] = 0;
+    long long size = 0, resident = 0;
+    if (std::sscanf(buffer, "%lld %lld", &size, &resident) != 2)
+        return 0;
+    return qint64(resident) * ::sysconf(_SC_PAGESIZE);
+}
 
-private:
-    int &m_running;
-};
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString durationText(qint64 ms)
+{
+    return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes % (1 << 20) == 0 ? QStringLiteral("%1 MB").arg(bytes >> 20)
+                                  : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// The engine's text for a run its interrupt hook stopped.
+const QString interruptedText = QStringLiteral("Script interrupted");
 
 ScantitlingLookups scantitlingLookups()
 {
@@ -66,6 +96,40 @@ ScantitlingLookups scantitlingLookups()
 
 } // namespace
 
+// One plug-in run: counted (the host refuses to start another while one is in progress); the
+// outermost starts the run's clock and budgets and keeps the watcher informed.
+class PluginHost::Run
+{
+public:
+    Run(PluginHost &host, PluginRun kind, const QString &what)
+        : m_host(host), m_outer(host.m_running == 0)
+    {
+        ++m_host.m_running;
+        if (!m_outer)
+            return;
+        m_host.m_kind = kind;
+        m_host.m_runStart = monotonicMs();
+        m_host.m_baseMemory = m_host.m_limits.memoryBytes > 0 ? residentBytes() : 0;
+        m_host.m_logged = 0;
+        m_host.m_logFull = false;
+        m_host.m_stopReason.clear();
+        if (m_host.m_watcher)
+            m_host.m_watcher->started(kind, what);
+    }
+    ~Run()
+    {
+        --m_host.m_running;
+        if (m_outer && m_host.m_watcher)
+            m_host.m_watcher->finished();
+    }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+private:
+    PluginHost &m_host;
+    bool m_outer;
+};
+
 PluginHost::PluginHost()
     : m_engine(std::make_unique<ScriptEngine>()), m_factory(std::make_shared<PluginFactory>())
 {
@@ -73,10 +137,11 @@ PluginHost::PluginHost()
     m_factory->Wrap = [this](const Callable &callable) { return wrap(callable); };
     RegisterObjectModel(*m_engine, m_factory, scantitlingLookups());
     m_engine->addFunction(QStringLiteral("procedure LogInfo(str: WideString);"),
-                          [](CallContext &c) { Core::LogLine(c.toString(0)); });
+                          [this](CallContext &c) { logInfo(c.toString(0)); });
     m_engine->setVariable(QStringLiteral("Application"),
                           std::make_shared<ControlObject>(QCoreApplication::instance()));
-    m_engine->setStepLimit(DefaultStepLimit);
+    m_engine->setInterruptHook([this] { return shouldStop(); });
+    SetLimits(PluginLimits{});
     ShowMessage = [](const QString &text) { Core::LogLine(text); };
 }
 
@@ -151,7 +216,75 @@ void PluginHost::SetFileFactory(Registry::TFileFactory *registry)
 
 void PluginHost::SetStepLimit(qint64 steps)
 {
+    m_limits.steps = steps;
     m_engine->setStepLimit(steps);
+}
+
+void PluginHost::SetLimits(const PluginLimits &limits)
+{
+    m_limits = limits;
+    m_engine->setStepLimit(limits.steps);
+    const qint64 unbounded = std::numeric_limits<qint32>::max();
+    m_engine->setMemoryLimits(limits.stringLength > 0 ? limits.stringLength : unbounded,
+                              limits.arrayLength > 0 ? limits.arrayLength : unbounded);
+}
+
+bool PluginHost::shouldStop()
+{
+    if (m_running == 0)
+        return false;
+    if (!m_stopReason.isEmpty())
+        return true;
+    const qint64 timeLimit = m_kind == PluginRun::StartUp ? m_limits.startUpMs
+                             : m_kind == PluginRun::Tool  ? m_limits.toolMs
+                                                          : 0;
+    if (timeLimit > 0 && monotonicMs() - m_runStart > timeLimit)
+        m_stopReason =
+            QStringLiteral("Script stopped: time limit of %1 reached").arg(durationText(timeLimit));
+    else if (m_limits.memoryBytes > 0 && residentBytes() - m_baseMemory > m_limits.memoryBytes)
+        m_stopReason = QStringLiteral("Script stopped: memory limit of %1 reached")
+                           .arg(sizeText(m_limits.memoryBytes));
+    else if (m_watcher && m_watcher->cancelRequested())
+        m_stopReason = QStringLiteral("Script stopped: cancelled");
+    return !m_stopReason.isEmpty();
+}
+
+RuntimeErrorRecord PluginHost::lastRunError() const
+{
+    RuntimeErrorRecord e = m_engine->lastError();
+    if (!m_stopReason.isEmpty() && e.text == interruptedText) {
+        e.text = m_stopReason;
+        e.parameter = m_stopReason;
+    }
+    return e;
+}
+
+QString PluginHost::lastRunErrorText() const
+{
+    const RuntimeErrorRecord e = lastRunError();
+    return e.row > 0 ? QStringLiteral("%1 (row %2, column %3)").arg(e.text).arg(e.row).arg(e.column)
+                     : e.text;
+}
+
+void PluginHost::logInfo(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8();
+    if (m_limits.logBytes <= 0 || m_running == 0) {
+        Core::LogLine(line);
+        return;
+    }
+    if (m_logFull)
+        return;
+    if (m_logged + bytes.size() > m_limits.logBytes) {
+        // Said once; a plug-in logging in a loop must not fill the disk or hold up the run.
+        m_logFull = true;
+        Core::LogLine(QStringLiteral("LogInfo: the plug-in wrote %1 of its log limit of %2 in "
+                                     "this run; its later lines are left out")
+                          .arg(sizeText(m_logged), sizeText(m_limits.logBytes)));
+        return;
+    }
+    m_logged += bytes.size();
+    Core::LogLine(line);
 }
 
 void PluginHost::log(const QString &line, bool alsoToProgramLog)
@@ -163,15 +296,13 @@ void PluginHost::log(const QString &line, bool alsoToProgramLog)
 
 void PluginHost::logRuntimeError()
 {
-    const RuntimeErrorRecord e = m_engine->lastError();
+    const RuntimeErrorRecord e = lastRunError();
     log(QStringLiteral("%1 at %2.%3").arg(e.text).arg(e.routine).arg(e.offset));
     log(QStringLiteral("Position (%1, %2)").arg(e.row).arg(e.column));
     log(QStringLiteral("ExecErrorParam: ") + e.parameter);
     log(QStringLiteral("ExecErrorProcNo: %1").arg(e.routine));
     log(QStringLiteral("ExecErrorPosition: %1").arg(e.offset));
-    m_lastError =
-        e.row > 0 ? QStringLiteral("%1 (row %2, column %3)").arg(e.text).arg(e.row).arg(e.column)
-                  : e.text;
+    m_lastError = lastRunErrorText();
 }
 
 void PluginHost::enter(const char *what)
@@ -251,21 +382,17 @@ bool PluginHost::LoadPlugin(const QString &fileName)
     m_factory->m_sPluginByteCode = m_engine->program();
     m_factory->m_pParent = nullptr;
     applyPreferences();
-    bool ok;
-    {
-        RunGuard guard(m_running);
-        ok = m_engine->runMain();
-    }
+    // The main body and InitPlugin share one start-up budget.
+    Run run(*this, PluginRun::StartUp, QFileInfo(fileName).fileName());
+    bool ok = m_engine->runMain();
     if (ok)
         log(QStringLiteral("Succesfully executed"));
     else
         logRuntimeError();
     m_current = true;
     QVariant result;
-    {
-        RunGuard guard(m_running);
-        ok = m_engine->callFunction(QStringLiteral("InitPlugin"), {}, &result);
-    }
+    // A main body stopped by a limit has used the budget up: InitPlugin fails at once.
+    ok = m_engine->callFunction(QStringLiteral("InitPlugin"), {}, &result);
     if (ok && result.toBool()) {
         log(QStringLiteral("Succesfully executed"));
         m_loadSucceeded = true;
@@ -292,11 +419,11 @@ bool PluginHost::makeCurrent(QObject *parent, const QByteArray &byteCode)
     applyPreferences();
     bool ok;
     {
-        RunGuard guard(m_running);
+        Run run(*this, m_nextKind, m_nextWhat);
         ok = m_engine->runMain();
     }
     if (!ok) {
-        m_lastError = m_engine->lastErrorText();
+        m_lastError = lastRunErrorText();
         return false;
     }
     m_current = true;
@@ -325,24 +452,104 @@ bool PluginHost::CallPluginFunction(const QVariantList &params, Core::TMemManage
     QVariant result;
     bool ok;
     {
-        RunGuard guard(m_running);
+        Run run(*this, m_nextKind, m_nextWhat.isEmpty() ? functionName : m_nextWhat);
         ok = m_engine->callFunction(functionName, params, &result);
     }
-    if (!ok) {
-        const RuntimeErrorRecord e = m_engine->lastError();
-        m_lastError =
-            e.row > 0
-                ? QStringLiteral("%1 (row %2, column %3)").arg(e.text).arg(e.row).arg(e.column)
-                : e.text;
-    } else if (!result.toBool())
+    if (!ok)
+        m_lastError = lastRunErrorText();
+    else if (!result.toBool())
         m_lastError = QStringLiteral("%1 returned False").arg(functionName);
     m_override = saved;
     applyPreferences();
     return ok && result.toBool();
 }
 
+namespace {
+
+// What the runs inside a call are for (the watcher's text and the time limit); restored after.
+class NextRun
+{
+public:
+    NextRun(PluginRun &kind, QString &what, PluginRun newKind, const QString &newWhat)
+        : m_kind(kind), m_what(what), m_savedKind(kind), m_savedWhat(what)
+    {
+        kind = newKind;
+        what = newWhat;
+    }
+    ~NextRun()
+    {
+        m_kind = m_savedKind;
+        m_what = m_savedWhat;
+    }
+    NextRun(const NextRun &) = delete;
+    NextRun &operator=(const NextRun &) = delete;
+
+private:
+    PluginRun &m_kind;
+    QString &m_what;
+    PluginRun m_savedKind;
+    QString m_savedWhat;
+};
+
+PluginRun kindOf(const Registry::TExportFile &entry)
+{
+    return entry.PluginType == Registry::ptTool ? PluginRun::Tool : PluginRun::File;
+}
+
+// Keeps the file an export is about to write over, and puts it back unless the export succeeds:
+// a stopped or failed plug-in leaves what was stored before.
+class KeptFile
+{
+public:
+    explicit KeptFile(const QString &fileName) : m_fileName(fileName)
+    {
+        const QFileInfo info(fileName);
+        // Whatever stands there (a link too) is never removed; only a plain file is kept.
+        m_existed = info.exists() || info.isSymLink();
+        if (!info.isFile())
+            return;
+        QTemporaryFile copy(fileName + QStringLiteral(".XXXXXX.kept"));
+        copy.setAutoRemove(false);
+        if (!copy.open())
+            return;
+        m_copy = copy.fileName();
+        copy.close();
+        QFile::remove(m_copy);
+        if (!QFile::copy(fileName, m_copy))
+            m_copy.clear();
+    }
+    ~KeptFile()
+    {
+        if (!m_copy.isEmpty())
+            QFile::remove(m_copy);
+    }
+    KeptFile(const KeptFile &) = delete;
+    KeptFile &operator=(const KeptFile &) = delete;
+
+    void restore()
+    {
+        if (!m_existed) {
+            QFile::remove(m_fileName);
+            return;
+        }
+        if (m_copy.isEmpty())
+            return;
+        // A rename over the old name: nobody sees a half-restored file.
+        if (std::rename(QFile::encodeName(m_copy).constData(),
+                        QFile::encodeName(m_fileName).constData()) == 0)
+            m_copy.clear();
+    }
+
+private:
+    QString m_fileName, m_copy;
+    bool m_existed = false;
+};
+
+} // namespace
+
 bool PluginHost::RunPluginByteCode(const Registry::TExportFile &entry)
 {
+    const NextRun next(m_nextKind, m_nextWhat, kindOf(entry), entry.Caption);
     // The registry reports the reason with the file it was working on; no box of our own.
     if (!makeCurrent(entry.TabSheet, entry.ByteCode))
         throw std::runtime_error(QStringLiteral("the plug-in \"%1\" cannot run: %2")
@@ -354,9 +561,15 @@ bool PluginHost::RunPluginByteCode(const Registry::TExportFile &entry)
 bool PluginHost::CallPluginFunction(const Registry::TExportFile &entry, const QString &fileName,
                                     Core::TMemManager &document)
 {
+    const NextRun next(m_nextKind, m_nextWhat, kindOf(entry), entry.Caption);
     m_lastError.clear();
+    std::optional<KeptFile> kept;
+    if (entry.PluginType == Registry::ptExportFile)
+        kept.emplace(fileName);
     if (CallPluginFunction({fileName}, document, entry.ProcessFileFunction))
         return true;
+    if (kept)
+        kept->restore();
     if (!m_lastError.isEmpty())
         throw std::runtime_error(m_lastError.toStdString());
     return false;
@@ -375,13 +588,13 @@ Registry::NativeFileFunction PluginHost::wrap(const Callable &callable)
             QVariant result;
             bool ok;
             {
-                RunGuard guard(m_running);
+                Run run(*this, PluginRun::File, QFileInfo(fileName).fileName());
                 ok = pinned.call({fileName}, &result);
             }
             m_override = saved;
             applyPreferences();
             if (!ok)
-                op.warn(m_engine->lastErrorText());
+                op.warn(lastRunErrorText());
             return ok && result.toBool();
         };
 }
@@ -389,32 +602,44 @@ Registry::NativeFileFunction PluginHost::wrap(const Callable &callable)
 bool PluginHost::RunDocumentOperation(const Registry::TExportFile &entry,
                                       Core::TMemManager &document)
 {
-    if (!RunPluginByteCode(entry.TabSheet, entry.ByteCode))
+    const NextRun next(m_nextKind, m_nextWhat, PluginRun::Tool, entry.Caption);
+    // The caller says why it did not run (LastError); no message box of our own.
+    if (!makeCurrent(entry.TabSheet, entry.ByteCode))
         return false;
     const std::unique_ptr<Core::TMemManager> copy = document.Clone();
     if (!CallPluginFunction({QString()}, *copy, entry.ProcessFileFunction))
         return false;
+    // The editor always shows a subtitle: a tool that removed all leaves a new document's one.
+    if (copy->Count() == 0)
+        copy->AddEmpty();
+    // Only the changed middle reaches the document: the subtitles both ends have in common stay.
     const int n = document.Count(), m = copy->Count();
-    if (n == m) {
-        int first = 0, last = n - 1;
-        while (first < n && document.At(first) == copy->At(first))
-            ++first;
-        while (last >= first && document.At(last) == copy->At(last))
-            --last;
-        if (first > last)
-            return true;
-        document.PushRangeUndo(first, last, Core::urModified);
-        for (int i = first; i <= last; ++i)
-            document.Put(i, copy->At(i));
+    int head = 0;
+    while (head < n && head < m && document.At(head) == copy->At(head))
+        ++head;
+    int tail = 0;
+    while (tail < n - head && tail < m - head &&
+           document.At(n - 1 - tail) == copy->At(m - 1 - tail))
+        ++tail;
+    const int removed = n - head - tail, added = m - head - tail;
+    if (removed == 0 && added == 0)
         return true;
+    // One undo step where the change has one shape: modified, inserted or deleted subtitles.
+    const int changed = std::min(removed, added);
+    if (changed > 0) {
+        document.PushRangeUndo(head, head + changed - 1, Core::urModified);
+        for (int i = head; i < head + changed; ++i)
+            document.Put(i, copy->At(i));
     }
-    // A changed number of subtitles: everything out, then everything in; two undo steps.
-    document.PushRangeUndo(0, n - 1, Core::urDeleted);
-    for (int i = n - 1; i >= 0; --i)
-        document.Delete(i);
-    for (int i = 0; i < m; ++i)
-        document.Add(copy->At(i));
-    document.PushRangeUndo(0, m - 1, Core::urInserted);
+    if (removed > changed) {
+        document.PushRangeUndo(head + changed, head + removed - 1, Core::urDeleted);
+        for (int i = head + removed - 1; i >= head + changed; --i)
+            document.Delete(i);
+    } else if (added > changed) {
+        for (int i = head + changed; i < head + added; ++i)
+            document.Insert(i, copy->At(i));
+        document.PushRangeUndo(head + changed, head + added - 1, Core::urInserted);
+    }
     return true;
 }
 

@@ -7,8 +7,11 @@
 // Trust: plug-ins are code. They load only from the folder the host is given (the program's own,
 // never a user-writable one), and a folder or file that group or others may write is refused and
 // logged. Stored programs are checked and recompiled by the engine on every load, so bytes a
-// script overwrote can never run. Runs are bounded by a step limit, so a plug-in that loops
-// forever stops with a run-time error.
+// script overwrote can never run. Every run is bounded (PluginLimits): by statements, by time at
+// start-up and for tools, by the growth of the program's memory, and in what it may write to the
+// program log; reads and writes of files can be cancelled through the run watcher instead of a
+// time limit. A stopped run ends with a run-time error that names the limit, and what it would
+// have changed (the document, a file it was saving over) stays as it was.
 //
 // Not re-entrant: while a plug-in runs, making a plug-in current or calling one fails with a
 // run-time error of the running script. Main thread only.
@@ -28,6 +31,37 @@ class TFileFactory;
 }
 
 namespace Mq::Formats::Plugins {
+
+// What a plug-in run is for; decides its time limit and whether the subtitler can cancel it.
+enum class PluginRun {
+    StartUp, // main body and InitPlugin while the program starts
+    Tool,    // a tool's run on the document
+    File     // an import or export of a file
+};
+
+// The bounds of one run. A value of 0 switches that bound off.
+struct PluginLimits
+{
+    qint64 steps = 50'000'000;      // statements
+    int startUpMs = 3000;           // main body and InitPlugin of one plug-in, together
+    int toolMs = 5000;              // a tool's run; file runs have Cancel instead
+    qint64 memoryBytes = 512 << 20; // growth of the program's resident memory during the run
+    qint64 stringLength = 32 << 20; // characters of one string, checked before allocating
+    qint64 arrayLength = 4 << 20;   // elements of one array, checked before allocating
+    qint64 logBytes = 256 << 10;    // LogInfo text (UTF-8) per run; later lines are left out
+};
+
+// Kept informed while plug-ins run, on the main thread: the window shows its Cancel dialog from
+// here and keeps painting. cancelRequested is asked every few milliseconds of a run.
+class PluginRunWatcher
+{
+public:
+    virtual ~PluginRunWatcher() = default;
+    virtual void started(PluginRun kind, const QString &what) = 0;
+    // True once the subtitler asked to stop the run.
+    virtual bool cancelRequested() = 0;
+    virtual void finished() = 0;
+};
 
 class PluginHost final : public Registry::IPluginHost
 {
@@ -83,9 +117,20 @@ public:
     std::function<void(const QString &)> ShowMessage;
     // Statements per run before a plug-in is stopped.
     void SetStepLimit(qint64 steps);
+    void SetLimits(const PluginLimits &limits);
+    const PluginLimits &Limits() const { return m_limits; }
+    // Not owned; null: runs are bounded by the limits alone.
+    void SetWatcher(PluginRunWatcher *watcher) { m_watcher = watcher; }
 
 private:
+    class Run;
     void log(const QString &line, bool alsoToProgramLog = false);
+    void logInfo(const QString &line);
+    // Asked by the engine every few milliseconds of a run: true stops it (m_stopReason says why).
+    bool shouldStop();
+    // The engine's record of the last run-time error, with the reason the host stopped it.
+    Platform::Script::RuntimeErrorRecord lastRunError() const;
+    QString lastRunErrorText() const;
     void logRuntimeError();
     void applyPreferences();
     // Refuses to start a run while one is in progress (a script error of the running script).
@@ -100,6 +145,16 @@ private:
     bool m_loadSucceeded = false;
     bool m_current = false; // the engine holds a plug-in whose main body ran
     int m_running = 0;
+    PluginLimits m_limits;
+    PluginRunWatcher *m_watcher = nullptr;
+    PluginRun m_kind = PluginRun::Tool;     // of the run in progress or about to start
+    qint64 m_runStart = 0;                  // monotonic ms
+    qint64 m_baseMemory = 0;                // resident bytes at the start of the run
+    qint64 m_logged = 0;                    // LogInfo bytes of the run
+    QString m_stopReason;                   // why the host stopped the run; empty: it did not
+    bool m_logFull = false;                 // the run's later LogInfo lines are left out
+    PluginRun m_nextKind = PluginRun::Tool; // what the next run is for, and its name
+    QString m_nextWhat;
     QObject *m_mainForm = nullptr;
     std::function<Core::TMemManager *()> m_document;
     Core::TMemManager *m_override = nullptr; // the document of the call in progress

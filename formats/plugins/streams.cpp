@@ -368,6 +368,16 @@ void registerStrings(ScriptEngine &e)
     must(e.addClassFor<StringListObject>(list, cls,
                                          [] { return std::make_shared<StringListObject>(); }),
          "TStringList");
+    must(e.addMethod(list, S("Procedure Sort( )"),
+                     [](CallContext &c) {
+                         StringListObject &l = listOf(c);
+                         std::stable_sort(l.lines.begin(), l.lines.end(),
+                                          [](const QString &a, const QString &b) {
+                                              return QString::compare(a, b, Qt::CaseInsensitive) <
+                                                     0;
+                                          });
+                     }),
+         "Sort");
     must(e.addProperty(
              list, S("Sorted"), S("Boolean"), PropertyAccess::ReadWrite,
              [](CallContext &c) { c.setResult(listOf(c).sorted); },

@@ -231,7 +231,9 @@ void registerPluginUtility(ScriptEngine &e)
          [](CallContext &c) { c.setResult(QString()); }},
         {"Function GetWindowsFolder( ) : WideString",
          [](CallContext &c) { c.setResult(QString()); }},
-        {"Function GetSizeOfFile( const FileName : string) : Int64",
+        // A wide name: a byte string would turn every character outside Windows-1252 into '?'
+        // before the file is looked up.
+        {"Function GetSizeOfFile( const FileName : WideString) : Int64",
          [](CallContext &c) {
              const QString name = ScriptPath(c.toString(0));
              const QFileInfo info(name);
@@ -283,13 +285,15 @@ QChar checkedChar(const QString &s, qint64 index)
     return s[index - 1];
 }
 
-const Platform::CodePage::CodePage &codePage(qint64 number)
+// 0 is the system's ANSI page; the double-byte pages are among those known.
+int pageNumber(qint64 number)
 {
-    const auto *page =
-        number == 0 ? &Platform::CodePage::systemAnsi() : Platform::CodePage::codePage(int(number));
-    if (!page)
-        throw ScriptException(QStringLiteral("Code page %1 is not supported").arg(number));
-    return *page;
+    return number == 0 ? Platform::CodePage::systemAnsi().number() : int(number);
+}
+
+[[noreturn]] void unsupportedPage(qint64 number)
+{
+    throw ScriptException(QStringLiteral("Code page %1 is not supported").arg(number));
 }
 
 void registerWideUtility(ScriptEngine &e)
@@ -331,13 +335,22 @@ void registerWideUtility(ScriptEngine &e)
         {"Function StringToWideString( const S : string; CodePage : Word) : WideString",
          [](CallContext &c) {
              const QByteArray bytes = c.toBytes(0);
-             c.setResult(c.toInt(1) == 65001 ? QString::fromUtf8(bytes)
-                                             : codePage(c.toInt(1)).toUnicode(bytes));
+             if (c.toInt(1) == 65001)
+                 return c.setResult(QString::fromUtf8(bytes));
+             const auto text = Platform::CodePage::decode(pageNumber(c.toInt(1)), bytes);
+             if (!text)
+                 unsupportedPage(c.toInt(1));
+             c.setResult(*text);
          }},
         {"Function WideStringToString( const WS : WideString; CodePage : Word) : string",
          [](CallContext &c) {
              const QString s = c.toString(0);
-             c.setResult(c.toInt(1) == 65001 ? s.toUtf8() : codePage(c.toInt(1)).fromUnicode(s));
+             if (c.toInt(1) == 65001)
+                 return c.setResult(s.toUtf8());
+             const auto bytes = Platform::CodePage::encode(pageNumber(c.toInt(1)), s);
+             if (!bytes)
+                 unsupportedPage(c.toInt(1));
+             c.setResult(*bytes);
          }},
         {"Function WideCompose( sSrc : WideString) : WideString",
          [](CallContext &c) { c.setResult(Core::WideCompose(c.toString(0))); }},

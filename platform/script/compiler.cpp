@@ -624,10 +624,11 @@ Signature Compiler::parseParams()
         } else {
             t = parseTypeName();
         }
+        std::shared_ptr<const Value> defaultValue;
         if (accept(Tok::Equal))
-            constantValue(t, nullptr); // default values are accepted and not used
+            defaultValue = std::make_shared<const Value>(constantValue(t, nullptr));
         for (const QString &n : names)
-            sig.params.push_back({n, t, mode});
+            sig.params.push_back({n, t, mode, defaultValue});
     } while (accept(Tok::Semicolon));
     expect(Tok::RParen, "')'");
     return sig;

@@ -686,6 +686,17 @@ std::vector<ExprPtr> Compiler::parseArgs(const Signature &sig, const QString &na
         } while (accept(Tok::Comma));
         expect(Tok::RParen, "')'");
     }
+    // Parameters left out take their declared defaults.
+    while (args.size() < sig.params.size() && sig.params[args.size()].defaultValue &&
+           !sig.params[args.size()].byRef()) {
+        const Param &p = sig.params[args.size()];
+        auto value = std::make_unique<ConstExpr>();
+        value->v = *p.defaultValue;
+        value->type = p.type;
+        value->row = start.row;
+        value->col = start.col;
+        args.push_back(std::move(value));
+    }
     if (args.size() < sig.params.size())
         errorAt(start.row, start.col,
                 QStringLiteral("Not enough actual parameters for '%1'").arg(name));

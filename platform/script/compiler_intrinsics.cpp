@@ -23,8 +23,8 @@ ExprPtr Compiler::compileIntrinsic(Item &item)
     }
     if (e->id == Intrinsic::Format) {
         Signature sig;
-        sig.params = {{QStringLiteral("Fmt"), bt.wideStringT, ParamMode::Const},
-                      {QStringLiteral("Args"), bt.arrayOfConstT, ParamMode::Const}};
+        sig.params = {{QStringLiteral("Fmt"), bt.wideStringT, ParamMode::Const, {}},
+                      {QStringLiteral("Args"), bt.arrayOfConstT, ParamMode::Const, {}}};
         e->args = parseArgs(sig, name);
         e->type = bt.wideStringT;
         return e;

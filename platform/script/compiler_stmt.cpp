@@ -102,6 +102,13 @@ StmtPtr Compiler::parseStatementList(std::initializer_list<const char *> termina
     const QString found = t.kind == Tok::End     ? QStringLiteral("end of file")
                           : t.kind == Tok::Ident ? QLatin1Char('\'') + t.text + QLatin1Char('\'')
                                                  : QStringLiteral("symbol");
+    // A word that can begin a statement follows one that ended without its ';'.
+    static const QStringList statementWords{
+        QStringLiteral("begin"), QStringLiteral("if"),     QStringLiteral("while"),
+        QStringLiteral("for"),   QStringLiteral("repeat"), QStringLiteral("case"),
+        QStringLiteral("try"),   QStringLiteral("with"),   QStringLiteral("raise")};
+    if (t.kind == Tok::Ident && (!isReservedWord(t.lower) || statementWords.contains(t.lower)))
+        error(QStringLiteral("';' expected but %1 found").arg(found));
     if (t.kind == Tok::Ident || t.kind == Tok::End)
         error(QStringLiteral("'%1' expected but %2 found")
                   .arg(QLatin1String(*terminators.begin()), found));

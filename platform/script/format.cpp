@@ -62,7 +62,8 @@ QString floatToText(double d, int precision)
     decimalDigits(d, precision, &digits, &exponent);
     QString out = d < 0 ? QStringLiteral("-") : QString();
     const int point = exponent + 1; // digits before the decimal point
-    if (point > precision || point < -3) {
+    // The general format: fixed from 1E-5 up to `precision` digits before the point.
+    if (point > precision || point < -4) {
         out += QLatin1Char(digits[0]);
         if (digits.size() > 1)
             out += QLatin1Char('.') + QString::fromLatin1(digits.mid(1));

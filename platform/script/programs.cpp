@@ -24,6 +24,8 @@ ScriptEngine::ScriptEngine() : d(std::make_shared<Engine>())
     object->factory = [] { return std::make_shared<HostObject>(); };
     d->registry->types.insert(QStringLiteral("tobject"), object->type);
     registerSystemLibrary(*this, *d->registry);
+    addMethod(QStringLiteral("TObject"), QStringLiteral("function ClassName: string"),
+              [](CallContext &c) { c.setResult(c.selfClassName()); });
     registerDateTimeLibrary(*this);
 }
 

@@ -173,6 +173,12 @@ Callable CallContext::callable(int i) const
     return c;
 }
 
+QString CallContext::selfClassName() const
+{
+    const auto *o = m_self ? dynamic_cast<const ObjectBox *>(m_self->p.get()) : nullptr;
+    return o && !o->freed && o->cls ? o->cls->name : QString();
+}
+
 std::shared_ptr<HostObject> CallContext::self() const
 {
     const auto *o = m_self ? dynamic_cast<const ObjectBox *>(m_self->p.get()) : nullptr;

@@ -110,6 +110,8 @@ public:
     QString className(int i) const;
     Callable callable(int i) const;
     std::shared_ptr<HostObject> self() const;
+    // The script class self was handed out as ("TStringList").
+    QString selfClassName() const;
     template <class T> T *selfAs() const { return dynamic_cast<T *>(self().get()); }
 
     // Writes a var or out parameter; the value is converted to the parameter's type.

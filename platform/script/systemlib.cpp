@@ -150,8 +150,11 @@ void registerSystemLibrary(ScriptEngine &e, Registry &r)
         });
     add("function FloatToStr(Value: Extended): string",
         [](CallContext &c) { c.setResult(floatToText(c.toReal(0))); });
-    add("function BoolToStr(B: Boolean): string", [](CallContext &c) {
-        c.setResult(c.toBool(0) ? QStringLiteral("True") : QStringLiteral("False"));
+    // As Delphi: "-1" and "0" unless the Boolean texts are asked for.
+    add("function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string", [](CallContext &c) {
+        const bool b = c.toBool(0);
+        c.setResult(c.toBool(1) ? (b ? QStringLiteral("True") : QStringLiteral("False"))
+                                : (b ? QStringLiteral("-1") : QStringLiteral("0")));
     });
     add("function CompareText(const S1, S2: WideString): Integer", [](CallContext &c) {
         c.setResult(QString::compare(c.toString(0), c.toString(1), Qt::CaseInsensitive));

@@ -49,6 +49,8 @@ struct Param
     QString name;
     const Type *type = nullptr;
     ParamMode mode = ParamMode::Value;
+    // The value a call that leaves the parameter out passes ("B: Boolean = False").
+    std::shared_ptr<const Value> defaultValue;
     bool byRef() const { return mode == ParamMode::Var || mode == ParamMode::Out; }
 };
 

@@ -11,8 +11,14 @@
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,4 +79,191 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
     EXPECT_TRUE(prompts.asked().isEmpty());
     app.stop();
     qunsetenv("MARROWQUILL_TCBOARD");
+}
+
+namespace {
+
+// A plug-in folder of one file, as an installation would have it (owner-only writable).
+struct PluginFolder
+{
+    explicit PluginFolder(const QByteArray &source)
+    {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("test.rops"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(source);
+        file.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path() const { return dir.path(); }
+    QTemporaryDir dir;
+};
+
+struct RunningEditor
+{
+    explicit RunningEditor(const QString &pluginFolder)
+        : app({QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts, pluginFolder)
+    {
+        qputenv("MARROWQUILL_REGISTRY_DIR", settings.path().toUtf8());
+        qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
+        app.start();
+    }
+    ~RunningEditor()
+    {
+        app.stop();
+        qunsetenv("MARROWQUILL_TCBOARD");
+    }
+    QAction *tool(const QString &caption) const
+    {
+        QMenu *menu = app.window()->Commands().menu(QStringLiteral("MenuGroupTools"));
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>{})
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+    QString messages() const
+    {
+        QStringList texts;
+        for (const auto &p : prompts.asked())
+            texts << p.text;
+        return texts.join(QLatin1Char('\n'));
+    }
+    QTemporaryDir settings;
+    Mq::Platform::Prompts::TestPrompts prompts;
+    Application app;
+};
+
+} // namespace
+
+TEST(ApplicationPlugins, AToolFromTheToolsMenuIsOneStepThatTheWindowsUndoTakesBack)
+{
+    // Upper-cases the bottom row of every subtitle: the list is rebuilt, as the object model
+    // changes nothing in place.
+    PluginFolder folder(
+        "function Shout(s: WideString): Boolean;\n"
+        "var List: TSubtitleList; Meta: TMetaData; Copies: array of TSubtitle; Sub: TSubtitle;\n"
+        "  i, j, n: Integer;\n"
+        "begin\n"
+        "  List := PluginFactory.SubtitleList; n := List.Count; SetLength(Copies, n);\n"
+        "  for i := 0 to n - 1 do begin\n"
+        "    Sub := List.Items[i]; Copies[i] := TSubtitle.Create;\n"
+        "    Copies[i].InTime := Sub.InTime; Copies[i].OutTime := Sub.OutTime;\n"
+        "    Copies[i].Notes := Sub.Notes; Copies[i].TextType := Sub.TextType;\n"
+        "    for j := 0 to 11 do begin Copies[i].Line[j] := Sub.Line[j];\n"
+        "      Copies[i].Alignment[j] := Sub.Alignment[j]; end;\n"
+        "    Copies[i].Line[11] := UpperCase(Sub.Line[11]);\n"
+        "  end;\n"
+        "  Meta := List.GetMetaData; List.Clear; List.SetMetaData(Meta); Meta.Free;\n"
+        "  for i := 0 to n - 1 do List.Add(Copies[i]);\n"
+        "  Result := True;\n"
+        "end;\n"
+        "function InitPlugin: Boolean; var t: TPluginTool; begin\n"
+        "  t := PluginFactory.CreatePluginTool(ptTool, 'Shout', 'Shout the bottom rows', '');\n"
+        "  t.ProcessFileFunction := 'Shout'; PluginFactory.AddExportFile(t); Result := True;\n"
+        "end;\nbegin end.");
+    RunningEditor editor(folder.path());
+    EXPECT_EQ(editor.messages(), QString());
+    QAction *shout = editor.tool(QStringLiteral("Shout the bottom rows"));
+    ASSERT_NE(shout, nullptr);
+
+    Mq::Core::TMemManager &doc = editor.app.document().current();
+    for (int i = 1; i <= 3; ++i) {
+        Mq::Core::MQText t = Mq::Core::InitMQText();
+        t.Lines[11] = QStringLiteral("quiet words %1").arg(i);
+        t.InCue = 1000 * i;
+        t.OutCue = 1000 * i + 800;
+        doc.Add(t);
+    }
+    editor.app.window()->GoToSubtitle(2);
+    const std::unique_ptr<Mq::Core::TMemManager> before = doc.Clone();
+    const int steps = doc.UndoCount();
+
+    shout->trigger();
+    EXPECT_EQ(editor.messages(), QString());
+    ASSERT_EQ(doc.Count(), 4);
+    EXPECT_EQ(doc.At(2).Lines[11], QStringLiteral("QUIET WORDS 2"));
+    EXPECT_EQ(doc.UndoCount(), steps + 1);
+    EXPECT_TRUE(editor.app.window()->Session().Modified);
+
+    // The window's Undo: a first click may only show the step's subtitle; the step is one.
+    QAction *undo = editor.app.window()->Commands().action(QStringLiteral("EditUndo"));
+    for (int click = 0; click < 2 && doc.UndoCount() > steps; ++click)
+        undo->trigger();
+    EXPECT_EQ(doc.UndoCount(), steps);
+    ASSERT_EQ(doc.Count(), before->Count());
+    for (int i = 0; i < doc.Count(); ++i)
+        EXPECT_EQ(doc.At(i), before->At(i)) << i;
+}
+
+TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
+{
+    // A list that grows and never advances, in a write and in a read that reports no progress.
+    PluginFolder folder(
+        "function Spin(sFileName: WideString): Boolean; var L: TStringList; begin\n"
+        "  L := TStringList.Create; while True do L.Add('line'); end;\n"
+        "function InitPlugin: Boolean; var e: TExportFile; begin\n"
+        "  e := PluginFactory.CreatePluginTool(ptExportFile, 'Spin', 'Spin', 'spin');\n"
+        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddExportFile(e);\n"
+        "  e := PluginFactory.CreatePluginTool(ptImportFile, 'Spin', 'Spin', 'spin');\n"
+        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddImportFile(e);\n"
+        "  Result := True; end;\nbegin end.");
+    RunningEditor editor(folder.path());
+    // The step and memory limits stay as they are: a Cancel that never comes ends in one of them,
+    // with another message.
+    QTemporaryDir work;
+    const QString target = work.filePath(QStringLiteral("film.spin"));
+    TForm1 &window = *editor.app.window();
+    window.Files().ChooseSaveFile = [&](const QString &) { return target; };
+    window.Files().ChooseOpenFile = [&] { return target; };
+
+    struct Case
+    {
+        const char *command;
+        const char *message;
+    };
+    const Case cases[] = {{"FileSaveAs", "Script stopped: cancelled"},
+                          {"FileOpen", "Script stopped: cancelled"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        if (QByteArray(c.command) == "FileOpen") {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("line\n");
+        }
+        editor.prompts.clear();
+        // The subtitler clicks Cancel once the dialog is up; the window keeps handling events
+        // meanwhile, or this timer would never fire.
+        int shown = 0;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("PluginProgress"))
+                return;
+            ++shown;
+            if (auto *button = dialog->findChild<QPushButton *>())
+                button->click();
+        });
+        clicker.start(50);
+        window.Commands().action(QString::fromLatin1(c.command))->trigger();
+        clicker.stop();
+        EXPECT_GE(shown, 1);
+        // The error box, and the reason in the warnings beside it.
+        const QString said =
+            editor.messages() + window.Files().LastWarnings().join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QLatin1String(c.message))) << said.toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_NE(window.Session().FileName, target);
+}
+
+TEST(ApplicationPlugins, APluginLoopingAtStartUpIsStoppedAndTheEditorComesUp)
+{
+    PluginFolder folder("function InitPlugin: Boolean; begin\n"
+                        "  while True do LogInfo('starting up'); end;\nbegin end.");
+    RunningEditor editor(folder.path());
+    EXPECT_TRUE(editor.messages().contains(QStringLiteral("Script stopped: time limit of 3 s")))
+        << editor.messages().toStdString();
+    EXPECT_NE(editor.app.window(), nullptr);
+    EXPECT_FALSE(editor.app.plugins()->LoadSucceeded());
 }

@@ -297,7 +297,7 @@ void FileCommands::adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QS
 
 void FileCommands::FileNewClick()
 {
-    if (!SaveQuestion(true))
+    if (!SaveQuestion())
         return;
     auto fresh = DocumentHolder::fresh();
     if (PrepareFresh)
@@ -581,13 +581,15 @@ void FileCommands::DropFiles(const QStringList &files)
         m_editor.DisplayCursor();
 }
 
-bool FileCommands::SaveQuestion(bool always)
+bool FileCommands::SaveQuestion()
 {
     if (LeaveWordMode)
         LeaveWordMode();
     // What was typed since the last store counts as a change.
     StoreEditor();
-    if (!always && (!m_prefs.ProgramPrompts || !m_session.Modified))
+    // Nothing changed, nothing to ask: also New, which would otherwise drop an untouched file
+    // with a question about saving it.
+    if (!m_prefs.ProgramPrompts || !m_session.Modified)
         return true;
     const Button answer = m_prompts.message(
         Kind::Confirmation, QStringLiteral("Do you want to save: ") + m_session.FileName,

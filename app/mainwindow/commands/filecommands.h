@@ -78,9 +78,9 @@ public:
     bool Savefile(const QString &fileName);
     // WMDropFiles: the subtitle files among files, in order; the save question once.
     void DropFiles(const QStringList &files);
-    // The save question of new, open and close: true when the command may go on (No, or Yes
-    // and a successful save).
-    bool SaveQuestion(bool always = false);
+    // The save question of new, open and close, asked only about changes: true when the command
+    // may go on (nothing to ask, No, or Yes and a successful save).
+    bool SaveQuestion();
     // FormCloseQuery: true when the window may close.
     bool CloseQuery();
 

@@ -58,14 +58,30 @@ void UndoCommands::load(int index)
     m_editor.HentPreviewTekst(doc.GetCurrent());
 }
 
+void UndoCommands::RefreshEnabled()
+{
+    const Core::TMemManager &doc = m_document.current();
+    setEnabled("EditUndo", "EditUndoButton", doc.UndoCount() > 0);
+    setEnabled("EditRedo", "EditRedoButton", doc.CanRedo());
+    updateHints();
+}
+
+void UndoCommands::OfferUndo()
+{
+    setEnabled("EditUndo", "EditUndoButton", true);
+}
+
 void UndoCommands::EditUndoClick()
 {
     int line = 0, column = 0;
     m_editor.GetEditPos(line, column);
     Core::TMemManager &doc = m_document.current();
     m_editor.GemTekst(doc.GetCurrent());
-    if (doc.UndoCount() == 0)
+    if (doc.UndoCount() == 0) {
+        // What waited in the editor came to nothing: there is nothing to undo.
+        setEnabled("EditUndo", "EditUndoButton", false);
         return;
+    }
     // A step whose subtitle is not there (a deleted range at the end) has nothing to show.
     const int step = doc.UndoTop()->Index;
     if (!m_modes.DisplayMode && step != doc.GetCurrent() && step < doc.Count()) {
@@ -77,6 +93,8 @@ void UndoCommands::EditUndoClick()
         RefreshOverview();
     updateHints();
     setEnabled("EditRedo", "EditRedoButton", true);
+    // Nothing left to undo: Undo is no longer offered.
+    setEnabled("EditUndo", "EditUndoButton", doc.UndoCount() > 0);
     if (i < 0)
         return;
     load(i);

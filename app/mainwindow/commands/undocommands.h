@@ -28,6 +28,10 @@ public:
     void EditUndoClick();
     void EditRedoClick();
     void UndoCallBack(const QString &text);
+    // Undo and Redo offered as the document's lists allow (at start and for a new document).
+    void RefreshEnabled();
+    // An edit waits in the editor: the next Undo stores it and undoes it, so Undo is offered.
+    void OfferUndo();
 
     // Refreshes the overview list after an undo or redo; one, the list (none: no list yet).
     std::function<void()> RefreshOverview;

@@ -244,7 +244,12 @@ void VideoCommands::showThumbnails(IVideoHandler &v, int64_t p)
         // One run of consecutive frames covers them all; each picture goes to the thumbnail
         // that carries its frame number (the stop frame itself stays on the video area).
         const int32_t first = tags.front();
-        QList<QImage> images(tags.back() - first + 1);
+        // Pictures at the size they are shown, so a large clip's frames are not kept whole.
+        QSize size;
+        for (const QLabel *t : thumbs)
+            size = size.expandedTo(t->size());
+        QList<QImage> images(tags.back() - first + 1,
+                             size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32));
         const bool grabbed = v.GrabThumbnails(images, int64_t(first) * d);
         for (int i = 0; i < n; ++i) {
             QLabel *t = thumbs[i];

@@ -125,6 +125,9 @@ public:
     // display-mode Page Up and Down); true when the key is swallowed.
     bool VideoKeyDown(QKeyEvent *event, PhysicalKey physical);
     bool VideoKeyUp(QKeyEvent *event, PhysicalKey physical);
+    // Lets the keypad reach VideoKeyDown and VideoKeyUp wherever the focus is in window (the
+    // editor's keys come through the window's key commands).
+    void PreviewWindowKeys(QWidget *window);
     // Ctrl+Home or Ctrl+End moved to another subtitle: in display mode the clip follows.
     void MovedToEnd();
 

@@ -12,8 +12,9 @@
 #include <core/timecode.h>
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace Mq::App {
 
@@ -33,7 +34,62 @@ constexpr const char *KeypadCommands[10] = {
     "VideoFramestepforward1",       // 9
 };
 
+// The main window sees a key before the control that has the focus, as the window's key preview
+// does: the keypad drives the video from a cue box, the notes or the overview as well. Keys of
+// the editor go through the window's key commands, which call the same handlers, so the editor is
+// left to them.
+class WindowKeyPreview final : public QObject
+{
+public:
+    WindowKeyPreview(VideoCommands &video, HeldKeys &held, QWidget *window, QWidget *editor)
+        : QObject(&video), m_video(video), m_held(held), m_window(window), m_editor(editor)
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !m_window || widget == m_editor || widget->window() != m_window)
+            return false;
+        // Only at the first receiver: a key the control leaves travels on to its parents. A
+        // release may come to the control that had the focus when the key went down (a video
+        // command gives the editor the focus meanwhile).
+        QWidget *focus = QApplication::focusWidget();
+        const bool first = widget == (focus ? focus : m_window.data());
+        auto *key = static_cast<QKeyEvent *>(event);
+        const PhysicalKey physical =
+            ClassifyKey(key->key(), key->modifiers(), key->nativeScanCode());
+        if (type == QEvent::KeyPress) {
+            if (!first)
+                return false;
+            m_pressedAt = widget;
+            m_held.Press(key->key(), physical);
+            return m_video.VideoKeyDown(key, physical);
+        }
+        if (!first && widget != m_pressedAt)
+            return false;
+        m_pressedAt = nullptr;
+        m_held.Release(key->key(), physical);
+        return m_video.VideoKeyUp(key, physical);
+    }
+
+private:
+    VideoCommands &m_video;
+    HeldKeys &m_held;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_pressedAt;
+};
+
 } // namespace
+
+void VideoCommands::PreviewWindowKeys(QWidget *window)
+{
+    qApp->installEventFilter(
+        new WindowKeyPreview(*this, m_c.timing.Held(), window, m_c.stage.editor()->widget()));
+}
 
 void VideoCommands::videoKeypadCommand(int digit)
 {

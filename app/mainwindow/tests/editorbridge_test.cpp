@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindowfixture.h"
 
+#include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/taggedtext.h>
 #include <core/timecode.h>
 #include <core/widgets/tcedit.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,36 @@ TEST(EditorBridge, RoundTripsThroughTheEditorControl)
              t.Tags = {QStringLiteral("font color=\"#FFFF00\"")};
              t.Lines[11] = QStringLiteral("plain");
          }},
+        {"a red row over a plain one",
+         [&](MQText &t) {
+             t.Tags = {QStringLiteral("font color=\"#FF0000\" back-color=\"#000000\"")};
+             t.Lines[10] = m0 + QStringLiteral("Red words here");
+             t.Lines[11] = QStringLiteral("and normal words");
+         }},
+        {"adjacent markers and an empty span",
+         [&](MQText &t) {
+             t.Tags = {QStringLiteral("font color=\"#FF0000\""),
+                       QStringLiteral("font color=\"#00FF00\"")};
+             t.Lines[10] = m0 + m1 + QStringLiteral("green");
+             t.Lines[11] = QStringLiteral("an ") + m0 + m0 + QStringLiteral("empty span");
+         }},
+        {"italic words side by side and an italic left open",
+         [](MQText &t) {
+             t.Lines[10] = QStringLiteral("<two> <italic words>");
+             t.Lines[11] = QStringLiteral("<open to the row end");
+         }},
+        {"rows ending in blanks",
+         [](MQText &t) {
+             t.Lines[9] = QStringLiteral("first ");
+             t.Lines[11] = QStringLiteral("last  ");
+         }},
+        {"rows longer than the editor is wide",
+         [](MQText &t) {
+             t.Lines[10] = QStringLiteral("a row of many words that runs on far beyond what any "
+                                          "line of the editor holds");
+             t.Lines[11] =
+                 QStringLiteral("AndOneWordThatIsFarTooLongToFitIntoAnyRowOfTheEditorAtAll");
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,4 +229,37 @@ TEST(EditorBridge, CaretAfterLoadFollowsCursorAtBottomLine)
         EXPECT_EQ(line, bottom ? 11 : 8);
         EXPECT_EQ(column, 0);
     }
+}
+
+// Paging with the keys through a subtitle whose red row stands over a plain one stores nothing:
+// the rows keep their colours, no undo step is taken, and New has nothing to ask about.
+TEST(EditorBridge, PagingThroughAColouredSubtitleChangesNothing)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    auto &doc = f.document.current();
+    MQText t = record({{10, ""}, {11, "and normal words"}}, 1);
+    t.Tags = {QStringLiteral("font color=\"#FF0000\" back-color=\"#000000\"")};
+    t.Lines[10] = Mq::Core::TagMarker(0) + QStringLiteral("Red words here");
+    doc.Put(1, t);
+    f.window->show();
+    QApplication::setActiveWindow(f.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    QWidget *editor = f.window->StageArea().editor()->widget();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    QTest::keyClick(editor, Qt::Key_PageUp);
+    QTest::keyClick(editor, Qt::Key_PageUp);
+    EXPECT_EQ(doc.GetCurrent(), 0);
+    EXPECT_EQ(doc.At(1).Lines[10], t.Lines[10]);
+    EXPECT_EQ(doc.At(1).Lines[11], t.Lines[11]);
+    EXPECT_TRUE(Mq::Core::SameRecord(doc.At(1), t));
+    EXPECT_EQ(doc.UndoCount(), 0);
+    EXPECT_FALSE(f.window->Session().Modified);
+    EXPECT_FALSE(f.window->Commands().action("EditUndo")->isEnabled());
+
+    f.window->Commands().action("FileNew")->trigger();
+    for (const auto &p : f.prompts.asked())
+        ADD_FAILURE() << p.text.toStdString();
 }

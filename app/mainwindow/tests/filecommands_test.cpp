@@ -98,7 +98,7 @@ TEST(FileCommands, EditsStillInTheEditorAreAskedAboutBeforeTheyAreDropped)
     }
 }
 
-// The question is for changes only, and "Display program prompts." off skips it; New always asks.
+// The question is for changes only, New's as well, and "Display program prompts." off skips it.
 TEST(FileCommands, TheSaveQuestionIsAskedOnlyWhenItShouldBe)
 {
     struct Case
@@ -110,7 +110,7 @@ TEST(FileCommands, TheSaveQuestionIsAskedOnlyWhenItShouldBe)
     } cases[] = {
         {"FileExit", false, true, 0}, {"FileExit", true, false, 0}, {"FileExit", true, true, 1},
         {"FileOpen", false, true, 0}, {"FileOpen", true, false, 0}, {"FileOpen", true, true, 1},
-        {"FileNew", false, true, 1},  {"FileNew", false, false, 1},
+        {"FileNew", false, true, 0},  {"FileNew", true, false, 0},  {"FileNew", true, true, 1},
     };
     for (const Case &c : cases) {
         WindowFixture f;

@@ -63,6 +63,43 @@ TEST(UndoCommands, AStepOfAnotherSubtitleIsFirstOnlyShown)
     EXPECT_FALSE(c.action("EditRedo")->isEnabled());
 }
 
+// Undo is offered only while there is a step to undo: not at start, not on a file just opened
+// or made, and no longer once the last step is undone.
+TEST(UndoCommands, UndoIsOfferedOnlyWhileThereIsAStepToUndo)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("texts.pac"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    WindowFixture f;
+    CommandRegistry &c = f.window->Commands();
+    auto offered = [&c] {
+        const bool item = c.action("EditUndo")->isEnabled();
+        EXPECT_EQ(c.action("EditUndoButton")->isEnabled(), item);
+        return item;
+    };
+    EXPECT_FALSE(offered());
+    f.window->Files().ChooseOpenFile = [&file] { return file.fileName(); };
+    c.action("FileOpen")->trigger();
+    ASSERT_EQ(f.window->Session().FileName, file.fileName());
+    EXPECT_FALSE(offered());
+
+    editBottomRow(f, QStringLiteral("changed"));
+    f.window->GoToSubtitle(1);
+    EXPECT_TRUE(offered());
+    c.action("EditUndo")->trigger(); // goes to the step's subtitle
+    c.action("EditUndo")->trigger();
+    EXPECT_EQ(f.document.current().UndoCount(), 0);
+    EXPECT_FALSE(offered());
+
+    editBottomRow(f, QStringLiteral("changed again"));
+    f.window->GoToSubtitle(1);
+    EXPECT_TRUE(offered());
+    f.prompts.queue(Button::No);
+    c.action("FileNew")->trigger();
+    EXPECT_FALSE(offered());
+}
+
 TEST(UndoCommands, RedoInDisplayModeOnlyDisables)
 {
     WindowFixture f;

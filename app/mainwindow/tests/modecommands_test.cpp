@@ -111,7 +111,6 @@ struct ModeFixture
         m.Video.VideoStopClick = [this] { calls << QStringLiteral("stop"); };
         m.Video.VideoVideoPlayClick = [this] { calls << QStringLiteral("playclick"); };
         m.Video.VideoLiveVideoInputClick = [this] { calls << QStringLiteral("live"); };
-        m.SetAllowNumpad = [this](bool on) { numpad = on; };
     }
 
     WindowFixture f;
@@ -122,7 +121,6 @@ struct ModeFixture
     ModeVideo *made = nullptr;
     int nextState = 0;
     bool capture = false;
-    bool numpad = true;
     int busyTicks = 0;
     QStringList calls;
 };
@@ -270,8 +268,8 @@ TEST(ModeCommands, FullScreenWithoutAGraphKeepsVideoCacheModeAndItsHandler)
 }
 
 // Video cache mode makes the handler and the 12 thumbnails once; a capture device gets the
-// preview, a clip plays; the numeric pad goes to the video; off waits for a busy handler on a
-// timer, with the command disabled, then frees it.
+// preview, a clip plays; off waits for a busy handler on a timer, with the command disabled, then
+// frees it.
 TEST(ModeCommands, VideoCacheModeOnAndOff)
 {
     for (const bool capture : {false, true}) {
@@ -281,7 +279,6 @@ TEST(ModeCommands, VideoCacheModeOnAndOff)
         ASSERT_NE(m.made, nullptr);
         EXPECT_EQ(m.modes->Thumbnails().size(), 12);
         EXPECT_FALSE(m.modes->Thumbnails().first()->isVisible());
-        EXPECT_FALSE(m.numpad);
         EXPECT_EQ(m.f.window->Modes().ClipPlayback, !capture);
         EXPECT_EQ(m.made->previews, capture ? 1 : 0);
         EXPECT_EQ(m.calls.contains(QStringLiteral("play")), !capture);
@@ -295,7 +292,6 @@ TEST(ModeCommands, VideoCacheModeOnAndOff)
         EXPECT_TRUE(m.f.window->Commands().action(QStringLiteral("ModesRecordmode"))->isEnabled());
         EXPECT_FALSE(m.f.window->Modes().VideoCacheMode);
         EXPECT_FALSE(m.f.window->Modes().ClipPlayback);
-        EXPECT_TRUE(m.numpad);
 
         m.modes->ModesRecordmodeClick();
         EXPECT_EQ(m.modes->Thumbnails().size(), 12);

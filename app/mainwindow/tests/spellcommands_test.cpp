@@ -5,6 +5,7 @@
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
+#include <core/taggedtext.h>
 #include <editing/charmap/dialogs/unicodemapperform.h>
 #include <editing/spell/dialogs/spellcheckdialog.h>
 #include <editing/spell/hunspellengine.h>
@@ -86,6 +87,33 @@ TEST_F(SpellCommandsTest, SpellCheckShowsEachStopInTheEditorAndStoresReplacement
     form->close();
     EXPECT_TRUE(form->Done());
     EXPECT_EQ(editorRow(), "Text the 3");
+}
+
+// A replacement in a subtitle whose red row stands over a plain one is one step, and one Undo
+// gives the subtitle back as it was: showing it at each stop stores nothing of its own.
+TEST_F(SpellCommandsTest, UndoOfAReplacementInAColouredSubtitleGivesItBack)
+{
+    Mq::Core::MQText coloured = f.document.current().Get(2);
+    coloured.Tags = {QStringLiteral("font color=\"#FF0000\" back-color=\"#000000\"")};
+    coloured.Lines[10] = Mq::Core::TagMarker(0) + QStringLiteral("the cat sat");
+    coloured.Lines[11] = QStringLiteral("on teh mat");
+    f.document.current().Put(2, coloured);
+    action("FormatSpellcheck")->trigger();
+    auto *form = f.window->Spell().SpellCheckWindow();
+    ASSERT_TRUE(form && form->isVisible());
+    ASSERT_EQ(f.document.current().GetCurrent(), 2);
+    form->ReplaceWithEdit()->setText("the");
+    button(form, "Replace")->click();
+    form->close();
+    EXPECT_EQ(f.document.current().At(2).Lines[10], coloured.Lines[10]);
+    EXPECT_EQ(f.document.current().At(2).Lines[11], QStringLiteral("on the mat"));
+    EXPECT_EQ(f.document.current().UndoCount(), 1);
+
+    action("EditUndo")->trigger();
+    EXPECT_TRUE(Mq::Core::SameRecord(f.document.current().At(2), coloured));
+    EXPECT_EQ(f.document.current().UndoCount(), 0);
+    EXPECT_EQ(editorRow(), QStringLiteral("on teh mat"));
+    EXPECT_FALSE(action("EditUndo")->isEnabled());
 }
 
 TEST_F(SpellCommandsTest, ANewDocumentEndsTheCheckOfTheOldOne)

@@ -5,6 +5,7 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/stage.h>
 #include <app/video/videohandler.h>
@@ -21,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,14 +60,26 @@ public:
     QStringList asked;
 };
 
+// The video settings a test changes before the handler reads them.
+struct ClipSettings
+{
+    bool thumbnails = false;        // "StillImages" with "SceneDetection"
+    bool noDisplayModeKeys = false; // "DisableDisplayModeActivation"
+    const char *clip = "h264.mp4";  // the fixture clip, copied as "clip" with its suffix
+};
+
 struct ClipWindow
 {
     explicit ClipWindow(Platform::Prompts::Prompts *handlerPrompts = nullptr,
-                        const char *fixture = "h264.mp4")
+                        ClipSettings settings = {})
     {
         area = new Media::VideoArea;
         f = std::make_unique<WindowFixture>(nullptr, nullptr, area);
-        const QString source = Media::Fixture::clipPath(fixture);
+        f->store->Writeboolean(QStringLiteral("StillImages"), settings.thumbnails);
+        f->store->Writeboolean(QStringLiteral("SceneDetection"), settings.thumbnails);
+        f->store->Writeboolean(QStringLiteral("DisableDisplayModeActivation"),
+                               settings.noDisplayModeKeys);
+        const QString source = Media::Fixture::clipPath(settings.clip);
         const QString name = QStringLiteral("clip.") + QFileInfo(source).suffix();
         EXPECT_TRUE(!source.isEmpty() && QFile::copy(source, dir.filePath(name)));
         f->store->Write(QStringLiteral("Videocapture directory"), dir.path() + "/");
@@ -118,6 +133,32 @@ struct ClipWindow
             QTest::qWait(10);
         return shownFrame();
     }
+    // While the clip plays: lets it run until the engine has frame on screen (10 s at most).
+    int waitForEngineFrame(int frame)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (handler()->GetCurrentFrame() < frame && clock.elapsed() < 10000)
+            QTest::qWait(2);
+        return handler()->GetCurrentFrame();
+    }
+    // The number each shown thumbnail's picture carries, with its tag; -2 for a hidden one.
+    QList<std::pair<int, int>> thumbnails() const
+    {
+        QList<std::pair<int, int>> shown;
+        for (const QLabel *t : f->window->EditModes().Thumbnails()) {
+            if (t->isHidden()) {
+                shown.append({-2, -2});
+                continue;
+            }
+            const QImage image = t->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+            shown.append(
+                {t->property("tag").toInt(),
+                 Media::Fixture::readFrameNumber(image.constBits(), int(image.bytesPerLine()), 4,
+                                                 image.width(), image.height())});
+        }
+        return shown;
+    }
 
     QTemporaryDir dir;
     Media::VideoArea *area;
@@ -142,18 +183,17 @@ TEST(VideoWindow, PlayStopStepJumpCueAndScanOnARealClip)
     w.trigger("VideoVideoPlay");
     EXPECT_EQ(v->PlayState(), 0) << "Play starts the clip";
     int states = 0;
-    while (played.elapsed() < 600) {
+    while (played.elapsed() < 600 || w.shownFrame() <= 0) {
         QTest::qWait(20);
         states |= 1 << (v->PlayState() + 1);
+        if (played.elapsed() > 5000)
+            break;
     }
     EXPECT_EQ(states, 1 << 1) << "the clip stays playing until Stop";
-    waitUntil([&] { return w.shownFrame() > 0; });
     EXPECT_GT(w.shownFrame(), 0) << "the picture moved on";
-    EXPECT_GT(v->GetCurrentFrame(), 0);
-    // In real time: never more frames of 25 fps than the time since Play allows (a busy machine
-    // only makes the wait longer, never the clip faster).
-    const int shownAt = v->GetCurrentFrame();
-    EXPECT_LE(shownAt, played.elapsed() / 40 + 1) << "the clip ran ahead of real time";
+    // In real time: never ahead of the clock (a frame of 25 fps every 40 ms).
+    const int frame = v->GetCurrentFrame();
+    EXPECT_LE(frame, played.elapsed() / 40 + 1) << "the clip ran ahead of real time";
     w.trigger("VideoStop");
     EXPECT_EQ(v->PlayState(), 5);
     v->SeekToFrame(40);
@@ -244,22 +284,23 @@ TEST(VideoWindow, ClipChosenFromThePlayMenuPlaysInRealTime)
         if (a->text() == QStringLiteral("clip.mp4"))
             item = a;
     ASSERT_NE(item, nullptr);
-    item->trigger();
-    // The clip starts once the questions are answered, not while they are read.
     QElapsedTimer played;
     played.start();
+    item->trigger();
     App::IVideoHandler *v = w.handler();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->PlayState(), 0);
-    waitUntil([&] { return v->GetCurrentFrame() > 5; });
-    const int shownAt = v->GetCurrentFrame();
-    EXPECT_GT(shownAt, 5);
-    EXPECT_LE(shownAt, played.elapsed() / 40 + 1) << "the clip ran ahead of real time";
+    // The two questions were read before it started: it plays from there in real time.
+    const qint64 asked = played.elapsed();
+    EXPECT_GT(w.waitForEngineFrame(10), 0);
+    EXPECT_LE(v->GetCurrentFrame(), (played.elapsed() - asked) / 40 + 1)
+        << "the clip ran ahead of real time";
     EXPECT_EQ(slow.asked.size(), 2) << slow.asked.join(QLatin1Char('|')).toStdString();
 }
 
 // Live cueing against the playing clip: the in- and out-cue keys pressed over ten subtitles give
-// each subtitle the time code of the frame the subtitler saw, and undo takes the session back.
+// each subtitle the time code of a frame that was on screen while its key went down, and undo
+// takes the session back. The keys follow the frames the clip shows, never the wall clock.
 TEST(VideoWindow, ALiveSessionCuesTenSubtitlesOnTheFramesThatWereShowing)
 {
     ClipWindow w;
@@ -275,28 +316,41 @@ TEST(VideoWindow, ALiveSessionCuesTenSubtitlesOnTheFramesThatWereShowing)
     w.trigger("EditModesDisplayMode");
     ASSERT_TRUE(f.window->Modes().DisplayMode);
     QWidget *editor = f.window->StageArea().editor()->widget();
-    // The frames on show just before and just after each key: the clip plays on while the key
-    // is handled, and a busy machine may show a frame more in between.
-    int seenIn[10][2];
-    int seenOut[10][2];
-    for (int i = 0; i < 10; ++i) {
-        QTest::qWait(100);
-        seenIn[i][0] = w.shownFrame();
-        QTest::keyClick(editor, Qt::Key_Return);
-        seenIn[i][1] = w.shownFrame();
-        QTest::qWait(200);
-        seenOut[i][0] = w.shownFrame();
-        QTest::keyClick(editor, Qt::Key_0, Qt::KeypadModifier);
-        seenOut[i][1] = w.shownFrame();
-    }
-    ASSERT_EQ(w.handler()->PlayState(), 0) << "the clip played through the session";
+    App::IVideoHandler *v = w.handler();
+    // A key pressed while the clip plays: the frames on screen just before and just after it.
+    // The engine's frame goes first (the picture shows a frame a moment before the engine
+    // counts it), the picture last.
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        const int before = v->GetCurrentFrame();
+        QTest::keyClick(editor, Qt::Key(key), modifiers);
+        return std::pair<int, int>{before, w.shownFrame()};
+    };
     const Core::TMemManager &cued = f.document.current();
+    std::pair<int, int> seenIn[10];
+    std::pair<int, int> seenOut[10];
+    int next = v->GetCurrentFrame() + 3;
+    for (int i = 0; i < 10; ++i) {
+        // Display mode makes the subtitle without cues current on its next step.
+        QElapsedTimer clock;
+        clock.start();
+        while (cued.GetCurrent() != i && clock.elapsed() < 10000)
+            QTest::qWait(2);
+        ASSERT_EQ(cued.GetCurrent(), i);
+        // Three frames after the last cue: more than the minimum interval, so no grab moves
+        // the cue before it.
+        w.waitForEngineFrame(next);
+        seenIn[i] = press(Qt::Key_Return, Qt::NoModifier);
+        w.waitForEngineFrame(seenIn[i].second + 3);
+        seenOut[i] = press(Qt::Key_0, Qt::KeypadModifier);
+        next = seenOut[i].second + 3;
+    }
+    ASSERT_EQ(v->PlayState(), 0) << "the clip played through the session";
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(cued.At(i).InCue, Core::FramesToMs(seenIn[i][0]) - 40);
-        EXPECT_LE(cued.At(i).InCue, Core::FramesToMs(seenIn[i][1]) + 40);
-        EXPECT_GE(cued.At(i).OutCue, Core::FramesToMs(seenOut[i][0]) - 40);
-        EXPECT_LE(cued.At(i).OutCue, Core::FramesToMs(seenOut[i][1]) + 40);
+        EXPECT_GE(cued.At(i).InCue, Core::FramesToMs(seenIn[i].first));
+        EXPECT_LE(cued.At(i).InCue, Core::FramesToMs(seenIn[i].second));
+        EXPECT_GE(cued.At(i).OutCue, Core::FramesToMs(seenOut[i].first));
+        EXPECT_LE(cued.At(i).OutCue, Core::FramesToMs(seenOut[i].second));
         EXPECT_EQ(cued.At(i).Lines[11], QStringLiteral("Text %1").arg(i));
     }
     EXPECT_EQ(cued.Count(), 10);
@@ -311,11 +365,165 @@ TEST(VideoWindow, ALiveSessionCuesTenSubtitlesOnTheFramesThatWereShowing)
     }
 }
 
+// Full screen with a clip: the picture fills the screen's width (16:9 on the screen) inside the
+// screen, centred, and shows the frame whole; leaving full screen puts it back into the window.
+TEST(VideoWindow, FullScreenShowsTheWholePictureOnTheScreen)
+{
+    ClipWindow w;
+    App::TForm1 &window = *w.f->window;
+    w.trigger("ModesRecordmode");
+    w.trigger("VideoStop");
+    w.handler()->SeekToFrame(37);
+    ASSERT_EQ(w.waitForFrame(37), 37);
+    const QRect screen = window.screen()->geometry();
+    auto picture = [&] { return QRect(w.area->mapToGlobal(QPoint(0, 0)), w.area->size()); };
+    w.trigger("EditModesFullScreen");
+    ASSERT_TRUE(window.Modes().FullScreen);
+    // The system gives the window the screen a little later; the layout follows that resize.
+    waitUntil(
+        [&] { return window.frameGeometry() == screen && picture().width() == screen.width(); });
+    const QRect shown = picture();
+    EXPECT_EQ(shown.width(), screen.width()) << "16:9 on this screen: as wide as the screen";
+    EXPECT_TRUE(screen.contains(shown)) << "the picture lies off the screen";
+    EXPECT_NEAR(shown.left() - screen.left(), screen.right() - shown.right(), 1);
+    EXPECT_EQ(w.waitForFrame(37), 37) << "the frame is shown whole, number band and all";
+
+    w.trigger("EditModesFullScreen");
+    ASSERT_FALSE(window.Modes().FullScreen);
+    waitUntil([&] { return window.frameGeometry() != screen; });
+    const QRect stage(window.StageArea().mapToGlobal(QPoint(0, 0)), window.StageArea().size());
+    EXPECT_TRUE(stage.contains(picture()));
+    EXPECT_LT(picture().width(), stage.width());
+}
+
+// In video cache mode the keypad drives the video wherever the focus is: from a cue box it steps
+// the clip and types nothing into the box; keypad 0 is refused there too. Out of video cache mode
+// the box takes keypad digits again.
+TEST(VideoWindow, TheKeypadDrivesTheVideoFromAFocusedCueBox)
+{
+    ClipSettings settings;
+    settings.noDisplayModeKeys = true; // the steps alone, without entering display mode
+    ClipWindow w(nullptr, settings);
+    App::TForm1 &window = *w.f->window;
+    window.GoToSubtitle(2);
+    w.trigger("ModesRecordmode");
+    w.trigger("VideoStop");
+    w.handler()->SeekToFrame(40);
+    ASSERT_EQ(w.waitForFrame(40), 40);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Core::Widgets::TTCEdit *box = window.StageArea().cueBoxes()[1];
+    const QString before = box->text();
+    auto keypad = [&](Qt::Key key) {
+        box->setFocus(Qt::OtherFocusReason);
+        box->setCursorPosition(7); // on the "2" of the seconds
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::KeypadModifier);
+        EXPECT_EQ(box->text(), before) << "the keypad typed into the cue box";
+    };
+    keypad(Qt::Key_9);
+    EXPECT_EQ(w.waitForFrame(41), 41) << "keypad 9 steps a frame forward";
+    keypad(Qt::Key_9);
+    EXPECT_EQ(w.waitForFrame(42), 42);
+    keypad(Qt::Key_7);
+    EXPECT_EQ(w.waitForFrame(41), 41) << "keypad 7 steps a frame back";
+    keypad(Qt::Key_0);
+    EXPECT_EQ(w.f->document.current().GetTime(2, 1), 2000);
+
+    w.trigger("ModesRecordmode");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.handler() == nullptr; }, 5000));
+    box->setFocus(Qt::OtherFocusReason);
+    box->setCursorPosition(7);
+    QTest::keyClick(box, Qt::Key_0, Qt::KeypadModifier);
+    EXPECT_EQ(box->text(), "00:00:00:00") << "out of video cache mode the box takes keypad digits";
+}
+
+// Thumbnails around the stop frame: each shows exactly the frame its tag names (the clip's
+// frames carry their numbers), and a click with Ctrl takes the out cue from that frame and
+// shows it.
+TEST(VideoWindow, ThumbnailsShowTheFramesTheyStandFor)
+{
+    ClipSettings settings;
+    settings.thumbnails = true;
+    ClipWindow w(nullptr, settings);
+    App::TForm1 &window = *w.f->window;
+    w.trigger("ModesRecordmode");
+    ASSERT_EQ(window.EditModes().Thumbnails().size(), 12);
+    const struct
+    {
+        int stop;
+        QList<int> tags; // upper row, then lower row
+    } cases[] = {
+        {47, {41, 42, 43, 44, 45, 46, 48, 49, 50, 51, 52, 53}},
+        // Near the start the upper row begins at the first frame.
+        {2, {0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stop);
+        w.handler()->SeekToFrame(c.stop);
+        ASSERT_EQ(w.waitForFrame(c.stop), c.stop);
+        w.trigger("VideoStop");
+        const auto shown = w.thumbnails();
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(shown[i].first, c.tags[i]) << "thumbnail " << i;
+            EXPECT_EQ(shown[i].second, c.tags[i]) << "thumbnail " << i << " shows another frame";
+        }
+        EXPECT_EQ(w.waitForFrame(c.stop), c.stop) << "the stop frame stays on the video area";
+    }
+
+    // Stopped at 47 again; subtitle 1 (1000..1800 ms) current.
+    window.GoToSubtitle(1);
+    w.handler()->SeekToFrame(47);
+    ASSERT_EQ(w.waitForFrame(47), 47);
+    w.trigger("VideoStop");
+    QLabel *thumbnail49 = window.EditModes().Thumbnails()[7];
+    ASSERT_EQ(thumbnail49->property("tag").toInt(), 49);
+    QTest::mouseClick(thumbnail49, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(w.f->document.current().GetTime(1, 2), Core::FramesToMs(49));
+    EXPECT_EQ(w.waitForFrame(49), 49);
+    EXPECT_EQ(w.thumbnails()[5].second, 48) << "new thumbnails around 49";
+}
+
+// Played to its end the clip rests on its last frame, and a cue captured there is that frame's
+// time code, from the menu and from the keys of display mode.
+TEST(VideoWindow, CuesCapturedOnTheLastFrameGetItsTimeCode)
+{
+    ClipWindow w;
+    WindowFixture &f = *w.f;
+    f.preferences.AutoRecutFrames = QStringLiteral("00:00:00:00");
+    f.loadDocument(3, false);
+    w.trigger("ModesRecordmode");
+    w.trigger("VideoStop");
+    App::IVideoHandler *v = w.handler();
+    const int last = v->GetFrameCount() - 1;
+    const QString lastCode = Core::MilisecToString(Core::FramesToMs(last));
+    v->SeekToFrame(last - 8);
+    ASSERT_EQ(w.waitForFrame(last - 8), last - 8);
+    w.trigger("VideoVideoPlay");
+    ASSERT_EQ(w.waitForFrame(last), last);
+    QTest::qWait(200); // the clip's end reaches the window
+    EXPECT_EQ(v->GetCurrentTimeCode(), Core::FramesToMs(last));
+    waitUntil([&] { return f.window->StageArea().cueBoxes()[4]->text() == lastCode; });
+    EXPECT_EQ(f.window->StageArea().cueBoxes()[4]->text(), lastCode) << "the running time";
+    w.trigger("FormatCaptureincue1");
+    EXPECT_EQ(f.window->StageArea().cueBoxes()[1]->text(), lastCode);
+
+    // Display mode stores the in cue; its out-cue key gives the out cue.
+    w.trigger("EditModesDisplayMode");
+    ASSERT_TRUE(f.window->Modes().DisplayMode);
+    EXPECT_EQ(f.document.current().GetTime(0, 1), Core::FramesToMs(last));
+    QWidget *editor = f.window->StageArea().editor()->widget();
+    QTest::keyClick(editor, Qt::Key_0, Qt::KeypadModifier);
+    EXPECT_EQ(f.document.current().GetTime(0, 2), Core::FramesToMs(last));
+}
+
 // DVD material in the window: seeks at once after the clip opened, after Play and Stop, and back
 // and forth, each show their frame in the video area and give its time code to the cue capture.
 TEST(VideoWindow, SeeksInAProgramStreamShowTheirFrame)
 {
-    ClipWindow w(nullptr, "dvd.mpg");
+    ClipSettings settings;
+    settings.clip = "dvd.mpg";
+    ClipWindow w(nullptr, settings);
     w.trigger("ModesRecordmode");
     App::IVideoHandler *v = w.handler();
     ASSERT_NE(v, nullptr);

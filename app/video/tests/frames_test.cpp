@@ -6,6 +6,7 @@
 #include <app/startup/videohandler.h>
 #include <app/video/widgets/modalprogressrunner.h>
 #include <core/widgets/progressform.h>
+#include <media/engine/tests/clipfixtures.h>
 #include <media/engine/videoengine.h>
 #include <media/timecode/timecodesynclist.h>
 
@@ -121,26 +122,31 @@ TEST(VideoFrames, SceneSearchesOnAnUnscannedClipDecodeAndMark)
     EXPECT_FALSE(h.Busy());
 }
 
-TEST(VideoFrames, ThumbnailsShowTheirFramesAndTheLastSlotIsFilled)
+TEST(VideoFrames, ThumbnailsAreConsecutiveFramesEachInItsOwnImage)
 {
     HandlerRig rig;
-    TVideoHandler &h = rig.open(cutsClip(rig));
+    TVideoHandler &h = rig.open(rig.copyClip("h264.mp4"));
     h.StopVideo();
-    QList<QImage> images;
-    for (int i = 0; i < 5; ++i) {
-        QImage stale(32, 24, QImage::Format_RGB32);
-        stale.fill(Qt::white);
-        images << stale;
+    const int32_t last = h.GetFrameCount() - 1;
+    // From frame 22, and over the clip's end: an image past the end keeps what it had.
+    for (const int32_t start : {22, last - 3}) {
+        SCOPED_TRACE(start);
+        QList<QImage> images;
+        for (int i = 0; i < 13; ++i) {
+            QImage stale(64, 48, QImage::Format_RGB32);
+            stale.fill(Qt::gray);
+            images << stale;
+        }
+        ASSERT_TRUE(h.GrabThumbnails(images, start * h.GetFrameDuration()));
+        for (int k = 0; k < 13; ++k) {
+            const QImage image = images[k].convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(image.size(), QSize(64, 48)) << k;
+            const int shown = Media::Fixture::readFrameNumber(
+                image.constBits(), int(image.bytesPerLine()), 4, image.width(), image.height());
+            EXPECT_EQ(shown, start + k <= last ? start + k : -1) << "image " << k;
+        }
+        EXPECT_FALSE(h.Busy());
     }
-    // From frame 22: slots 0..2 get 22..24, the middle keeps the one after it, then 25 and 26.
-    ASSERT_TRUE(h.GrabThumbnails(images, 22 * h.GetFrameDuration()));
-    const QRgb red = images[0].pixel(16, 12);
-    EXPECT_GT(qRed(red), 200);
-    EXPECT_LT(qBlue(red), 60);
-    const QRgb last = images[4].pixel(16, 12);
-    EXPECT_GT(qBlue(last), 200) << "the last slot kept its old picture";
-    EXPECT_LT(qRed(last), 60);
-    EXPECT_FALSE(h.Busy());
 }
 
 TEST(VideoFrames, AnAbortedScanSaysNothingAndAHandlerLetGoMidScanIsFreedAfterwards)

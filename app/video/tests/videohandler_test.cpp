@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +103,42 @@ TEST(VideoHandler, FirstRunMakesTheVideosFolderWithTheSampleClip)
     handler->SetCaptureFileName(QStringLiteral("videoclip1.mp4"));
     EXPECT_EQ(handler->GetCaptureFileName(), "videoclip1.mp4");
     EXPECT_TRUE(handler->Play());
+}
+
+// The preferences store the Videos folder as the default on the first start, before it exists;
+// whether it exists already must not decide whether the sample comes.
+TEST(VideoHandler, TheSampleClipGoesIntoAnEmptyVideosFolderOnly)
+{
+    const struct
+    {
+        const char *name;
+        bool folderMade;     // the Videos folder exists before the handler starts
+        const char *another; // a clip of the subtitler's there ("": none)
+        bool storedFolder;   // "Videocapture directory" names the Videos folder
+        bool copied;
+    } cases[] = {
+        {"first start, folder not there", false, "", true, true},
+        {"first start, folder there and empty", true, "", true, true},
+        {"nothing stored, folder there and empty", true, "", false, true},
+        {"the subtitler's clips there", true, "mine.mp4", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerRig rig;
+        QDir().mkpath(rig.folder.filePath("data"));
+        QFile::copy(Media::Fixture::clipPath("silent.mp4"),
+                    rig.folder.filePath("data/videoclip1.mp4"));
+        const QString videos = rig.folder.filePath("Documents") + "/Marrowquill/Videos/";
+        if (c.folderMade)
+            QDir().mkpath(videos);
+        if (*c.another)
+            QFile::copy(Media::Fixture::clipPath("silent.mp4"), videos + c.another);
+        if (c.storedFolder)
+            rig.store->Write(QStringLiteral("Videocapture directory"), videos);
+        auto handler = rig.make();
+        EXPECT_EQ(QFileInfo::exists(videos + "videoclip1.mp4"), c.copied);
+        EXPECT_EQ(handler->GetCaptureDirectory(), videos);
+    }
 }
 
 TEST(VideoHandler, TheSideFileAndTheLastStopCarryOverToTheNextHandler)

@@ -204,8 +204,21 @@ TEST(PluginInterface, UtilityHelpersAsATable)
         {"wu.GetWideChar('abc', 3)", "c"},
         {"wu.WideStringToString('Ω', 1253) + '|' + wu.WideStringToString('Ω', 1252)", "Ù|?"},
         {"wu.StringToWideString(#$D9, 1253)", "Ω"},
-        {"BoolToStr(wu.UnicodeIsSymbol('+')) + BoolToStr(wu.UnicodeIsModifier('a'))", "TrueFalse"},
-        {"BoolToStr(wu.UnicodeIsCombiningDiacriticalMark(#$0301))", "True"},
+        // The double-byte pages, both ways, and a character the page lacks.
+        {"IntToStr(Length(wu.WideStringToString('日本語', 932))) + "
+         "wu.StringToWideString(wu.WideStringToString('日本語', 932), 932)",
+         "6日本語"},
+        {"wu.StringToWideString(wu.WideStringToString('中文 and 한국어', 949), 949)",
+         "中文 and 한국어"},
+        // Printed bytes read as Windows-1252: A4 A4 is 中 in 950, an emoji becomes one '?'.
+        {"IntToStr(Length(wu.WideStringToString('中文', 936))) + "
+         "wu.WideStringToString('😀中', 950)",
+         "4?¤¤"},
+        {"wu.StringToWideString('a', 65001) + IntToStr(Length(wu.WideStringToString('中', 950)))",
+         "a2"},
+        {"BoolToStr(wu.UnicodeIsSymbol('+'), True) + BoolToStr(wu.UnicodeIsModifier('a'), True)",
+         "TrueFalse"},
+        {"BoolToStr(wu.UnicodeIsCombiningDiacriticalMark(#$0301), True)", "True"},
     };
     PluginFixture f;
     for (const Row &r : rows) {
@@ -215,6 +228,16 @@ TEST(PluginInterface, UtilityHelpersAsATable)
                                    .arg(QString::fromUtf8(r.expression));
         EXPECT_EQ(f.run(source), QString::fromUtf8(r.expected)) << r.expression;
     }
+}
+
+TEST(PluginInterface, GetSizeOfFileFindsANameOutsideWindows1252)
+{
+    PluginFixture f;
+    const QString name = f.write(QStringLiteral("Ωфильм 日本.txt"), "12345");
+    EXPECT_EQ(f.run(QStringLiteral("begin Print(IntToStr(PluginFactory.PluginUtility."
+                                   "GetSizeOfFile('%1'))); end.")
+                        .arg(name)),
+              QStringLiteral("5"));
 }
 
 TEST(PluginInterface, OutOfRangeAccessIsARunTimeError)

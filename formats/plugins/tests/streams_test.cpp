@@ -89,10 +89,10 @@ begin
   s.ReadByte(k); Expect('Byte', IntToStr(k), '200');
   s.ReadWord(w); Expect('Word', IntToStr(w), '60000');
   s.ReadChar(ch); Expect('Char', ch, 'z');
-  s.ReadBoolean(b); Expect('Boolean from 2', BoolToStr(b), 'True');
-  s.ReadLongBool(lb); Expect('LongBool', BoolToStr(lb), 'True');
+  s.ReadBoolean(b); Expect('Boolean from 2', BoolToStr(b, True), 'True');
+  s.ReadLongBool(lb); Expect('LongBool', BoolToStr(lb, True), 'True');
   s.ReadSingle(sg); Expect('Single', FloatToStr(sg), '0.25');
-  s.ReadDouble(d); Expect('Double', BoolToStr(d = 1E300), 'True');
+  s.ReadDouble(d); Expect('Double', BoolToStr(d = 1E300, True), 'True');
   s.ReadExtended(ex); Expect('Extended', FloatToStr(ex), '-1234.5');
   r := s.ReadCurrency(cu); Expect('Currency', FloatToStr(cu) + ' ' + IntToStr(r), '-12.3456 8');
   Expect('at the end', IntToStr(s.ReadInteger(n)) + ' ' + IntToStr(n), '0 -7');
@@ -215,6 +215,10 @@ begin
   sl.Delete(0); sl[0] := 'B';
   Expect('Text', sl.Text, 'B'#13#10'a=2'#13#10'c'#13#10);
   sl.Text := 'z'#13#10'y'#10'x'; Expect('Text written', IntToStr(sl.Count) + sl[1], '3y');
+  L.Add('Y'); L.Sort; Expect('Sort ignores case, keeps equal ones in order', L.Text,
+    'x'#13#10'y'#13#10'Y'#13#10'z'#13#10);
+  Expect('Sort leaves the list unsorted', BoolToStr(L.Sorted, True), 'False');
+  L.Delete(2); Expect('ClassName', L.ClassName + sl.ClassName, 'TStringListTStringList');
   L.Sorted := True; Expect('Sorted', sl[0] + sl[1] + sl[2], 'xyz');
   Expect('Add sorted', IntToStr(L.Add('Ya')), '2');
   sl.SaveToFile('%1\Ωlist.txt'); sl.Clear; sl.LoadFromFile('%1/Ωlist.txt');

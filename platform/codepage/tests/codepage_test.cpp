@@ -90,3 +90,49 @@ TEST(CodePage, SystemPagesDefaultToAnsi1252AndOem850)
     EXPECT_TRUE(setSystemOem(850));
     EXPECT_EQ(codePage(850)->charmapName(), "IBM850");
 }
+
+TEST(CodePage, DoubleBytePagesConvertBothWaysThroughGlibc)
+{
+    struct Case
+    {
+        int page;
+        const char *text; // UTF-8
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {932, "日本語", QByteArray("\x93\xFA\x96\x7B\x8C\xEA")},
+        {932, "ｱ～a\\",
+         QByteArray("\xB1\x81\x60"
+                    "a\\")}, // half-width kana, Windows' tilde
+        {936, "中文", QByteArray("\xD6\xD0\xCE\xC4")},
+        {949, "한국어", QByteArray("\xC7\xD1\xB1\xB9\xBE\xEE")},
+        {949, "똠", QByteArray("\x8C\x63")}, // beyond the older Korean standard
+        {950, "中文", QByteArray("\xA4\xA4\xA4\xE5")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << " " << c.text);
+        EXPECT_TRUE(isDoubleBytePage(c.page));
+        EXPECT_EQ(decode(c.page, c.bytes), std::optional<QString>(QString::fromUtf8(c.text)));
+        bool lossless = false;
+        EXPECT_EQ(encode(c.page, QString::fromUtf8(c.text), &lossless),
+                  std::optional<QByteArray>(c.bytes));
+        EXPECT_TRUE(lossless);
+    }
+    // What a page lacks: an undefined byte or a lone lead byte decodes to U+FFFD, a character
+    // outside the page (a pair is one character) encodes to '?'.
+    EXPECT_EQ(decode(932, QByteArray("a\x81")), std::optional<QString>(QStringLiteral("a\uFFFD")));
+    EXPECT_EQ(decode(936, QByteArray("\xFF"
+                                     "b")),
+              std::optional<QString>(QStringLiteral("\uFFFD"
+                                                    "b")));
+    bool lossless = true;
+    EXPECT_EQ(encode(949, QString::fromUtf8("a😀中b"), &lossless),
+              std::optional<QByteArray>(QByteArray("a?\xF1\xE9"
+                                                   "b")));
+    EXPECT_FALSE(lossless);
+    // Single-byte pages answer through the same calls; unknown pages give nothing.
+    EXPECT_EQ(decode(1253, QByteArray("\xD9")), std::optional<QString>(QStringLiteral("Ω")));
+    EXPECT_FALSE(isDoubleBytePage(1252));
+    EXPECT_EQ(decode(12345, QByteArray("a")), std::nullopt);
+    EXPECT_EQ(encode(720, QStringLiteral("a")), std::nullopt);
+}

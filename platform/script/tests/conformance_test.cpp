@@ -104,17 +104,29 @@ TEST_P(ScriptSystemRoutines, GiveDelphiResults)
 
 INSTANTIATE_TEST_SUITE_P(
     FloatToStr, ScriptSystemRoutines,
-    testing::Values(Expression{"FloatToStr(1E20)", "1E20"}, Expression{"FloatToStr(1E-5)", "1E-5"},
-                    Expression{"FloatToStr(0.0001)", "0.0001"},
-                    Expression{"FloatToStr(123456789012345)", "123456789012345"},
-                    Expression{"FloatToStr(1E15)", "1E15"},
-                    Expression{"FloatToStr(1.5E15)", "1.5E15"},
-                    Expression{"FloatToStr(1/3)", "0.333333333333333"},
-                    Expression{"FloatToStr(2/3)", "0.666666666666667"},
-                    Expression{"FloatToStr(-1.5E-10)", "-1.5E-10"},
-                    Expression{"FloatToStr(0)", "0"}, Expression{"FloatToStr(0.1 + 0.2)", "0.3"},
-                    Expression{"FloatToStr(100)", "100"},
-                    Expression{"FloatToStr(-1E100)", "-1E100"}));
+    testing::Values(
+        Expression{"FloatToStr(1E20)", "1E20"},
+        // Fixed from 1E-5 on, exponent below it and beyond 15 digits.
+        Expression{"FloatToStr(0.00001)", "0.00001"}, Expression{"FloatToStr(1E-5)", "0.00001"},
+        Expression{"FloatToStr(-0.000015)", "-0.000015"}, Expression{"FloatToStr(1E-6)", "1E-6"},
+        Expression{"FloatToStr(0.0000099)", "9.9E-6"},
+        Expression{"FloatToStr(999999999999999)", "999999999999999"},
+        Expression{"FloatToStr(1234567890123456)", "1.23456789012346E15"},
+        Expression{"FloatToStr(0.0001)", "0.0001"},
+        Expression{"FloatToStr(123456789012345)", "123456789012345"},
+        Expression{"FloatToStr(1E15)", "1E15"}, Expression{"FloatToStr(1.5E15)", "1.5E15"},
+        Expression{"FloatToStr(1/3)", "0.333333333333333"},
+        Expression{"FloatToStr(2/3)", "0.666666666666667"},
+        Expression{"FloatToStr(-1.5E-10)", "-1.5E-10"}, Expression{"FloatToStr(0)", "0"},
+        Expression{"FloatToStr(0.1 + 0.2)", "0.3"}, Expression{"FloatToStr(100)", "100"},
+        Expression{"FloatToStr(-1E100)", "-1E100"}));
+
+INSTANTIATE_TEST_SUITE_P(BoolToStr, ScriptSystemRoutines,
+                         testing::Values(Expression{"BoolToStr(True, True)", "True"},
+                                         Expression{"BoolToStr(1 > 2, True)", "False"},
+                                         Expression{"BoolToStr(True)", "-1"},
+                                         Expression{"BoolToStr(False)", "0"},
+                                         Expression{"BoolToStr(True, False)", "-1"}));
 
 INSTANTIATE_TEST_SUITE_P(Format, ScriptSystemRoutines,
                          testing::Values(Expression{"Format('%e', [1234.5])",
@@ -151,5 +163,23 @@ INSTANTIATE_TEST_SUITE_P(LetterCase, ScriptSystemRoutines,
                                          Expression{"UpperCase(string('é'))", "é"},
                                          Expression{"AnsiUpperCase(string('éÿ'))", "ÉŸ"},
                                          Expression{"AnsiUpperCase(string('µ'))", "µ"}));
+
+} // namespace
+
+namespace {
+
+TEST(ScriptObjects, ClassNameIsTheClassAnObjectWasMadeAs)
+{
+    Harness h;
+    ASSERT_TRUE(h.engine.addClass(QStringLiteral("TShape"), QStringLiteral("TObject"),
+                                  [] { return std::make_shared<HostObject>(); }));
+    ASSERT_TRUE(h.engine.addClass(QStringLiteral("TSquare"), QStringLiteral("TShape"),
+                                  [] { return std::make_shared<HostObject>(); }));
+    EXPECT_EQ(h.run(QStringLiteral(
+                  "var a: TShape; b: TObject; begin a := TSquare.Create; b := TShape.Create;\n"
+                  "Print(a.ClassName); Print(b.ClassName); Print(TObject.Create.ClassName);\n"
+                  "a.Free; b.Free; end.")),
+              QStringLiteral("TSquare|TShape|TObject"));
+}
 
 } // namespace

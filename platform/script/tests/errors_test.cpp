@@ -45,6 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"begin\n  Print('a');\n", 3, 1, "'end' expected but end of file found"},
         CompileCase{"begin\n  if True then begin Print('a');\nend.", 3, 4,
                     "';' expected but symbol found"},
+        // A statement that lost its ';' before the next one.
+        CompileCase{"var x, y: Integer;\nbegin\n  x := 1\n  y := 2;\nend.", 4, 3,
+                    "';' expected but 'y' found"},
+        CompileCase{"var x: Integer;\nbegin\n  x := 1\n  if x > 0 then x := 2;\nend.", 4, 3,
+                    "';' expected but 'if' found"},
+        CompileCase{"var x: Integer;\nbegin\n  repeat x := 1\n  Print('a') until True;\nend.", 4, 3,
+                    "';' expected but 'Print' found"},
         CompileCase{"begin Print; end.", 1, 12, "Not enough actual parameters for 'Print'"},
         CompileCase{"begin Print('a', 'b'); end.", 1, 18, "Too many actual parameters for 'Print'"},
         CompileCase{"procedure P(var i: Integer); begin end;\nbegin P(1 + 2); end.", 2, 11,
