@@ -75,6 +75,8 @@ public:
     // Frame number on screen; -1 before the first frame was shown.
     int64_t frameOnScreen() const { return m_onScreen.load(); }
     int64_t frameCount() const { return m_frameCount.load(); }
+    // Media time of the playback clock: what should be on screen now while playing.
+    int64_t clockTime() const { return m_clock.now(); }
     // Pictures the pipeline thread decoded while a seek or step waited for them (not those
     // decoded between commands or by the background decoder).
     int64_t decodedOnDemand() const { return m_decodedOnDemand.load(); }

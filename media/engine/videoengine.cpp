@@ -390,6 +390,11 @@ int64_t VideoEngine::GetCurrentPosition() const
     return std::max<int64_t>(m_pipeline->frameOnScreen(), 0) * m_frameDuration;
 }
 
+int64_t VideoEngine::GetClockTime() const
+{
+    return m_pipeline ? m_pipeline->clockTime() : 0;
+}
+
 int32_t VideoEngine::GetCurrentFrame() const
 {
     if (m_frameDuration == 0)

@@ -123,6 +123,8 @@ public:
     void SeekToFrame(int32_t index);
     void SeekToTimeCode(int32_t ms);
     int64_t GetCurrentPosition() const;
+    // Media time of the playback clock, which the frame on screen follows (0 without a clip).
+    int64_t GetClockTime() const;
     int32_t GetCurrentFrame() const;
     int32_t GetCurrentTimeCode() const;
     bool StepForward(bool pauseAfter, int64_t frames);

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -64,6 +65,7 @@ struct ClipSettings
 {
     bool thumbnails = false;        // "StillImages" with "SceneDetection"
     bool noDisplayModeKeys = false; // "DisableDisplayModeActivation"
+    const char *clip = "h264.mp4";  // the fixture clip, copied as "clip" with its suffix
 };
 
 struct ClipWindow
@@ -77,10 +79,11 @@ struct ClipWindow
         f->store->Writeboolean(QStringLiteral("SceneDetection"), settings.thumbnails);
         f->store->Writeboolean(QStringLiteral("DisableDisplayModeActivation"),
                                settings.noDisplayModeKeys);
-        const QString source = Media::Fixture::clipPath("h264.mp4");
-        EXPECT_TRUE(!source.isEmpty() && QFile::copy(source, dir.filePath("clip.mp4")));
+        const QString source = Media::Fixture::clipPath(settings.clip);
+        const QString name = QStringLiteral("clip.") + QFileInfo(source).suffix();
+        EXPECT_TRUE(!source.isEmpty() && QFile::copy(source, dir.filePath(name)));
         f->store->Write(QStringLiteral("Videocapture directory"), dir.path() + "/");
-        f->store->Write(QStringLiteral("Videocapture file"), QStringLiteral("clip.mp4"));
+        f->store->Write(QStringLiteral("Videocapture file"), name);
         f->preferences.VideoCacheDirectory = dir.path() + "/";
         f->video.setFactory([this, handlerPrompts] {
             App::Video::TVideoHandler::Options options;
@@ -512,4 +515,39 @@ TEST(VideoWindow, CuesCapturedOnTheLastFrameGetItsTimeCode)
     QWidget *editor = f.window->StageArea().editor()->widget();
     QTest::keyClick(editor, Qt::Key_0, Qt::KeypadModifier);
     EXPECT_EQ(f.document.current().GetTime(0, 2), Core::FramesToMs(last));
+}
+
+// DVD material in the window: seeks at once after the clip opened, after Play and Stop, and back
+// and forth, each show their frame in the video area and give its time code to the cue capture.
+TEST(VideoWindow, SeeksInAProgramStreamShowTheirFrame)
+{
+    ClipSettings settings;
+    settings.clip = "dvd.mpg";
+    ClipWindow w(nullptr, settings);
+    w.trigger("ModesRecordmode");
+    App::IVideoHandler *v = w.handler();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->IsVideoInitialized());
+    const int count = v->GetFrameCount();
+    ASSERT_GT(count, 150);
+    auto seek = [&](int k) {
+        SCOPED_TRACE(k);
+        v->SeekToFrame(k);
+        EXPECT_EQ(w.waitForFrame(k), k);
+        EXPECT_EQ(v->GetCurrentFrame(), k);
+        EXPECT_EQ(v->GetCurrentTimeCode(), v->GetTimeCodeOfFrame(k));
+        EXPECT_EQ(v->GetFrameCount(), count) << "a seek changed the clip's length";
+    };
+    for (int k : {57, 3, 130, 12, 100, 8, 0, count - 1, 75})
+        seek(k);
+    w.trigger("VideoVideoPlay");
+    QTest::qWait(300);
+    w.trigger("VideoStop");
+    for (int k : {20, 140, 9, 61, 60, 62, 11})
+        seek(k);
+    // Moving to a subtitle shows the frame of its in cue.
+    w.f->window->GoToSubtitle(2);
+    EXPECT_EQ(w.waitForFrame(50), 50);
+    w.trigger("VideoFramestepforward1");
+    EXPECT_EQ(w.waitForFrame(51), 51);
 }

@@ -285,6 +285,71 @@ TEST(VideoHandler, SeeksAndStepsShowTheExactFrame)
     EXPECT_FALSE(h.Busy());
 }
 
+// Program streams (DVD material) through the handler the way the window drives it: seeks at
+// once after opening while the clip plays and the decoders warm up, seeks after Play and Stop,
+// and quick seeks back and forth. Every seek shows its frame, reports it and its time code, and
+// none of them shortens the clip.
+class ProgramStream : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(ProgramStream, EverySeekShowsItsFrameWhateverCameBefore)
+{
+    HandlerRig rig;
+    TVideoHandler &h = rig.open(rig.copyClip(GetParam()));
+    const int count = h.GetFrameCount();
+    ASSERT_GT(count, 150);
+    const int last = count - 1;
+    auto seek = [&](int k) {
+        SCOPED_TRACE(k);
+        h.SeekToFrame(k);
+        EXPECT_EQ(rig.sink.shown(), k);
+        EXPECT_EQ(h.GetCurrentFrame(), k);
+        EXPECT_EQ(h.GetCurrentTimeCode(), h.GetTimeCodeOfFrame(k));
+        EXPECT_EQ(h.GetFrameCount(), count) << "a seek changed the clip's length";
+    };
+    // At once after opening: the clip is playing and nothing was waited for.
+    for (int k : {57, 3, 130, 12, 100, 8, 0, last, 75, 13})
+        seek(k);
+    // Play, Stop, then seek.
+    ASSERT_TRUE(h.Play());
+    spin(300);
+    ASSERT_TRUE(h.StopVideo());
+    for (int k : {20, 140, 9, 61})
+        seek(k);
+    // Seeks while playing.
+    ASSERT_TRUE(h.Play());
+    for (int k : {33, 111, 2}) {
+        spin(50);
+        seek(k);
+        ASSERT_TRUE(h.Play());
+    }
+    ASSERT_TRUE(h.StopVideo());
+    // Back and forth in quick succession, across group starts, and by time code.
+    for (int k : {90, 89, 91, 12, 11, 150, 24, 25, 23, 0, 1, last, last - 1})
+        seek(k);
+    for (int k : {44, 7, 120}) {
+        SCOPED_TRACE(k);
+        h.SeekToTimeCode(h.GetTimeCodeOfFrame(k));
+        EXPECT_EQ(rig.sink.shown(), k);
+        EXPECT_EQ(h.GetCurrentFrame(), k);
+    }
+    h.SeekToFrame(40);
+    EXPECT_TRUE(h.StepForward(true, 1));
+    EXPECT_EQ(rig.sink.shown(), 41);
+    EXPECT_TRUE(h.StepBackward(true, 3));
+    EXPECT_EQ(rig.sink.shown(), 38);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ProgramStream,
+                         testing::Values("dvd.mpg", "mpeg2.mpg", "dvd.vob", "silentdvd.vob",
+                                         "paldvd.vob"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return QString::fromLatin1(info.param)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
 TEST(VideoHandler, PlayingGoesOnThroughAResizeAndStopShowsTheStoppedFrame)
 {
     HandlerRig rig;
@@ -297,7 +362,9 @@ TEST(VideoHandler, PlayingGoesOnThroughAResizeAndStopShowsTheStoppedFrame)
     h.ResizeVideoWindow();
     EXPECT_EQ(h.PlayState(), Media::StateReady) << "resizing paused playback";
     const int before = h.GetCurrentFrame();
-    spin(200);
+    t.restart();
+    while (h.GetCurrentFrame() <= before && t.elapsed() < 10000)
+        spin(10);
     EXPECT_GT(h.GetCurrentFrame(), before);
     ASSERT_TRUE(h.StopVideo());
     EXPECT_EQ(h.PlayState(), Media::StateStopped);

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 #include <QDir>
@@ -72,6 +73,11 @@ const ClipSpec Specs[] = {
     // DVD material: MPEG-2 with B-frames in a program stream at its own low rate, so several
     // pictures share one stamped packet (the last ones among them).
     {"dvd.mpg", "25", "-c:v mpeg2video -g 12 -bf 2 -c:a mp2 -f mpeg", true, 8},
+    // The same in the DVD's own program stream forms: a VOB with sound, one without, and a PAL
+    // DVD at its full picture size with its own sound and navigation packets.
+    {"dvd.vob", "25", "-c:v mpeg2video -g 12 -bf 2 -c:a mp2 -f vob", true, 8},
+    {"silentdvd.vob", "25", "-c:v mpeg2video -g 15 -bf 2 -f vob", false, 8},
+    {"paldvd.vob", "25", "-target pal-dvd", true, 8, 720, 576},
     // A variable frame rate: every 25th frame from frame 7 on and frames 60 to 62 are dropped,
     // the others keep their time stamps.
     {"vfr.mkv", "30000/1001",
@@ -143,15 +149,28 @@ QString clipPath(const char *name)
              << QStringLiteral("sine=f=440:d=%1").arg(s.seconds);
     }
     args << QString::fromLatin1(s.encode).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
+    // Made under a name of this process and renamed when whole: test programs running side by
+    // side on a kept folder never read a clip another one is still writing.
+    const QString part =
+        QDir(folderPath())
+            .filePath(QStringLiteral("part%1-").arg(QCoreApplication::applicationPid()) +
+                      QString::fromLatin1(name));
+    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << part;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), args);
     if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
-        QFile::remove(path);
+        QFile::remove(part);
         ADD_FAILURE() << "ffmpeg failed for " << name << ": "
                       << ffmpeg.readAllStandardError().toStdString();
         return {};
     }
+    // Another program may have finished the same clip first: either copy is whole.
+    if (!QFile::exists(path) && !QFile::rename(part, path) && !QFile::exists(path)) {
+        QFile::remove(part);
+        ADD_FAILURE() << "could not keep the clip " << name;
+        return {};
+    }
+    QFile::remove(part);
     return path;
 }
 

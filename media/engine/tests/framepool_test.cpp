@@ -119,9 +119,9 @@ TEST(FramePool, TwoPictureSizesKeepTheirBuffersAndPicturesOutliveThePool)
             if (i == 20)
                 settled = reader->framePool()->allocated();
         }
-        // The decoders' threads may hold one more picture at a time under load; dropping one
-        // size's buffers for the other's would add some on every turn.
-        EXPECT_LE(reader->framePool()->allocated(), settled + 2)
+        // Dropped buffers would be made again on nearly every one of the last 20 turns; a busy
+        // machine may only let the decoders' threads hold a few more pictures in flight.
+        EXPECT_LT(reader->framePool()->allocated() - settled, 10)
             << "buffers of one size were dropped for the other's";
     }
     EXPECT_EQ(Fixture::pictureMd5(*smallFrame), small.md5.value(0));

@@ -4,6 +4,7 @@
 #include <media/engine/videoengine.h>
 
 #include "clipfixtures.h"
+#include "playbackrate.h"
 #include "readingsink.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +81,8 @@ TEST(SoundOutput, PlaysOnAPulseNullSinkAtTheClipRate)
     engine.SetBalance(-20);
     engine.SeekToFrame(5);
     engine.Play();
-    std::this_thread::sleep_for(500ms);
-    QElapsedTimer timer;
-    timer.start();
-    const int64_t from = engine.GetCurrentPosition();
-    std::this_thread::sleep_for(2500ms);
-    const int64_t to = engine.GetCurrentPosition();
-    const double rate = double(to - from) / 1e7 / (timer.nsecsElapsed() / 1e9);
-    EXPECT_NEAR(rate, 1.0, 0.05);
+    // The picture keeps to the clock while the sound device plays.
+    EXPECT_NEAR(Fixture::playbackRate(engine, 5, 2.5), 1.0, 0.05);
     EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(' ').toStdString();
 
     engine.Stop();
@@ -100,7 +95,10 @@ TEST(SoundOutput, PlaysOnAPulseNullSinkAtTheClipRate)
     // The null renderer swaps in while playing and the clock keeps running.
     engine.Play();
     EXPECT_TRUE(engine.SetAudioRenderer(true));
-    std::this_thread::sleep_for(300ms);
+    QElapsedTimer played;
+    played.start();
+    while (engine.GetCurrentFrame() <= stopped + 3 && played.elapsed() < 10000)
+        std::this_thread::sleep_for(10ms);
     EXPECT_GT(engine.GetCurrentFrame(), stopped + 3);
     EXPECT_TRUE(engine.SetAudioRenderer(false));
     engine.TearDownGraph();

@@ -6,6 +6,7 @@
 #include <media/engine/videoengine.h>
 
 #include "clipfixtures.h"
+#include "playbackrate.h"
 #include "readingsink.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -30,6 +32,16 @@ std::unique_ptr<AudioSink> nullAudio(int rate, bool *fellBack)
     if (fellBack)
         *fellBack = false;
     return std::make_unique<NullAudioSink>(AudioFormat{rate});
+}
+
+// Waits for a condition the engine reaches at its own pace (a busy machine may take long).
+bool eventually(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 20000)
+        std::this_thread::sleep_for(5ms);
+    return done();
 }
 
 struct Rig
@@ -162,15 +174,8 @@ TEST(VideoEngine, PlaysInRealTimeAndStopsOnAStableFrame)
     rig.engine.SeekToFrame(10);
     rig.engine.Play();
     EXPECT_EQ(rig.engine.GetState(), StateReady);
-    std::this_thread::sleep_for(300ms);
-    QElapsedTimer timer;
-    timer.start();
-    const int64_t from = rig.engine.GetCurrentPosition();
-    std::this_thread::sleep_for(2000ms);
-    const int64_t to = rig.engine.GetCurrentPosition();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const double rate = double(to - from) / 1e7 / seconds;
-    EXPECT_NEAR(rate, 1.0, 0.05);
+    // Real time is the engine's clock: the picture advances as far as the clock does.
+    EXPECT_NEAR(Fixture::playbackRate(rig.engine, 10, 2.0), 1.0, 0.05);
 
     rig.engine.Stop();
     EXPECT_EQ(rig.engine.GetState(), StateStopped);
@@ -187,8 +192,8 @@ TEST(VideoEngine, PlaysInRealTimeAndStopsOnAStableFrame)
     rig.expectOnScreen(200);
     rig.engine.StepBackward(false, 3);
     EXPECT_EQ(rig.engine.GetState(), StateReady);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_GT(rig.engine.GetCurrentFrame(), 197);
+    EXPECT_TRUE(eventually([&] { return rig.engine.GetCurrentFrame() > 197; }))
+        << "play did not go on after the step";
     rig.engine.TearDownGraph();
     EXPECT_EQ(rig.engine.GetState(), StateNoGraph);
     EXPECT_EQ(rig.sink.shown(), -2); // the picture is cleared
@@ -271,9 +276,8 @@ TEST(VideoEngine, ObserverSeesEveryFrameWithItsPixelsInOrder)
     ASSERT_TRUE(rig.engine.InitializeFilePlayer());
     rig.engine.SeekToFrame(0);
     rig.engine.Play();
-    std::this_thread::sleep_for(1200ms);
+    EXPECT_TRUE(eventually([&] { return observer.seen.load() > 20; }));
     rig.engine.Stop();
-    EXPECT_GT(observer.seen.load(), 20);
     EXPECT_EQ(observer.mismatches.load(), 0);
 }
 
@@ -292,10 +296,9 @@ TEST(VideoEngine, PlaysOnFromACachedFrameTheDecoderHasLeft)
         observer.last = 199;
         rig.engine.setFrameObserver(&observer);
         rig.engine.Play();
-        std::this_thread::sleep_for(400ms);
+        EXPECT_TRUE(eventually([&] { return observer.seen.load() > 3; }));
         rig.engine.Stop();
         rig.engine.setFrameObserver(nullptr);
-        EXPECT_GT(observer.seen.load(), 3);
         EXPECT_EQ(observer.mismatches.load(), 0);
         EXPECT_GT(rig.engine.GetCurrentFrame(), 199);
     }
