@@ -4,6 +4,7 @@
 // progress of a long read, which shows, closes and can be cancelled, the auto-save backups and
 // their recovery through the recovery window.
 #include "../application.h"
+#include "editorrun.h"
 #include "modalanswers.h"
 
 #include <app/mainwindow/commandregistry.h>
@@ -48,29 +49,9 @@ using Mq::Platform::Prompts::TestPrompts;
 
 namespace {
 
-class EditorRun
+class EditorRun final : public Testing::EditorRun
 {
 public:
-    EditorRun()
-    {
-        qputenv("MARROWQUILL_REGISTRY_DIR", m_settings.path().toUtf8());
-        qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
-        app = std::make_unique<Application>(
-            QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
-        app->start();
-        app->preferences().SubtitleDirectory = work.path();
-    }
-    ~EditorRun()
-    {
-        app->stop();
-        app.reset();
-        qunsetenv("MARROWQUILL_TCBOARD");
-    }
-    FileCommands &files() { return app->window()->Files(); }
-    void trigger(const char *name)
-    {
-        app->window()->Commands().action(QString::fromLatin1(name))->trigger();
-    }
     // A document of count subtitles saved as PAC under name (through the Save as hook).
     QString savePac(const QString &name, int count)
     {
@@ -100,13 +81,6 @@ public:
         files().AutoSaveTimerTimer();
         return folder;
     }
-    // What the subtitler types into the editor, as keys.
-    void type(const QString &text)
-    {
-        QWidget *editor = app->window()->StageArea().editor()->widget();
-        editor->setFocus();
-        QTest::keyClicks(editor, text);
-    }
     // Every subtitle's rows, one after the other.
     QString text() const
     {
@@ -117,10 +91,6 @@ public:
                 all += row;
         return all;
     }
-
-    QTemporaryDir m_settings, work;
-    TestPrompts prompts;
-    std::unique_ptr<Application> app;
 };
 
 QByteArray contents(const QString &file)

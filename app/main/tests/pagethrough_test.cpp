@@ -5,6 +5,7 @@
 // asks whether to save. The files are the shipped samples and files the editor wrote itself with
 // colours, italics, a top-row and a 12-row subtitle in each format that it saves and reads back.
 #include "../application.h"
+#include "editorrun.h"
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
@@ -103,41 +104,10 @@ std::unique_ptr<Mq::Core::TMemManager> colouredDocument()
     return doc;
 }
 
-class EditorRun
+class EditorRun final : public Testing::EditorRun
 {
 public:
-    EditorRun()
-    {
-        qputenv("MARROWQUILL_REGISTRY_DIR", m_settings.path().toUtf8());
-        qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
-        app = std::make_unique<Application>(
-            QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
-        app->start();
-        app->preferences().SubtitleDirectory = work.path();
-        app->window()->show();
-    }
-    ~EditorRun()
-    {
-        app->stop();
-        app.reset();
-        qunsetenv("MARROWQUILL_TCBOARD");
-    }
-    TForm1 &window() { return *app->window(); }
-    Mq::Core::TMemManager &document() { return app->document().current(); }
-    void trigger(const char *name)
-    {
-        window().Commands().action(QString::fromLatin1(name))->trigger();
-    }
-    bool enabled(const char *name)
-    {
-        return window().Commands().action(QString::fromLatin1(name))->isEnabled();
-    }
-    void open(const QString &file)
-    {
-        window().Files().ChooseOpenFile = [file] { return file; };
-        trigger("FileOpen");
-        window().Files().ChooseOpenFile = nullptr;
-    }
+    EditorRun() { window().show(); }
     // Written by the editor's own Save as, with the type its extension names; the editor shows
     // the plain first subtitle meanwhile, so what it stores back is that subtitle as it was.
     void write(std::unique_ptr<Mq::Core::TMemManager> doc, const QString &file)
@@ -175,10 +145,6 @@ public:
             texts << p.text;
         return texts.join(QStringLiteral(" | "));
     }
-
-    QTemporaryDir m_settings, work;
-    TestPrompts prompts;
-    std::unique_ptr<Application> app;
 };
 
 // One file looked at from end to end: open, page, save, and the three commands that would ask.
