@@ -50,6 +50,15 @@ void SubtitleControlModel::SetMaxLineCount(int count)
     m_lastAlignment = m_alignment;
 }
 
+// What the next change is compared with to tell whether it modified anything.
+void SubtitleControlModel::rememberState()
+{
+    m_lastLines = m_lines;
+    m_lastSelStart = m_selStart;
+    m_lastSelEnd = m_selEnd;
+    m_lastAlignment = m_alignment;
+}
+
 void SubtitleControlModel::checkRow(int row) const
 {
     if (row < 0 || row >= m_lines.size())
@@ -113,10 +122,7 @@ void SubtitleControlModel::LoadLines(const QString &text, const QStringList &tag
     setRowsOfText(text);
     m_asLoaded = true;
     m_modified = true;
-    m_lastLines = m_lines;
-    m_lastSelStart = m_selStart;
-    m_lastSelEnd = m_selEnd;
-    m_lastAlignment = m_alignment;
+    rememberState();
     notifyCaret();
     DoChange();
 }
@@ -196,10 +202,7 @@ void SubtitleControlModel::linesChanged()
     m_modified = m_forceModified || m_lines != m_lastLines || m_selStart != m_lastSelStart ||
                  m_selEnd != m_lastSelEnd || m_alignment != m_lastAlignment;
     m_forceModified = false;
-    m_lastLines = m_lines;
-    m_lastSelStart = m_selStart;
-    m_lastSelEnd = m_selEnd;
-    m_lastAlignment = m_alignment;
+    rememberState();
     notifyCaret();
     DoChange();
 }

@@ -241,6 +241,7 @@ private:
     void padLines();
     void linesChanged();
     void notifyCaret();
+    void rememberState();
     void trimRow(int row);
     QPoint clampSelPoint(const QPoint &pos) const;
     bool moveLastWordDown(int row);
