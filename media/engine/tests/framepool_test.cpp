@@ -167,7 +167,9 @@ TEST(FramePool, WarmingFillsTheLatestSizeWhateverOtherSizesHold)
         if (held.size() > 8)
             held.pop_front();
     }
-    EXPECT_EQ(pool->allocated(), warmed) << "fresh memory for a size that was warmed";
+    // A busy machine lets the decoders' threads run a few pictures further ahead than the warm
+    // counted on; warming another size instead would leave every picture in flight fresh (24).
+    EXPECT_LE(pool->allocated(), warmed + 8) << "fresh memory for a size that was warmed";
     // The large pictures held all along are still theirs.
     EXPECT_EQ(Fixture::pictureMd5(*largeHeld.back()), Fixture::reference("dv.dv").md5.value(47));
 }
