@@ -230,6 +230,17 @@ bool VideoEngine::CaptureVideo()
 
 void VideoEngine::endRecording()
 {
+    finishRecording();
+    m_timeCodeList->SaveTimeCodes(m_clipFile);
+    if (!InitializeFilePlayer())
+        return;
+    PauseGraph();
+    seekFrame(0);
+    m_state = StateStopped;
+}
+
+void VideoEngine::finishRecording()
+{
     m_state = StateNoGraph;
     const bool complete = m_capture->stopRecording();
     const CaptureStamper *stamper = m_capture->stamper();
@@ -248,12 +259,6 @@ void VideoEngine::endRecording()
     // The clip's frames run to the last one written; a dropped picture leaves its place empty
     // in the clip, so the list keeps an entry for it too.
     m_timeCodeList->setClip(used, m_frameDuration);
-    m_timeCodeList->SaveTimeCodes(m_clipFile);
-    if (!InitializeFilePlayer())
-        return;
-    PauseGraph();
-    seekFrame(0);
-    m_state = StateStopped;
 }
 
 void VideoEngine::closeCapture()

@@ -238,6 +238,9 @@ void VideoEngine::TearDownGraph()
 {
     std::lock_guard lock(m_lock);
     EngineLog(QStringLiteral("TDirectShowBase.TearDownGraph()"));
+    // A recording torn down still leaves a complete clip and its list (saved with the engine).
+    if (m_state.load() == StateRecording && m_capture)
+        finishRecording();
     m_state = StateNoGraph;
     closeCapture();
     if (m_pipeline) {

@@ -221,6 +221,9 @@ private:
     bool openCaptureDevice(CaptureSource &device);
     bool startCaptureSession(const CaptureSource &device);
     bool BuildCaptureGraph();
+    // Ends the recording: the file completed, the list cut to the recorded frames.
+    void finishRecording();
+    // finishRecording, then the side file saved and the clip opened, stopped.
     void endRecording();
     void closeCapture();
 

@@ -440,6 +440,25 @@ TEST(Capture, DroppedFramesRiseWithASlowEncoderAndReadZeroOutsideARecording)
     EXPECT_EQ(side.Count(), rig.engine.GetFrameCount());
 }
 
+TEST(Capture, AnEngineFreedWhileRecordingLeavesACompleteClipAndItsTimeCodes)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("freed.avi"));
+    {
+        CaptureRig rig;
+        rig.engine.SetClipFile(clip);
+        ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+        ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 10; }));
+    }
+    const ReadBack back = readBack(clip);
+    EXPECT_GE(back.frames, 10);
+    TTimeCodeSyncList side;
+    SideFileReport report;
+    double fps = 0;
+    ASSERT_TRUE(side.LoadFromFile(clip, fps, report));
+    EXPECT_EQ(side.Count(), back.frames);
+}
+
 TEST(Capture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
 {
     registerTestDevices();
