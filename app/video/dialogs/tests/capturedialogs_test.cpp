@@ -167,10 +167,10 @@ TEST(ClipManager, ListsClipsAndRecordsOnlyToAPlainNameAfterAskingToOverwrite)
             prompts.queue(b);
         child<QLineEdit>(form, "NewFileEdit")->setText(QString::fromLatin1(c.typed));
         click(form, "CreateNewButton");
-        if (c.question)
-            EXPECT_EQ(prompts.asked().last().text, c.question) << c.typed;
-        else
-            EXPECT_TRUE(prompts.asked().isEmpty()) << c.typed;
+        QStringList asked;
+        for (const auto &p : prompts.asked())
+            asked << p.text;
+        EXPECT_EQ(asked, c.question ? QStringList{c.question} : QStringList{}) << c.typed;
         EXPECT_EQ(sent.count, c.starts ? 1 : 0) << c.typed;
         EXPECT_EQ(form.isVisible(), !c.starts) << c.typed;
     }
