@@ -11,13 +11,16 @@
 #include <media/engine/videoengine.h>
 #include <platform/registry/hive.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,9 +52,15 @@ struct FakeControls final : ICaptureControls
         standards << standard;
         return true;
     }
-    QList<DeviceProperty> Properties() override { return {}; }
-    bool SetProperty(const QString &, int) override { return false; }
+    QList<DeviceProperty> Properties() override { return properties; }
+    bool SetProperty(const QString &name, int value) override
+    {
+        set << QStringLiteral("%1=%2").arg(name).arg(value);
+        return name != "Sharpness";
+    }
     int values[3] = {-1, -1, -1};
+    QList<DeviceProperty> properties;
+    QStringList set;
     QStringList standards;
 };
 
@@ -279,4 +288,32 @@ TEST(VideoSettingsDialog, ANewClipFolderIsStoredAndUsedAtOnce)
     EXPECT_EQ(child<QLineEdit>(dialog, "CaptureDirectory")->text(), chosen + "/");
     EXPECT_EQ(d.rig.store->Read(QStringLiteral("Videocapture directory")), chosen + "/");
     EXPECT_EQ(d.handler->engine()->clipFile(), chosen + "/talk.avi");
+}
+
+// "Configure video device" shows every control of the device; each change reaches it at once and
+// a value it refuses is shown.
+TEST(VideoSettingsDialog, ConfigureVideoDeviceShowsTheDevicesControls)
+{
+    DialogRig d(true);
+    ASSERT_NE(d.controls, nullptr);
+    d.controls->properties = {{"Saturation", {0, 127, 1, 64}, 70}, {"Sharpness", {0, 15, 1, 8}, 8}};
+    VideoSettingsDialog dialog(*d.handler, *d.rig.store, d.rig.prompts);
+    dialog.show();
+    QString status;
+    QTimer::singleShot(0, [&] {
+        QWidget *properties = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "DevicePropertiesDialog" && w->isVisible())
+                properties = w;
+        ASSERT_NE(properties, nullptr);
+        SaveShot(*properties, QStringLiteral("deviceproperties"));
+        EXPECT_EQ(child<QSlider>(*properties, "Saturation")->value(), 70);
+        child<QSlider>(*properties, "Saturation")->setValue(90);
+        child<QSlider>(*properties, "Sharpness")->setValue(3);
+        status = child<QLabel>(*properties, "PropertyStatus")->text();
+        static_cast<QDialog *>(properties)->accept();
+    });
+    child<QPushButton>(dialog, "ConfigureVideo")->click();
+    EXPECT_EQ(d.controls->set, (QStringList{"Saturation=90", "Sharpness=3"}));
+    EXPECT_EQ(status, "The device refused Sharpness = 3.");
 }
