@@ -109,6 +109,9 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     }
     m_captureDevicePresent = !device.isEmpty();
 
+    m_controls = m_options.captureControls && !device.isEmpty() ? m_options.captureControls(device)
+                                                                : nullptr;
+
     m_engine = std::make_unique<Media::VideoEngine>();
     Media::VideoEngine &engine = *m_engine;
     engine.setPreferFFDShow(m_settings.preferFFDShowCodecs);
