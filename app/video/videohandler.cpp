@@ -129,14 +129,6 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     engine.SetBalance(-m_settings.balance);
     engine.SetVideoQuality(m_settings.quality);
     if (m_captureDevicePresent) {
-        // Unset, the sound comes from the first sound input of the machine.
-        if (m_settings.audioDevice.isEmpty()) {
-            const std::vector<Media::CaptureSource> sounds = Media::AudioCaptureSources();
-            if (!sounds.empty()) {
-                m_settings.audioDevice = sounds.front().name;
-                m_store.Write(QStringLiteral("AudioDevice"), m_settings.audioDevice);
-            }
-        }
         engine.SetCaptureDeviceName(device);
         engine.SetAudioDeviceName(m_settings.audioDevice);
         engine.SetVideoCodecName(m_settings.videoCompressionCodec);

@@ -3,9 +3,11 @@
 
 #include "v4l2io.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
+
+#include <QByteArray>
 
 #include <limits>
 #include <mutex>
@@ -48,21 +50,44 @@ CaptureSource testAudio()
             {}};
 }
 
+// The sources libavdevice lists for an input, named "description (device)".
+void appendListed(std::vector<CaptureSource> &list, const char *formatName)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { avdevice_register_all(); });
+    const AVInputFormat *format = av_find_input_format(formatName);
+    AVDeviceInfoList *devices = nullptr;
+    if (!format || avdevice_list_input_sources(format, nullptr, nullptr, &devices) < 0 ||
+        !devices) {
+        avdevice_free_list_devices(&devices);
+        return;
+    }
+    const bool v4l2 = qstrcmp(formatName, "video4linux2") == 0;
+    for (int i = 0; i < devices->nb_devices; ++i) {
+        const AVDeviceInfo *d = devices->devices[i];
+        const QString device = QString::fromUtf8(d->device_name);
+        const QString description = QString::fromUtf8(d->device_description);
+        CaptureSource source;
+        source.name = description.isEmpty()
+                          ? device
+                          : description + QStringLiteral(" (") + device + QLatin1Char(')');
+        source.format = QString::fromLatin1(formatName);
+        source.url = device;
+        if (v4l2) {
+            source.v4l2Path = device;
+            source.sizes = V4l2Io(device).frameSizes();
+        }
+        list.push_back(source);
+    }
+    avdevice_free_list_devices(&devices);
+}
+
 } // namespace
 
 std::vector<CaptureSource> VideoCaptureSources()
 {
-    std::vector<CaptureSource> list;
-    const QStringList nodes =
-        QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
-    for (const QString &node : nodes) {
-        const QString path = QStringLiteral("/dev/") + node;
-        V4l2Io card(path);
-        const QString name = card.isOpen() ? card.cardName() : QString();
-        if (!name.isEmpty())
-            list.push_back({name, QStringLiteral("video4linux2"), path, card.frameSizes(), path});
-    }
-    list.push_back(testVideo());
+    std::vector<CaptureSource> list{testVideo()};
+    appendListed(list, "video4linux2");
     std::lock_guard lock(registryMutex());
     list.insert(list.end(), registeredVideo().begin(), registeredVideo().end());
     return list;
@@ -70,29 +95,9 @@ std::vector<CaptureSource> VideoCaptureSources()
 
 std::vector<CaptureSource> AudioCaptureSources()
 {
-    std::vector<CaptureSource> list;
-    // Lines like "01-00: saa7134 PCM : saa7134 PCM : capture 1".
-    QFile pcm(QStringLiteral("/proc/asound/pcm"));
-    if (pcm.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression line(QStringLiteral("^(\\d+)-(\\d+): ([^:]*):.*capture"));
-        for (const QByteArray &raw : pcm.readAll().split('\n')) {
-            const QRegularExpressionMatch m = line.match(QString::fromUtf8(raw));
-            if (m.hasMatch())
-                list.push_back({m.captured(3).trimmed(),
-                                QStringLiteral("alsa"),
-                                QStringLiteral("hw:%1,%2")
-                                    .arg(m.captured(1).toInt())
-                                    .arg(m.captured(2).toInt()),
-                                {},
-                                {}});
-        }
-    }
-    list.push_back({QStringLiteral("PulseAudio default source"),
-                    QStringLiteral("pulse"),
-                    QStringLiteral("default"),
-                    {},
-                    {}});
-    list.push_back(testAudio());
+    std::vector<CaptureSource> list{testAudio()};
+    appendListed(list, "alsa");
+    appendListed(list, "pulse");
     std::lock_guard lock(registryMutex());
     list.insert(list.end(), registeredAudio().begin(), registeredAudio().end());
     return list;

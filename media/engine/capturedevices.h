@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The capture devices of this machine as libavdevice inputs: V4L2 cards and ALSA/PulseAudio
-// sources, plus a test picture and tone from lavfi that need no hardware. The lists are read
-// afresh on every call; sources registered here (tests) are added to them. Any thread.
+// The capture devices of this machine as libavdevice inputs: a test picture (and its tone) from
+// lavfi that needs no hardware first, then the V4L2 cards and the ALSA/PulseAudio sources, named
+// "description (device)". The lists are read afresh on every call; sources registered here
+// (tests) are added at their end. Any thread.
 #pragma once
 
 #include <QSize>
@@ -23,7 +24,7 @@ struct CaptureSource
 };
 
 inline const QString TestVideoDeviceName = QStringLiteral("ATI test (lavfi)");
-inline const QString TestAudioDeviceName = QStringLiteral("ATI test sound (lavfi)");
+inline const QString TestAudioDeviceName = QStringLiteral("ATI test (lavfi)");
 
 std::vector<CaptureSource> VideoCaptureSources();
 std::vector<CaptureSource> AudioCaptureSources();

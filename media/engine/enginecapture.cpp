@@ -61,7 +61,16 @@ bool VideoEngine::FindCaptureDevice(CaptureSource &device)
         EngineLog(QStringLiteral("Trying driver: ") + found->name);
         device = *found;
     } else {
-        device = devices.front();
+        // Another real device stands in for a missing one; the test picture never does, so a
+        // recording never shows a pattern in place of the programme.
+        const auto real = std::find_if(devices.begin(), devices.end(), [](const CaptureSource &d) {
+            return d.format != QLatin1String("lavfi");
+        });
+        if (real == devices.end()) {
+            EngineLog(QStringLiteral("No video capture device was detected"));
+            return false;
+        }
+        device = *real;
         m_captureDevice = device.name;
     }
     EngineLog(QStringLiteral("TDirectShowBase.FindCaptureDevice; - finished"));
@@ -71,7 +80,8 @@ bool VideoEngine::FindCaptureDevice(CaptureSource &device)
 bool VideoEngine::openCaptureDevice(CaptureSource &device)
 {
     if (!FindCaptureDevice(device)) {
-        message(QStringLiteral("No video capture device was detected"));
+        message(QStringLiteral("Could not find the capture device ") + m_captureDevice +
+                QLatin1Char('.'));
         return false;
     }
     m_card.reset();

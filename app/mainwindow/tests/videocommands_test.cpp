@@ -474,6 +474,7 @@ TEST(VideoCommands, AFailedRecordingStartGivesTheEditorBack)
 TEST(VideoCommands, RecordingMessagesRunTheRecordAndStopCommands)
 {
     VideoWindow w;
+    w.fake()->capture = true;
     w.f.window->Message(10001).Send();
     EXPECT_TRUE(w.fake()->calls.contains("StartRecording"));
 

@@ -475,6 +475,8 @@ TEST(Capture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
          "Could not render capture stream. The device may already be in use."},
         {"no such sound device", TestVideoDeviceName, QStringLiteral("No such sound"),
          "Could not find audio capture filter!"},
+        {"no such picture device (the test picture does not stand in)", QStringLiteral("ATI gone"),
+         TestAudioDeviceName, "Could not find the capture device ATI gone."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
