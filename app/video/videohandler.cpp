@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "videohandler.h"
 
+#include "cardcontrols.h"
 #include "handlerscopes.h"
 
 #include <core/logging.h>
@@ -109,8 +110,9 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     }
     m_captureDevicePresent = !device.isEmpty();
 
-    m_controls = m_options.captureControls && !device.isEmpty() ? m_options.captureControls(device)
-                                                                : nullptr;
+    m_controls = device.isEmpty()            ? nullptr
+                 : m_options.captureControls ? m_options.captureControls(device)
+                                             : OpenCardControls(device);
 
     m_engine = std::make_unique<Media::VideoEngine>();
     Media::VideoEngine &engine = *m_engine;

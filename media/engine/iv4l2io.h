@@ -40,6 +40,15 @@ struct ControlRange
     uint32_t flags = 0;
 };
 
+// One control of the card as a generic properties list shows it.
+struct V4l2Control
+{
+    uint32_t id = 0;
+    QString name; // the driver's name ("Brightness", "Chroma AGC")
+    ControlRange range;
+    int32_t value = 0;
+};
+
 class IV4l2Io
 {
 public:
@@ -58,6 +67,9 @@ public:
     virtual std::optional<ControlRange> queryControl(PictureControl control) = 0;
     virtual std::optional<int32_t> control(PictureControl control) = 0;
     virtual bool setControl(PictureControl control, int32_t value) = 0;
+    // Every control the card offers (numbers, switches, menus) with its value.
+    virtual std::vector<V4l2Control> controls() = 0;
+    virtual bool setControlValue(uint32_t id, int32_t value) = 0;
     // The reason of the last failure ("Device or resource busy"), for messages.
     virtual QString lastError() const = 0;
 };

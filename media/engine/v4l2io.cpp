@@ -172,4 +172,36 @@ bool V4l2Io::setControl(PictureControl control, int32_t value)
     return call(VIDIOC_S_CTRL, &c);
 }
 
+std::vector<V4l2Control> V4l2Io::controls()
+{
+    std::vector<V4l2Control> list;
+    v4l2_queryctrl query{};
+    query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+    while (call(VIDIOC_QUERYCTRL, &query)) {
+        const bool shown =
+            !(query.flags & V4L2_CTRL_FLAG_DISABLED) &&
+            (query.type == V4L2_CTRL_TYPE_INTEGER || query.type == V4L2_CTRL_TYPE_BOOLEAN ||
+             query.type == V4L2_CTRL_TYPE_MENU);
+        if (shown) {
+            v4l2_control value{};
+            value.id = query.id;
+            call(VIDIOC_G_CTRL, &value);
+            list.push_back({query.id, text(query.name, sizeof query.name),
+                            ControlRange{query.minimum, query.maximum, query.step,
+                                         query.default_value, query.flags},
+                            value.value});
+        }
+        query.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
+    }
+    return list;
+}
+
+bool V4l2Io::setControlValue(uint32_t id, int32_t value)
+{
+    v4l2_control c{};
+    c.id = id;
+    c.value = value;
+    return call(VIDIOC_S_CTRL, &c);
+}
+
 } // namespace Mq::Media

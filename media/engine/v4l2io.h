@@ -33,6 +33,8 @@ public:
     std::optional<ControlRange> queryControl(PictureControl control) override;
     std::optional<int32_t> control(PictureControl control) override;
     bool setControl(PictureControl control, int32_t value) override;
+    std::vector<V4l2Control> controls() override;
+    bool setControlValue(uint32_t id, int32_t value) override;
     QString lastError() const override { return m_error; }
 
 private:

@@ -52,6 +52,29 @@ public:
         values[control] = value;
         return true;
     }
+    // The picture controls under their V4L2 names, then the extra controls.
+    std::vector<V4l2Control> extras;
+    std::vector<V4l2Control> controls() override
+    {
+        static const char *names[] = {"Hue", "Brightness", "Contrast"};
+        std::vector<V4l2Control> list;
+        for (const auto &[control, range] : ranges)
+            list.push_back({uint32_t(control), QString::fromLatin1(names[int(control)]), range,
+                            values.count(control) ? values[control] : range.defaultValue});
+        list.insert(list.end(), extras.begin(), extras.end());
+        return list;
+    }
+    bool setControlValue(uint32_t id, int32_t value) override
+    {
+        if (failControls)
+            return false;
+        if (id < 3)
+            return setControl(PictureControl(id), value);
+        for (V4l2Control &c : extras)
+            if (c.id == id)
+                return c.value = value, true;
+        return false;
+    }
     QString lastError() const override { return QStringLiteral("Device or resource busy"); }
 };
 
