@@ -14,12 +14,14 @@
 #include <formats/dialogs/importform.h>
 #include <platform/prompts/prompts.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -214,4 +216,48 @@ TEST(FormatDialogs, BatchProcessingConvertsAFolderOfMixedFilesAndListsEachResult
     run.open(out.filePath(QStringLiteral("second.usf")));
     ASSERT_GE(run.document().Count(), 4);
     EXPECT_EQ(run.document().At(2).Lines[11], QStringLiteral("Line 2"));
+}
+
+TEST(FormatDialogs, APluginPagesShowFunctionRunsWhenItsPageIsShown)
+{
+    QTemporaryDir settings, plugins;
+    const QString script = QDir(plugins.path()).filePath(QStringLiteral("paged.rops"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("function Write(sFileName: WideString): Boolean; begin Result := True; end;\n"
+               "function ShowGood: Boolean; begin Result := True; end;\n"
+               "function ShowBad: Boolean; begin Result := False; end;\n"
+               "procedure Add(Name, Show: WideString); var e: TExportFile; begin\n"
+               "  e := PluginFactory.CreatePluginTool(ptExportFile, Name, Name, 'pgd');\n"
+               "  e.ProcessFileFunction := 'Write'; e.OnShowFunction := Show;\n"
+               "  PluginFactory.AddExportFile(e); end;\n"
+               "function InitPlugin: Boolean; begin\n"
+               "  Add('Good page', 'ShowGood'); Add('Bad page', 'ShowBad'); Result := True; end;\n"
+               "begin end.");
+    file.close();
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(plugins.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("MARROWQUILL_REGISTRY_DIR", settings.path().toUtf8());
+    qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
+    Mq::Platform::Prompts::TestPrompts prompts;
+    Application app({QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts,
+                    plugins.path());
+    app.start();
+    ASSERT_TRUE(prompts.asked().isEmpty());
+
+    int afterGood = -1;
+    ModalAnswers answers({{QStringLiteral("ExportForm"), [&](QWidget &w) {
+                               auto &form = dynamic_cast<TFormatPagesForm &>(w);
+                               form.FileFormatCombo()->setCurrentRow(1);
+                               afterGood = int(prompts.asked().size());
+                               form.FileFormatCombo()->setCurrentRow(2);
+                               return true;
+                           }}});
+    app.window()->Commands().action(QStringLiteral("FileExport"))->trigger();
+    EXPECT_EQ(answers.answered, QStringList{"ExportForm"});
+    EXPECT_EQ(afterGood, 0);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].kind, Mq::Platform::Prompts::Kind::Error);
+    app.stop();
+    qunsetenv("MARROWQUILL_TCBOARD");
 }
