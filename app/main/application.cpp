@@ -33,6 +33,9 @@
 #include <editing/compare/widgets/compareform.h>
 #include <formats/common/formatoperation.h>
 #include <formats/dialogs/autosaverecoveryform.h>
+#include <formats/dialogs/batchfileconvertform.h>
+#include <formats/dialogs/exportform.h>
+#include <formats/dialogs/importform.h>
 #include <formats/plugins/pluginhost.h>
 #include <formats/plugins/widgets/pluginform.h>
 #include <formats/recovery/backuplist.h>
@@ -47,6 +50,7 @@
 #include <platform/registry/hive.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 
@@ -207,6 +211,15 @@ void Application::CreateDialogs()
         form.exec();
         return form.Recover() ? form.SelectedPath() : QString();
     };
+    // The export window adds its DVD format now, so it stands first in the registry; the plug-in
+    // formats join these windows while the plug-ins load.
+    Formats::Registry::TFileFactory &registry = m_formats->factory();
+    m_exportForm = new Formats::Dialogs::TExportForm(registry, *m_prompts, m_window.get());
+    // The DVD package writer is connected here: m_exportForm->ExportPhilipsDVD.
+    m_importForm = new Formats::Dialogs::TImportForm(registry, *m_prompts, m_window.get());
+    m_batchForm = new Formats::Dialogs::TBatchFileConvertForm(registry, *m_prompts, m_window.get());
+    m_window->Files().Export = [this] { exportDocument(); };
+    m_window->Files().Import = [this] { importDocument(); };
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
@@ -303,6 +316,12 @@ void Application::LoadPlugins()
     m_plugins->SetPreferences(
         m_window.get(), [this] { return &m_document->current(); }, m_store.get());
     m_plugins->SetFileFactory(&m_formats->factory());
+    m_plugins->Factory().DoAddExport = [form = m_exportForm](auto entry) {
+        form->AddFormat(std::move(entry));
+    };
+    m_plugins->Factory().DoAddImport = [form = m_importForm](auto entry) {
+        form->AddFormat(std::move(entry));
+    };
     m_plugins->Factory().FileStatusCallBackProc = [this](int value) { fileStatus(value); };
     // Every run is bounded; runs from the window can be cancelled after half a second.
     m_pluginDialog = std::make_unique<PluginRunDialog>(m_window.get());
@@ -329,6 +348,7 @@ void Application::LoadPlugins()
 void Application::RegisterBuiltInFormats()
 {
     m_formats->RegisterBuiltInFormats(m_plugins.get());
+    m_window->Commands().bind("ToolsBatchprocessing", m_window.get(), [this] { batchConvert(); });
     // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
     m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
         m_window->Files().StoreEditor();
@@ -339,6 +359,44 @@ void Application::RegisterBuiltInFormats()
         form.raise();
         form.OpenSecondFile();
     });
+}
+
+Formats::Dialogs::FolderPreferences Application::folders() const
+{
+    return {m_preferences->UseLastSelectedFolder, m_preferences->SubtitleDirectory};
+}
+
+void Application::exportDocument()
+{
+    m_window->Files().StoreEditor();
+    m_exportForm->SetPreferences(m_plugins.get(), &m_document->current(),
+                                 m_window->StageArea().editor()->widget()->font(), folders());
+    m_exportForm->exec();
+}
+
+void Application::importDocument()
+{
+    if (m_importForm->FormatCount() == 0) {
+        m_prompts->message(Platform::Prompts::Kind::Information,
+                           QStringLiteral("There are no import formats: plug-ins add them."),
+                           Platform::Prompts::Button::Ok);
+        return;
+    }
+    // The import replaces the document: what was not saved is asked about first.
+    if (!m_window->Files().SaveQuestion())
+        return;
+    auto fresh = DocumentHolder::fresh();
+    m_importForm->SetPreferences(m_plugins.get(), fresh.get(), folders());
+    if (m_importForm->exec() != QDialog::Accepted)
+        return;
+    m_window->Files().AdoptImported(std::move(fresh), m_importForm->FilePath()->text().trimmed(),
+                                    m_importForm->Warnings());
+}
+
+void Application::batchConvert()
+{
+    m_batchForm->SetPreferences(folders());
+    m_batchForm->exec();
 }
 
 Editing::CompareWidgets::TCompareForm &Application::compareForm()

@@ -39,7 +39,11 @@ class TCompareForm;
 }
 namespace Mq::Formats::Dialogs {
 class TAutoSaveForm;
-}
+class TBatchFileConvertForm;
+class TExportForm;
+class TImportForm;
+struct FolderPreferences;
+} // namespace Mq::Formats::Dialogs
 namespace Mq::Formats::Plugins {
 class PluginHost;
 }
@@ -116,6 +120,11 @@ public:
 private:
     // The formats' and plug-ins' progress, to the window while it exists.
     void fileStatus(int value);
+    // FileExportClick, FileImportClick and ToolsBatchprocessingClick.
+    void exportDocument();
+    void importDocument();
+    void batchConvert();
+    Formats::Dialogs::FolderPreferences folders() const;
     // The video settings dialog, the recording windows and the capture device's dialog behind
     // the window's video commands.
     void wireVideoDialogs();
@@ -152,6 +161,10 @@ private:
     QPointer<Video::TPostCaptureConfig> m_postCapture;
     std::unique_ptr<TForm1> m_window;
     Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
+    // Children of the main window, made before the plug-ins load (they register formats there).
+    Formats::Dialogs::TExportForm *m_exportForm = nullptr;
+    Formats::Dialogs::TImportForm *m_importForm = nullptr;
+    Formats::Dialogs::TBatchFileConvertForm *m_batchForm = nullptr;
     std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
 };
 

@@ -227,6 +227,7 @@ void CommandRegistry::build()
     add(setup, "SetupVideoConfiguration", QStringLiteral("Video configuration"));
 
     QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("T&ools"));
+    add(tools, "ToolsBatchprocessing", QStringLiteral("Batch processing"));
     add(tools, "ToolsAutoTranslate", QStringLiteral("Auto translate"));
     add(tools, "ToolsFileCompare", QStringLiteral("File compare"));
 

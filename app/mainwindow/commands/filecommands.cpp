@@ -295,6 +295,17 @@ void FileCommands::adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QS
     emit documentLoaded();
 }
 
+void FileCommands::AdoptImported(std::unique_ptr<Core::TMemManager> document,
+                                 const QString &fileName, QStringList warnings)
+{
+    if (document->Count() == 0)
+        document->AddEmpty();
+    document->GetMetaData().FileName = fileName;
+    document->AlignTimesToFrames(&warnings);
+    HandleFileRoutineWarnings(warnings, 1);
+    adoptFresh(std::move(document), fileName);
+}
+
 void FileCommands::FileNewClick()
 {
     if (!SaveQuestion())

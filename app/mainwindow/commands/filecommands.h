@@ -78,6 +78,10 @@ public:
     bool Savefile(const QString &fileName);
     // WMDropFiles: the subtitle files among files, in order; the save question once.
     void DropFiles(const QStringList &files);
+    // Takes a document an import read from fileName in place of the current one, as Open does
+    // with what it reads; the import's warnings are shown.
+    void AdoptImported(std::unique_ptr<Core::TMemManager> document, const QString &fileName,
+                       QStringList warnings);
     // The save question of new, open and close, asked only about changes: true when the command
     // may go on (nothing to ask, No, or Yes and a successful save).
     bool SaveQuestion();
