@@ -4,6 +4,7 @@
 #include "boardservices.h"
 #include "builtinformats.h"
 #include "plugintools.h"
+#include "printing.h"
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
@@ -202,6 +203,7 @@ void Application::CreateDialogs()
         form.exec();
         return form.Recover() ? form.SelectedPath() : QString();
     };
+    InstallPrinting(*m_window, *m_document, *m_store, m_layout, *m_prompts);
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
