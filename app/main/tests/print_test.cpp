@@ -128,21 +128,31 @@ TEST_F(Printing, FilePrintWritesTheScriptToPdf)
               editor.window().StageArea().editor()->widget()->font().family());
     EXPECT_EQ(printerFont.pointSize(), 16);
 
-    // Every subtitle's number, cues and rows, in order.
-    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    qsizetype at = 0;
+    // Every subtitle in order, as printed rows: its number, first row and in cue on one line,
+    // its out cue (and second row) on the next.
+    QStringList lines =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .replace(QLatin1Char('\f'), QLatin1Char('\n')) // a page break
+            .split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+    qsizetype previous = -1;
     for (int i = 0; i < Count; ++i) {
         SCOPED_TRACE(i);
-        QStringList expected{Mq::Core::MilisecToString(2000 * i + 1000),
-                             Mq::Core::MilisecToString(2000 * i + 2000)};
-        if (i % 2)
-            expected << QStringLiteral("row above %1").arg(i);
-        expected << QStringLiteral("Subtitle %1 bottom").arg(i);
-        for (const QString &piece : expected) {
-            const qsizetype found = text.indexOf(piece, at);
-            ASSERT_GE(found, 0) << piece.toStdString() << "\n" << text.toStdString();
+        // (indexOf matches whole lines)
+        const QRegularExpression numbered(QStringLiteral("%1\\s.*").arg(i));
+        const qsizetype at = lines.indexOf(numbered, previous + 1);
+        ASSERT_GT(at, previous) << lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_LT(at + 1, lines.size());
+        const QString bottom = QStringLiteral("Subtitle %1 bottom").arg(i);
+        EXPECT_TRUE(lines[at].contains(i % 2 ? QStringLiteral("row above %1").arg(i) : bottom))
+            << lines[at].toStdString();
+        EXPECT_TRUE(lines[at].endsWith(Mq::Core::MilisecToString(2000 * i + 1000)));
+        EXPECT_TRUE(lines[at + 1].endsWith(Mq::Core::MilisecToString(2000 * i + 2000)))
+            << lines[at + 1].toStdString();
+        if (i % 2) {
+            EXPECT_TRUE(lines[at + 1].contains(bottom)) << lines[at + 1].toStdString();
         }
-        at = text.indexOf(QStringLiteral("Subtitle %1 bottom").arg(i), at);
+        previous = at;
     }
 
     // Several pages, each holding dark text on white.
