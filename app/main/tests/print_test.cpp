@@ -8,6 +8,7 @@
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/session.h>
+#include <app/overview/widgets/overviewlist.h>
 #include <core/memmanager.h>
 #include <core/timecode.h>
 #include <formats/print/widgets/printform.h>
@@ -21,6 +22,7 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
@@ -90,7 +92,8 @@ protected:
     }
 
     // File > Print with cues and numbers, a left margin of 500, printed to the PDF file pdf.
-    void printToPdf(const QString &pdf)
+    // chooseInDialog: what the subtitler does in the print dialog before Print.
+    void printToPdf(const QString &pdf, std::function<void(QPrintDialog &)> chooseInDialog = {})
     {
         bool dialogSeen = false;
         whenShown("TPrintForm", [&](QWidget &w) {
@@ -104,6 +107,8 @@ protected:
             form.Printer().setOutputFileName(pdf);
             whenShown("QPrintDialog", [&](QWidget &dialog) {
                 dialogSeen = true;
+                if (chooseInDialog)
+                    chooseInDialog(static_cast<QPrintDialog &>(dialog));
                 static_cast<QPrintDialog &>(dialog).accept();
             });
             form.OkButton()->click();
@@ -198,6 +203,33 @@ TEST_F(Printing, PrintPreviewShowsThePrintedPages)
     editor.trigger("FilePrintPreview");
     EXPECT_EQ(previewPages, pages);
     EXPECT_EQ(leftMargin, 500);
+}
+
+// Rows selected in the overview list: the print dialog offers the selection, and choosing it
+// prints those subtitles only.
+TEST_F(Printing, SelectionChosenInThePrintDialogPrintsTheSelectedSubtitles)
+{
+    auto *list = editor.window().findChild<Mq::App::Overview::OverviewList *>();
+    ASSERT_NE(list, nullptr);
+    list->selectionModel()->select(
+        QItemSelection(list->model().index(2, 0), list->model().index(4, 0)),
+        QItemSelectionModel::ClearAndSelect);
+    const int first = editor.document().FirstSelected(), last = editor.document().LastSelected();
+    ASSERT_EQ(last - first, 2);
+
+    const QString pdf = editor.work.filePath(QStringLiteral("selection.pdf"));
+    bool offered = false;
+    printToPdf(pdf, [&](QPrintDialog &dialog) {
+        offered = dialog.testOption(QAbstractPrintDialog::PrintSelection);
+        if (auto *selection = dialog.findChild<QRadioButton *>(QStringLiteral("printSelection")))
+            selection->setChecked(true);
+    });
+    EXPECT_TRUE(offered);
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (int i = 0; i < Count; ++i)
+        EXPECT_EQ(text.contains(QStringLiteral("Subtitle %1 bottom").arg(i)),
+                  i >= first && i <= last)
+            << i;
 }
 
 } // namespace
