@@ -4,6 +4,7 @@
 #include "boardservices.h"
 #include "builtinformats.h"
 #include "plugintools.h"
+#include "printing.h"
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
@@ -36,6 +37,7 @@
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
 #include <formats/dialogs/importform.h>
+#include <formats/dvd/philipsdvd.h>
 #include <formats/plugins/pluginhost.h>
 #include <formats/plugins/widgets/pluginform.h>
 #include <formats/recovery/backuplist.h>
@@ -215,11 +217,17 @@ void Application::CreateDialogs()
     // formats join these windows while the plug-ins load.
     Formats::Registry::TFileFactory &registry = m_formats->factory();
     m_exportForm = new Formats::Dialogs::TExportForm(registry, *m_prompts, m_window.get());
-    // The DVD package writer is connected here: m_exportForm->ExportPhilipsDVD.
+    m_exportForm->ExportPhilipsDVD = [](const QString &fileName, Core::TMemManager &document,
+                                        const QFont &font, Formats::FormatOperation &op) {
+        Formats::Dvd::PhilipsDvdOptions options;
+        options.fontFamily = font.family();
+        return Formats::Dvd::ExportPhilipsDVD(fileName, document, options, op);
+    };
     m_importForm = new Formats::Dialogs::TImportForm(registry, *m_prompts, m_window.get());
     m_batchForm = new Formats::Dialogs::TBatchFileConvertForm(registry, *m_prompts, m_window.get());
     m_window->Files().Export = [this] { exportDocument(); };
     m_window->Files().Import = [this] { importDocument(); };
+    InstallPrinting(*m_window, *m_document, *m_store, m_layout, *m_prompts);
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());

@@ -88,6 +88,7 @@ void CommandRegistry::build()
     add(file, "FileImport", QStringLiteral("&Import..."));
     add(file, "FileExport", QStringLiteral("&Export..."));
     add(file, "FilePrint", QStringLiteral("&Print..."), "Ctrl+P");
+    add(file, "FilePrintPreview", QStringLiteral("Print pre&view..."));
     file->addSeparator();
     QMenu *sendTo = named(file->addMenu(QStringLiteral("Send to")), "FileSendTo");
     add(sendTo, "TBItem2", QStringLiteral("No predefined recipient"));

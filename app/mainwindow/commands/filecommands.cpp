@@ -129,6 +129,7 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
         {"FileImport", &FileCommands::Import},
         {"FileExport", &FileCommands::Export},
         {"FilePrint", &FileCommands::Print},
+        {"FilePrintPreview", &FileCommands::PrintPreview},
     };
     for (const auto &[name, hook] : optional) {
         if (!commands.action(QString::fromLatin1(name)))

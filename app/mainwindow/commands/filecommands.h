@@ -126,9 +126,9 @@ public:
     std::function<void()> LeaveWordMode;
     // The time-code reader's resynchronisation after the file dialogs.
     std::function<void()> ResyncReader;
-    // Import, export and print; unset: the command says it is not available. (Properties is
-    // the search commands' dialog.)
-    std::function<void()> Import, Export, Print;
+    // Import, export, print and print preview; unset: the command says it is not available.
+    // (Properties is the search commands' dialog.)
+    std::function<void()> Import, Export, Print, PrintPreview;
 
     // The balloon's last lines (tests).
     QStringList LastWarnings() const { return m_lastWarnings; }
