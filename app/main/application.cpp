@@ -9,6 +9,7 @@
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
+#include <app/mainwindow/commands/webcommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
@@ -17,6 +18,7 @@
 #include <app/startup/runmarker.h>
 #include <app/startup/virtualstore.h>
 #include <app/timing/cardformboard.h>
+#include <app/update/widgets/updatewindow.h>
 #include <app/video/videohandler.h>
 #include <app/video/widgets/modalprogressrunner.h>
 #include <core/logging.h>
@@ -207,6 +209,8 @@ void Application::CreateDialogs()
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
     m_window->Timing().SetReaderBoard(m_boardReader.get());
     m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
+    // The weekly update check starts with the store.
+    m_window->Web().UpdateWindow().SetPreferences(m_store.get());
 }
 
 void Application::PutHotkeys()

@@ -287,7 +287,8 @@ RangeOutcome TranslateRange(Core::TMemManager &document, int from, int to, Trans
                 break;
             }
             if (!recorded) {
-                document.PushRangeUndo(from, to, Core::urModified);
+                // From the first subtitle that changes, so Undo shows where the change begins.
+                document.PushRangeUndo(i, to, Core::urModified);
                 recorded = true;
             }
             Core::MQText record = document.Get(i);

@@ -105,8 +105,8 @@ struct RangeOutcome
     QString error;
 };
 
-// Translates subtitles from..to (clamped to the document). Before the first subtitle changes the
-// range is recorded as one undo step; a failure ends the loop and keeps what was done before it.
+// Translates subtitles from..to (clamped to the document). Before the first subtitle changes, it
+// and the rest of the range are recorded as one undo step; a failure ends the loop and keeps what was done before it.
 // A subtitle without text sends no request and costs no pause.
 RangeOutcome TranslateRange(Core::TMemManager &document, int from, int to, Translator &translator,
                             const RangeHooks &hooks);

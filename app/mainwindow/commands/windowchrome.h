@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QRect>
 
 class QMainWindow;
+class QWidget;
 
 namespace Mq::App {
 
