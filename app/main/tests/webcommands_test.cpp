@@ -54,6 +54,9 @@ public:
         }
         app->document().replace(std::move(doc));
         window().show();
+        // Settled: a late first resize would store the editor on its own.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        QTest::qWait(50);
         window().GoToSubtitle(1);
     }
     // Auto translate, "Translate all" pressed in its dialog (without the second's pause).
