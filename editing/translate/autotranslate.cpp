@@ -42,8 +42,10 @@ QString quoted(const QString &text)
 QString unreadable(Service service)
 {
     return service == Service::Google
-               ? QStringLiteral("Error using google translate, the service's answer could not be read.")
-               : QStringLiteral("Error using Bing translate, the service's answer could not be read.");
+               ? QStringLiteral(
+                     "Error using google translate, the service's answer could not be read.")
+               : QStringLiteral(
+                     "Error using Bing translate, the service's answer could not be read.");
 }
 
 } // namespace
@@ -155,8 +157,12 @@ Answer ReadGoogleAnswer(const Platform::Http::HttpResult &reply)
     }
     if (json.isObject()) {
         // {"data":{"translations":[{"translatedText":"..."}]}}
-        const QJsonValue first =
-            json.object().value(QLatin1String("data")).toObject().value(QLatin1String("translations")).toArray().at(0);
+        const QJsonValue first = json.object()
+                                     .value(QLatin1String("data"))
+                                     .toObject()
+                                     .value(QLatin1String("translations"))
+                                     .toArray()
+                                     .at(0);
         const QJsonValue text = first.toObject().value(QLatin1String("translatedText"));
         if (!text.isString()) {
             a.error = GooglePaidAccountError;

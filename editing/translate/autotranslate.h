@@ -50,10 +50,12 @@ QString Restore(const QString &answer);
 
 struct ServiceSettings
 {
-    QString googleKey;  // "TranslateGoogleKey"
-    QString bingAppId;  // "TranslateBingAppId"
-    QString googleAddress = QStringLiteral("https://translation.googleapis.com/language/translate/v2");
-    QString bingAddress = QStringLiteral("https://api.microsofttranslator.com/v2/Http.svc/Translate");
+    QString googleKey; // "TranslateGoogleKey"
+    QString bingAppId; // "TranslateBingAppId"
+    QString googleAddress =
+        QStringLiteral("https://translation.googleapis.com/language/translate/v2");
+    QString bingAddress =
+        QStringLiteral("https://api.microsofttranslator.com/v2/Http.svc/Translate");
     QString from; // ISO 639 codes
     QString to;
 
@@ -94,9 +96,9 @@ private:
 
 struct RangeHooks
 {
-    std::function<bool()> running;       // false ends the loop between subtitles
-    std::function<void(int)> progress;   // the subtitle just done
-    std::function<void(int ms)> wait;    // the pause between requests
+    std::function<bool()> running;     // false ends the loop between subtitles
+    std::function<void(int)> progress; // the subtitle just done
+    std::function<void(int ms)> wait;  // the pause between requests
 };
 
 struct RangeOutcome
@@ -106,8 +108,8 @@ struct RangeOutcome
 };
 
 // Translates subtitles from..to (clamped to the document). Before the first subtitle changes, it
-// and the rest of the range are recorded as one undo step; a failure ends the loop and keeps what was done before it.
-// A subtitle without text sends no request and costs no pause.
+// and the rest of the range are recorded as one undo step; a failure ends the loop and keeps what
+// was done before it. A subtitle without text sends no request and costs no pause.
 RangeOutcome TranslateRange(Core::TMemManager &document, int from, int to, Translator &translator,
                             const RangeHooks &hooks);
 

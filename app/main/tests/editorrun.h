@@ -11,8 +11,8 @@
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
-#include <platform/registry/hive.h>
 #include <platform/prompts/prompts.h>
+#include <platform/registry/hive.h>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +32,8 @@ public:
             // The weekly update check of a test run asks this machine, where nobody answers.
             Platform::Registry::Hive hive(m_settings.path());
             Core::TRegistryManager(hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false)
-                .Write(QStringLiteral("UpdateInformationPage"), QStringLiteral("http://127.0.0.1:1/"));
+                .Write(QStringLiteral("UpdateInformationPage"),
+                       QStringLiteral("http://127.0.0.1:1/"));
         }
         app = std::make_unique<Application>(
             QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);

@@ -120,7 +120,8 @@ TEST(WebCommands, AMalformedAnswerIsToldAndChangesNothing)
     } cases[] = {
         {{200, "<html>not json</html>"},
          "Error using google translate, the service's answer could not be read."},
-        {{403, R"({"error":{"message":"billing"}})"}, Mq::Editing::Translate::GooglePaidAccountError},
+        {{403, R"({"error":{"message":"billing"}})"},
+         Mq::Editing::Translate::GooglePaidAccountError},
         {{503, "busy"},
          "Error using google translate: The server answered with an error (HTTP 503)."},
     };

@@ -36,8 +36,7 @@ void WebCommands::ToolsAutoTranslateClick()
     if (StoreEditor)
         StoreEditor();
     const QList<LanguageChoice> choices = SupportedLanguages();
-    const LanguageChoice chosen =
-        GetSelectedLocale(choices, m_preferences.LanguageSetComboBox);
+    const LanguageChoice chosen = GetSelectedLocale(choices, m_preferences.LanguageSetComboBox);
     QList<Editing::Translate::Dialogs::LanguageItem> languages;
     int selected = -1;
     for (const LanguageChoice &c : choices) {

@@ -51,8 +51,7 @@ TEST(UpdateCheck, TheInformationPageGivesPlainBoundedValuesAndOnlyASecureDownloa
         EXPECT_EQ(error, QString::fromLatin1(b.error));
     }
     ASSERT_TRUE(ParseInformationPage(
-        "<mxProduct>" + QString(1000, u'x') + "</mxProduct><mxVersion>1</mxVersion>", info,
-        error));
+        "<mxProduct>" + QString(1000, u'x') + "</mxProduct><mxVersion>1</mxVersion>", info, error));
     EXPECT_EQ(info.product.size(), 200);
 }
 
@@ -63,10 +62,10 @@ TEST(UpdateCheck, VersionsCompareAsNumbers)
         const char *a, *b;
         std::optional<int> order;
     } cases[] = {
-        {"1.10", "1.9", 1},       {"1.9", "1.10", -1},  {"1.0.0.1", "1.0.0.1", 0},
-        {"1", "1.0.0.0", 0},      {"2", "10", -1},      {"1.0.0.2", "1.0.0.10", -1},
-        {"1.0.0.0.1", "1", {}},   {"1.a", "1", {}},     {"", "1", {}},
-        {"1", "-1", {}},          {"1..2", "1", {}},    {"999999", "1", {}},
+        {"1.10", "1.9", 1},     {"1.9", "1.10", -1}, {"1.0.0.1", "1.0.0.1", 0},
+        {"1", "1.0.0.0", 0},    {"2", "10", -1},     {"1.0.0.2", "1.0.0.10", -1},
+        {"1.0.0.0.1", "1", {}}, {"1.a", "1", {}},    {"", "1", {}},
+        {"1", "-1", {}},        {"1..2", "1", {}},   {"999999", "1", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.order)
@@ -81,12 +80,10 @@ TEST(UpdateCheck, TheWeeklyCheckIsDueAfterSevenCalendarDays)
         QString last;
         bool due;
     } cases[] = {
-        {"2026-03-03T23:59:59", false}, // 7 days
-        {"2026-03-02T00:00:01", true},  // 8 days
-        {"2026-03-10T08:00:00", false},
-        {"2026-03-11T08:00:00", true}, // a clock that was set ahead
-        {"not a date", true},
-        {"", true},
+        {"2026-03-03T23:59:59", false},                                // 7 days
+        {"2026-03-02T00:00:01", true},                                 // 8 days
+        {"2026-03-10T08:00:00", false}, {"2026-03-11T08:00:00", true}, // a clock that was set ahead
+        {"not a date", true},           {"", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WeeklyCheckDue(c.last, today), c.due) << c.last.toStdString();

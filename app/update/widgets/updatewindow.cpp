@@ -128,8 +128,8 @@ CheckResult TFormUpdateWindow::CheckNow()
     }
     lbl_File->setText(info.download.toDisplayString());
     show();
-    const bool goOn = m_prompts.message(
-                          Kind::Confirmation,
+    const bool goOn =
+        m_prompts.message(Kind::Confirmation,
                           QStringLiteral("You are using Marrowquill version %1, but version %2 is "
                                          "available to \r\ndownload at the author's website.\r\n"
                                          "Do you want to update your application now?")

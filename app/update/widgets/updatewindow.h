@@ -9,8 +9,8 @@
 // one. Messages go through the prompts given. GUI thread only.
 #pragma once
 
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 
 #include <functional>
 #include <memory>

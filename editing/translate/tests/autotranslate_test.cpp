@@ -30,7 +30,8 @@ MQText subtitle(const QStringList &lines)
 
 QStringList linesOf(const TMemManager &doc, int index)
 {
-    return doc.GetAllIntoLargeString(index, false).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return doc.GetAllIntoLargeString(index, false)
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
 TEST(Translate, ProtectionTravelsBothWaysAndAnswersComeBackAsSubtitleText)
@@ -77,8 +78,9 @@ TEST(Translate, EveryAnswerIsReadAsOutsideInput)
         HttpResult r;
         r.httpStatus = status;
         r.ok = status == 200;
-        r.errorText = r.ok ? QString()
-                           : QStringLiteral("The server answered with an error (HTTP %1).").arg(status);
+        r.errorText =
+            r.ok ? QString()
+                 : QStringLiteral("The server answered with an error (HTTP %1).").arg(status);
         r.body = body;
         r.text = QString::fromUtf8(body);
         return r;
@@ -95,27 +97,47 @@ TEST(Translate, EveryAnswerIsReadAsOutsideInput)
         QString text;  // when read
         QString error; // what the error starts with
     } cases[] = {
-        {Service::Google, 200, R"({"data":{"translations":[{"translatedText":"Tom & Jerry\n+ 100%"}]}})",
-         "Tom & Jerry\n+ 100%", {}},
-        {Service::Google, 200, R"([[["Hello. ","Hej. ",null],["World.","Verden.",null]],null,"da"])",
-         "Hello. World.", {}},
-        {Service::Google, 403, R"({"error":{"code":403,"message":"<b>billing</b>"}})", {},
+        {Service::Google,
+         200,
+         R"({"data":{"translations":[{"translatedText":"Tom & Jerry\n+ 100%"}]}})",
+         "Tom & Jerry\n+ 100%",
+         {}},
+        {Service::Google,
+         200,
+         R"([[["Hello. ","Hej. ",null],["World.","Verden.",null]],null,"da"])",
+         "Hello. World.",
+         {}},
+        {Service::Google,
+         403,
+         R"({"error":{"code":403,"message":"<b>billing</b>"}})",
+         {},
          GooglePaidAccountError},
         {Service::Google, 200, R"({"data":{}})", {}, GooglePaidAccountError},
         {Service::Google, 200, "<html><script>alert(1)</script></html>", {}, unreadableGoogle},
         {Service::Google, 200, R"([[[42,"x"]]])", {}, unreadableGoogle},
-        {Service::Google, 500, "oops", {},
+        {Service::Google,
+         500,
+         "oops",
+         {},
          "Error using google translate: The server answered with an error (HTTP 500)."},
-        {Service::Bing, 200,
+        {Service::Bing,
+         200,
          R"(<string xmlns="http://schemas.microsoft.com/2003/10/Serialization/">Tom &amp; Jerry&#xD;
 + 100%</string>)",
-         "Tom & Jerry\r\n+ 100%", {}},
+         "Tom & Jerry\r\n+ 100%",
+         {}},
         {Service::Bing, 400, "<html>TranslateApiException: quota</html>", {}, BingQuotaError},
-        {Service::Bing, 400, "<html>Argument Exception <b>appId</b>\x01</html>", {},
+        {Service::Bing,
+         400,
+         "<html>Argument Exception <b>appId</b>\x01</html>",
+         {},
          "Error occurred: <html>Argument Exception <b>appId</b> </html>"},
         {Service::Bing, 200, "not xml at all", {}, unreadableBing},
-        {Service::Bing, 200,
-         R"(<!DOCTYPE s [<!ENTITY x "boom">]><string>&x;</string>)", {}, unreadableBing},
+        {Service::Bing,
+         200,
+         R"(<!DOCTYPE s [<!ENTITY x "boom">]><string>&x;</string>)",
+         {},
+         unreadableBing},
         {Service::Bing, 200, "<string>a<b>c</b></string>", {}, unreadableBing},
         {Service::Bing, 200, "<string>a</string><string>b</string>", {}, unreadableBing},
         {Service::Bing, 502, "", {}, "Error using Bing translate: The server answered"},
@@ -137,7 +159,7 @@ struct Document
     {
         const QString tag = QString(QChar(0xE000));
         const QList<QStringList> texts = {
-            {"<In italics>", "and not"}, {"Tom & Jerry"}, {}, {"5 + 3 = 100%"},
+            {"<In italics>", "and not"}, {"Tom & Jerry"}, {},       {"5 + 3 = 100%"},
             {"one", "two", "three"},     {"fem"},         {"seks"}, {"syv " + tag + "tagged"},
         };
         for (const QStringList &t : texts)
@@ -246,18 +268,29 @@ TEST(Translate, TheRangeEndsAtAFailureAtStopAndAtItsBounds)
 
 TEST(Translate, AMalformedAnswerChangesNothing)
 {
-    const QByteArray thirteen = R"({"data":{"translations":[{"translatedText":"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13"}]}})";
+    const QByteArray thirteen =
+        R"({"data":{"translations":[{"translatedText":"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13"}]}})";
     const struct
     {
         Service service;
         CannedAnswer answer;
         QString error;
     } cases[] = {
-        {Service::Google, {200, "{\"data\":"}, "Error using google translate, the service's answer could not be read."},
-        {Service::Google, {200, thirteen}, "Error using google translate, the answer is longer than a subtitle can hold."},
-        {Service::Google, {200, QByteArray(70000, '[')}, "Error using google translate: The server's answer is too large."},
-        {Service::Google, {200, "{}", "application/json", 0, 500}, "Error using google translate: The server's answer was cut short or broken."},
-        {Service::Bing, {200, "<string>unclosed"}, "Error using Bing translate, the service's answer could not be read."},
+        {Service::Google,
+         {200, "{\"data\":"},
+         "Error using google translate, the service's answer could not be read."},
+        {Service::Google,
+         {200, thirteen},
+         "Error using google translate, the answer is longer than a subtitle can hold."},
+        {Service::Google,
+         {200, QByteArray(70000, '[')},
+         "Error using google translate: The server's answer is too large."},
+        {Service::Google,
+         {200, "{}", "application/json", 0, 500},
+         "Error using google translate: The server's answer was cut short or broken."},
+        {Service::Bing,
+         {200, "<string>unclosed"},
+         "Error using Bing translate, the service's answer could not be read."},
         {Service::Bing, {200, "<string>TranslateApiException</string>"}, BingQuotaError},
     };
     for (const auto &c : cases) {

@@ -27,19 +27,37 @@ TEST(HttpClient, AnswersOfEveryKindGiveTheirOwnResultAndNeverTheAddress)
     const Case cases[] = {
         {"utf-8", {200, "gr\xc3\xb8n \xe2\x82\xac"}, true, "", "gr\u00f8n \u20ac"},
         {"latin-1", {200, "gr\xf8n", "text/plain; charset=ISO-8859-1"}, true, "", "gr\u00f8n"},
-        {"server error", {500, "oops"}, false, "The server answered with an error (HTTP 500).",
+        {"server error",
+         {500, "oops"},
+         false,
+         "The server answered with an error (HTTP 500).",
          "oops"},
         {"redirect", {302, ""}, false, "The server sent the request elsewhere", nullptr},
         {"huge", {200, huge}, false, "The server's answer is too large.", nullptr},
-        {"huge without a length", {200, {}, {}, 0, -1, "HTTP/1.1 200 OK\r\n\r\n" + huge}, false,
-         "The server's answer is too large.", nullptr},
-        {"cut short", {200, "half", "text/plain", 0, 100}, false,
-         "The server's answer was cut short", nullptr},
-        {"slow", {200, "late", "text/plain", 5000}, false, "The server did not answer in time.",
+        {"huge without a length",
+         {200, {}, {}, 0, -1, "HTTP/1.1 200 OK\r\n\r\n" + huge},
+         false,
+         "The server's answer is too large.",
          nullptr},
-        {"silent", {200, {}, {}, 0, -1, {}, true}, false, "The server did not answer in time.",
+        {"cut short",
+         {200, "half", "text/plain", 0, 100},
+         false,
+         "The server's answer was cut short",
          nullptr},
-        {"garbage", {200, {}, {}, 0, -1, "\x01\x02 not http at all\r\n\r\n"}, false, "The ",
+        {"slow",
+         {200, "late", "text/plain", 5000},
+         false,
+         "The server did not answer in time.",
+         nullptr},
+        {"silent",
+         {200, {}, {}, 0, -1, {}, true},
+         false,
+         "The server did not answer in time.",
+         nullptr},
+        {"garbage",
+         {200, {}, {}, 0, -1, "\x01\x02 not http at all\r\n\r\n"},
+         false,
+         "The ",
          nullptr},
     };
     for (const Case &c : cases) {
@@ -50,7 +68,8 @@ TEST(HttpClient, AnswersOfEveryKindGiveTheirOwnResultAndNeverTheAddress)
         const HttpResult r = client.get(server.url("/t?key=SECRETKEY"), 1500);
         EXPECT_EQ(r.ok, c.ok);
         if (*c.error)
-            EXPECT_TRUE(r.errorText.startsWith(QLatin1String(c.error))) << r.errorText.toStdString();
+            EXPECT_TRUE(r.errorText.startsWith(QLatin1String(c.error)))
+                << r.errorText.toStdString();
         else
             EXPECT_EQ(r.errorText, QString());
         EXPECT_FALSE(r.errorText.contains(QLatin1String("SECRETKEY")));

@@ -40,8 +40,8 @@ void LoopbackServer::serve(QTcpSocket *socket)
         return;
     QByteArray out = a.raw;
     if (out.isEmpty()) {
-        out = "HTTP/1.1 " + QByteArray::number(a.status) + " Canned\r\nContent-Type: " +
-              a.contentType + "\r\nContent-Length: " +
+        out = "HTTP/1.1 " + QByteArray::number(a.status) +
+              " Canned\r\nContent-Type: " + a.contentType + "\r\nContent-Length: " +
               QByteArray::number(a.announcedLength >= 0 ? a.announcedLength : a.body.size()) +
               "\r\nConnection: close\r\n\r\n" + a.body;
     }

@@ -80,11 +80,8 @@ TEST(UpdateWindow, TheWeeklyCheckRunsOnceARunWhenSevenDaysHavePassed)
         const char *last; // null: never checked
         bool checks;
     } cases[] = {
-        {nullptr, true},
-        {"2026-03-03T12:00:00", false},
-        {"2026-03-02T12:00:00", true},
-        {"garbage", true},
-        {"2027-01-01T00:00:00", true},
+        {nullptr, true},   {"2026-03-03T12:00:00", false}, {"2026-03-02T12:00:00", true},
+        {"garbage", true}, {"2027-01-01T00:00:00", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.last ? c.last : "none");
@@ -97,8 +94,7 @@ TEST(UpdateWindow, TheWeeklyCheckRunsOnceARunWhenSevenDaysHavePassed)
         EXPECT_FALSE(u.window.Timer1->isActive());
         EXPECT_EQ(u.server.targets.size(), c.checks ? 1 : 0);
         EXPECT_EQ(u.store.Read(LastCheckSetting),
-                  c.checks ? QStringLiteral("2026-03-10T12:00:00")
-                           : QString::fromLatin1(c.last));
+                  c.checks ? QStringLiteral("2026-03-10T12:00:00") : QString::fromLatin1(c.last));
         u.window.Timer1Timer(); // stopped: a later tick is not the application's
         EXPECT_EQ(u.prompts.asked().size(), c.checks ? 1 : 0);
     }
