@@ -63,6 +63,7 @@ TFormUpdateWindow::TFormUpdateWindow(Platform::Prompts::Prompts &prompts, QWidge
     lbl_File = valueLabel("lbl_File", this);
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->hide(); // nothing is downloaded here: the browser fetches the new version
     btn_Update = new QPushButton(QStringLiteral("&Download"), this);
     btn_Exit = new QPushButton(QStringLiteral("&Exit"), this);
     auto *buttons = new QHBoxLayout;
@@ -126,7 +127,7 @@ CheckResult TFormUpdateWindow::CheckNow()
         downloadError(QStringLiteral("The update page names no secure (https) download address."));
         return CheckResult::Failed;
     }
-    lbl_File->setText(info.download.toDisplayString());
+    lbl_File->setText(QStringLiteral("The new version is at ") + info.download.toDisplayString());
     show();
     const bool goOn =
         m_prompts.message(Kind::Confirmation,
