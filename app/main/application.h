@@ -46,6 +46,11 @@ class PluginHost;
 namespace Mq::App::Widgets {
 class TPreferencesForm;
 }
+namespace Mq::App::Video {
+class TPostCaptureConfig;
+class TRecordingStatus;
+class TVideoFileManagerForm;
+} // namespace Mq::App::Video
 
 namespace Mq::App {
 
@@ -112,6 +117,9 @@ public:
 private:
     // The formats' and plug-ins' progress, to the window while it exists.
     void fileStatus(int value);
+    // The video settings dialog, the recording windows and the capture device's dialog behind
+    // the window's video commands.
+    void wireVideoDialogs();
 
     QStringList m_arguments;
     QString m_pluginFolder;
@@ -139,6 +147,10 @@ private:
     std::unique_ptr<BoardServices> m_boards;
     std::unique_ptr<CardFormBoard> m_boardReader;          // the main timer's view of the board
     QPointer<Widgets::TPreferencesForm> m_preferencesForm; // a child of the main window
+    // The recording windows, children of the main window.
+    QPointer<Video::TVideoFileManagerForm> m_clipManager;
+    QPointer<Video::TRecordingStatus> m_recordingStatus;
+    QPointer<Video::TPostCaptureConfig> m_postCapture;
     std::unique_ptr<TForm1> m_window;
     Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
     std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
