@@ -12,6 +12,7 @@
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
+#include <app/mainwindow/commands/webcommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
@@ -20,6 +21,7 @@
 #include <app/startup/runmarker.h>
 #include <app/startup/virtualstore.h>
 #include <app/timing/cardformboard.h>
+#include <app/update/widgets/updatewindow.h>
 #include <app/video/dialogs/capturedialogs.h>
 #include <app/video/dialogs/devicepropertiesdialog.h>
 #include <app/video/dialogs/videosettingsdialog.h>
@@ -233,6 +235,8 @@ void Application::CreateDialogs()
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
     m_window->Timing().SetReaderBoard(m_boardReader.get());
     m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
+    // The weekly update check starts with the store.
+    m_window->Web().UpdateWindow().SetPreferences(m_store.get());
     wireVideoDialogs();
 }
 

@@ -274,6 +274,7 @@ void CommandRegistry::build()
     }
 
     QMenu *help = addGroup("MenuGroupHelp", QStringLiteral("&Help"));
+    add(help, "HelpUpdateProgram", QStringLiteral("&Update program"));
     add(help, "HelpOpenLogfile", QStringLiteral("View logfile"));
     add(help, "HelpInspectItem", QStringLiteral("InspectItem"));
     add(help, "HelpChangeSize", QStringLiteral("Change size"));

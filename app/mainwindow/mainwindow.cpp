@@ -18,6 +18,7 @@
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
 #include "commands/videocommands.h"
+#include "commands/webcommands.h"
 #include "commands/windowchrome.h"
 #include "commands/windowsession.h"
 #include "editorbridge.h"
@@ -180,9 +181,12 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
         m_spell->EditInsertCharacterClick(m_stage->editor()->widget()->font().family(),
                                           *m_insertTextMsg);
     };
-    for (CommandArea *area :
-         std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(), m_mail.get(),
-                                              m_edit.get(), m_format.get(), m_rangeFormat.get()})
+    m_web = std::make_unique<WebCommands>(doc, *m_bridge, m_services.store, m_services.preferences,
+                                          m_services.prompts, this);
+    m_web->StoreEditor = [this] { m_files->StoreEditor(); };
+    for (CommandArea *area : std::initializer_list<CommandArea *>{
+             m_files.get(), m_undo.get(), m_mail.get(), m_edit.get(), m_format.get(),
+             m_rangeFormat.get(), m_web.get()})
         area->RegisterCommands(*m_commands, this);
     wireModes(video);
     wireCommands();

@@ -55,6 +55,7 @@ class ModeCommands;
 class FormatCommands;
 class RangeFormatCommands;
 class SpellCommands;
+class WebCommands;
 class WindowEditorSession;
 class IFileFormats;
 class KeyCommands;
@@ -138,6 +139,7 @@ public:
     FormatCommands &Format() const { return *m_format; }
     RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
     SpellCommands &Spell() const { return *m_spell; }
+    WebCommands &Web() const { return *m_web; }
     Stage &StageArea() const { return *m_stage; }
     FileSession &Session() { return m_session; }
     ModeFlags &Modes() { return m_modes; }
@@ -224,6 +226,7 @@ private:
     std::unique_ptr<FormatCommands> m_format;
     std::unique_ptr<RangeFormatCommands> m_rangeFormat;
     std::unique_ptr<SpellCommands> m_spell;
+    std::unique_ptr<WebCommands> m_web;
     QDockWidget *m_overviewDock = nullptr;
     std::unique_ptr<Overview::OverviewModel> m_overviewModel;
     Overview::OverviewList *m_overviewList = nullptr;
