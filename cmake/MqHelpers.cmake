@@ -6,6 +6,15 @@ set(MQ_PCH_Core <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QBy
 set(MQ_PCH_Gui ${MQ_PCH_Core} <QtGui/QColor> <QtGui/QFont> <QtGui/QPainter> <QtGui/QImage>)
 set(MQ_PCH_Widgets ${MQ_PCH_Gui} <QtWidgets/QWidget> <QtWidgets/QDialog>)
 
+# clang instantiates the header's templates once, in the header, rather than in every source
+# that uses them: nearly half of a test source's compile time. Passed to the compiler proper, which
+# ignores it outside the header's own compile.
+function(mq_pch_instantiate owner)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${owner} PRIVATE "SHELL:-Xclang -fpch-instantiate-templates")
+    endif()
+endfunction()
+
 # One precompiled header per Qt module, shared by every library that names it: a header weighs
 # 130-200 MB, so one per target would fill the disk. Reuse is sound because all libraries are
 # compiled with the same flags, and the extra -D macros they add are not used by these headers.
@@ -21,6 +30,7 @@ function(mq_pch_owner module)
     add_library(${owner} STATIC ${source})
     target_link_libraries(${owner} PRIVATE Qt6::${module})
     target_precompile_headers(${owner} PRIVATE ${MQ_PCH_${module}})
+    mq_pch_instantiate(${owner})
     set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
@@ -78,6 +88,8 @@ function(mq_add_library name)
         add_library(${name} STATIC ${A_SOURCES})
     endif()
     target_link_libraries(${name} PUBLIC ${A_DEPENDS})
+    # One translation unit per few sources: the headers are parsed once for all of them.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${MQ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
     mq_stage_headers(${name})
     mq_reuse_pch(${name} "${A_PCH}" "${A_DEPENDS}")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -103,6 +115,7 @@ function(mq_test_pch_owner)
     target_link_libraries(mq_pch_Test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
     target_compile_options(mq_pch_Test PRIVATE ${MQ_TEST_COMPILE_OPTIONS})
     target_precompile_headers(mq_pch_Test PRIVATE ${MQ_PCH_Test})
+    mq_pch_instantiate(mq_pch_Test)
     set_target_properties(mq_pch_Test PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
