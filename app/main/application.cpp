@@ -5,7 +5,10 @@
 #include "builtinformats.h"
 #include "plugintools.h"
 
+#include <app/hotkeys/hotkeys.h>
+#include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/logoform.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
@@ -174,6 +177,7 @@ void Application::MigrateVirtualStore()
 
 void Application::CreateDialogs()
 {
+    m_logo = std::make_unique<TLogoForm>();
     // A Qt child of the main window, which owns it; DestroyDialogs frees it early, while the
     // settings store it writes to still exists.
     m_preferencesForm =
@@ -211,8 +215,19 @@ void Application::CreateDialogs()
 
 void Application::PutHotkeys()
 {
-    // The hot-key file is applied onto the named commands here; nothing is configured yet, so the
-    // built-in shortcuts stand.
+    QString userFolder;
+    Core::GetUserDataFolder(userFolder);
+    m_hotkeys = std::make_unique<Hotkeys::HotkeyConfig>(
+        Core::GetDataFolder() + QStringLiteral("/default"), userFolder + QStringLiteral("/default"));
+    m_hotkeys->Menu = [this] { return m_window->Commands().Tree(); };
+    // Before the second stage hides items, so every group is listed in the dialog.
+    QString error;
+    if (!m_hotkeys->PutMenuItems(&error))
+        Core::LogLine(QStringLiteral("Hot keys: ") + error);
+    m_window->Commands().bind("SetupKeyboardconfiguration", m_window.get(), [this] {
+        Hotkeys::THotkeys dialog(*m_hotkeys, *m_prompts, m_window.get());
+        dialog.execute();
+    });
 }
 
 void Application::LoadPreferences()
@@ -320,7 +335,10 @@ void Application::ReadCommandLine()
 
 void Application::ShowSplash()
 {
-    // No splash picture yet: the window comes up at once, with or without "nologo".
+    // Never longer than the splash time counted from the window's creation; with "nologo" its
+    // timer runs out unseen.
+    if (!m_commandLine.noLogo)
+        m_logo->showAndWait();
 }
 
 void Application::ShowMainWindow()
@@ -399,6 +417,7 @@ void Application::DestroyDialogs()
         m_window->Timing().SetReaderBoard(nullptr);
     m_boardReader.reset();
     m_boards.reset();
+    m_logo.reset();
 }
 
 void Application::SaveWindowSettings()

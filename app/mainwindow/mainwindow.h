@@ -22,6 +22,7 @@ class QMenu;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QUrl;
 
 namespace Mq::Core {
 class TRegistryManager;
@@ -70,6 +71,9 @@ class UndoCommands;
 class VideoCommands;
 class VideoHandlerHolder;
 struct LayoutSettings;
+namespace Widgets {
+class TLayoutForm;
+}
 
 struct MainWindowServices
 {
@@ -161,6 +165,19 @@ public:
     void WMFrameRateChanged();
     void WMInsertText(const QString &text);
 
+    // Window, help and tool commands.
+    void SetupResetWindowsClick();
+    // The layout dialog, modal; the window shows every change at once.
+    void SetupLayoutConfigurationClick();
+    void HelpViewChangelogClick();
+    void FileEditFlipBidiModeClick();
+    // The whole window at 0, 0 with that size, frame included.
+    void ChangeSize(int width, int height);
+    // Opens a file with the desktop's program for it; false when it could not.
+    std::function<bool(const QUrl &)> OpenUrl;
+    // Runs when the layout dialog is about to show (tests answer it).
+    std::function<void(Widgets::TLayoutForm &)> ShowingLayoutForm;
+
     // Help and view commands.
     void HelpInspectItemClick();
     void HelpOpenLogfileClick();
@@ -190,6 +207,8 @@ private:
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);
     void wireOverview();
+    void wireWindowCommands();
+    void applyFonts();
 
     MainWindowServices m_services;
     FileSession m_session;

@@ -9,6 +9,7 @@
 
 #include <editing/search/searchengine.h>
 
+#include <QPoint>
 #include <QString>
 
 #include <functional>

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QRect>
+#include <QWidget>
 
 class QMainWindow;
 
