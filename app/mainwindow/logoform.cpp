@@ -89,6 +89,7 @@ void TLogoForm::showEvent(QShowEvent *event)
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(CentredOn(screen->size(), size()));
+    m_shown = true;
     QWidget::showEvent(event);
 }
 

@@ -31,6 +31,8 @@ public:
 
     explicit TLogoForm(QWidget *parent = nullptr);
     bool isTimerActive() const { return m_timer.isActive(); }
+    // Whether it was ever on screen.
+    bool wasShown() const { return m_shown; }
     // Shown centred on the primary screen, then waits (handling events, without spinning) until
     // the splash time from the creation is over, and hides.
     void showAndWait();
@@ -43,6 +45,7 @@ private:
 
     QTimer m_timer;
     QLabel *m_image;
+    bool m_shown = false;
 };
 
 class TAboutForm final : public QDialog

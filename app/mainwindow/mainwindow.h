@@ -71,9 +71,6 @@ class UndoCommands;
 class VideoCommands;
 class VideoHandlerHolder;
 struct LayoutSettings;
-namespace Widgets {
-class TLayoutForm;
-}
 
 struct MainWindowServices
 {
@@ -175,8 +172,6 @@ public:
     void ChangeSize(int width, int height);
     // Opens a file with the desktop's program for it; false when it could not.
     std::function<bool(const QUrl &)> OpenUrl;
-    // Runs when the layout dialog is about to show (tests answer it).
-    std::function<void(Widgets::TLayoutForm &)> ShowingLayoutForm;
 
     // Help and view commands.
     void HelpInspectItemClick();

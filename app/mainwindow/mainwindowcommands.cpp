@@ -95,8 +95,6 @@ void TForm1::SetupLayoutConfigurationClick()
         SetupForm();
         ForceUpdateOnOverviewWindow();
     };
-    if (ShowingLayoutForm)
-        ShowingLayoutForm(form);
     form.exec();
 
     m_commands->action(QStringLiteral("SetupUpperWindow"))->setChecked(form.DisableUpper->isChecked());
