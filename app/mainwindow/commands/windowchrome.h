@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QMainWindow;
+class QWidget;
 
 namespace Mq::App {
 
