@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QList>
 #include <QRect>
-#include <QWidget>
 
 class QMainWindow;
 class QWidget;
