@@ -70,8 +70,8 @@ QByteArray HotkeyFile::text() const
     QString out;
     auto put = [&out](const QList<Line> &lines) {
         for (const Line &l : lines)
-            out += (l.key.isEmpty() ? l.raw : l.key + QLatin1Char('=') + l.value) +
-                   QLatin1Char('\n');
+            out +=
+                (l.key.isEmpty() ? l.raw : l.key + QLatin1Char('=') + l.value) + QLatin1Char('\n');
     };
     put(m_head);
     for (const Section &s : m_sections) {

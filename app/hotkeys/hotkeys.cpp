@@ -170,8 +170,7 @@ bool HotkeyConfig::write(int group, const QString &name, const QString &value, Q
     return true;
 }
 
-bool HotkeyConfig::Assign(int group, const QString &name, const QString &shortcut,
-                          QString *message)
+bool HotkeyConfig::Assign(int group, const QString &name, const QString &shortcut, QString *message)
 {
     const QKeySequence keys = ShortcutFromText(shortcut);
     const MenuTree menu = Menu ? Menu() : MenuTree{};

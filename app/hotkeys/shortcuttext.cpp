@@ -34,19 +34,24 @@ Table buildTable()
 {
     Table t;
     t.fill(QStringLiteral("UNKNOWN"));
-    auto set = [&t](int code, const char *name) { t[size_t(code - 1)] = QString::fromLatin1(name); };
+    auto set = [&t](int code, const char *name) {
+        t[size_t(code - 1)] = QString::fromLatin1(name);
+    };
     const std::pair<int, const char *> named[] = {
-        {1, "LBUTTON"},  {2, "RBUTTON"},    {3, "CANCEL"},   {4, "MBUTTON"},     {8, "BACK"},
-        {9, "TAB"},      {12, "CLEAR"},     {13, "ENTER"},   {16, "SHIFT"},      {17, "CONTROL"},
-        {18, "MENU"},    {19, "PAUSE"},     {20, "CAPITAL"}, {21, "KANA"},       {23, "JUNJA"},
-        {24, "FINAL"},   {25, "HANJA"},     {27, "ESCAPE"},  {28, "CONVERT"},    {29, "NONCONVERT"},
-        {30, "ACCEPT"},  {31, "MODECHANGE"}, {32, "SPACE"},  {33, "PRIOR"},      {34, "NEXT"},
-        {35, "END"},     {36, "HOME"},      {37, "LEFT"},    {38, "UP"},         {39, "RIGHT"},
-        {40, "DOWN"},    {41, "SELECT"},    {42, "PRINT"},   {43, "EXECUTE"},    {44, "SNAPSHOT"},
-        {45, "INSERT"},  {46, "DELETE"},    {47, "HELP"},    {91, "LWIN"},       {92, "RWIN"},
-        {93, "APPS"},    {106, "MULTIPLY"}, {107, "ADD"},    {108, "SEPARATOR"}, {109, "SUBTRACT"},
-        {110, "DECIMAL"}, {111, "DIVIDE"},  {144, "NUMLOCK"}, {145, "SCROLL"},   {160, "LSHIFT"},
-        {161, "RSHIFT"}, {162, "LCONTROL"}, {163, "RCONTROL"}, {164, "LMENU"},   {165, "RMENU"}};
+        {1, "LBUTTON"},    {2, "RBUTTON"},     {3, "CANCEL"},    {4, "MBUTTON"},
+        {8, "BACK"},       {9, "TAB"},         {12, "CLEAR"},    {13, "ENTER"},
+        {16, "SHIFT"},     {17, "CONTROL"},    {18, "MENU"},     {19, "PAUSE"},
+        {20, "CAPITAL"},   {21, "KANA"},       {23, "JUNJA"},    {24, "FINAL"},
+        {25, "HANJA"},     {27, "ESCAPE"},     {28, "CONVERT"},  {29, "NONCONVERT"},
+        {30, "ACCEPT"},    {31, "MODECHANGE"}, {32, "SPACE"},    {33, "PRIOR"},
+        {34, "NEXT"},      {35, "END"},        {36, "HOME"},     {37, "LEFT"},
+        {38, "UP"},        {39, "RIGHT"},      {40, "DOWN"},     {41, "SELECT"},
+        {42, "PRINT"},     {43, "EXECUTE"},    {44, "SNAPSHOT"}, {45, "INSERT"},
+        {46, "DELETE"},    {47, "HELP"},       {91, "LWIN"},     {92, "RWIN"},
+        {93, "APPS"},      {106, "MULTIPLY"},  {107, "ADD"},     {108, "SEPARATOR"},
+        {109, "SUBTRACT"}, {110, "DECIMAL"},   {111, "DIVIDE"},  {144, "NUMLOCK"},
+        {145, "SCROLL"},   {160, "LSHIFT"},    {161, "RSHIFT"},  {162, "LCONTROL"},
+        {163, "RCONTROL"}, {164, "LMENU"},     {165, "RMENU"}};
     for (const auto &[code, name] : named)
         set(code, name);
     for (int d = 0; d < 10; ++d) {
@@ -151,17 +156,17 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
     static const QHash<int, int> codes = {
-        {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},       {Qt::Key_Clear, 12},
-        {Qt::Key_Return, 13},    {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},
-        {Qt::Key_Control, 17},   {Qt::Key_Alt, 18},      {Qt::Key_Pause, 19},
-        {Qt::Key_CapsLock, 20},  {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},
-        {Qt::Key_PageUp, 33},    {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
-        {Qt::Key_Home, 36},      {Qt::Key_Left, 37},     {Qt::Key_Up, 38},
-        {Qt::Key_Right, 39},     {Qt::Key_Down, 40},     {Qt::Key_Select, 41},
-        {Qt::Key_Print, 42},     {Qt::Key_Execute, 43},  {Qt::Key_SysReq, 44},
-        {Qt::Key_Insert, 45},    {Qt::Key_Delete, 46},   {Qt::Key_Help, 47},
-        {Qt::Key_Super_L, 91},   {Qt::Key_Super_R, 92},  {Qt::Key_Menu, 93},
-        {Qt::Key_NumLock, 144},  {Qt::Key_ScrollLock, 145}};
+        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},         {Qt::Key_Clear, 12},
+        {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},      {Qt::Key_Shift, 16},
+        {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},        {Qt::Key_Pause, 19},
+        {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},     {Qt::Key_Space, 32},
+        {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34},   {Qt::Key_End, 35},
+        {Qt::Key_Home, 36},     {Qt::Key_Left, 37},       {Qt::Key_Up, 38},
+        {Qt::Key_Right, 39},    {Qt::Key_Down, 40},       {Qt::Key_Select, 41},
+        {Qt::Key_Print, 42},    {Qt::Key_Execute, 43},    {Qt::Key_SysReq, 44},
+        {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},     {Qt::Key_Help, 47},
+        {Qt::Key_Super_L, 91},  {Qt::Key_Super_R, 92},    {Qt::Key_Menu, 93},
+        {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145}};
     return codes.value(key, 0);
 }
 

@@ -8,10 +8,10 @@
 #include <app/hotkeys/hotkeys.h>
 #include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
-#include <app/mainwindow/logoform.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
+#include <app/mainwindow/logoform.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
@@ -217,8 +217,9 @@ void Application::PutHotkeys()
 {
     QString userFolder;
     Core::GetUserDataFolder(userFolder);
-    m_hotkeys = std::make_unique<Hotkeys::HotkeyConfig>(
-        Core::GetDataFolder() + QStringLiteral("/default"), userFolder + QStringLiteral("/default"));
+    m_hotkeys =
+        std::make_unique<Hotkeys::HotkeyConfig>(Core::GetDataFolder() + QStringLiteral("/default"),
+                                                userFolder + QStringLiteral("/default"));
     m_hotkeys->Menu = [this] { return m_window->Commands().Tree(); };
     // Before the second stage hides items, so every group is listed in the dialog.
     QString error;

@@ -65,8 +65,8 @@ QMenu *CommandRegistry::named(QMenu *menu, const char *name)
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
     m_actions.insert(menu->menuAction()->objectName(), menu->menuAction());
     auto *owner = qobject_cast<QMenu *>(menu->parentWidget());
-    m_parents.append({menu->menuAction()->objectName(),
-                      owner ? owner->menuAction()->objectName() : QString()});
+    m_parents.append(
+        {menu->menuAction()->objectName(), owner ? owner->menuAction()->objectName() : QString()});
     return menu;
 }
 
@@ -289,8 +289,8 @@ void CommandRegistry::build()
     add(help, "HelpInspectItem", QStringLiteral("InspectItem"));
     QMenu *sizes = named(help->addMenu(QStringLiteral("Change size")), "HelpChangeSize");
     for (const char *size : {"1200x1000", "1024x768", "800x600", "640x480"}) {
-        const QString caption = QString::fromLatin1(size).replace(QLatin1Char('x'),
-                                                                  QStringLiteral(" x "));
+        const QString caption =
+            QString::fromLatin1(size).replace(QLatin1Char('x'), QStringLiteral(" x "));
         add(sizes, (QByteArray("HelpChangeSize") + size).constData(), caption);
     }
     help->addSeparator();
@@ -393,17 +393,16 @@ void CommandRegistry::showAll()
 
 Hotkeys::MenuTree CommandRegistry::Tree() const
 {
-    std::function<QList<Hotkeys::MenuNode>(const QString &)> children =
-        [&](const QString &parent) {
-            QList<Hotkeys::MenuNode> nodes;
-            for (const auto &[name, owner] : m_parents) {
-                if (owner != parent)
-                    continue;
-                QAction *a = action(name);
-                nodes.append({name, a, a->isVisible() && !isHidden(name), children(name)});
-            }
-            return nodes;
-        };
+    std::function<QList<Hotkeys::MenuNode>(const QString &)> children = [&](const QString &parent) {
+        QList<Hotkeys::MenuNode> nodes;
+        for (const auto &[name, owner] : m_parents) {
+            if (owner != parent)
+                continue;
+            QAction *a = action(name);
+            nodes.append({name, a, a->isVisible() && !isHidden(name), children(name)});
+        }
+        return nodes;
+    };
     return children(QString());
 }
 

@@ -33,10 +33,11 @@ QPixmap PaintLogo(const QSize &size)
     p.setBrush(QColor(0xe8, 0xe2, 0xd0));
     p.setPen(Qt::NoPen);
     for (double x = w * 0.02; x < w; x += w * 0.08) {
-        p.drawRoundedRect(QRectF(x, strip.top() + strip.height() * 0.1, w * 0.04,
-                                 strip.height() * 0.18), 2, 2);
-        p.drawRoundedRect(QRectF(x, strip.bottom() - strip.height() * 0.28, w * 0.04,
-                                 strip.height() * 0.18), 2, 2);
+        p.drawRoundedRect(
+            QRectF(x, strip.top() + strip.height() * 0.1, w * 0.04, strip.height() * 0.18), 2, 2);
+        p.drawRoundedRect(
+            QRectF(x, strip.bottom() - strip.height() * 0.28, w * 0.04, strip.height() * 0.18), 2,
+            2);
     }
     // A subtitle line on the strip.
     p.setBrush(QColor(0xff, 0xd8, 0x4d));

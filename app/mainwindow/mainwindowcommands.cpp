@@ -97,8 +97,10 @@ void TForm1::SetupLayoutConfigurationClick()
     };
     form.exec();
 
-    m_commands->action(QStringLiteral("SetupUpperWindow"))->setChecked(form.DisableUpper->isChecked());
-    m_commands->action(QStringLiteral("SetupLowerWindow"))->setChecked(form.DisableLower->isChecked());
+    m_commands->action(QStringLiteral("SetupUpperWindow"))
+        ->setChecked(form.DisableUpper->isChecked());
+    m_commands->action(QStringLiteral("SetupLowerWindow"))
+        ->setChecked(form.DisableLower->isChecked());
     m_commands->action(QStringLiteral("SetupOverViewWindow"))
         ->setChecked(form.DisableOverview->isChecked());
     m_commands->action(QStringLiteral("SetupNotesWindow"))

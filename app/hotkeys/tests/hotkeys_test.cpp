@@ -20,8 +20,8 @@ struct Menu
 {
     Menu()
     {
-        for (const char *name : {"FileOpen", "FileSave", "FileSendTo", "FileSendMail", "EditUndo",
-                                 "ToolsTranslate"}) {
+        for (const char *name :
+             {"FileOpen", "FileSave", "FileSendTo", "FileSendMail", "EditUndo", "ToolsTranslate"}) {
             actions.emplace_back(std::make_unique<QAction>(QString::fromLatin1(name)));
             actions.back()->setObjectName(QString::fromLatin1(name));
         }
@@ -46,10 +46,11 @@ struct Menu
         return {{QStringLiteral("MenuGroupFile"),
                  nullptr,
                  true,
-                 {node("FileOpen"), node("FileSave"),
-                  node("FileSendTo", {node("FileSendMail")})}},
+                 {node("FileOpen"), node("FileSave"), node("FileSendTo", {node("FileSendMail")})}},
                 {QStringLiteral("MenuGroupEdit"), nullptr, true, {node("EditUndo")}},
-                {QStringLiteral("MenuGroupTools"), nullptr, false,
+                {QStringLiteral("MenuGroupTools"),
+                 nullptr,
+                 false,
                  {node("ToolsTranslate", {}, false)}}};
     }
     QString key(const char *name) { return ShortcutToText(at(name)->shortcut()); }
@@ -86,8 +87,8 @@ TEST(Hotkeys, ReadIniFileRules)
          "[menugroupfile]\nfilesendmail=Shift+Ctrl+M\n", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+M",
          "Ctrl+Z"},
         {"unknown sections and names are ignored",
-         "[MenuGroupNothing]\nFileOpen=F2\n[MenuGroupFile]\nNoSuchItem=F3\nEditUndo=F4\n",
-         "Ctrl+O", "Ctrl+S", "", "Ctrl+Z"},
+         "[MenuGroupNothing]\nFileOpen=F2\n[MenuGroupFile]\nNoSuchItem=F3\nEditUndo=F4\n", "Ctrl+O",
+         "Ctrl+S", "", "Ctrl+Z"},
         {"an empty value clears", "[MenuGroupFile]\nFileOpen=\n", "", "Ctrl+S", "", "Ctrl+Z"},
         {"an unreadable value clears",
          "[MenuGroupFile]\nFileOpen=DECIMAL\nFileSave=Ctrl+Nonsense\n", "", "", "", "Ctrl+Z"},
@@ -143,9 +144,9 @@ TEST(Hotkeys, ShortcutTextsRoundTripAndOlderSpellingsRead)
 TEST(Hotkeys, KeyNameTableAndCapturedCodes)
 {
     const std::pair<int, const char *> names[] = {
-        {0, "UNKNOWN"},  {1, "LBUTTON"}, {5, "UNKNOWN"},   {13, "ENTER"},  {48, "0"},
-        {65, "A"},       {90, "Z"},      {96, "NUM 0"},    {105, "NUM 9"}, {110, "DECIMAL"},
-        {112, "F1"},     {135, "F24"},   {136, "UNKNOWN"}, {165, "RMENU"}, {166, "UNKNOWN"}};
+        {0, "UNKNOWN"}, {1, "LBUTTON"}, {5, "UNKNOWN"},   {13, "ENTER"},  {48, "0"},
+        {65, "A"},      {90, "Z"},      {96, "NUM 0"},    {105, "NUM 9"}, {110, "DECIMAL"},
+        {112, "F1"},    {135, "F24"},   {136, "UNKNOWN"}, {165, "RMENU"}, {166, "UNKNOWN"}};
     for (const auto &[code, name] : names)
         EXPECT_EQ(KeyName(code), QString::fromLatin1(name)) << code;
     EXPECT_EQ(VirtualKeyOf(Qt::Key_Period, Qt::KeypadModifier), 110);
@@ -160,7 +161,8 @@ TEST(Hotkeys, HotkeyFileKeepsOrderAndReplacesAValueInPlace)
     HotkeyFile f = HotkeyFile::parse("; mine\n[MenuGroupFile]\nFileOpen=Ctrl+O\nFileSave=Ctrl+S\n"
                                      "fileopen=F2\n\n[MenuGroupEdit]\nEditUndo=Ctrl+Z\n");
     f.setValue(QStringLiteral("MENUGROUPFILE"), QStringLiteral("FileOpen"), QStringLiteral("F9"));
-    f.setValue(QStringLiteral("MenuGroupFile"), QStringLiteral("FileNew"), QStringLiteral("Ctrl+,"));
+    f.setValue(QStringLiteral("MenuGroupFile"), QStringLiteral("FileNew"),
+               QStringLiteral("Ctrl+,"));
     f.setValue(QStringLiteral("MenuGroupHelp"), QStringLiteral("HelpAbout"), QString());
     EXPECT_EQ(f.text(), QByteArray("; mine\n[MenuGroupFile]\nFileOpen=F9\nFileSave=Ctrl+S\n"
                                    "FileNew=Ctrl+,\n\n[MenuGroupEdit]\nEditUndo=Ctrl+Z\n"
@@ -223,29 +225,33 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
     QStringList captions;
     for (const HotkeyConfig::Entry &e : config.Items(0))
         captions << e.caption + QLatin1Char('=') + e.shortcut;
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Open...=Ctrl+O"), QStringLiteral("FileSave=Ctrl+S"),
-                                     QStringLiteral("FileSendTo="), QStringLiteral("FileSendMail=")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Open...=Ctrl+O"), QStringLiteral("FileSave=Ctrl+S"),
+                           QStringLiteral("FileSendTo="), QStringLiteral("FileSendMail=")}));
 
     QString message;
     struct Refusal
     {
         const char *keys, *message;
-    } refused[] = {{"Ctrl+S", "Error! shortcut already defined."},
-                   {"Ctrl+Z", "Error! shortcut already defined."},
-                   {"PgDown", "Error! The editor uses this key itself; choose another shortcut."},
-                   {"Num+0", "Error! The editor uses this key itself; choose another shortcut."},
-                   {"Ctrl+Home", "Error! The editor uses this key itself; choose another shortcut."},
-                   {"A", "Error! The editor uses this key itself; choose another shortcut."}};
+    } refused[] = {
+        {"Ctrl+S", "Error! shortcut already defined."},
+        {"Ctrl+Z", "Error! shortcut already defined."},
+        {"PgDown", "Error! The editor uses this key itself; choose another shortcut."},
+        {"Num+0", "Error! The editor uses this key itself; choose another shortcut."},
+        {"Ctrl+Home", "Error! The editor uses this key itself; choose another shortcut."},
+        {"A", "Error! The editor uses this key itself; choose another shortcut."}};
     for (const Refusal &r : refused) {
-        EXPECT_FALSE(config.Assign(0, QStringLiteral("FileSendMail"), QString::fromLatin1(r.keys),
-                                   &message))
+        EXPECT_FALSE(
+            config.Assign(0, QStringLiteral("FileSendMail"), QString::fromLatin1(r.keys), &message))
             << r.keys;
         EXPECT_EQ(message, QString::fromLatin1(r.message)) << r.keys;
     }
     EXPECT_EQ(readFile(user), QByteArray("[MenuGroupFile]\nFileOpen=Ctrl+O\n"));
 
-    ASSERT_TRUE(config.Assign(0, QStringLiteral("FileSendMail"), QStringLiteral("Ctrl+M"), &message));
-    EXPECT_EQ(readFile(user), QByteArray("[MenuGroupFile]\nFileOpen=Ctrl+O\nFileSendMail=Ctrl+M\n"));
+    ASSERT_TRUE(
+        config.Assign(0, QStringLiteral("FileSendMail"), QStringLiteral("Ctrl+M"), &message));
+    EXPECT_EQ(readFile(user),
+              QByteArray("[MenuGroupFile]\nFileOpen=Ctrl+O\nFileSendMail=Ctrl+M\n"));
     EXPECT_EQ(menu.key("FileSendMail"), QString()); // written, applied by Apply
     ASSERT_TRUE(config.Delete(0, QStringLiteral("FileOpen"), &message));
     EXPECT_EQ(menu.key("FileOpen"), QString()); // at once

@@ -125,8 +125,7 @@ TLayoutForm::TLayoutForm(LayoutSettings &settings, Core::TRegistryManager &store
     VideoWindowScaleCombo->setObjectName(QStringLiteral("VideoWindowScaleCombo"));
     VideoWindowScaleCombo->setEditable(true);
     VideoWindowScaleCombo->addItems({"4:3", "16:9", "None", "Same as video source", "1.33:1",
-                                     "1.55:1", "1.66:1", "1.75:1 ", "1.77:1", "1.85:1 ",
-                                     "2.35:1"});
+                                     "1.55:1", "1.66:1", "1.75:1 ", "1.77:1", "1.85:1 ", "2.35:1"});
     connect(VideoWindowScaleCombo, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         m_settings.VideoWindowScaling = t;
         // The window follows only a ratio it can use; "Ok" tells about the others.
@@ -138,12 +137,13 @@ TLayoutForm::TLayoutForm(LayoutSettings &settings, Core::TRegistryManager &store
 
     auto *disabled = new QGroupBox(QStringLiteral("Disabled windows"));
     auto *disabledLayout = new QVBoxLayout(disabled);
-    const std::pair<QCheckBox **, const char *> boxes[] = {
-        {&DisableUpper, "Upper window"},        {&DisableLower, "Lower Window"},
-        {&DisableOverview, "Context window"},   {&DisableNotesWindow, "Notes window"},
-        {&DisableTimeBar, "Time bar"}};
-    const char *names[] = {"DisableUpper", "DisableLower", "DisableOverview",
-                           "DisableNotesWindow", "DisableTimeBar"};
+    const std::pair<QCheckBox **, const char *> boxes[] = {{&DisableUpper, "Upper window"},
+                                                           {&DisableLower, "Lower Window"},
+                                                           {&DisableOverview, "Context window"},
+                                                           {&DisableNotesWindow, "Notes window"},
+                                                           {&DisableTimeBar, "Time bar"}};
+    const char *names[] = {"DisableUpper", "DisableLower", "DisableOverview", "DisableNotesWindow",
+                           "DisableTimeBar"};
     for (int i = 0; i < 5; ++i) {
         *boxes[i].first = new QCheckBox(QString::fromLatin1(boxes[i].second));
         (*boxes[i].first)->setObjectName(QString::fromLatin1(names[i]));
@@ -194,9 +194,11 @@ TLayoutForm::TLayoutForm(LayoutSettings &settings, Core::TRegistryManager &store
     LineSpacingSpinEdit = spin("LineSpacingSpinEdit", 0, 20);
     VerticalOffsetSpinEdit = spin("VerticalOffsetSpinEdit", 1, 101);
     VerticalOffsetSpinEdit->setSuffix(QStringLiteral(" %"));
-    cbItalicSpacing = new QCheckBox(QStringLiteral("Insert spacing of italic characters in Display mode"));
+    cbItalicSpacing =
+        new QCheckBox(QStringLiteral("Insert spacing of italic characters in Display mode"));
     cbItalicSpacing->setObjectName(QStringLiteral("cbItalicSpacing"));
-    cbColorTagSpacing = new QCheckBox(QStringLiteral("Insert spacing of color tags in display mode"));
+    cbColorTagSpacing =
+        new QCheckBox(QStringLiteral("Insert spacing of color tags in display mode"));
     cbColorTagSpacing->setObjectName(QStringLiteral("cbColorTagSpacing"));
     form->addRow(QStringLiteral("Currently selected font:"), FontComboBox);
     auto *teletextLabel = new QLabel(QStringLiteral("Current Teletext font:"));
@@ -248,7 +250,8 @@ TLayoutForm::TLayoutForm(LayoutSettings &settings, Core::TRegistryManager &store
     auto *look = new QGroupBox(QStringLiteral("Visual configuration"));
     auto *lookForm = new QFormLayout(look);
     OverViewFontSizeSpin = spin("OverViewFontSizeSpin", 6, 32);
-    OverviewCenterFocusedSubtitle = new QCheckBox(QStringLiteral("Center focused subtitle when scrolling"));
+    OverviewCenterFocusedSubtitle =
+        new QCheckBox(QStringLiteral("Center focused subtitle when scrolling"));
     OverviewCenterFocusedSubtitle->setObjectName(QStringLiteral("OverviewCenterFocusedSubtitle"));
     OverviewShowSubtitleAlignment = new QCheckBox(QStringLiteral("Show alignment of subtitles"));
     OverviewShowSubtitleAlignment->setObjectName(QStringLiteral("OverviewShowSubtitleAlignment"));
@@ -264,7 +267,8 @@ TLayoutForm::TLayoutForm(LayoutSettings &settings, Core::TRegistryManager &store
     auto *buttons = new QDialogButtonBox;
     QPushButton *ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOk"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel =
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(ok, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -425,11 +429,10 @@ void TLayoutForm::paintSwatches()
     QPalette pal = ColorPanel->palette();
     pal.setColor(QPalette::Window, SettingsColor(m_settings.DisplayModeColor));
     ColorPanel->setPalette(pal);
-    const int32_t values[5] = {m_settings.OverViewFontColorNoCues,
-                               m_settings.OverViewBackgroundColorNoCues,
-                               m_settings.OverViewBackgroundColorNotes,
-                               m_settings.OverViewBackgroundColor,
-                               m_settings.OverViewBackgroundColorTeletext};
+    const int32_t values[5] = {
+        m_settings.OverViewFontColorNoCues, m_settings.OverViewBackgroundColorNoCues,
+        m_settings.OverViewBackgroundColorNotes, m_settings.OverViewBackgroundColor,
+        m_settings.OverViewBackgroundColorTeletext};
     for (int i = 0; i < 5; ++i)
         OverviewColor[i]->setIcon(swatch(SettingsColor(values[i])));
 }

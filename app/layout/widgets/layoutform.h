@@ -54,8 +54,7 @@ public:
     // The controls show the settings; remembered for Cancel.
     void FormActivate();
 
-    QCheckBox *DisableUpper, *DisableLower, *DisableOverview, *DisableNotesWindow,
-        *DisableTimeBar;
+    QCheckBox *DisableUpper, *DisableLower, *DisableOverview, *DisableNotesWindow, *DisableTimeBar;
     QToolButton *Panel[3];
     QCheckBox *ClassicScreenCB;
     QComboBox *VideoWindowScaleCombo;

@@ -143,28 +143,27 @@ TEST(HotkeysWindow, TheDialogCapturesRefusesDeletesAndApplies)
     using Hotkeys::THotkeys;
     const QByteArray before = contents(run.userFile());
     QStringList pendings;
-    ModalAnswers first({{QStringLiteral("Hotkeys"), [&](QWidget &w) {
-                             auto &dialog = dynamic_cast<THotkeys &>(w);
-                             EXPECT_EQ(dialog.groups()->count(), 9);
-                             selectItem(dialog, QStringLiteral("File"),
-                                        QStringLiteral("FileSaveAs"));
-                             QWidget *box = dialog.capture();
-                             // Held by File > Save: refused, nothing written.
-                             QTest::keyPress(box, Qt::Key_Control);
-                             QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
-                             QTest::keyRelease(box, Qt::Key_Control);
-                             pendings << dialog.pending();
-                             // The keypad's decimal key stays a name.
-                             QTest::keyPress(box, Qt::Key_Period, Qt::KeypadModifier);
-                             pendings << dialog.pending();
-                             QTest::keyRelease(box, Qt::Key_Period, Qt::KeypadModifier);
-                             QTest::keyClick(box, Qt::Key_F12, Qt::ShiftModifier);
-                             selectItem(dialog, QStringLiteral("File"), QStringLiteral("FileNew"));
-                             dialog.findChild<QPushButton *>(QStringLiteral("ButtonDelete"))
-                                 ->click();
-                             dialog.findChild<QPushButton *>(QStringLiteral("Button3"))->click();
-                             return true;
-                         }}});
+    ModalAnswers first(
+        {{QStringLiteral("Hotkeys"), [&](QWidget &w) {
+              auto &dialog = dynamic_cast<THotkeys &>(w);
+              EXPECT_EQ(dialog.groups()->count(), 9);
+              selectItem(dialog, QStringLiteral("File"), QStringLiteral("FileSaveAs"));
+              QWidget *box = dialog.capture();
+              // Held by File > Save: refused, nothing written.
+              QTest::keyPress(box, Qt::Key_Control);
+              QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+              QTest::keyRelease(box, Qt::Key_Control);
+              pendings << dialog.pending();
+              // The keypad's decimal key stays a name.
+              QTest::keyPress(box, Qt::Key_Period, Qt::KeypadModifier);
+              pendings << dialog.pending();
+              QTest::keyRelease(box, Qt::Key_Period, Qt::KeypadModifier);
+              QTest::keyClick(box, Qt::Key_F12, Qt::ShiftModifier);
+              selectItem(dialog, QStringLiteral("File"), QStringLiteral("FileNew"));
+              dialog.findChild<QPushButton *>(QStringLiteral("ButtonDelete"))->click();
+              dialog.findChild<QPushButton *>(QStringLiteral("Button3"))->click();
+              return true;
+          }}});
     run.trigger("SetupKeyboardconfiguration");
     ASSERT_EQ(first.answered.size(), 1);
     EXPECT_EQ(pendings, (QStringList{QString(), QStringLiteral("DECIMAL")}));
