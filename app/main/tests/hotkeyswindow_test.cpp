@@ -154,6 +154,8 @@ TEST(HotkeysWindow, TheDialogCapturesRefusesDeletesAndApplies)
               QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
               QTest::keyRelease(box, Qt::Key_Control);
               pendings << dialog.pending();
+              // Letting go of Ctrl after the refusal writes nothing either.
+              EXPECT_EQ(contents(run.userFile()), before);
               // The keypad's decimal key stays a name.
               QTest::keyPress(box, Qt::Key_Period, Qt::KeypadModifier);
               pendings << dialog.pending();

@@ -152,6 +152,9 @@ TEST(WindowCommands, LayoutDialogShowsTheVariant)
         form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
     });
     EXPECT_EQ(f.layout.ViewPortLayout, 1);
+    // The stored font is kept although the box shows the family standing in for it.
+    EXPECT_EQ(f.layout.Font, QStringLiteral("Arial"));
+    EXPECT_EQ(f.store->FontName, QStringLiteral("Arial"));
 }
 
 TEST(WindowCommands, PanesComeBackDockedOnTheRight)
