@@ -9,8 +9,10 @@
 #include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
+#include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/logoform.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
@@ -20,6 +22,9 @@
 #include <app/startup/runmarker.h>
 #include <app/startup/virtualstore.h>
 #include <app/timing/cardformboard.h>
+#include <app/video/dialogs/capturedialogs.h>
+#include <app/video/dialogs/devicepropertiesdialog.h>
+#include <app/video/dialogs/videosettingsdialog.h>
 #include <app/video/videohandler.h>
 #include <app/video/widgets/modalprogressrunner.h>
 #include <core/logging.h>
@@ -211,6 +216,61 @@ void Application::CreateDialogs()
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
     m_window->Timing().SetReaderBoard(m_boardReader.get());
     m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
+    wireVideoDialogs();
+}
+
+void Application::wireVideoDialogs()
+{
+    TForm1 &window = *m_window;
+    m_clipManager = new Video::TVideoFileManagerForm(*m_prompts, &window);
+    m_recordingStatus = new Video::TRecordingStatus(&window);
+    m_postCapture = new Video::TPostCaptureConfig(*m_prompts, &window);
+    VideoCommands &video = window.Video();
+    const auto handler = [this] { return dynamic_cast<Video::TVideoHandler *>(m_video.get()); };
+    video.ShowVideoConfiguration = [this, handler] {
+        Video::TVideoHandler *h = handler();
+        if (!h || !h->IsVideoInitialized()) {
+            m_prompts->message(Platform::Prompts::Kind::Error,
+                               QStringLiteral("The video could not be set up, so its settings "
+                                              "cannot be shown."),
+                               Platform::Prompts::Button::Ok);
+            return false;
+        }
+        Video::VideoSettingsDialog dialog(*h, *m_store, *m_prompts, m_window.get());
+        return dialog.exec() == QDialog::Accepted;
+    };
+    video.ShowClipManager = [this] {
+        if (!m_clipManager)
+            return;
+        m_clipManager->SetPreferences(&m_video, m_store.get(), &m_window->Message(10001));
+        m_clipManager->exec();
+    };
+    video.ShowRecordingStatus = [this] {
+        if (!m_recordingStatus)
+            return false;
+        m_recordingStatus->SetPreferences(&m_video, &m_window->Message(10000));
+        m_recordingStatus->show();
+        return true;
+    };
+    video.CloseRecordingStatus = [this] {
+        if (m_recordingStatus)
+            m_recordingStatus->close();
+    };
+    video.ShowPostCaptureDialog = [this] {
+        if (!m_postCapture)
+            return;
+        m_postCapture->SetPreferences(&m_video);
+        // A third down the main window, centred across it.
+        const QRect frame = m_window->geometry();
+        m_postCapture->move(frame.x() + (frame.width() - m_postCapture->width()) / 2,
+                            frame.y() + frame.height() / 3);
+        m_postCapture->exec();
+    };
+    window.EditModes().ShowDriverDialog = [this, handler](const QString &title) {
+        Video::TVideoHandler *h = handler();
+        Video::ShowDeviceProperties(h ? h->captureControls() : nullptr, title, *m_prompts,
+                                    m_window.get());
+    };
 }
 
 void Application::PutHotkeys()
@@ -414,6 +474,9 @@ void Application::DestroyDialogs()
 {
     // The preferences write "LastBackupNr" as they go, so the store must still exist.
     delete m_preferencesForm.data();
+    delete m_clipManager.data();
+    delete m_recordingStatus.data();
+    delete m_postCapture.data();
     if (m_window)
         m_window->Timing().SetReaderBoard(nullptr);
     m_boardReader.reset();

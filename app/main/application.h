@@ -49,6 +49,11 @@ class TPreferencesForm;
 namespace Mq::App::Hotkeys {
 class HotkeyConfig;
 }
+namespace Mq::App::Video {
+class TPostCaptureConfig;
+class TRecordingStatus;
+class TVideoFileManagerForm;
+} // namespace Mq::App::Video
 
 namespace Mq::App {
 
@@ -119,6 +124,9 @@ public:
 private:
     // The formats' and plug-ins' progress, to the window while it exists.
     void fileStatus(int value);
+    // The video settings dialog, the recording windows and the capture device's dialog behind
+    // the window's video commands.
+    void wireVideoDialogs();
 
     QStringList m_arguments;
     QString m_pluginFolder;
@@ -146,6 +154,10 @@ private:
     std::unique_ptr<BoardServices> m_boards;
     std::unique_ptr<CardFormBoard> m_boardReader;          // the main timer's view of the board
     QPointer<Widgets::TPreferencesForm> m_preferencesForm; // a child of the main window
+    // The recording windows, children of the main window.
+    QPointer<Video::TVideoFileManagerForm> m_clipManager;
+    QPointer<Video::TRecordingStatus> m_recordingStatus;
+    QPointer<Video::TPostCaptureConfig> m_postCapture;
     std::unique_ptr<TForm1> m_window;
     std::unique_ptr<Hotkeys::HotkeyConfig> m_hotkeys;
     // Made with the dialogs: its splash time runs from then.

@@ -868,13 +868,19 @@ void TForm1::onMessage(int id, Core::TSimpleMsgObj &message)
 
 void TForm1::WMStopVideo()
 {
+    // A recording ends through the stop command, which closes the status window and opens the
+    // recorded clip.
+    if (m_modes.Recording) {
+        m_video->VideoStopClick();
+        return;
+    }
     if (IVideoHandler *v = m_services.video.get())
         v->Stop();
 }
 
 void TForm1::WMRecordVideo()
 {
-    Core::LogLine(QStringLiteral("TForm1.WMRecordVideo(): recording is not available"));
+    m_video->VideoRecordClick(false);
 }
 
 void TForm1::WMResetVideoHandler()

@@ -101,6 +101,9 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     Core::LogLine(QStringLiteral("Videodevice found! ") +
                   (device.isEmpty() ? NoVideoDevice : device + QStringLiteral(" (not usable)")));
 
+    m_controls = m_options.captureControls && !device.isEmpty() ? m_options.captureControls(device)
+                                                                : nullptr;
+
     m_engine = std::make_unique<Media::VideoEngine>();
     Media::VideoEngine &engine = *m_engine;
     engine.setPreferFFDShow(m_settings.preferFFDShowCodecs);

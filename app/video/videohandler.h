@@ -13,6 +13,7 @@
 // Threads: every member is called on the main thread; Busy() and TryLock() are atomic.
 #pragma once
 
+#include "capturecontrols.h"
 #include "operationrunner.h"
 #include "videosettings.h"
 
@@ -54,6 +55,9 @@ public:
         // Called on every engine the handler builds, before its clip is opened (tests: null
         // sound).
         std::function<void(Media::VideoEngine &)> engineSetUp;
+        // The controls of the configured capture device (null: it has none); asked in
+        // SetPreferences with the device's stored name.
+        std::function<std::unique_ptr<ICaptureControls>(const QString &device)> captureControls;
     };
 
     TVideoHandler(Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts,
@@ -141,6 +145,30 @@ public:
     // The clip folder of this machine: documents + "/Marrowquill/Videos/".
     QString videosFolder() const;
 
+    // --- The settings dialog's live side: each takes effect at once and stays until the
+    // settings are read again; nothing here writes the settings store. -----------------------
+    VideoSettings &editableSettings() { return m_settings; }
+    void SetVolume(int volume);
+    // The balance as the dialog shows it (-100 left .. 100 right).
+    void SetBalance(int balance);
+    void SetQuality(int quality);
+    // A changed threshold makes the clip's scene-change marks stale.
+    void SetCutThreshold(int cut);
+    void SetFadeThreshold(int fade);
+    void SetSceneDetection(bool on) { m_settings.sceneDetection = on; }
+    void SetCueFramesToCorrect(int frames) { m_settings.cueFramesToCorrect = frames; }
+    int CueFramesToCorrect() const { return m_settings.cueFramesToCorrect; }
+    void SetSpeedTable(std::vector<double> speeds);
+    void SetVideoCompressor(const QString &name);
+    void SetAudioCompressor(const QString &name);
+    // The standard by name; a name outside BroadcastStandards does nothing.
+    void ApplyBroadcastStandard(const QString &standard);
+    // The capture device's controls; null without one.
+    ICaptureControls *captureControls() const { return m_controls.get(); }
+    // A picture value (-1: the device's own); setting one applies all three to the device.
+    int PictureValue(PictureControl control) const;
+    void SetPictureValue(PictureControl control, int value);
+
 public slots:
     // Engine events, delivered on the main thread.
     void WMGraphNotify(int code, qint64 param1, qint64 param2);
@@ -173,6 +201,7 @@ private:
     VideoSurfaces m_surfaces;
     std::unique_ptr<Media::VideoEngine> m_engine;
     VideoSettings m_settings;
+    std::unique_ptr<ICaptureControls> m_controls;
 
     bool m_captureDevicePresent = false;
     bool m_started = false;

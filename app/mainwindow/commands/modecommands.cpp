@@ -80,13 +80,15 @@ void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     commands.bind("EditModesFullScreen", context, [this] { EditModesFullScreenClick(); });
     commands.bind("ModesRecordmode", context, [this] { ModesRecordmodeClick(); });
     commands.bind("SetupOnOff", context, [this] { SetupOnOffClick(); });
-    // The capture driver's own dialogs have no counterpart here; say so instead of doing nothing.
-    const char *driverDialogs[][2] = {{"SetupVideoSource", "The video source dialog"},
-                                      {"SetupVideoFormat", "The video format dialog"},
-                                      {"SetupVideoDisplay", "The video display dialog"}};
+    // The capture driver's dialogs: the device's settings in one generic dialog.
+    const char *driverDialogs[][2] = {{"SetupVideoSource", "Video Source"},
+                                      {"SetupVideoFormat", "Video Format"},
+                                      {"SetupVideoDisplay", "Video display"}};
     for (const auto &d : driverDialogs) {
         const QString what = QString::fromLatin1(d[1]);
         commands.bind(d[0], context, [this, what] {
+            if (ShowDriverDialog)
+                return ShowDriverDialog(what);
             m_prompts.message(Platform::Prompts::Kind::Information,
                               what + QStringLiteral(" is not available."),
                               Platform::Prompts::Button::Ok);

@@ -94,6 +94,9 @@ public:
     std::function<void(bool)> SetAllowNumpad;
     std::function<void(bool)> SetVideoControlsVisible; // ToolBarVideoControl and MenuGroupVideo
     std::function<void(bool)> SetEditorVisible;        // RichEdit1 (focused when shown)
+    // Setup > Video's driver items: the capture device's settings under a title; unset: the
+    // items say they are not available.
+    std::function<void(const QString &title)> ShowDriverDialog;
     // Parent of the thumbnails (the main window).
     QWidget *ThumbnailParent = nullptr;
 

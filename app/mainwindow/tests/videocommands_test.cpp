@@ -469,6 +469,22 @@ TEST(VideoCommands, AFailedRecordingStartGivesTheEditorBack)
     EXPECT_EQ(w.f.prompts.asked().last().text, "The recording could not be started.");
 }
 
+// The recording windows reach the window only by messages: 10001 (the clip manager) starts a
+// recording, 10000 (the status window) ends one through the stop command, which opens the clip.
+TEST(VideoCommands, RecordingMessagesRunTheRecordAndStopCommands)
+{
+    VideoWindow w;
+    w.f.window->Message(10001).Send();
+    EXPECT_TRUE(w.fake()->calls.contains("StartRecording"));
+
+    w.f.window->Modes().Recording = true;
+    w.fake()->playState = 1;
+    w.fake()->calls.clear();
+    w.f.window->Message(10000).Send();
+    EXPECT_FALSE(w.f.window->Modes().Recording);
+    EXPECT_EQ(w.fake()->calls.mid(0, 3), (QStringList{"StopVideo", "Play", "SeekToFrame 0"}));
+}
+
 TEST(VideoCommands, NextUnchainedOutCueMovesThereAndSeeks)
 {
     VideoWindow w(false, 6);

@@ -59,7 +59,9 @@ QString HandlerRig::makeClip(const QString &name, const QStringList &arguments)
     return target;
 }
 
-std::unique_ptr<TVideoHandler> HandlerRig::make(OperationRunner *runner)
+std::unique_ptr<TVideoHandler>
+HandlerRig::make(OperationRunner *runner,
+                 const std::function<void(TVideoHandler::Options &)> &adjust)
 {
     TVideoHandler::Options options;
     options.documentsFolder = folder.filePath(QStringLiteral("Documents"));
@@ -73,6 +75,8 @@ std::unique_ptr<TVideoHandler> HandlerRig::make(OperationRunner *runner)
         });
         engine.setGraphLog(false);
     };
+    if (adjust)
+        adjust(options);
     auto made = std::make_unique<TVideoHandler>(*store, prompts, options);
     VideoSurfaces surfaces;
     surfaces.videoArea = &sink;

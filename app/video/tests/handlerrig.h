@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace Mq::App::Video::Testing {
@@ -32,8 +33,11 @@ public:
     QString copyClip(const char *fixture, const QString &name = {});
     // Makes a clip with ffmpeg in this rig's folder from a filter graph; path, empty on failure.
     QString makeClip(const QString &name, const QStringList &arguments);
-    // A new handler on the rig's store and video area with its engine built.
-    std::unique_ptr<TVideoHandler> make(OperationRunner *runner = nullptr);
+    // A new handler on the rig's store and video area with its engine built; adjust changes its
+    // options first.
+    std::unique_ptr<TVideoHandler>
+    make(OperationRunner *runner = nullptr,
+         const std::function<void(TVideoHandler::Options &)> &adjust = {});
     // A handler (made when there is none) playing path; the prompts' queue answers questions.
     TVideoHandler &open(const QString &path);
     QStringList messages() const;

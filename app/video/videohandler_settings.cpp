@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The video handler's side of the settings dialog: values that take effect at once.
+#include "videohandler.h"
+
+#include <core/logging.h>
+#include <media/engine/videoengine.h>
+
+namespace Mq::App::Video {
+
+namespace {
+
+const char *controlName(PictureControl control)
+{
+    switch (control) {
+    case PictureControl::Hue:
+        return "Hue";
+    case PictureControl::Brightness:
+        return "Brightness";
+    case PictureControl::Contrast:
+        break;
+    }
+    return "Contrast";
+}
+
+} // namespace
+
+void TVideoHandler::SetVolume(int volume)
+{
+    m_settings.volume = volume;
+    if (m_engine)
+        m_engine->SetVolume(volume);
+}
+
+void TVideoHandler::SetBalance(int balance)
+{
+    m_settings.balance = balance;
+    // The engine counts the other way round.
+    if (m_engine)
+        m_engine->SetBalance(-balance);
+}
+
+void TVideoHandler::SetQuality(int quality)
+{
+    m_settings.quality = quality;
+    if (m_engine)
+        m_engine->SetVideoQuality(quality);
+}
+
+void TVideoHandler::SetCutThreshold(int cut)
+{
+    if (cut == m_settings.cutThreshold && cut >= 0)
+        return;
+    m_settings.cutThreshold = cut;
+    ClearSceneChangeInfo();
+}
+
+void TVideoHandler::SetFadeThreshold(int fade)
+{
+    if (fade == m_settings.fadeThreshold && fade >= 0)
+        return;
+    m_settings.fadeThreshold = fade;
+    ClearSceneChangeInfo();
+}
+
+void TVideoHandler::SetSpeedTable(std::vector<double> speeds)
+{
+    m_speedTable = std::move(speeds);
+    m_speedIndex = -1;
+}
+
+void TVideoHandler::SetVideoCompressor(const QString &name)
+{
+    m_settings.videoCompressionCodec = name;
+    Core::LogLine(QStringLiteral("VideoCompressionCombo.Text: ") + name);
+}
+
+void TVideoHandler::SetAudioCompressor(const QString &name)
+{
+    m_settings.audioCompressionCodec = name;
+}
+
+void TVideoHandler::ApplyBroadcastStandard(const QString &standard)
+{
+    const qsizetype index = BroadcastStandards.indexOf(standard);
+    if (index < 0)
+        return;
+    m_settings.broadcastStandard = standard;
+    Core::LogLine(QStringLiteral("Analog video format: ") + standard);
+    Core::LogLine(QStringLiteral("Analog video indeks: ") + QString::number(index));
+    if (m_controls && !m_controls->ApplyStandard(standard))
+        Core::LogLine(QStringLiteral("Error setting the broadcast standard ") + standard);
+}
+
+int TVideoHandler::PictureValue(PictureControl control) const
+{
+    switch (control) {
+    case PictureControl::Hue:
+        return m_settings.vpaColor;
+    case PictureControl::Brightness:
+        return m_settings.vpaBrightness;
+    case PictureControl::Contrast:
+        break;
+    }
+    return m_settings.vpaContrast;
+}
+
+void TVideoHandler::SetPictureValue(PictureControl control, int value)
+{
+    switch (control) {
+    case PictureControl::Hue:
+        m_settings.vpaColor = value;
+        break;
+    case PictureControl::Brightness:
+        m_settings.vpaBrightness = value;
+        break;
+    case PictureControl::Contrast:
+        m_settings.vpaContrast = value;
+        break;
+    }
+    if (!m_controls)
+        return;
+    // The device takes the three together; one it refuses is logged and the others still go.
+    for (PictureControl c :
+         {PictureControl::Hue, PictureControl::Brightness, PictureControl::Contrast}) {
+        const int v = PictureValue(c);
+        if (v != -1 && !m_controls->SetValue(c, v))
+            Core::LogLine(QStringLiteral("Error setting VideoProcAmp_") +
+                          QString::fromLatin1(controlName(c)));
+    }
+}
+
+} // namespace Mq::App::Video
