@@ -6,6 +6,8 @@
 #include "plugintools.h"
 #include "printing.h"
 
+#include <app/hotkeys/hotkeys.h>
+#include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/modecommands.h>
@@ -13,6 +15,7 @@
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/webcommands.h>
+#include <app/mainwindow/logoform.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
@@ -187,6 +190,7 @@ void Application::MigrateVirtualStore()
 
 void Application::CreateDialogs()
 {
+    m_logo = std::make_unique<TLogoForm>();
     // A Qt child of the main window, which owns it; DestroyDialogs frees it early, while the
     // settings store it writes to still exists.
     m_preferencesForm =
@@ -296,8 +300,20 @@ void Application::wireVideoDialogs()
 
 void Application::PutHotkeys()
 {
-    // The hot-key file is applied onto the named commands here; nothing is configured yet, so the
-    // built-in shortcuts stand.
+    QString userFolder;
+    Core::GetUserDataFolder(userFolder);
+    m_hotkeys =
+        std::make_unique<Hotkeys::HotkeyConfig>(Core::GetDataFolder() + QStringLiteral("/default"),
+                                                userFolder + QStringLiteral("/default"));
+    m_hotkeys->Menu = [this] { return m_window->Commands().Tree(); };
+    // Before the second stage hides items, so every group is listed in the dialog.
+    QString error;
+    if (!m_hotkeys->PutMenuItems(&error))
+        Core::LogLine(QStringLiteral("Hot keys: ") + error);
+    m_window->Commands().bind("SetupKeyboardconfiguration", m_window.get(), [this] {
+        Hotkeys::THotkeys dialog(*m_hotkeys, *m_prompts, m_window.get());
+        dialog.execute();
+    });
 }
 
 void Application::LoadPreferences()
@@ -450,7 +466,10 @@ void Application::ReadCommandLine()
 
 void Application::ShowSplash()
 {
-    // No splash picture yet: the window comes up at once, with or without "nologo".
+    // Never longer than the splash time counted from the window's creation; with "nologo" its
+    // timer runs out unseen.
+    if (!m_commandLine.noLogo)
+        m_logo->showAndWait();
 }
 
 void Application::ShowMainWindow()
@@ -532,6 +551,7 @@ void Application::DestroyDialogs()
         m_window->Timing().SetReaderBoard(nullptr);
     m_boardReader.reset();
     m_boards.reset();
+    m_logo.reset();
 }
 
 void Application::SaveWindowSettings()

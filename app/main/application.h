@@ -50,6 +50,9 @@ class PluginHost;
 namespace Mq::App::Widgets {
 class TPreferencesForm;
 }
+namespace Mq::App::Hotkeys {
+class HotkeyConfig;
+}
 namespace Mq::App::Video {
 class TPostCaptureConfig;
 class TRecordingStatus;
@@ -66,6 +69,7 @@ class RunMarker;
 class BuiltInFormats;
 class PromptingFormatPrompter;
 class TForm1;
+class TLogoForm;
 
 class Application final : public IStartupSubsystems
 {
@@ -90,6 +94,10 @@ public:
     BoardServices &boards() const { return *m_boards; }
     // The plug-in host (after the start-up's plug-in step).
     Formats::Plugins::PluginHost *plugins() const { return m_plugins.get(); }
+    // The splash window (from the dialogs step until the main window shows).
+    TLogoForm *logo() const { return m_logo.get(); }
+    // The menu's hot keys (after the start-up's hot-key step).
+    Hotkeys::HotkeyConfig *hotkeys() const { return m_hotkeys.get(); }
     // The file compare window, made on first use.
     Editing::CompareWidgets::TCompareForm &compareForm();
 
@@ -161,6 +169,9 @@ private:
     QPointer<Video::TRecordingStatus> m_recordingStatus;
     QPointer<Video::TPostCaptureConfig> m_postCapture;
     std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<Hotkeys::HotkeyConfig> m_hotkeys;
+    // Made with the dialogs: its splash time runs from then.
+    std::unique_ptr<TLogoForm> m_logo;
     Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
     // Children of the main window, made before the plug-ins load (they register formats there).
     Formats::Dialogs::TExportForm *m_exportForm = nullptr;

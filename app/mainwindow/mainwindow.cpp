@@ -193,6 +193,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     wireViewCommands();
     wireTiming();
     wireVideo();
+    wireWindowCommands();
 
     Core::TRegistryManager &store = m_services.store;
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
@@ -378,9 +379,19 @@ void TForm1::wireCommands()
             ShowPreferences(QString());
         ApplyPreferences();
     });
-    for (const char *name :
-         {"SetupUpperWindow", "SetupLowerWindow", "SetupOverViewWindow", "SetupNotesWindow"}) {
+    for (const char *name : {"SetupUpperWindow", "SetupLowerWindow"}) {
         on(name, [this] {
+            applyWindowToggles();
+            SetupForm();
+        });
+    }
+    // A list or notes window enabled again comes back docked where it belongs.
+    for (const char *name : {"SetupOverViewWindow", "SetupNotesWindow"}) {
+        on(name, [this, name] {
+            if (!m_commands->action(QString::fromLatin1(name))->isChecked()) {
+                SetupResetWindowsClick();
+                return;
+            }
             applyWindowToggles();
             SetupForm();
         });
@@ -631,7 +642,7 @@ void TForm1::SetupForm()
     m_stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
     m_overviewList->setColors(Overview::ColorsFromLayout(layout));
-    m_overviewList->setListFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
+    m_overviewList->setListFont(QFont(layout.Font, layout.OverViewFontSize));
     m_panels[3]->setText(fpsText());
 }
 

@@ -22,6 +22,7 @@ class QMenu;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QUrl;
 
 namespace Mq::Core {
 class TRegistryManager;
@@ -163,6 +164,17 @@ public:
     void WMFrameRateChanged();
     void WMInsertText(const QString &text);
 
+    // Window, help and tool commands.
+    void SetupResetWindowsClick();
+    // The layout dialog, modal; the window shows every change at once.
+    void SetupLayoutConfigurationClick();
+    void HelpViewChangelogClick();
+    void FileEditFlipBidiModeClick();
+    // The whole window at 0, 0 with that size, frame included.
+    void ChangeSize(int width, int height);
+    // Opens a file with the desktop's program for it; false when it could not.
+    std::function<bool(const QUrl &)> OpenUrl;
+
     // Help and view commands.
     void HelpInspectItemClick();
     void HelpOpenLogfileClick();
@@ -192,6 +204,8 @@ private:
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);
     void wireOverview();
+    void wireWindowCommands();
+    void applyFonts();
 
     MainWindowServices m_services;
     FileSession m_session;
