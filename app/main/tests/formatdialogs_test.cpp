@@ -107,13 +107,15 @@ TEST(FormatDialogs, FileExportWritesTheDocumentInAPluginFormat)
               QStringLiteral("In,Out,Text\n1000,1800,\"Line 1\"\n2000,2800,\"Line 2\"\n"));
     EXPECT_TRUE(run.prompts.asked().isEmpty());
 
-    // The DVD format without its writer says so instead of doing nothing.
+    // The DVD format writes its package: a picture per subtitle and the script.
     const QString zip = run.work.filePath(QStringLiteral("film.zip"));
     ModalAnswers dvd({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
     run.trigger("FileExport");
-    ASSERT_EQ(run.prompts.asked().size(), 1);
-    EXPECT_TRUE(run.prompts.asked()[0].text.startsWith(QStringLiteral("Error saving: ") + zip));
-    EXPECT_FALSE(QFile::exists(zip));
+    EXPECT_TRUE(run.prompts.asked().isEmpty());
+    const QByteArray package = contents(zip);
+    EXPECT_TRUE(package.startsWith("PK"));
+    EXPECT_TRUE(package.contains("test.sub"));
+    EXPECT_TRUE(package.contains("phil0001.tif"));
 }
 
 TEST(FormatDialogs, FileImportAsksAboutUnsavedWorkThenReplacesTheDocument)
