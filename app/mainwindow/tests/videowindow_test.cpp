@@ -394,6 +394,21 @@ TEST(VideoWindow, FullScreenShowsTheWholePictureOnTheScreen)
     const QRect stage(window.StageArea().mapToGlobal(QPoint(0, 0)), window.StageArea().size());
     EXPECT_TRUE(stage.contains(picture()));
     EXPECT_LT(picture().width(), stage.width());
+
+    // Full screen hides the preview boxes: the rows they take in the window are no room there,
+    // or the picture slides down under the status bar on a wide screen.
+    for (const char *disable : {"SetupUpperWindow", "SetupLowerWindow"}) {
+        SCOPED_TRACE(disable);
+        w.trigger(disable);
+        w.trigger("EditModesFullScreen");
+        waitUntil([&] { return window.frameGeometry() == screen; });
+        waitUntil([&] { return std::abs(picture().top() - shown.top()) <= 1; });
+        EXPECT_NEAR(picture().top(), shown.top(), 1);
+        EXPECT_EQ(picture().size(), shown.size());
+        w.trigger("EditModesFullScreen");
+        waitUntil([&] { return window.frameGeometry() != screen; });
+        w.trigger(disable);
+    }
 }
 
 // In video cache mode the keypad drives the video wherever the focus is: from a cue box it steps
