@@ -5,7 +5,9 @@
 
 #include <core/widgets/progressframe.h>
 
+#include <QDataStream>
 #include <QDockWidget>
+#include <QIODevice>
 #include <QMainWindow>
 #include <QScreen>
 #include <QToolBar>
@@ -14,12 +16,25 @@ namespace Mq::App {
 
 QByteArray QtWindowChrome::savePlacement() const
 {
-    return m_window.saveGeometry();
+    QByteArray placement;
+    QDataStream out(&placement, QIODevice::WriteOnly);
+    out << m_window.normalGeometry() << m_window.saveGeometry();
+    return placement;
 }
 
 void QtWindowChrome::restorePlacement(const QByteArray &placement)
 {
-    m_window.restoreGeometry(placement);
+    QDataStream in(placement);
+    QRect normal;
+    QByteArray geometry;
+    in >> normal >> geometry;
+    // A window in its normal state goes back to exactly where it was: the system's geometry
+    // record moves a window without a title bar down by one, guessing where the bar would be.
+    if (normal.isValid() &&
+        !(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        m_window.setGeometry(normal);
+    else
+        m_window.restoreGeometry(geometry);
 }
 
 Qt::WindowStates QtWindowChrome::windowState() const

@@ -377,6 +377,7 @@ TEST(VideoWindow, FullScreenShowsTheWholePictureOnTheScreen)
     ASSERT_EQ(w.waitForFrame(37), 37);
     const QRect screen = window.screen()->geometry();
     auto picture = [&] { return QRect(w.area->mapToGlobal(QPoint(0, 0)), w.area->size()); };
+    const QRect placed = window.geometry();
     w.trigger("EditModesFullScreen");
     ASSERT_TRUE(window.Modes().FullScreen);
     // The system gives the window the screen a little later; the layout follows that resize.
@@ -390,7 +391,8 @@ TEST(VideoWindow, FullScreenShowsTheWholePictureOnTheScreen)
 
     w.trigger("EditModesFullScreen");
     ASSERT_FALSE(window.Modes().FullScreen);
-    waitUntil([&] { return window.frameGeometry() != screen; });
+    waitUntil([&] { return window.geometry() == placed; });
+    EXPECT_EQ(window.geometry(), placed) << "the window is back where it was";
     const QRect stage(window.StageArea().mapToGlobal(QPoint(0, 0)), window.StageArea().size());
     EXPECT_TRUE(stage.contains(picture()));
     EXPECT_LT(picture().width(), stage.width());
