@@ -18,23 +18,22 @@ QByteArray QtWindowChrome::savePlacement() const
 {
     QByteArray placement;
     QDataStream out(&placement, QIODevice::WriteOnly);
-    out << m_window.normalGeometry() << m_window.saveGeometry();
+    out << m_window.normalGeometry();
     return placement;
 }
 
 void QtWindowChrome::restorePlacement(const QByteArray &placement)
 {
+    // A maximised window is placed by its state, which the window keeps its normal geometry
+    // for. A normal one goes back exactly where it was: the system's geometry record would move
+    // a window without a title bar down by one, guessing where the bar would be.
+    if (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
     QDataStream in(placement);
     QRect normal;
-    QByteArray geometry;
-    in >> normal >> geometry;
-    // A window in its normal state goes back to exactly where it was: the system's geometry
-    // record moves a window without a title bar down by one, guessing where the bar would be.
-    if (normal.isValid() &&
-        !(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    in >> normal;
+    if (normal.isValid())
         m_window.setGeometry(normal);
-    else
-        m_window.restoreGeometry(geometry);
 }
 
 Qt::WindowStates QtWindowChrome::windowState() const
