@@ -6,6 +6,15 @@ set(MQ_PCH_Core <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QBy
 set(MQ_PCH_Gui ${MQ_PCH_Core} <QtGui/QColor> <QtGui/QFont> <QtGui/QPainter> <QtGui/QImage>)
 set(MQ_PCH_Widgets ${MQ_PCH_Gui} <QtWidgets/QWidget> <QtWidgets/QDialog>)
 
+# clang instantiates the header's templates once, in the header, rather than in every source
+# that uses them: nearly half of a test source's compile time. Passed to the compiler proper, which
+# ignores it outside the header's own compile.
+function(mq_pch_instantiate owner)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${owner} PRIVATE "SHELL:-Xclang -fpch-instantiate-templates")
+    endif()
+endfunction()
+
 # One precompiled header per Qt module, shared by every library that names it: a header weighs
 # 130-200 MB, so one per target would fill the disk. Reuse is sound because all libraries are
 # compiled with the same flags, and the extra -D macros they add are not used by these headers.
@@ -21,6 +30,7 @@ function(mq_pch_owner module)
     add_library(${owner} STATIC ${source})
     target_link_libraries(${owner} PRIVATE Qt6::${module})
     target_precompile_headers(${owner} PRIVATE ${MQ_PCH_${module}})
+    mq_pch_instantiate(${owner})
     set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
@@ -78,28 +88,89 @@ function(mq_add_library name)
         add_library(${name} STATIC ${A_SOURCES})
     endif()
     target_link_libraries(${name} PUBLIC ${A_DEPENDS})
+    # One translation unit per few sources: the headers are parsed once for all of them.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${MQ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
     mq_stage_headers(${name})
     mq_reuse_pch(${name} "${A_PCH}" "${A_DEPENDS}")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# mq_add_test(name SOURCES ... DEPENDS ...)
-# One GoogleTest executable; its cases are discovered by ctest and run headless. Tests reuse the
-# libraries' shared precompiled header (Core unless PCH says otherwise) rather than one of their own.
+# Tests share one precompiled header of their own: GoogleTest, GoogleMock and the Qt modules they
+# use, which is most of what a test source parses. Test code is compiled without optimisation: it
+# is run once and compiles several times faster; the code under test keeps the build's flags.
+set(MQ_PCH_Test <gtest/gtest.h> <gmock/gmock.h> ${MQ_PCH_Widgets} <QtCore/QDir> <QtCore/QFile>
+    <QtCore/QTemporaryDir> <QtCore/QCoreApplication> <QtWidgets/QApplication> <map> <set>
+    <string> <algorithm> <chrono> <thread>)
+set(MQ_TEST_COMPILE_OPTIONS -O0)
+
+function(mq_test_pch_owner)
+    if(TARGET mq_pch_Test)
+        return()
+    endif()
+    set(source ${PROJECT_BINARY_DIR}/pch/Test.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "// Owner of the tests' shared precompiled header.\n")
+    endif()
+    add_library(mq_pch_Test STATIC ${source})
+    target_link_libraries(mq_pch_Test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+    target_compile_options(mq_pch_Test PRIVATE ${MQ_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(mq_pch_Test PRIVATE ${MQ_PCH_Test})
+    mq_pch_instantiate(mq_pch_Test)
+    set_target_properties(mq_pch_Test PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# mq_add_test(name SOURCES ... DEPENDS ... [SHARDS n])
+# One GoogleTest executable, run headless. With MQ_TESTS_PER_CASE each case is a ctest test of its
+# own (ctest -R picks cases); otherwise ctest runs the executable whole, split into SHARDS processes
+# when it runs long: a process that loads the video libraries costs half a second to start, which
+# over every case of the suite is most of a run on few cores.
 function(mq_add_test name)
     if(NOT MQ_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(A "" "PCH;SHARDS" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
-    mq_reuse_pch(${name} "${A_PCH}" "${A_DEPENDS}")
+    mq_test_pch_owner()
+    target_precompile_headers(${name} REUSE_FROM mq_pch_Test)
+    target_compile_options(${name} PRIVATE ${MQ_TEST_COMPILE_OPTIONS})
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Tests may use other tests' fixtures by their path from the source root.
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${name} PRIVATE MQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Disabled cases are tools run by hand (corpus writers); ctest leaves them out entirely.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*DISABLED_*"
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(MQ_TESTS_PER_CASE)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*DISABLED_*"
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        return()
+    endif()
+    if(NOT A_SHARDS)
+        set(A_SHARDS 1)
+    endif()
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+        set(test ${name})
+        if(A_SHARDS GREATER 1)
+            set(test ${name}.${shard})
+        endif()
+        add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+endfunction()
+
+# mq_add_test_program(name [SHOTS] SOURCES ... DEPENDS ...): a program beside the tests, compiled
+# like them: a child that a test starts, or with SHOTS one that saves windows as pictures for a
+# developer to look at, built only with MQ_BUILD_SHOTS (ctest never runs those).
+function(mq_add_test_program name)
+    cmake_parse_arguments(A "SHOTS" "" "SOURCES;DEPENDS" ${ARGN})
+    if(NOT MQ_BUILD_TESTS OR (A_SHOTS AND NOT MQ_BUILD_SHOTS))
+        return()
+    endif()
+    add_executable(${name} ${A_SOURCES})
+    mq_test_pch_owner()
+    target_precompile_headers(${name} REUSE_FROM mq_pch_Test)
+    target_compile_options(${name} PRIVATE ${MQ_TEST_COMPILE_OPTIONS})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS})
 endfunction()
 
 # mq_add_fuzzer(name SOURCES ... DEPENDS ... CORPUS dir)
@@ -111,8 +182,9 @@ function(mq_add_fuzzer name)
         target_link_libraries(${name} PRIVATE ${A_DEPENDS})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     elseif(MQ_BUILD_TESTS)
-        add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-        target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+        # The replay runs the seed corpus once, like a test, and is compiled like one.
+        mq_add_test_program(${name} SOURCES ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp
+            DEPENDS ${A_DEPENDS})
         add_test(NAME ${name}.replay COMMAND ${name} ${A_CORPUS})
         set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()

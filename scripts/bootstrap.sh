@@ -12,11 +12,11 @@ PACKAGES=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libavdevice-dev libavfilter-dev ffmpeg
     # spelling, archives, XML, fonts
-    libhunspell-dev hunspell-en-us libzip-dev libxml2-dev libxslt1-dev libfontconfig-dev
+    libhunspell-dev hunspell-en-us libzip-dev libtiff-dev libxml2-dev libxslt1-dev libfontconfig-dev
     fonts-liberation fonts-dejavu-core fonts-dejavu-extra unicode-data
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio lua5.4
-    libxml2-utils
+    libxml2-utils poppler-utils
 )
 
 missing=()

@@ -14,7 +14,7 @@ if [ "${1:-}" = "--fix" ]; then
     sources | xargs -0 clang-format -i
     exit 0
 fi
-if sources | xargs -0 clang-format --dry-run --Werror; then
+if sources | xargs -0 -n 50 -P "$(nproc)" clang-format --dry-run --Werror; then
     echo "format: ok"
 else
     echo "format: the files above differ from .clang-format (scripts/check-format.sh --fix)" >&2

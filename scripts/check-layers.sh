@@ -24,7 +24,8 @@ for layer in platform core editing formats media setup app; do
     while IFS=: read -r file line text; do
         # Tests may reach up (end-to-end tests start the editor); the code they test may not.
         [[ "$file" == */tests/* ]] && continue
-        target=$(sed -E 's/^#include[[:space:]]*<([a-z]+)\/.*/\1/' <<<"$text")
+        [[ "$text" =~ ^#include[[:space:]]*\<([a-z]+)/ ]] || continue
+        target=${BASH_REMATCH[1]}
         case "$target" in
             platform|core|editing|formats|media|app|setup) ;;
             *) continue ;;
@@ -48,10 +49,11 @@ widget_folder() {
 qtwidgets=/usr/include/x86_64-linux-gnu/qt6/QtWidgets
 if [ -d "$qtwidgets" ]; then
     while IFS=: read -r file line text; do
-        widget_folder "$(dirname "$file")" && continue
         # A program's entry point makes its QApplication.
-        [[ "$file" == */tests/* || "$(basename "$file")" == main.cpp ]] && continue
-        header=$(sed -E 's/^#include[[:space:]]*<(QtWidgets\/)?([A-Za-z]+)>.*/\2/' <<<"$text")
+        [[ "$file" == */tests/* || "${file##*/}" == main.cpp ]] && continue
+        widget_folder "${file%/*}" && continue
+        [[ "$text" =~ ^#include[[:space:]]*\<(QtWidgets/)?([A-Za-z]+)\> ]] || continue
+        header=${BASH_REMATCH[2]}
         if [[ "$text" == *"<QtWidgets/"* ]] || [ -f "$qtwidgets/$header" ]; then
             echo "layer error: $file:$line includes a Qt Widgets header in model code: $text"
             status=1
@@ -62,7 +64,7 @@ fi
 
 # Widgets only in widget folders (and the windows that are widgets by nature).
 while read -r cmake; do
-    widget_folder "$(dirname "$cmake")" && continue
+    widget_folder "${cmake%/*}" && continue
     if grep -q 'Qt6::Widgets' "$cmake"; then
         echo "layer error: $cmake: a model folder links Qt6::Widgets"
         status=1

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace Mq::App {
 
 void LoadLayoutSettings(LayoutSettings &s, Core::TRegistryManager &store)
@@ -80,7 +82,8 @@ bool GetVideoRatio(const QString &text, double &width, double &height)
     bool okW = false, okH = false;
     const double w = c.toDouble(text.left(colon).trimmed(), &okW);
     const double h = c.toDouble(text.mid(colon + 1).trimmed(), &okH);
-    if (!okW || !okH)
+    // A ratio of zero, less or infinity cannot size a picture (the layout divides by it).
+    if (!okW || !okH || !std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0)
         return false;
     width = w;
     height = h;

@@ -55,7 +55,7 @@ void SaveLayoutSettings(const LayoutSettings &settings, Core::TRegistryManager &
 
 // The ratio text as width and height: "None" and "Same as video source" give -1 and -1; other
 // text is split at its first ":" and both sides read with "." as decimal separator (blanks
-// around them allowed). False when either side is not a number.
+// around them allowed). False when either side is not a number, or not a finite number above 0.
 bool GetVideoRatio(const QString &text, double &width, double &height);
 
 } // namespace Mq::App

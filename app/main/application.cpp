@@ -4,13 +4,18 @@
 #include "boardservices.h"
 #include "builtinformats.h"
 #include "plugintools.h"
+#include "printing.h"
 
+#include <app/hotkeys/hotkeys.h>
+#include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
+#include <app/mainwindow/commands/webcommands.h>
+#include <app/mainwindow/logoform.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferencesio.h>
@@ -19,6 +24,7 @@
 #include <app/startup/runmarker.h>
 #include <app/startup/virtualstore.h>
 #include <app/timing/cardformboard.h>
+#include <app/update/widgets/updatewindow.h>
 #include <app/video/dialogs/capturedialogs.h>
 #include <app/video/dialogs/devicepropertiesdialog.h>
 #include <app/video/dialogs/videosettingsdialog.h>
@@ -33,6 +39,10 @@
 #include <editing/compare/widgets/compareform.h>
 #include <formats/common/formatoperation.h>
 #include <formats/dialogs/autosaverecoveryform.h>
+#include <formats/dialogs/batchfileconvertform.h>
+#include <formats/dialogs/exportform.h>
+#include <formats/dialogs/importform.h>
+#include <formats/dvd/philipsdvd.h>
 #include <formats/plugins/pluginhost.h>
 #include <formats/plugins/widgets/pluginform.h>
 #include <formats/recovery/backuplist.h>
@@ -47,6 +57,7 @@
 #include <platform/registry/hive.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 
@@ -179,6 +190,7 @@ void Application::MigrateVirtualStore()
 
 void Application::CreateDialogs()
 {
+    m_logo = std::make_unique<TLogoForm>();
     // A Qt child of the main window, which owns it; DestroyDialogs frees it early, while the
     // settings store it writes to still exists.
     m_preferencesForm =
@@ -207,11 +219,28 @@ void Application::CreateDialogs()
         form.exec();
         return form.Recover() ? form.SelectedPath() : QString();
     };
+    // The export window adds its DVD format now, so it stands first in the registry; the plug-in
+    // formats join these windows while the plug-ins load.
+    Formats::Registry::TFileFactory &registry = m_formats->factory();
+    m_exportForm = new Formats::Dialogs::TExportForm(registry, *m_prompts, m_window.get());
+    m_exportForm->ExportPhilipsDVD = [](const QString &fileName, Core::TMemManager &document,
+                                        const QFont &font, Formats::FormatOperation &op) {
+        Formats::Dvd::PhilipsDvdOptions options;
+        options.fontFamily = font.family();
+        return Formats::Dvd::ExportPhilipsDVD(fileName, document, options, op);
+    };
+    m_importForm = new Formats::Dialogs::TImportForm(registry, *m_prompts, m_window.get());
+    m_batchForm = new Formats::Dialogs::TBatchFileConvertForm(registry, *m_prompts, m_window.get());
+    m_window->Files().Export = [this] { exportDocument(); };
+    m_window->Files().Import = [this] { importDocument(); };
+    InstallPrinting(*m_window, *m_document, *m_store, m_layout, *m_prompts);
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
     m_window->Timing().SetReaderBoard(m_boardReader.get());
     m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
+    // The weekly update check starts with the store.
+    m_window->Web().UpdateWindow().SetPreferences(m_store.get());
     wireVideoDialogs();
 }
 
@@ -271,8 +300,20 @@ void Application::wireVideoDialogs()
 
 void Application::PutHotkeys()
 {
-    // The hot-key file is applied onto the named commands here; nothing is configured yet, so the
-    // built-in shortcuts stand.
+    QString userFolder;
+    Core::GetUserDataFolder(userFolder);
+    m_hotkeys =
+        std::make_unique<Hotkeys::HotkeyConfig>(Core::GetDataFolder() + QStringLiteral("/default"),
+                                                userFolder + QStringLiteral("/default"));
+    m_hotkeys->Menu = [this] { return m_window->Commands().Tree(); };
+    // Before the second stage hides items, so every group is listed in the dialog.
+    QString error;
+    if (!m_hotkeys->PutMenuItems(&error))
+        Core::LogLine(QStringLiteral("Hot keys: ") + error);
+    m_window->Commands().bind("SetupKeyboardconfiguration", m_window.get(), [this] {
+        Hotkeys::THotkeys dialog(*m_hotkeys, *m_prompts, m_window.get());
+        dialog.execute();
+    });
 }
 
 void Application::LoadPreferences()
@@ -303,6 +344,12 @@ void Application::LoadPlugins()
     m_plugins->SetPreferences(
         m_window.get(), [this] { return &m_document->current(); }, m_store.get());
     m_plugins->SetFileFactory(&m_formats->factory());
+    m_plugins->Factory().DoAddExport = [form = m_exportForm](auto entry) {
+        form->AddFormat(std::move(entry));
+    };
+    m_plugins->Factory().DoAddImport = [form = m_importForm](auto entry) {
+        form->AddFormat(std::move(entry));
+    };
     m_plugins->Factory().FileStatusCallBackProc = [this](int value) { fileStatus(value); };
     // Every run is bounded; runs from the window can be cancelled after half a second.
     m_pluginDialog = std::make_unique<PluginRunDialog>(m_window.get());
@@ -329,6 +376,7 @@ void Application::LoadPlugins()
 void Application::RegisterBuiltInFormats()
 {
     m_formats->RegisterBuiltInFormats(m_plugins.get());
+    m_window->Commands().bind("ToolsBatchprocessing", m_window.get(), [this] { batchConvert(); });
     // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
     m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
         m_window->Files().StoreEditor();
@@ -339,6 +387,44 @@ void Application::RegisterBuiltInFormats()
         form.raise();
         form.OpenSecondFile();
     });
+}
+
+Formats::Dialogs::FolderPreferences Application::folders() const
+{
+    return {m_preferences->UseLastSelectedFolder, m_preferences->SubtitleDirectory};
+}
+
+void Application::exportDocument()
+{
+    m_window->Files().StoreEditor();
+    m_exportForm->SetPreferences(m_plugins.get(), &m_document->current(),
+                                 m_window->StageArea().editor()->widget()->font(), folders());
+    m_exportForm->exec();
+}
+
+void Application::importDocument()
+{
+    if (m_importForm->FormatCount() == 0) {
+        m_prompts->message(Platform::Prompts::Kind::Information,
+                           QStringLiteral("There are no import formats: plug-ins add them."),
+                           Platform::Prompts::Button::Ok);
+        return;
+    }
+    // The import replaces the document: what was not saved is asked about first.
+    if (!m_window->Files().SaveQuestion())
+        return;
+    auto fresh = DocumentHolder::fresh();
+    m_importForm->SetPreferences(m_plugins.get(), fresh.get(), folders());
+    if (m_importForm->exec() != QDialog::Accepted)
+        return;
+    m_window->Files().AdoptImported(std::move(fresh), m_importForm->FilePath()->text().trimmed(),
+                                    m_importForm->Warnings());
+}
+
+void Application::batchConvert()
+{
+    m_batchForm->SetPreferences(folders());
+    m_batchForm->exec();
 }
 
 Editing::CompareWidgets::TCompareForm &Application::compareForm()
@@ -380,7 +466,10 @@ void Application::ReadCommandLine()
 
 void Application::ShowSplash()
 {
-    // No splash picture yet: the window comes up at once, with or without "nologo".
+    // Never longer than the splash time counted from the window's creation; with "nologo" its
+    // timer runs out unseen.
+    if (!m_commandLine.noLogo)
+        m_logo->showAndWait();
 }
 
 void Application::ShowMainWindow()
@@ -462,6 +551,7 @@ void Application::DestroyDialogs()
         m_window->Timing().SetReaderBoard(nullptr);
     m_boardReader.reset();
     m_boards.reset();
+    m_logo.reset();
 }
 
 void Application::SaveWindowSettings()

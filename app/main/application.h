@@ -39,12 +39,19 @@ class TCompareForm;
 }
 namespace Mq::Formats::Dialogs {
 class TAutoSaveForm;
-}
+class TBatchFileConvertForm;
+class TExportForm;
+class TImportForm;
+struct FolderPreferences;
+} // namespace Mq::Formats::Dialogs
 namespace Mq::Formats::Plugins {
 class PluginHost;
 }
 namespace Mq::App::Widgets {
 class TPreferencesForm;
+}
+namespace Mq::App::Hotkeys {
+class HotkeyConfig;
 }
 namespace Mq::App::Video {
 class TPostCaptureConfig;
@@ -62,6 +69,7 @@ class RunMarker;
 class BuiltInFormats;
 class PromptingFormatPrompter;
 class TForm1;
+class TLogoForm;
 
 class Application final : public IStartupSubsystems
 {
@@ -82,9 +90,14 @@ public:
     LayoutSettings &layout() { return m_layout; }
     DocumentHolder &document() const { return *m_document; }
     Preferences &preferences() const { return *m_preferences; }
+    Core::TRegistryManager &store() const { return *m_store; }
     BoardServices &boards() const { return *m_boards; }
     // The plug-in host (after the start-up's plug-in step).
     Formats::Plugins::PluginHost *plugins() const { return m_plugins.get(); }
+    // The splash window (from the dialogs step until the main window shows).
+    TLogoForm *logo() const { return m_logo.get(); }
+    // The menu's hot keys (after the start-up's hot-key step).
+    Hotkeys::HotkeyConfig *hotkeys() const { return m_hotkeys.get(); }
     // The file compare window, made on first use.
     Editing::CompareWidgets::TCompareForm &compareForm();
 
@@ -116,6 +129,11 @@ public:
 private:
     // The formats' and plug-ins' progress, to the window while it exists.
     void fileStatus(int value);
+    // FileExportClick, FileImportClick and ToolsBatchprocessingClick.
+    void exportDocument();
+    void importDocument();
+    void batchConvert();
+    Formats::Dialogs::FolderPreferences folders() const;
     // The video settings dialog, the recording windows and the capture device's dialog behind
     // the window's video commands.
     void wireVideoDialogs();
@@ -151,7 +169,14 @@ private:
     QPointer<Video::TRecordingStatus> m_recordingStatus;
     QPointer<Video::TPostCaptureConfig> m_postCapture;
     std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<Hotkeys::HotkeyConfig> m_hotkeys;
+    // Made with the dialogs: its splash time runs from then.
+    std::unique_ptr<TLogoForm> m_logo;
     Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
+    // Children of the main window, made before the plug-ins load (they register formats there).
+    Formats::Dialogs::TExportForm *m_exportForm = nullptr;
+    Formats::Dialogs::TImportForm *m_importForm = nullptr;
+    Formats::Dialogs::TBatchFileConvertForm *m_batchForm = nullptr;
     std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
 };
 

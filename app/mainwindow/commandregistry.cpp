@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandregistry.h"
 
+#include "commandicons.h"
+
 #include <core/logging.h>
 
 #include <QAction>
@@ -49,6 +51,7 @@ QAction *CommandRegistry::add(QMenu *menu, const char *name, const QString &capt
     a->setCheckable(checkable);
     menu->addAction(a);
     m_actions.insert(a->objectName(), a);
+    m_parents.append({a->objectName(), menu->menuAction()->objectName()});
     return a;
 }
 
@@ -61,6 +64,9 @@ QMenu *CommandRegistry::named(QMenu *menu, const char *name)
 {
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
     m_actions.insert(menu->menuAction()->objectName(), menu->menuAction());
+    auto *owner = qobject_cast<QMenu *>(menu->parentWidget());
+    m_parents.append(
+        {menu->menuAction()->objectName(), owner ? owner->menuAction()->objectName() : QString()});
     return menu;
 }
 
@@ -88,6 +94,7 @@ void CommandRegistry::build()
     add(file, "FileImport", QStringLiteral("&Import..."));
     add(file, "FileExport", QStringLiteral("&Export..."));
     add(file, "FilePrint", QStringLiteral("&Print..."), "Ctrl+P");
+    add(file, "FilePrintPreview", QStringLiteral("Print pre&view..."));
     file->addSeparator();
     QMenu *sendTo = named(file->addMenu(QStringLiteral("Send to")), "FileSendTo");
     add(sendTo, "TBItem2", QStringLiteral("No predefined recipient"));
@@ -204,14 +211,16 @@ void CommandRegistry::build()
 
     QMenu *setup = addGroup("MenuGroupSetup", QStringLiteral("Se&tup"));
     add(setup, "SetupPreferences", QStringLiteral("&Preferences"));
-    add(setup, "SetupKeyboardconfiguration", QStringLiteral("&Keyboard configuration"))
-        ->setEnabled(false); // no hot-key dialog yet
+    add(setup, "SetupKeyboardconfiguration", QStringLiteral("&Keyboard configuration"));
+    add(setup, "SetupLayoutConfiguration", QStringLiteral("&Layout configuration"));
     QMenu *quick =
         named(setup->addMenu(QStringLiteral("Layout quick change")), "SetupLayoutQuickChange");
     add(quick, "SetupUpperWindow", QStringLiteral("Disable &upper window"), nullptr, true);
     add(quick, "SetupLowerWindow", QStringLiteral("Disable &lower window"), nullptr, true);
     add(quick, "SetupOverViewWindow", QStringLiteral("Disable &context window"), nullptr, true);
     add(quick, "SetupNotesWindow", QStringLiteral("Disable &Notes window"), nullptr, true);
+    quick->addSeparator();
+    add(quick, "SetupResetWindows", QStringLiteral("Reset windows"));
     QMenu *views = named(setup->addMenu(QStringLiteral("Show views")), "SetupShowviews1");
     add(views, "SetupShowviewsFilebar1", QStringLiteral("File bar"), nullptr, true);
     add(views, "SetupShowviewsMaintoolbar1", QStringLiteral("Main toolbar"), nullptr, true);
@@ -227,6 +236,7 @@ void CommandRegistry::build()
     add(setup, "SetupVideoConfiguration", QStringLiteral("Video configuration"));
 
     QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("T&ools"));
+    add(tools, "ToolsBatchprocessing", QStringLiteral("Batch processing"));
     add(tools, "ToolsAutoTranslate", QStringLiteral("Auto translate"));
     add(tools, "ToolsFileCompare", QStringLiteral("File compare"));
 
@@ -272,9 +282,21 @@ void CommandRegistry::build()
     }
 
     QMenu *help = addGroup("MenuGroupHelp", QStringLiteral("&Help"));
+    add(help, "Index1", QStringLiteral("&Index"));
+    add(help, "HelpIndexsearch", QStringLiteral("&Index search"));
+    help->addSeparator();
+    add(help, "HelpViewChangelog", QStringLiteral("View &changelog"));
     add(help, "HelpOpenLogfile", QStringLiteral("View logfile"));
+    add(help, "HelpUpdateProgram", QStringLiteral("&Update program"));
     add(help, "HelpInspectItem", QStringLiteral("InspectItem"));
-    add(help, "HelpChangeSize", QStringLiteral("Change size"));
+    QMenu *sizes = named(help->addMenu(QStringLiteral("Change size")), "HelpChangeSize");
+    for (const char *size : {"1200x1000", "1024x768", "800x600", "640x480"}) {
+        const QString caption =
+            QString::fromLatin1(size).replace(QLatin1Char('x'), QStringLiteral(" x "));
+        add(sizes, (QByteArray("HelpChangeSize") + size).constData(), caption);
+    }
+    help->addSeparator();
+    add(help, "HelpAbout", QStringLiteral("&About"));
     add(help, "Test", QStringLiteral("Test"));
 
     addButton("ToolbarOpenButton", QStringLiteral("Open"), QStringLiteral("Open a file"));
@@ -310,6 +332,10 @@ void CommandRegistry::build()
         ->setCheckable(true);
     addButton("WordModeButton", QStringLiteral("Word"), QStringLiteral("Word edit mode"))
         ->setEnabled(false);
+    for (QAction *a : std::as_const(m_actions)) {
+        if (const QIcon icon = CommandIcon(a->objectName()); !icon.isNull())
+            a->setIcon(icon);
+    }
 }
 
 void CommandRegistry::hide(const QString &name)
@@ -365,6 +391,21 @@ void CommandRegistry::showAll()
         show(name);
     for (QAction *a : std::as_const(m_actions))
         a->setVisible(true);
+}
+
+Hotkeys::MenuTree CommandRegistry::Tree() const
+{
+    std::function<QList<Hotkeys::MenuNode>(const QString &)> children = [&](const QString &parent) {
+        QList<Hotkeys::MenuNode> nodes;
+        for (const auto &[name, owner] : m_parents) {
+            if (owner != parent)
+                continue;
+            QAction *a = action(name);
+            nodes.append({name, a, a->isVisible() && !isHidden(name), children(name)});
+        }
+        return nodes;
+    };
+    return children(QString());
 }
 
 } // namespace Mq::App

@@ -8,7 +8,10 @@
 // window, so its shortcut keeps working. GUI thread only.
 #pragma once
 
+#include <app/hotkeys/hotkeys.h>
+
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -46,6 +49,8 @@ public:
     bool isHidden(const QString &name) const { return m_hiddenFrom.contains(name); }
     // Makes every item of the menu tree visible (hidden items return to their menus).
     void showAll();
+    // The menu as the hot keys see it: groups, items and sub-items by name, hidden ones too.
+    Hotkeys::MenuTree Tree() const;
 
 private:
     QAction *add(QMenu *menu, const char *name, const QString &caption,
@@ -62,6 +67,8 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_hiddenFrom;
     QHash<QString, QAction *> m_hiddenBefore;
+    // Every menu item and (sub)menu with its parent's name ("" for a group), in menu order.
+    QList<std::pair<QString, QString>> m_parents;
 };
 
 // A group of commands (file, undo, mail, ...) that wires its own menu items and buttons. The main

@@ -18,6 +18,7 @@
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
 #include "commands/videocommands.h"
+#include "commands/webcommands.h"
 #include "commands/windowchrome.h"
 #include "commands/windowsession.h"
 #include "editorbridge.h"
@@ -180,15 +181,19 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
         m_spell->EditInsertCharacterClick(m_stage->editor()->widget()->font().family(),
                                           *m_insertTextMsg);
     };
-    for (CommandArea *area :
-         std::initializer_list<CommandArea *>{m_files.get(), m_undo.get(), m_mail.get(),
-                                              m_edit.get(), m_format.get(), m_rangeFormat.get()})
+    m_web = std::make_unique<WebCommands>(doc, *m_bridge, m_services.store, m_services.preferences,
+                                          m_services.prompts, this);
+    m_web->StoreEditor = [this] { m_files->StoreEditor(); };
+    for (CommandArea *area : std::initializer_list<CommandArea *>{
+             m_files.get(), m_undo.get(), m_mail.get(), m_edit.get(), m_format.get(),
+             m_rangeFormat.get(), m_web.get()})
         area->RegisterCommands(*m_commands, this);
     wireModes(video);
     wireCommands();
     wireViewCommands();
     wireTiming();
     wireVideo();
+    wireWindowCommands();
 
     Core::TRegistryManager &store = m_services.store;
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
@@ -374,9 +379,19 @@ void TForm1::wireCommands()
             ShowPreferences(QString());
         ApplyPreferences();
     });
-    for (const char *name :
-         {"SetupUpperWindow", "SetupLowerWindow", "SetupOverViewWindow", "SetupNotesWindow"}) {
+    for (const char *name : {"SetupUpperWindow", "SetupLowerWindow"}) {
         on(name, [this] {
+            applyWindowToggles();
+            SetupForm();
+        });
+    }
+    // A list or notes window enabled again comes back docked where it belongs.
+    for (const char *name : {"SetupOverViewWindow", "SetupNotesWindow"}) {
+        on(name, [this, name] {
+            if (!m_commands->action(QString::fromLatin1(name))->isChecked()) {
+                SetupResetWindowsClick();
+                return;
+            }
             applyWindowToggles();
             SetupForm();
         });
@@ -630,7 +645,7 @@ void TForm1::SetupForm()
     m_stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
     m_overviewList->setColors(Overview::ColorsFromLayout(layout));
-    m_overviewList->setListFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
+    m_overviewList->setListFont(QFont(layout.Font, layout.OverViewFontSize));
     m_panels[3]->setText(fpsText());
 }
 

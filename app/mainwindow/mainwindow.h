@@ -22,6 +22,7 @@ class QMenu;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QUrl;
 
 namespace Mq::Core {
 class TRegistryManager;
@@ -55,6 +56,7 @@ class ModeCommands;
 class FormatCommands;
 class RangeFormatCommands;
 class SpellCommands;
+class WebCommands;
 class WindowEditorSession;
 class IFileFormats;
 class KeyCommands;
@@ -138,6 +140,7 @@ public:
     FormatCommands &Format() const { return *m_format; }
     RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
     SpellCommands &Spell() const { return *m_spell; }
+    WebCommands &Web() const { return *m_web; }
     Stage &StageArea() const { return *m_stage; }
     FileSession &Session() { return m_session; }
     ModeFlags &Modes() { return m_modes; }
@@ -160,6 +163,17 @@ public:
     void WMResetVideoHandler();
     void WMFrameRateChanged();
     void WMInsertText(const QString &text);
+
+    // Window, help and tool commands.
+    void SetupResetWindowsClick();
+    // The layout dialog, modal; the window shows every change at once.
+    void SetupLayoutConfigurationClick();
+    void HelpViewChangelogClick();
+    void FileEditFlipBidiModeClick();
+    // The whole window at 0, 0 with that size, frame included.
+    void ChangeSize(int width, int height);
+    // Opens a file with the desktop's program for it; false when it could not.
+    std::function<bool(const QUrl &)> OpenUrl;
 
     // Help and view commands.
     void HelpInspectItemClick();
@@ -190,6 +204,8 @@ private:
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);
     void wireOverview();
+    void wireWindowCommands();
+    void applyFonts();
 
     MainWindowServices m_services;
     FileSession m_session;
@@ -224,6 +240,7 @@ private:
     std::unique_ptr<FormatCommands> m_format;
     std::unique_ptr<RangeFormatCommands> m_rangeFormat;
     std::unique_ptr<SpellCommands> m_spell;
+    std::unique_ptr<WebCommands> m_web;
     QDockWidget *m_overviewDock = nullptr;
     std::unique_ptr<Overview::OverviewModel> m_overviewModel;
     Overview::OverviewList *m_overviewList = nullptr;

@@ -3,39 +3,15 @@
 
 #include "videosettings.h"
 
+#include <media/engine/capturedevices.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
 }
-
-#include <mutex>
 
 namespace Mq::App::Video {
 
 namespace {
-
-QStringList sourcesOf(const char *formatName)
-{
-    static std::once_flag registered;
-    std::call_once(registered, [] { avdevice_register_all(); });
-    QStringList names;
-    const AVInputFormat *format = av_find_input_format(formatName);
-    if (!format)
-        return names;
-    AVDeviceInfoList *list = nullptr;
-    if (avdevice_list_input_sources(format, nullptr, nullptr, &list) >= 0 && list) {
-        for (int i = 0; i < list->nb_devices; ++i) {
-            const AVDeviceInfo *d = list->devices[i];
-            const QString device = QString::fromUtf8(d->device_name);
-            const QString description = QString::fromUtf8(d->device_description);
-            names << (description.isEmpty()
-                          ? device
-                          : description + QStringLiteral(" (") + device + QLatin1Char(')'));
-        }
-    }
-    avdevice_free_list_devices(&list);
-    return names;
-}
 
 QStringList encodersOf(const QStringList &first, const char *const *candidates)
 {
@@ -48,14 +24,21 @@ QStringList encodersOf(const QStringList &first, const char *const *candidates)
 
 } // namespace
 
+// The names the capture engine finds its devices by.
 QStringList VideoCaptureDevices()
 {
-    return QStringList{NoVideoDevice, TestCaptureDevice} + sourcesOf("video4linux2");
+    QStringList names{NoVideoDevice};
+    for (const Media::CaptureSource &s : Media::VideoCaptureSources())
+        names << s.name;
+    return names;
 }
 
 QStringList AudioCaptureDevices()
 {
-    return QStringList{TestCaptureDevice} + sourcesOf("alsa") + sourcesOf("pulse");
+    QStringList names;
+    for (const Media::CaptureSource &s : Media::AudioCaptureSources())
+        names << s.name;
+    return names;
 }
 
 QStringList VideoCompressors()

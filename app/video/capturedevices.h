@@ -9,7 +9,7 @@
 namespace Mq::App::Video {
 
 // The test capture source (a generated picture and tone).
-inline const QString TestCaptureDevice = QStringLiteral("ATI test (lavfi)");
+inline const QString TestCaptureDevice = QStringLiteral("ATI test (lavfi)"); // the engine's
 
 QStringList VideoCaptureDevices();
 QStringList AudioCaptureDevices();

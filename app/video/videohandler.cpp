@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "videohandler.h"
 
+#include "cardcontrols.h"
 #include "handlerscopes.h"
 
 #include <core/logging.h>
@@ -9,6 +10,8 @@
 #include <core/timecode.h>
 #include <core/unicodeutils.h>
 #include <core/utils.h>
+#include <media/engine/capturedevices.h>
+#include <media/engine/capturetables.h>
 #include <media/engine/framesink.h>
 #include <media/engine/videoengine.h>
 #include <media/grab/framegrabber.h>
@@ -96,13 +99,20 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     QString device = m_settings.videoDevice;
     if (device == NoVideoDevice)
         device.clear();
-    // No capture engine exists on this system: every configured device leaves capture off.
-    m_captureDevicePresent = false;
-    Core::LogLine(QStringLiteral("Videodevice found! ") +
-                  (device.isEmpty() ? NoVideoDevice : device + QStringLiteral(" (not usable)")));
+    // Capture is driven only for a configured device whose name contains "ATI".
+    if (!device.contains(QLatin1String("ATI")))
+        device.clear();
+    for (const Media::CaptureSource &source : Media::VideoCaptureSources()) {
+        if (!device.isEmpty() && source.name.contains(device)) {
+            device = source.name;
+            Core::LogLine(QStringLiteral("Videodevice found! ") + device);
+        }
+    }
+    m_captureDevicePresent = !device.isEmpty();
 
-    m_controls = m_options.captureControls && !device.isEmpty() ? m_options.captureControls(device)
-                                                                : nullptr;
+    m_controls = device.isEmpty()            ? nullptr
+                 : m_options.captureControls ? m_options.captureControls(device)
+                                             : OpenCardControls(device);
 
     m_engine = std::make_unique<Media::VideoEngine>();
     Media::VideoEngine &engine = *m_engine;
@@ -120,6 +130,17 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     engine.SetVolume(m_settings.volume);
     engine.SetBalance(-m_settings.balance);
     engine.SetVideoQuality(m_settings.quality);
+    if (m_captureDevicePresent) {
+        engine.SetCaptureDeviceName(device);
+        engine.SetAudioDeviceName(m_settings.audioDevice);
+        engine.SetVideoCodecName(m_settings.videoCompressionCodec);
+        engine.SetAudioCodecName(m_settings.audioCompressionCodec);
+        engine.SetAudioFormat(m_settings.audioFormat);
+        engine.SetVideoStandard(Media::BroadcastStandardId(m_settings.broadcastStandard));
+        engine.setProcAmpValue(Media::PictureControl::Hue, m_settings.vpaColor);
+        engine.setProcAmpValue(Media::PictureControl::Brightness, m_settings.vpaBrightness);
+        engine.setProcAmpValue(Media::PictureControl::Contrast, m_settings.vpaContrast);
+    }
     m_speedTable = m_settings.SpeedTable();
     Core::LogLine(QStringLiteral("TVideoHandlerForm.SetPreferences() - finished"));
     return true;
@@ -162,7 +183,8 @@ int TVideoHandler::PlayState() const
 
 void TVideoHandler::StartPreview()
 {
-    // Preview needs a capture device, which this system does not drive.
+    if (m_captureDevicePresent && m_engine)
+        m_engine->SetPreviewMode();
     m_started = true;
 }
 
@@ -171,8 +193,13 @@ void TVideoHandler::SetPreviewMode()
     if (!m_engine)
         return;
     GuardScope guard(m_guard);
-    if (!guard.held())
+    if (!guard.held()) {
         Core::LogLine(QStringLiteral("SetPreviewMode: the graph is in use"));
+        return;
+    }
+    // Without a capture device there is no live picture; the clip stays as it is.
+    if (m_captureDevicePresent)
+        m_engine->SetPreviewMode();
 }
 
 bool TVideoHandler::Play()
@@ -629,20 +656,30 @@ int32_t TVideoHandler::FindSceneChangeNearDefault(int32_t frame) const
 
 bool TVideoHandler::StartRecording()
 {
-    // Recording needs a capture device, and none is driven on this system (HasCaptureDevice()
-    // answers false, so the commands never offer it).
-    return false;
+    if (!m_engine || !m_captureDevicePresent)
+        return false;
+    GuardScope guard(m_guard);
+    if (!guard.held()) {
+        Core::LogLine(QStringLiteral("StartRecording: the graph is in use"));
+        return false;
+    }
+    return m_engine->CaptureVideo();
 }
 
 void TVideoHandler::SetRecordingDuration(int64_t seconds)
 {
     if (m_engine)
-        m_recordingDuration = seconds;
+        m_engine->SetRecordingDuration(seconds);
 }
 
 int64_t TVideoHandler::GetRecordingDuration() const
 {
-    return m_engine ? m_recordingDuration : 0;
+    return m_engine ? m_engine->GetRecordingDuration() : 0;
+}
+
+int32_t TVideoHandler::GetDroppedFrameCount() const
+{
+    return m_engine ? m_engine->GetDroppedFrameCount() : 0;
 }
 
 // --- Messages --------------------------------------------------------------------------------

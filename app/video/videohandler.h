@@ -121,6 +121,7 @@ public:
     bool StartRecording() override;
     void SetRecordingDuration(int64_t seconds) override;
     int64_t GetRecordingDuration() const override;
+    int32_t GetDroppedFrameCount() const override;
     void SetPreviewMode() override;
     void SetCaptureFileName(const QString &name) override;
     QString GetCaptureFileName() const override;
@@ -216,7 +217,6 @@ private:
     bool m_shuttling = false;
     QTimer m_shuttleTimer;
     int64_t m_lastStopPos = 0;
-    int64_t m_recordingDuration = 0;
     int32_t m_lastSceneJump = -1;
     int m_operations = 0;
 };

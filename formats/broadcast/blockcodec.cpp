@@ -40,7 +40,7 @@ QString lineTooLongWarning(int index)
 
 BlockCodec::BlockCodec(const BroadcastSettings &settings, FormatOperation &operation,
                        const ConversionTable *table)
-    : m_settings(settings), m_op(operation), m_table(table),
+    : m_settings(settings), m_op(operation),
       m_plainCodec(m_empty, CP::systemAnsi(), CP::systemOem()),
       m_tableCodec(table ? *table : m_empty, CP::systemAnsi(), CP::systemOem()),
       m_pu2020(settings.pu2020)

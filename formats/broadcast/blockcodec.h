@@ -60,7 +60,6 @@ private:
     const BroadcastSettings &m_settings;
     FormatOperation &m_op;
     ConversionTable m_empty;
-    const ConversionTable *m_table;
     TextCodec m_plainCodec;
     TextCodec m_tableCodec;
     Pu2000Pass m_pu2000;

@@ -483,14 +483,22 @@ void registerConfigManager(ScriptEngine &e)
          [st](CallContext &c) { c.setResult(st(c).DeleteRegKey(c.toString(0))); }},
         {"Function KeyExists( sKey : WideString) : boolean",
          [st](CallContext &c) { c.setResult(st(c).KeyExists(c.toString(0))); }},
+        // Service keys are the user's: a plug-in neither reads nor replaces them.
         {"Function Read( sKey : WideString) : WideString",
-         [st](CallContext &c) { c.setResult(st(c).Read(c.toString(0))); }},
+         [st](CallContext &c) {
+             c.setResult(Core::IsSecretSettingName(c.toString(0)) ? QString()
+                                                                  : st(c).Read(c.toString(0)));
+         }},
         {"Function ReadBoolean( sKey : WideString) : boolean",
          [st](CallContext &c) { c.setResult(st(c).ReadBoolean(c.toString(0))); }},
         {"Function ReadInt( sKey : WideString) : integer",
          [st](CallContext &c) { c.setResult(int(st(c).ReadInt(c.toString(0)))); }},
         {"Function Update( sKey, value : WideString) : WideString",
-         [st](CallContext &c) { c.setResult(st(c).Update(c.toString(0), c.toString(1))); }},
+         [st](CallContext &c) {
+             c.setResult(Core::IsSecretSettingName(c.toString(0))
+                             ? QString()
+                             : st(c).Update(c.toString(0), c.toString(1)));
+         }},
         {"Function UpdateInteger( sKey : WideString; value : integer) : integer",
          [st](CallContext &c) {
              c.setResult(int(st(c).UpdateInteger(c.toString(0), int32_t(c.toInt(1)))));
@@ -498,7 +506,10 @@ void registerConfigManager(ScriptEngine &e)
         {"Function Updateboolean( sKey : WideString; value : boolean) : boolean",
          [st](CallContext &c) { c.setResult(st(c).Updateboolean(c.toString(0), c.toBool(1))); }},
         {"Procedure Write( sKey, value : WideString)",
-         [st](CallContext &c) { st(c).Write(c.toString(0), c.toString(1)); }},
+         [st](CallContext &c) {
+             if (!Core::IsSecretSettingName(c.toString(0)))
+                 st(c).Write(c.toString(0), c.toString(1));
+         }},
         {"Procedure WriteInteger( sKey : WideString; value : integer)",
          [st](CallContext &c) { st(c).WriteInteger(c.toString(0), int32_t(c.toInt(1))); }},
         {"Procedure Writeboolean( sKey : WideString; value : boolean)",

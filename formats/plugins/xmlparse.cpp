@@ -4,6 +4,7 @@
 // any content, every declared entity is checked: an external one is refused, as is one whose
 // replacement text would grow beyond the limit the USF reader allows one entity. References in the
 // content count against a budget for the whole document.
+#include "xmltext.h"
 #include "xmlutility.h"
 
 #include <formats/usf/safexml.h>
@@ -29,11 +30,6 @@ void XmlDocDeleter::operator()(xmlDoc *doc) const
 }
 
 namespace {
-
-QString fromXml(const xmlChar *text)
-{
-    return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
-}
 
 // Whatever asks libxml2 for an outside resource gets nothing: documents come from memory only.
 xmlParserInputPtr refuseLoad(const char *, const char *, xmlParserCtxtPtr)

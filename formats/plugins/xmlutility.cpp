@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TXMLUtility's object model, XSL processor and output filters on libxml2 and libxslt.
 #include "xmlutility.h"
+#include "xmltext.h"
 
 #include "objectmodel.h"
 
@@ -34,11 +35,6 @@ namespace Mq::Formats::Plugins {
 using Platform::Script::ScriptException;
 
 namespace {
-
-QString fromXml(const xmlChar *text)
-{
-    return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
-}
 
 // The file a script names (a path with either separator, or a "file:" address); its path, as
 // the document's own address, goes to *resolved.

@@ -163,6 +163,23 @@ bool TFileFactory::LoadFile(const QString &fileName, Core::TMemManager &document
     return false;
 }
 
+bool TFileFactory::LoadFileWith(const QString &fileName, const TExportFile *entry,
+                                Core::TMemManager &document, QStringList *warnings)
+{
+    QStringList reasons;
+    bool ok = false;
+    if (!entry || entry->PluginType != ptImportFile)
+        reasons.append(noEntry(QStringLiteral("reader"), fileName));
+    else if ((ok = run(*entry, entry->OnLoadFile, fileName, document, &reasons)))
+        document.GetMetaData().FileName = fileName;
+    else if (reasons.isEmpty())
+        reasons.append(QStringLiteral("The file \"%1\" could not be read as a %2.")
+                           .arg(fileName, entry->Caption));
+    if (warnings)
+        *warnings += reasons;
+    return ok;
+}
+
 bool TFileFactory::SaveFile(const QString &fileName, const TExportFile *entry,
                             Core::TMemManager &document, QStringList *warnings)
 {

@@ -57,6 +57,10 @@ public:
     // be read when the readers gave none).
     bool LoadFile(const QString &fileName, Core::TMemManager &document,
                   QStringList *warnings = nullptr);
+    // Reads through this import entry only (the import dialog's chosen format), whatever the
+    // file's extension; as LoadFile otherwise.
+    bool LoadFileWith(const QString &fileName, const TExportFile *entry,
+                      Core::TMemManager &document, QStringList *warnings = nullptr);
     // Only an export entry can save; anything else returns false and writes nothing. A failed
     // save, too, leaves at least one reason in *warnings.
     bool SaveFile(const QString &fileName, const TExportFile *entry, Core::TMemManager &document,

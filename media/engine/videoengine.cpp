@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "videoengine.h"
 
+#include "capturesession.h"
 #include "demuxer.h"
 #include "graphlog.h"
 #include "pipeline.h"
@@ -237,7 +238,11 @@ void VideoEngine::TearDownGraph()
 {
     std::lock_guard lock(m_lock);
     EngineLog(QStringLiteral("TDirectShowBase.TearDownGraph()"));
+    // A recording torn down still leaves a complete clip and its list (saved with the engine).
+    if (m_state.load() == StateRecording && m_capture)
+        finishRecording();
     m_state = StateNoGraph;
+    closeCapture();
     if (m_pipeline) {
         m_pipeline->shutdown();
         m_pipeline.reset();
@@ -326,6 +331,8 @@ void VideoEngine::Play()
 
 void VideoEngine::Stop()
 {
+    if (m_state.load() == StateRecording && m_capture)
+        return endRecording();
     if (m_state.load() == StatePreview)
         return;
     if (!m_pipeline)

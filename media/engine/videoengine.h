@@ -12,6 +12,9 @@
 #include "audiosink.h"
 #include "clipinfo.h"
 #include "framesink.h"
+#include "iv4l2io.h"
+
+#include <QSize>
 
 #include <QObject>
 #include <QStringList>
@@ -23,8 +26,10 @@
 
 namespace Mq::Media {
 
+class CaptureSession;
 class FrameObserver;
 class Pipeline;
+struct CaptureSource;
 class TimeCodeList;
 class TimeCodeSource;
 class TrackBar;
@@ -152,6 +157,51 @@ public:
     // The engine's own list, for as long as the engine lives.
     TTimeCodeSyncList &GetTimeCodeSyncList();
 
+    // --- Capture: preview (state 4) and recording (state 1) from the configured device -------
+    // Opens the analog card of a V4L2 device (tests: a fake card). Null answers "no card".
+    using CardFactory = std::function<std::unique_ptr<IV4l2Io>(const QString &devicePath)>;
+    void setCardFactory(CardFactory f) { m_cardFactory = std::move(f); }
+    // Tests: runs on the encoder thread before each recorded picture is compressed.
+    void setCaptureEncodeHook(std::function<void()> hook) { m_encodeHook = std::move(hook); }
+    void SetCaptureDeviceName(const QString &name) { m_captureDevice = name; }
+    QString captureDeviceName() const { return m_captureDevice; }
+    void SetAudioDeviceName(const QString &name) { m_audioDevice = name; }
+    void SetVideoCodecName(const QString &name) { m_videoCodec = name; }
+    void SetAudioCodecName(const QString &name) { m_audioCodec = name; }
+    // The "AudioFormat" index of the recording's sound (0..11).
+    void SetAudioFormat(int index) { m_audioFormat = index; }
+    // A v4l2_std_id; applied now when a card is open, else when one is opened.
+    void SetVideoStandard(uint64_t standard);
+    void SetRecordingDuration(int64_t seconds) { m_recordingDuration = seconds; }
+    int64_t GetRecordingDuration() const { return m_recordingDuration; }
+    // The configured device (a source whose name contains the configured name), else the first
+    // device, whose name then becomes the configured one. False when there is none.
+    bool FindCaptureDevice(CaptureSource &device);
+    // Live pictures of the device in the video area: state 4. False (the subtitler told why)
+    // when the device cannot be opened.
+    bool SetPreviewMode();
+    // Ends the preview: state -1.
+    void StopPreview();
+    // Chooses the recording's picture size: 320x240, else the device's nearest size.
+    void SetRecordingFormat();
+    QSize recordingSize() const { return m_recordingSize; }
+    // Starts recording into the clip file from the next picture: state 1. False (the subtitler
+    // told why, nothing left running) when it cannot start. Stop ends it, saves the time codes
+    // beside the clip and opens the clip, stopped on its first frame (state 5).
+    bool CaptureVideo();
+    // Pictures the running recording had to drop; 0 outside state 1.
+    int32_t GetDroppedFrameCount() const;
+    // Pictures the running recording has written so far; 0 outside state 1.
+    int32_t GetRecordedFrameCount() const;
+    // Reads the card's hue, brightness and contrast ranges; false without a card.
+    bool GetVideoProcAmp();
+    // Applies the values set (-1 leaves the card's own value).
+    void SetVideoProcAmp();
+    void setProcAmpValue(PictureControl control, int32_t value);
+    std::optional<ControlRange> procAmpRange(PictureControl control) const;
+    // The open analog card (preview or recording), null when none.
+    IV4l2Io *captureCard() const { return m_card.get(); }
+
     // How long a seek or step waits for the pipeline thread.
     static constexpr int SeekTimeoutMs = 10000;
 
@@ -167,6 +217,15 @@ private:
     int64_t lastFrameStart() const;
     // The open clip's frame count and duration, for the time-code list.
     void rememberClipForTimeCodes();
+    // Capture steps: the card opened, routed and set up; the session showing pictures.
+    bool openCaptureDevice(CaptureSource &device);
+    bool startCaptureSession(const CaptureSource &device);
+    bool BuildCaptureGraph();
+    // Ends the recording: the file completed, the list cut to the recorded frames.
+    void finishRecording();
+    // finishRecording, then the side file saved and the clip opened, stopped.
+    void endRecording();
+    void closeCapture();
 
     std::atomic<int32_t> m_state{StateNoGraph};
     std::recursive_mutex m_lock;
@@ -190,6 +249,21 @@ private:
     bool m_graphReady = false;
     bool m_preferFFDShow = false;
     bool m_graphLog = true;
+
+    std::unique_ptr<CaptureSession> m_capture;
+    std::unique_ptr<IV4l2Io> m_card;
+    CardFactory m_cardFactory;
+    std::function<void()> m_encodeHook;
+    QString m_captureDevice;
+    QString m_audioDevice;
+    QString m_videoCodec = QStringLiteral("MJPEG");
+    QString m_audioCodec = QStringLiteral("PCM");
+    int m_audioFormat = 0;
+    uint64_t m_standard = 0;
+    int64_t m_recordingDuration = 7200;
+    QSize m_recordingSize{320, 240};
+    std::optional<ControlRange> m_procAmpRange[3];
+    int32_t m_procAmpValue[3] = {-1, -1, -1};
 };
 
 } // namespace Mq::Media

@@ -5,7 +5,6 @@
 namespace Mq::Platform::Script::Internal {
 
 namespace {
-constexpr int kMaxNesting = 200;
 constexpr int64_t kMaxStaticArray = 1 << 20;
 
 QString tokenText(const Token &t)

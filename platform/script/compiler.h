@@ -11,6 +11,9 @@
 
 namespace Mq::Platform::Script::Internal {
 
+// How deep statements and expressions may nest before the compiler refuses the source.
+inline constexpr int kMaxNesting = 200;
+
 struct CompileError
 {
     int row = 0, col = 0;

@@ -7,7 +7,6 @@
 namespace Mq::Platform::Script::Internal {
 
 namespace {
-constexpr int kMaxNesting = 200;
 
 struct DepthGuard
 {

@@ -4,10 +4,6 @@
 
 namespace Mq::Platform::Script::Internal {
 
-namespace {
-constexpr int kMaxNesting = 200;
-}
-
 template <class T> std::unique_ptr<T> Compiler::stmt(const Token &at)
 {
     auto s = std::make_unique<T>();

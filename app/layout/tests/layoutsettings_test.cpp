@@ -55,6 +55,12 @@ TEST(LayoutSettings, VideoRatioTexts)
         {"wide", false, 0, 0},
         {"4:", false, 0, 0},
         {"2,35:1", false, 0, 0},
+        // A ratio of zero or less would divide the layout by zero.
+        {"4:0", false, 0, 0},
+        {"0:1", false, 0, 0},
+        {"-4:3", false, 0, 0},
+        {"16:9:3", false, 0, 0},
+        {"inf:1", false, 0, 0},
     };
     for (const Case &c : cases) {
         double w = 0, h = 0;

@@ -10,7 +10,9 @@
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
+#include <core/settings/registrymanager.h>
 #include <platform/prompts/prompts.h>
+#include <platform/registry/hive.h>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,13 @@ public:
     {
         qputenv("MARROWQUILL_REGISTRY_DIR", m_settings.path().toUtf8());
         qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
+        {
+            // The weekly update check of a test run asks this machine, where nobody answers.
+            Platform::Registry::Hive hive(m_settings.path());
+            Core::TRegistryManager(hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false)
+                .Write(QStringLiteral("UpdateInformationPage"),
+                       QStringLiteral("http://127.0.0.1:1/"));
+        }
         app = std::make_unique<Application>(
             QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
         app->start();

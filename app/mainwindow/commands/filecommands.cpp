@@ -129,6 +129,7 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
         {"FileImport", &FileCommands::Import},
         {"FileExport", &FileCommands::Export},
         {"FilePrint", &FileCommands::Print},
+        {"FilePrintPreview", &FileCommands::PrintPreview},
     };
     for (const auto &[name, hook] : optional) {
         if (!commands.action(QString::fromLatin1(name)))
@@ -293,6 +294,17 @@ void FileCommands::adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QS
     m_session.Modified = false;
     m_textFilter = 0;
     emit documentLoaded();
+}
+
+void FileCommands::AdoptImported(std::unique_ptr<Core::TMemManager> document,
+                                 const QString &fileName, QStringList warnings)
+{
+    if (document->Count() == 0)
+        document->AddEmpty();
+    document->GetMetaData().FileName = fileName;
+    document->AlignTimesToFrames(&warnings);
+    HandleFileRoutineWarnings(warnings, 1);
+    adoptFresh(std::move(document), fileName);
 }
 
 void FileCommands::FileNewClick()

@@ -78,6 +78,10 @@ public:
     bool Savefile(const QString &fileName);
     // WMDropFiles: the subtitle files among files, in order; the save question once.
     void DropFiles(const QStringList &files);
+    // Takes a document an import read from fileName in place of the current one, as Open does
+    // with what it reads; the import's warnings are shown.
+    void AdoptImported(std::unique_ptr<Core::TMemManager> document, const QString &fileName,
+                       QStringList warnings);
     // The save question of new, open and close, asked only about changes: true when the command
     // may go on (nothing to ask, No, or Yes and a successful save).
     bool SaveQuestion();
@@ -122,9 +126,9 @@ public:
     std::function<void()> LeaveWordMode;
     // The time-code reader's resynchronisation after the file dialogs.
     std::function<void()> ResyncReader;
-    // Import, export and print; unset: the command says it is not available. (Properties is
-    // the search commands' dialog.)
-    std::function<void()> Import, Export, Print;
+    // Import, export, print and print preview; unset: the command says it is not available.
+    // (Properties is the search commands' dialog.)
+    std::function<void()> Import, Export, Print, PrintPreview;
 
     // The balloon's last lines (tests).
     QStringList LastWarnings() const { return m_lastWarnings; }

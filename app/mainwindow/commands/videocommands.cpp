@@ -163,6 +163,12 @@ void VideoCommands::notAvailable(const QString &what)
     m_c.prompts.message(Kind::Information, what + QStringLiteral(" is not available."), Button::Ok);
 }
 
+void VideoCommands::noCaptureDevice()
+{
+    say(QStringLiteral("No capture device is in use, so there is nothing to record or show live. "
+                       "Choose one in Setup > Video configuration."));
+}
+
 void VideoCommands::VideoVideoPlayClick()
 {
     IVideoHandler *v = guardV();
@@ -275,6 +281,8 @@ void VideoCommands::VideoRecordClick(bool fromButton)
     IVideoHandler *v = guardV();
     if (!v || v->PlayState() == RecordingState || v->Busy())
         return;
+    if (!v->HasCaptureDevice())
+        return noCaptureDevice();
     Core::LogLine(QStringLiteral("VideoRecordClick() - started"));
     if (fromButton && m_c.preferences.ProgramPrompts &&
         !m_c.prompts.confirm(QStringLiteral("Do you want to overwrite: ") +
@@ -312,7 +320,7 @@ void VideoCommands::VideoLiveVideoInputClick()
     }
     // Without a capture device a new handler would only drop the clip that is open.
     if (!v->HasCaptureDevice())
-        return notAvailable(QStringLiteral("Live video input"));
+        return noCaptureDevice();
     if (IVideoHandler *fresh = recreateHandler())
         fresh->SetPreviewMode();
 }

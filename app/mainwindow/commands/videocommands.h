@@ -181,6 +181,8 @@ private:
     bool lowerOff() const;
     void say(const QString &text);
     void notAvailable(const QString &what);
+    // Record and live input without a capture device: says so and changes nothing.
+    void noCaptureDevice();
     void videoKeypadCommand(int digit);
     // The video cache folder, ending with "/".
     QString cacheFolder() const;

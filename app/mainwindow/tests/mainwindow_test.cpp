@@ -336,7 +336,7 @@ TEST(MailCommands, NewRecipientAsksInItsOwnDialogAndSendsWithTheName)
     EXPECT_EQ(f.launcher.calls.size(), 1);
 }
 
-TEST(MainWindow, AreasCarryTheirHelpTopicAndUnbuiltCommandsAreOff)
+TEST(MainWindow, AreasCarryTheirHelpTopicAndTheirCommandsAreOn)
 {
     WindowFixture f;
     const auto context = [](const QObject *o) {
@@ -349,7 +349,7 @@ TEST(MainWindow, AreasCarryTheirHelpTopicAndUnbuiltCommandsAreOff)
     EXPECT_EQ(context(f.window->NotesMemo()), 600);
     // Select all works on the overview list.
     EXPECT_TRUE(f.window->Commands().action("EditSelectall")->isEnabled());
-    EXPECT_FALSE(f.window->Commands().action("SetupKeyboardconfiguration")->isEnabled());
+    EXPECT_TRUE(f.window->Commands().action("SetupKeyboardconfiguration")->isEnabled());
 }
 
 TEST(MainWindow, PreferencesApplyTheDashAndReachTheOtherServices)

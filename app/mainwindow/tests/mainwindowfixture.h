@@ -70,6 +70,7 @@ struct FakeVideo final : IVideoHandler
     bool DisableDisplayModeActivation() const override { return noDisplayModeKeys; }
     int playState = -1, stops = 0, previews = 0, regenerated = 0;
     bool busy = false, stillImages = false, noDisplayModeKeys = false;
+    bool capture = false; // HasCaptureDevice
 
     // The video commands' side: a clip of frameCount frames at 25 fps whose frame f carries the
     // time code f x 40 ms; every call is logged in calls.
@@ -182,6 +183,7 @@ struct FakeVideo final : IVideoHandler
             onScan();
     }
     void CheckForDroppedFrames() override { log(QStringLiteral("CheckForDroppedFrames")); }
+    bool HasCaptureDevice() const override { return capture; }
     bool StartRecording() override { return log(QStringLiteral("StartRecording")), false; }
     void SetCaptureFileName(const QString &name) override { captureFile = name; }
     QString GetCaptureFileName() const override { return captureFile; }

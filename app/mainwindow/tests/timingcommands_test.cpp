@@ -252,9 +252,9 @@ TEST(DisplayMode, ShowsTheSubtitleOfTheRunningTimeAndGreysTheGap)
 TEST(DisplayMode, EnteringRestrictsTheMenusAndLeavingRestoresThem)
 {
     TimingWindow w(2);
-    // Off for a reason of its own: there is no hot-key dialog yet.
+    // Off for a reason of its own, which display mode must not undo.
     QAction *selectAll = w.action("SetupKeyboardconfiguration");
-    ASSERT_FALSE(selectAll->isEnabled());
+    selectAll->setEnabled(false);
     w.action("EditModesDisplayMode")->trigger();
     EXPECT_FALSE(w.action("MenuGroupEdit")->isEnabled());
     EXPECT_FALSE(w.action("MenuGroupSetup")->isEnabled());

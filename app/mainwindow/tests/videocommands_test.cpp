@@ -124,7 +124,7 @@ TEST(VideoCommands, LiveInputWithoutACaptureDeviceSaysSoAndKeepsTheClip)
     EXPECT_EQ(w.fake()->preferenceCalls, preferences) << "the handler was not made again";
     EXPECT_TRUE(w.fake()->calls.isEmpty()) << w.fake()->calls.join(", ").toStdString();
     ASSERT_FALSE(w.f.prompts.asked().isEmpty());
-    EXPECT_EQ(w.f.prompts.asked().last().text, "Live video input is not available.");
+    EXPECT_TRUE(w.f.prompts.asked().last().text.startsWith("No capture device is in use"));
 }
 
 TEST(VideoCommands, TransportCallsTheHandler)
@@ -459,8 +459,8 @@ TEST(VideoCommands, ClipMenuListsTheFolderAndPlaysTheChosenClip)
 TEST(VideoCommands, AFailedRecordingStartGivesTheEditorBack)
 {
     VideoWindow w;
+    w.fake()->capture = true;
     w.f.prompts.queue(Button::Ok);
-    // The menu item is disabled without a capture device; the command itself is reached.
     w.video().VideoRecordClick();
     EXPECT_TRUE(w.fake()->calls.contains("StartRecording"));
     EXPECT_FALSE(w.f.window->Modes().Recording);
@@ -474,6 +474,7 @@ TEST(VideoCommands, AFailedRecordingStartGivesTheEditorBack)
 TEST(VideoCommands, RecordingMessagesRunTheRecordAndStopCommands)
 {
     VideoWindow w;
+    w.fake()->capture = true;
     w.f.window->Message(10001).Send();
     EXPECT_TRUE(w.fake()->calls.contains("StartRecording"));
 

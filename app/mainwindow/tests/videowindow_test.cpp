@@ -6,6 +6,7 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/stage.h>
 #include <app/video/videohandler.h>
@@ -13,6 +14,7 @@
 #include <core/timecode.h>
 #include <core/widgets/tcedit.h>
 #include <media/engine/audiosink.h>
+#include <media/engine/capturedevices.h>
 #include <media/engine/tests/clipfixtures.h>
 #include <media/engine/videoengine.h>
 #include <media/widgets/videoarea.h>
@@ -66,6 +68,8 @@ struct ClipSettings
     bool thumbnails = false;        // "StillImages" with "SceneDetection"
     bool noDisplayModeKeys = false; // "DisableDisplayModeActivation"
     const char *clip = "h264.mp4";  // the fixture clip, copied as "clip" with its suffix
+    QString videoDevice;            // "VideoDevice" (empty: none)
+    QString audioDevice;            // "AudioDevice"
 };
 
 struct ClipWindow
@@ -79,6 +83,8 @@ struct ClipWindow
         f->store->Writeboolean(QStringLiteral("SceneDetection"), settings.thumbnails);
         f->store->Writeboolean(QStringLiteral("DisableDisplayModeActivation"),
                                settings.noDisplayModeKeys);
+        f->store->Write(QStringLiteral("VideoDevice"), settings.videoDevice);
+        f->store->Write(QStringLiteral("AudioDevice"), settings.audioDevice);
         const QString source = Media::Fixture::clipPath(settings.clip);
         const QString name = QStringLiteral("clip.") + QFileInfo(source).suffix();
         EXPECT_TRUE(!source.isEmpty() && QFile::copy(source, dir.filePath(name)));
@@ -567,4 +573,108 @@ TEST(VideoWindow, SeeksInAProgramStreamShowTheirFrame)
     EXPECT_EQ(w.waitForFrame(50), 50);
     w.trigger("VideoFramestepforward1");
     EXPECT_EQ(w.waitForFrame(51), 51);
+}
+
+// Recording from the lavfi test device through the tool bar's Record button: the overwrite
+// question, the editor's timer off while recording, Stop opens the recording with one time code
+// per recorded frame.
+TEST(VideoWindow, RecordsFromTheCaptureDeviceAndStopOpensTheRecording)
+{
+    ClipSettings settings;
+    settings.videoDevice = Media::TestVideoDeviceName;
+    settings.audioDevice = Media::TestAudioDeviceName;
+    ClipWindow w(nullptr, settings);
+    w.trigger("ModesRecordmode");
+    ASSERT_NE(w.handler(), nullptr);
+    ASSERT_TRUE(w.handler()->HasCaptureDevice());
+    w.handler()->SetCaptureFileName(QStringLiteral("take1.avi"));
+    w.f->prompts.clear();
+    w.f->prompts.queue(Button::Yes);
+    w.trigger("VideoRecordButton");
+    ASSERT_FALSE(w.f->prompts.asked().isEmpty());
+    EXPECT_EQ(w.f->prompts.asked().first().text, "Do you want to overwrite: take1.avi");
+    auto *handler = dynamic_cast<App::Video::TVideoHandler *>(w.handler());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->PlayState(), 1);
+    EXPECT_TRUE(w.f->window->Modes().Recording);
+    EXPECT_FALSE(w.f->window->Timing().Timer1()->isActive());
+    QElapsedTimer clock;
+    clock.start();
+    while (handler->engine()->GetRecordedFrameCount() < 25 && clock.elapsed() < 30000)
+        QTest::qWait(10);
+    ASSERT_GE(handler->engine()->GetRecordedFrameCount(), 25);
+
+    w.trigger("VideoStop");
+    EXPECT_FALSE(w.f->window->Modes().Recording);
+    EXPECT_TRUE(w.f->window->Timing().Timer1()->isActive());
+    const QString clip = w.dir.filePath(QStringLiteral("take1.avi"));
+    EXPECT_TRUE(QFileInfo(clip).size() > 0);
+    EXPECT_TRUE(QFileInfo::exists(w.dir.filePath(QStringLiteral("take1.txt"))));
+    EXPECT_GE(w.handler()->GetFrameCount(), 25) << "the recording is the open clip";
+    EXPECT_EQ(w.handler()->GetTimeCodeCount(), w.handler()->GetFrameCount());
+}
+
+// Without a capture device in use, Record and Live video input say so once and leave the open
+// clip and the editor as they were.
+TEST(VideoWindow, WithoutACaptureDeviceRecordAndLiveInputSaySoAndChangeNothing)
+{
+    for (const char *device : {"", "USB webcam", "No video device"}) {
+        SCOPED_TRACE(device);
+        ClipSettings settings;
+        settings.videoDevice = QString::fromLatin1(device);
+        settings.audioDevice = Media::TestAudioDeviceName;
+        ClipWindow w(nullptr, settings);
+        w.trigger("ModesRecordmode");
+        App::IVideoHandler *before = w.handler();
+        ASSERT_NE(before, nullptr);
+        EXPECT_FALSE(before->HasCaptureDevice());
+        EXPECT_EQ(w.waitForFrame(0), 0);
+        for (auto run :
+             {std::function<void()>([&] { w.f->window->Video().VideoRecordClick(true); }),
+              std::function<void()>([&] { w.f->window->Video().VideoLiveVideoInputClick(); })}) {
+            w.f->prompts.clear();
+            run();
+            ASSERT_EQ(w.f->prompts.asked().size(), 1);
+            EXPECT_TRUE(
+                w.f->prompts.asked().first().text.startsWith("No capture device is in use"));
+            EXPECT_EQ(w.handler(), before) << "the handler and its clip stay";
+            EXPECT_FALSE(w.f->window->Modes().Recording);
+            EXPECT_TRUE(w.f->window->Timing().Timer1()->isActive());
+            EXPECT_EQ(w.shownFrame(), 0);
+        }
+    }
+}
+
+// A device that cannot start: the subtitler is told why, and the editor gets its timer and
+// commands back.
+TEST(VideoWindow, ARecordingThatCannotStartSaysWhyAndGivesTheEditorBack)
+{
+    static const bool registered = [] {
+        Media::RegisterVideoCaptureSource({QStringLiteral("ATI in use (lavfi)"),
+                                           QStringLiteral("lavfi"),
+                                           QStringLiteral("nosuchsource"),
+                                           {},
+                                           {}});
+        return true;
+    }();
+    (void)registered;
+    ClipSettings settings;
+    settings.videoDevice = QStringLiteral("ATI in use");
+    settings.audioDevice = Media::TestAudioDeviceName;
+    ClipWindow w(nullptr, settings);
+    w.trigger("ModesRecordmode");
+    ASSERT_TRUE(w.handler() && w.handler()->HasCaptureDevice());
+    w.f->prompts.clear();
+    w.f->prompts.queue(Button::Yes);
+    w.trigger("VideoRecordButton");
+    QStringList said;
+    for (const auto &p : w.f->prompts.asked())
+        said << p.text;
+    EXPECT_TRUE(said.join('\n').contains(
+        "Could not render capture stream. The device may already be in use."))
+        << said.join(" | ").toStdString();
+    EXPECT_EQ(said.last(), "The recording could not be started.");
+    EXPECT_FALSE(w.f->window->Modes().Recording);
+    EXPECT_TRUE(w.f->window->Timing().Timer1()->isActive());
+    EXPECT_NE(w.handler()->PlayState(), 1);
 }

@@ -155,6 +155,19 @@ TEST_F(ObjectModel, SettingsForwardToTheStore)
                              "be freed"));
 }
 
+TEST_F(ObjectModel, ServiceKeysStayOutOfReachOfPlugins)
+{
+    f.store.Write(QStringLiteral("TranslateGoogleKey"), QStringLiteral("SECRET"));
+    f.store.Write(QStringLiteral("TranslateBingAppId"), QStringLiteral("SECRET"));
+    EXPECT_EQ(
+        run("var c: TConfigManager; begin c := PluginFactory.ConfigManager;\n"
+            "Print(c.Read('TranslateGoogleKey') + '|' + c.Update('translatebingappid', 'x'));\n"
+            "c.Write('TranslateGoogleKey', 'mine'); end."),
+        QStringLiteral("|"));
+    EXPECT_EQ(f.store.Read(QStringLiteral("TranslateGoogleKey")), QStringLiteral("SECRET"));
+    EXPECT_EQ(f.store.Read(QStringLiteral("TranslateBingAppId")), QStringLiteral("SECRET"));
+}
+
 TEST_F(ObjectModel, LocalesComeFromTheSharedTable)
 {
     EXPECT_EQ(

@@ -50,6 +50,8 @@ Button MessageBoxPrompts::ask(const Prompt &prompt)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setIcon(iconFor(prompt.kind));
     box.setWindowTitle(prompt.title.isEmpty() ? QApplication::applicationName() : prompt.title);
+    // Texts may quote outside input (a server's answer, a file's contents): never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(prompt.text);
     const Buttons buttons = prompt.buttons ? prompt.buttons : Buttons(Button::Ok);
     QMessageBox::StandardButtons standard;

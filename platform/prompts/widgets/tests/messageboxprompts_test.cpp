@@ -72,3 +72,17 @@ TEST(MessageBoxPrompts, OpensAboveTheAlwaysOnTopWindowThatAsks)
     EXPECT_EQ(owner, &onTop);
     EXPECT_TRUE(staysOnTop);
 }
+
+TEST(MessageBoxPrompts, TextFromOutsideIsShownAsItIsNeverAsMarkup)
+{
+    MessageBoxPrompts prompts;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    prompts.message(Kind::Error, "Error occurred: <img src=\"http://x/\"><b>quota</b>", Button::Ok);
+    EXPECT_EQ(format, Qt::PlainText);
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The hot-key file: an INI text with one section per menu group and one line per command,
+// "ComponentName=shortcut text". Kept in file order, because a later line takes a shortcut away
+// from an earlier holder; section and key names match without regard to case. Values are taken
+// verbatim (a shortcut may contain "," or "="). Comment (";") and blank lines are kept as they are.
+//
+// A plain value type; save() replaces the file atomically. Thread: whoever owns it.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace Mq::App::Hotkeys {
+
+class HotkeyFile
+{
+public:
+    struct Line
+    {
+        QString key; // empty for a comment or blank line
+        QString value;
+        QString raw; // the text of a comment or blank line
+    };
+
+    // An empty file when path does not exist; false (with the reason) when it cannot be read.
+    bool load(const QString &path, QString *error = nullptr);
+    // Writes to a temporary file and renames it over path; false (with the reason) on failure,
+    // and the old file stays as it was.
+    bool save(const QString &path, QString *error = nullptr) const;
+
+    static HotkeyFile parse(const QByteArray &text);
+    QByteArray text() const;
+
+    // The key=value lines of section (any case), in file order; empty when there is none.
+    QList<Line> lines(const QString &section) const;
+    // The first line of key in section takes value and later lines of that key go; a missing
+    // key is appended to its section, a missing section to the file.
+    void setValue(const QString &section, const QString &key, const QString &value);
+
+private:
+    struct Section
+    {
+        QString name;
+        QList<Line> lines;
+    };
+    Section *find(const QString &name);
+    const Section *find(const QString &name) const;
+
+    QList<Line> m_head; // lines before the first section
+    QList<Section> m_sections;
+};
+
+} // namespace Mq::App::Hotkeys

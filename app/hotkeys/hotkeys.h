@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The menu's hot keys: the defaults file of the program's data folder and the user's own copy,
+// applied onto the menu commands (defaults first, the user's file second, so the user's wins),
+// and the edits of the keyboard-configuration dialog, written through to the user's file at once.
+//
+// The menu is seen as a tree of QActions by component name (groups, their items and the items'
+// sub-items), hidden items included: a hidden item keeps its shortcut. The actions belong to the
+// main window, which outlives this object. GUI thread only.
+#pragma once
+
+#include "hotkeyfile.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+
+namespace Mq::App::Hotkeys {
+
+struct MenuNode
+{
+    QString name; // the component name
+    QAction *action = nullptr;
+    bool visible = true; // shown in its menu (or the group in the menu bar)
+    QList<MenuNode> children;
+};
+using MenuTree = QList<MenuNode>; // the top-level groups in menu order
+
+// The item of that name (any case) among the group's items and their sub-items; null if none.
+QAction *FindMenuItem(const MenuNode &group, const QString &name);
+// The first item of the whole menu (every group, two levels) that holds shortcut; null for the
+// empty shortcut or when none holds it.
+QAction *FindShortCut(const MenuTree &menu, const QKeySequence &shortcut);
+// Applies file onto the menu, group by group in menu order and line by line in file order:
+// the named item takes the line's shortcut from whichever item held it; an empty or unreadable
+// value leaves the item without one; unknown sections and names are ignored.
+void ReadIniFile(const MenuTree &menu, const HotkeyFile &file);
+
+inline const QString ShortcutTakenMessage = QStringLiteral("Error! shortcut already defined.");
+inline const QString ShortcutReservedMessage =
+    QStringLiteral("Error! The editor uses this key itself; choose another shortcut.");
+
+class HotkeyConfig
+{
+public:
+    struct Entry
+    {
+        QString caption; // without its first '&'
+        QString shortcut;
+        QString name;
+    };
+
+    // defaultsPath: the program's read-only defaults; userPath: the user's file.
+    HotkeyConfig(QString defaultsPath, QString userPath);
+
+    // The menu as it stands now (visibility included).
+    std::function<MenuTree()> Menu;
+
+    // Start-up and each opening of the dialog: copies the defaults to a missing user file, then
+    // (the first time only) applies the defaults and lists the visible groups, and applies the
+    // user's file. False with the reason when a file could not be read or copied; what could be
+    // read is applied all the same.
+    bool PutMenuItems(QString *error = nullptr);
+
+    // "File", "Edit", ... : the groups visible at the first call, without "MenuGroup".
+    QStringList Groups() const;
+    // The items of group: visible items and every sub-item of those, separators left out.
+    QList<Entry> Items(int group) const;
+
+    // The capture box's key-up: the entry's shortcut is written to the user's file; false with
+    // the message when another item holds it (or the editor uses the key), or when the file
+    // cannot be written.
+    bool Assign(int group, const QString &name, const QString &shortcut, QString *message);
+    // "Delete": the item loses its shortcut at once and the user's file gets an empty value.
+    bool Delete(int group, const QString &name, QString *message);
+    // "Apply": the user's file onto the menu.
+    void Apply();
+
+    const QString &UserPath() const { return m_userPath; }
+    const QString &DefaultsPath() const { return m_defaultsPath; }
+
+private:
+    bool write(int group, const QString &name, const QString &value, QString *message);
+
+    QString m_defaultsPath;
+    QString m_userPath;
+    QStringList m_groupNames; // component names
+    HotkeyFile m_user;
+};
+
+// The user's file from the defaults when it is missing: the defaults are read and written
+// anew, so the copy is the user's to change whatever the defaults file's permissions, and the
+// defaults file is never touched. True when the user's file exists afterwards.
+bool CopyDefaultsWhenMissing(const QString &defaultsPath, const QString &userPath,
+                             QString *error = nullptr);
+
+} // namespace Mq::App::Hotkeys

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// THotkeys, "Keyboard configuration - hotkeys": the menu groups, their items with their
+// shortcuts, and a box that captures a key combination. A captured combination is written to
+// the user's hot-key file when the key goes up, unless another command holds it (or the editor
+// uses the key); "Delete" takes an item's shortcut away at once; "Apply" puts the file onto the
+// menu; "Cancel" only closes (what was written stays for the next start or "Apply").
+//
+// The configuration and prompts are the caller's and outlive the dialog. GUI thread only.
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+
+class QListWidget;
+class QTreeWidget;
+class QPushButton;
+
+namespace Mq::Platform::Prompts {
+class Prompts;
+}
+
+namespace Mq::App::Hotkeys {
+
+class HotkeyConfig;
+
+// The read-only capture box: every key goes to the dialog, none to a menu shortcut.
+class KeyCaptureEdit final : public QLineEdit
+{
+public:
+    explicit KeyCaptureEdit(QWidget *parent = nullptr);
+    std::function<void(QKeyEvent *)> KeyDown, KeyUp;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+};
+
+class THotkeys final : public QDialog
+{
+public:
+    THotkeys(HotkeyConfig &config, Platform::Prompts::Prompts &prompts, QWidget *parent = nullptr);
+
+    // PutMenuItems and the lists filled again; then shown modally.
+    int execute();
+    // Refills the lists from the configuration (what execute does before showing).
+    void refresh();
+
+    QListWidget *groups() const { return m_groups; }
+    QTreeWidget *items() const { return m_items; }
+    QLineEdit *existing() const { return m_existing; }
+    KeyCaptureEdit *capture() const { return m_capture; }
+    QString pending() const { return m_pending; }
+
+    void MenuGroupsClick();
+    void MenuItemsClick();
+    void ButtonDeleteClick();
+    void Button1Click(); // Apply
+
+private:
+    void keyDown(QKeyEvent *event);
+    void keyUp(QKeyEvent *event);
+    void tell(const QString &message);
+
+    HotkeyConfig &m_config;
+    Platform::Prompts::Prompts &m_prompts;
+    QListWidget *m_groups;
+    QTreeWidget *m_items;
+    QLineEdit *m_existing;
+    KeyCaptureEdit *m_capture;
+    QString m_pending;
+};
+
+} // namespace Mq::App::Hotkeys

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Export, import and batch conversion from the running editor's menus: File > Export and Import
+// over the shipped plug-in formats, Tools > Batch processing over the built-in formats.
+#include "../application.h"
+#include "editorrun.h"
+#include "modalanswers.h"
+
+#include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/mainwindow.h>
+#include <core/memmanager.h>
+#include <formats/dialogs/batchfileconvertform.h>
+#include <formats/dialogs/exportform.h>
+#include <formats/dialogs/importform.h>
+#include <platform/prompts/prompts.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::App;
+using Mq::App::Testing::ModalAnswers;
+using Mq::Formats::Dialogs::TBatchFileConvertForm;
+using Mq::Formats::Dialogs::TFormatPagesForm;
+using Mq::Platform::Prompts::Button;
+
+namespace {
+
+class EditorRun final : public Testing::EditorRun
+{
+public:
+    // Subtitles "Line i" with cues i s .. i s + 0.8 s.
+    void fill(int count)
+    {
+        Mq::Core::TMemManager &doc = document();
+        doc.SetCount(0);
+        for (int i = 0; i < count; ++i) {
+            Mq::Core::MQText t = Mq::Core::InitMQText();
+            t.Lines[11] = QStringLiteral("Line %1").arg(i);
+            t.InCue = 1000 * i;
+            t.OutCue = 1000 * i + 800;
+            doc.Add(t);
+        }
+        window().Files().documentLoaded();
+    }
+    QString saveAs(const QString &name)
+    {
+        const QString file = work.filePath(name);
+        files().ChooseSaveFile = [file](const QString &) { return file; };
+        trigger("FileSaveAs");
+        files().ChooseSaveFile = nullptr;
+        return file;
+    }
+};
+
+// The export or import window's answer: the format whose item starts with caption, the file
+// typed into the name field, then Ok.
+ModalAnswers::Answer formatAnswer(const char *window, const QString &caption, const QString &file,
+                                  QStringList *listed = nullptr)
+{
+    return {QLatin1String(window), [=](QWidget &w) {
+                auto &form = dynamic_cast<TFormatPagesForm &>(w);
+                QListWidget *list = form.FileFormatCombo();
+                for (int i = 0; i < list->count(); ++i) {
+                    if (listed)
+                        listed->append(list->item(i)->text());
+                    if (list->item(i)->text().startsWith(caption))
+                        list->setCurrentRow(i);
+                }
+                form.FilePath()->setText(file);
+                form.OkButton()->click();
+                return true;
+            }};
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(FormatDialogs, FileExportWritesTheDocumentInAPluginFormat)
+{
+    EditorRun run;
+    run.fill(3);
+    const QString csv = run.work.filePath(QStringLiteral("film.csv"));
+    QStringList listed;
+    ModalAnswers answers(
+        {formatAnswer("ExportForm", QStringLiteral("Comma separated values"), csv, &listed)});
+    run.trigger("FileExport");
+    EXPECT_EQ(answers.answered, QStringList{"ExportForm"});
+    // The window's own DVD format first, then the plug-in's; never the plug-in's tool.
+    EXPECT_EQ(listed, (QStringList{"Philips dvd subtitling format (*.zip)",
+                                   "Comma separated values (*.csv)"}));
+    // The plug-in leaves out subtitle 0, the zero subtitle of every document.
+    EXPECT_EQ(QString::fromUtf8(contents(csv)).remove(QChar(0xFEFF)).remove(QLatin1Char('\r')),
+              QStringLiteral("In,Out,Text\n1000,1800,\"Line 1\"\n2000,2800,\"Line 2\"\n"));
+    EXPECT_TRUE(run.prompts.asked().isEmpty());
+
+    // The DVD format writes its package: a picture per subtitle and the script.
+    const QString zip = run.work.filePath(QStringLiteral("film.zip"));
+    ModalAnswers dvd({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+    run.trigger("FileExport");
+    EXPECT_TRUE(run.prompts.asked().isEmpty());
+    const QByteArray package = contents(zip);
+    EXPECT_TRUE(package.startsWith("PK"));
+    EXPECT_TRUE(package.contains("test.sub"));
+    EXPECT_TRUE(package.contains("phil0001.tif"));
+}
+
+TEST(FormatDialogs, FileImportAsksAboutUnsavedWorkThenReplacesTheDocument)
+{
+    EditorRun run;
+    const QString csv = run.work.filePath(QStringLiteral("in.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("In,Out,Text\n1000,2000,\"Imported one\"\n3000,4000,\"Imported|two\"\n");
+    file.close();
+    run.type(QStringLiteral("unsaved"));
+    Mq::Core::TMemManager *before = &run.document();
+
+    // Cancel on the save question: no import window, the work stays.
+    run.prompts.queue(Button::Cancel);
+    {
+        ModalAnswers none({formatAnswer("ImportForm", QStringLiteral("Comma"), csv)});
+        run.trigger("FileImport");
+        EXPECT_TRUE(none.answered.isEmpty());
+    }
+    ASSERT_EQ(run.prompts.asked().size(), 1);
+    EXPECT_TRUE(run.prompts.asked()[0].text.startsWith(QStringLiteral("Do you want to save")));
+    EXPECT_EQ(&run.document(), before);
+    EXPECT_TRUE(run.window().Session().Modified);
+
+    run.prompts.queue(Button::No);
+    ModalAnswers answers({formatAnswer("ImportForm", QStringLiteral("Comma"), csv)});
+    run.trigger("FileImport");
+    EXPECT_EQ(answers.answered, QStringList{"ImportForm"});
+    const Mq::Core::TMemManager &doc = run.document();
+    EXPECT_NE(&doc, before);
+    ASSERT_GE(doc.Count(), 3);
+    EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("Imported one"));
+    EXPECT_EQ(doc.At(2).InCue, 3000);
+    EXPECT_EQ(run.window().Session().FileName, csv);
+    EXPECT_EQ(run.window().windowTitle(), csv);
+    EXPECT_FALSE(run.window().Session().Modified);
+}
+
+TEST(FormatDialogs, BatchProcessingConvertsAFolderOfMixedFilesAndListsEachResult)
+{
+    EditorRun run;
+    run.fill(4);
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in/sub")));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    const QString pac = run.saveAs(QStringLiteral("in/first.pac"));
+    const QString usf = run.saveAs(QStringLiteral("in/sub/second.usf"));
+    const QString stl = run.saveAs(QStringLiteral("in/third.stl"));
+    // Cut off in the middle of its first subtitle.
+    const QString broken = work.filePath(QStringLiteral("in/broken.usf"));
+    QFile damaged(broken);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    const QByteArray whole = contents(usf);
+    damaged.write(whole.left(whole.indexOf("<subtitle") + 12));
+    damaged.close();
+    run.prompts.clear();
+
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseDirectory = [&](const QString &) { return work.filePath(QStringLiteral("in")); };
+    QStringList results, listed;
+    bool shown = false;
+    // One pass through the window while it is up, then it is closed.
+    QTimer::singleShot(0, form, [&] {
+        shown = form->isVisible();
+        form->AddDirectoryButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        format->setCurrentIndex(format->findText(QStringLiteral("Universal subtitle format file "
+                                                                "(.usf)")));
+        form->OutputDirectory()->setText(work.filePath(QStringLiteral("out")));
+        form->OkButton()->click();
+        for (int i = 0; i < form->ResultsListBox()->count(); ++i)
+            results << form->ResultsListBox()->item(i)->text();
+        for (int i = 0; i < form->FilesListBox()->count(); ++i)
+            listed << form->FilesListBox()->item(i)->text();
+        form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(results.size(), 4) << results.join('\n').toStdString();
+    EXPECT_TRUE(results[0].startsWith(QStringLiteral("Not converted: ") + broken));
+    const QDir out(work.filePath(QStringLiteral("out")));
+    for (const auto &[input, name] :
+         {std::pair{pac, "first.usf"}, std::pair{usf, "second.usf"}, std::pair{stl, "third.usf"}}) {
+        EXPECT_TRUE(results.contains(
+            QStringLiteral("Converted: %1 -> %2").arg(input, out.filePath(QLatin1String(name)))))
+            << name;
+        EXPECT_TRUE(QFile::exists(out.filePath(QLatin1String(name)))) << name;
+    }
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("broken.usf"))));
+    EXPECT_EQ(listed, QStringList{broken});
+    ASSERT_FALSE(run.prompts.asked().isEmpty());
+    EXPECT_TRUE(run.prompts.asked().last().text.startsWith(
+        QStringLiteral("3 of 4 files were converted.\nNot converted: ") + broken));
+
+    // Reading the converted files back gives the document's subtitles.
+    run.open(out.filePath(QStringLiteral("second.usf")));
+    ASSERT_GE(run.document().Count(), 4);
+    EXPECT_EQ(run.document().At(2).Lines[11], QStringLiteral("Line 2"));
+}
+
+TEST(FormatDialogs, APluginPagesShowFunctionRunsWhenItsPageIsShown)
+{
+    QTemporaryDir settings, plugins;
+    const QString script = QDir(plugins.path()).filePath(QStringLiteral("paged.rops"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("function Write(sFileName: WideString): Boolean; begin Result := True; end;\n"
+               "function ShowGood: Boolean; begin Result := True; end;\n"
+               "function ShowBad: Boolean; begin Result := False; end;\n"
+               "procedure Add(Name, Show: WideString); var e: TExportFile; begin\n"
+               "  e := PluginFactory.CreatePluginTool(ptExportFile, Name, Name, 'pgd');\n"
+               "  e.ProcessFileFunction := 'Write'; e.OnShowFunction := Show;\n"
+               "  PluginFactory.AddExportFile(e); end;\n"
+               "function InitPlugin: Boolean; begin\n"
+               "  Add('Good page', 'ShowGood'); Add('Bad page', 'ShowBad'); Result := True; end;\n"
+               "begin end.");
+    file.close();
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(plugins.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("MARROWQUILL_REGISTRY_DIR", settings.path().toUtf8());
+    qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
+    Mq::Platform::Prompts::TestPrompts prompts;
+    Application app({QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts,
+                    plugins.path());
+    app.start();
+    ASSERT_TRUE(prompts.asked().isEmpty());
+
+    int afterGood = -1;
+    ModalAnswers answers({{QStringLiteral("ExportForm"), [&](QWidget &w) {
+                               auto &form = dynamic_cast<TFormatPagesForm &>(w);
+                               form.FileFormatCombo()->setCurrentRow(1);
+                               afterGood = int(prompts.asked().size());
+                               form.FileFormatCombo()->setCurrentRow(2);
+                               return true;
+                           }}});
+    app.window()->Commands().action(QStringLiteral("FileExport"))->trigger();
+    EXPECT_EQ(answers.answered, QStringList{"ExportForm"});
+    EXPECT_EQ(afterGood, 0);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].kind, Mq::Platform::Prompts::Kind::Error);
+    app.stop();
+    qunsetenv("MARROWQUILL_TCBOARD");
+}

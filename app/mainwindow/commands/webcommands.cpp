@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "webcommands.h"
+
+#include "../editorbridge.h"
+#include <app/preferences/languages.h>
+#include <app/preferences/preferences.h>
+#include <app/startup/documentholder.h>
+#include <app/update/widgets/updatewindow.h>
+#include <core/memmanager.h>
+#include <editing/translate/dialogs/autotranslateform.h>
+#include <platform/prompts/prompts.h>
+
+namespace Mq::App {
+
+using Platform::Prompts::Button;
+using Platform::Prompts::Kind;
+
+WebCommands::WebCommands(DocumentHolder &document, EditorBridge &bridge,
+                         Core::TRegistryManager &store, const Preferences &preferences,
+                         Platform::Prompts::Prompts &prompts, QWidget *parent)
+    : m_document(document), m_bridge(bridge), m_store(store), m_preferences(preferences),
+      m_prompts(prompts), m_parent(parent),
+      m_updateWindow(new Update::TFormUpdateWindow(prompts, parent))
+{}
+
+WebCommands::~WebCommands() = default;
+
+void WebCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+{
+    commands.bind("ToolsAutoTranslate", context, [this] { ToolsAutoTranslateClick(); });
+    commands.bind("HelpUpdateProgram", context, [this] { HelpUpdateProgramClick(); });
+}
+
+void WebCommands::ToolsAutoTranslateClick()
+{
+    if (StoreEditor)
+        StoreEditor();
+    const QList<LanguageChoice> choices = SupportedLanguages();
+    const LanguageChoice chosen = GetSelectedLocale(choices, m_preferences.LanguageSetComboBox);
+    QList<Editing::Translate::Dialogs::LanguageItem> languages;
+    int selected = -1;
+    for (const LanguageChoice &c : choices) {
+        if (c.lcid == chosen.lcid)
+            selected = int(languages.size());
+        languages.append({c.localizedName, c.info ? c.info->iso639() : QString(), c.abbreviation});
+    }
+    Core::TMemManager &doc = m_document.current();
+    Editing::Translate::Dialogs::TAutotranslateForm form(m_prompts, m_parent);
+    form.SetPreferences(&doc, languages, selected, true,
+                        Editing::Translate::ServiceSettings::FromStore(m_store));
+    form.exec();
+    m_bridge.HentTekst(doc.GetCurrent(), true);
+    m_bridge.HentPreviewTekst(doc.GetCurrent());
+}
+
+void WebCommands::HelpUpdateProgramClick()
+{
+    switch (m_updateWindow->CheckNow()) {
+    case Update::CheckResult::NoNewerVersion:
+        m_prompts.message(Kind::Information,
+                          QStringLiteral("You are using the latest version of Marrowquill."),
+                          Button::Ok);
+        break;
+    case Update::CheckResult::Busy:
+        m_prompts.message(Kind::Information,
+                          QStringLiteral("The program is already looking for a newer version."),
+                          Button::Ok);
+        break;
+    default: // the check told the user itself
+        break;
+    }
+}
+
+} // namespace Mq::App

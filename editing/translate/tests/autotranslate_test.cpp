@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeservice.h"
+#include <core/memmanager.h>
+#include <editing/translate/autotranslate.h>
+#include <platform/http/httpclient.h>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::Editing::Translate;
+using namespace Mq::Editing::Translate::Testing;
+using Mq::Core::MQText;
+using Mq::Core::TMemManager;
+using Mq::Platform::Http::HttpClient;
+using Mq::Platform::Http::HttpResult;
+using Mq::Platform::Http::Testing::LoopbackServer;
+
+namespace {
+
+const QString Open = QString(QChar(ItalicOpenMark));
+const QString Close = QString(QChar(ItalicCloseMark));
+const QString Break = QString(QChar(LineBreakMark));
+
+MQText subtitle(const QStringList &lines)
+{
+    MQText text;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        text.Lines[size_t(Mq::Core::MaxLines - lines.size() + i)] = lines[i];
+    return text;
+}
+
+QStringList linesOf(const TMemManager &doc, int index)
+{
+    return doc.GetAllIntoLargeString(index, false)
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+TEST(Translate, ProtectionTravelsBothWaysAndAnswersComeBackAsSubtitleText)
+{
+    const QString text = QStringLiteral("<Tom & Jerry>\r\n5 + 3 = 100%\r\n");
+    EXPECT_EQ(ProtectGoogle(text), Open + "Tom & Jerry" + Close + Break + "5 + 3 = 100%");
+    EXPECT_EQ(ProtectBing(text), Open + " Tom & Jerry " + Close + Break + "5 + 3 = 100%");
+    EXPECT_EQ(Restore(ProtectGoogle(text)) + "\r\n", text);
+    EXPECT_EQ(Restore(ProtectBing(text)) + "\r\n", text);
+    const struct
+    {
+        QString answer, restored;
+    } cases[] = {
+        {Open + " Hi " + Close, "<Hi>"},
+        {"a " + Break + " b", "a\r\nb"},
+        {"aMARROWQUILLNEWLINEb", "a\r\nb"},
+        {"a\nb\rc\r\nd" + QString(QChar(0x2028)) + "e", "a\r\nb\r\nc\r\nd\r\ne"},
+        {"say \\\"hi\\\"", "say \"hi\""},
+        {"bell\x07 and\ttab", "bell and tab"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Restore(c.answer), c.restored) << c.answer.toStdString();
+}
+
+TEST(Translate, RequestAddressesCarryTheTextEncodedOnce)
+{
+    ServiceSettings s;
+    s.googleKey = QStringLiteral("123-abc");
+    s.bingAppId = QStringLiteral("ABCDEF");
+    s.from = QStringLiteral("da");
+    s.to = QStringLiteral("en");
+    const QString text = QStringLiteral("Tom & Jerry 5+3 100% \u00e6");
+    EXPECT_EQ(BuildGoogleUrl(s, text).toEncoded(),
+              "https://translation.googleapis.com/language/translate/v2?key=123-abc&format=text"
+              "&q=Tom+%26+Jerry+5%2B3+100%25+%C3%A6&source=da&target=en");
+    EXPECT_EQ(BuildBingUrl(s, text).toEncoded(),
+              "https://api.microsofttranslator.com/v2/Http.svc/Translate?appId=ABCDEF&from=da"
+              "&to=en&text=Tom+%26+Jerry+5%2B3+100%25+%C3%A6");
+}
+
+TEST(Translate, EveryAnswerIsReadAsOutsideInput)
+{
+    auto reply = [](int status, const QByteArray &body) {
+        HttpResult r;
+        r.httpStatus = status;
+        r.ok = status == 200;
+        r.errorText =
+            r.ok ? QString()
+                 : QStringLiteral("The server answered with an error (HTTP %1).").arg(status);
+        r.body = body;
+        r.text = QString::fromUtf8(body);
+        return r;
+    };
+    const QString unreadableGoogle =
+        QStringLiteral("Error using google translate, the service's answer could not be read.");
+    const QString unreadableBing =
+        QStringLiteral("Error using Bing translate, the service's answer could not be read.");
+    const struct
+    {
+        Service service;
+        int status;
+        QByteArray body;
+        QString text;  // when read
+        QString error; // what the error starts with
+    } cases[] = {
+        {Service::Google,
+         200,
+         R"({"data":{"translations":[{"translatedText":"Tom & Jerry\n+ 100%"}]}})",
+         "Tom & Jerry\n+ 100%",
+         {}},
+        {Service::Google,
+         200,
+         R"([[["Hello. ","Hej. ",null],["World.","Verden.",null]],null,"da"])",
+         "Hello. World.",
+         {}},
+        {Service::Google,
+         403,
+         R"({"error":{"code":403,"message":"<b>billing</b>"}})",
+         {},
+         GooglePaidAccountError},
+        {Service::Google, 200, R"({"data":{}})", {}, GooglePaidAccountError},
+        {Service::Google, 200, "<html><script>alert(1)</script></html>", {}, unreadableGoogle},
+        {Service::Google, 200, R"([[[42,"x"]]])", {}, unreadableGoogle},
+        {Service::Google,
+         500,
+         "oops",
+         {},
+         "Error using google translate: The server answered with an error (HTTP 500)."},
+        {Service::Bing,
+         200,
+         R"(<string xmlns="http://schemas.microsoft.com/2003/10/Serialization/">Tom &amp; Jerry&#xD;
++ 100%</string>)",
+         "Tom & Jerry\r\n+ 100%",
+         {}},
+        {Service::Bing, 400, "<html>TranslateApiException: quota</html>", {}, BingQuotaError},
+        {Service::Bing,
+         400,
+         "<html>Argument Exception <b>appId</b>\x01</html>",
+         {},
+         "Error occurred: <html>Argument Exception <b>appId</b> </html>"},
+        {Service::Bing, 200, "not xml at all", {}, unreadableBing},
+        {Service::Bing,
+         200,
+         R"(<!DOCTYPE s [<!ENTITY x "boom">]><string>&x;</string>)",
+         {},
+         unreadableBing},
+        {Service::Bing, 200, "<string>a<b>c</b></string>", {}, unreadableBing},
+        {Service::Bing, 200, "<string>a</string><string>b</string>", {}, unreadableBing},
+        {Service::Bing, 502, "", {}, "Error using Bing translate: The server answered"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        const HttpResult r = reply(c.status, c.body);
+        const Answer a = c.service == Service::Google ? ReadGoogleAnswer(r) : ReadBingAnswer(r);
+        EXPECT_EQ(a.ok, c.error.isEmpty());
+        EXPECT_EQ(a.text, c.text);
+        EXPECT_TRUE(a.error.startsWith(c.error)) << a.error.toStdString();
+    }
+}
+
+// A document of 8 subtitles after the zero one: italics, two lines, signs, a tag, one empty.
+struct Document
+{
+    Document()
+    {
+        const QString tag = QString(QChar(0xE000));
+        const QList<QStringList> texts = {
+            {"<In italics>", "and not"}, {"Tom & Jerry"}, {},       {"5 + 3 = 100%"},
+            {"one", "two", "three"},     {"fem"},         {"seks"}, {"syv " + tag + "tagged"},
+        };
+        for (const QStringList &t : texts)
+            doc.Add(subtitle(t));
+        MQText tagged = doc.Get(8);
+        tagged.Tags = QStringList{QStringLiteral("<font color=\"red\">")};
+        doc.Put(8, tagged);
+    }
+    TMemManager doc;
+};
+
+struct Loop
+{
+    explicit Loop(Service service = Service::Google)
+    {
+        settings.googleKey = settings.bingAppId = QStringLiteral("SECRET");
+        settings.googleAddress = server.url("/language/translate/v2").toString();
+        settings.bingAddress = server.url("/v2/Http.svc/Translate").toString();
+        settings.from = QStringLiteral("da");
+        settings.to = QStringLiteral("en");
+        translator = std::make_unique<Translator>(service, settings, client);
+        EchoGoogle(server);
+        hooks.wait = [this](int ms) { waits << ms; };
+        hooks.running = [this] { return stopAfter < 0 || int(server.targets.size()) < stopAfter; };
+    }
+    RangeOutcome run(TMemManager &doc, int from, int to)
+    {
+        return TranslateRange(doc, from, to, *translator, hooks);
+    }
+    LoopbackServer server;
+    HttpClient client{64 * 1024}; // as the dialog bounds one answer
+    ServiceSettings settings;
+    std::unique_ptr<Translator> translator;
+    RangeHooks hooks;
+    QList<int> waits;
+    int stopAfter = -1;
+};
+
+TEST(Translate, ARangeKeepsMarkersBreaksSignsAndTagsInOneUndoStep)
+{
+    Document d;
+    const auto before = d.doc.Texts();
+    Loop loop;
+    const RangeOutcome out = loop.run(d.doc, 0, 99);
+    EXPECT_EQ(out.error, QString());
+    EXPECT_EQ(out.translated, 7);
+    EXPECT_EQ(loop.server.targets.size(), 7); // the zero and the empty subtitle send nothing
+    EXPECT_EQ(loop.waits, QList<int>(6, RequestPauseMs));
+    EXPECT_EQ(linesOf(d.doc, 1), (QStringList{"<IN ITALICS>", "AND NOT"}));
+    EXPECT_EQ(linesOf(d.doc, 2), QStringList{"TOM & JERRY"});
+    EXPECT_EQ(linesOf(d.doc, 3), QStringList{});
+    EXPECT_EQ(linesOf(d.doc, 4), QStringList{"5 + 3 = 100%"});
+    EXPECT_EQ(linesOf(d.doc, 5), (QStringList{"ONE", "TWO", "THREE"}));
+    EXPECT_EQ(linesOf(d.doc, 8), QStringList{"SYV " + QString(QChar(0xE000)) + "TAGGED"});
+    EXPECT_EQ(d.doc.Get(8).Tags, QStringList{QStringLiteral("<font color=\"red\">")});
+    EXPECT_EQ(d.doc.UndoCount(), 1);
+    d.doc.Undo();
+    EXPECT_EQ(d.doc.Texts(), before);
+}
+
+TEST(Translate, AShorterAnswerLeavesNoOldRowsAbove)
+{
+    Document d;
+    Loop loop;
+    loop.server.answer = [](const QByteArray &) { return GoogleAnswer(QStringLiteral("Single")); };
+    loop.run(d.doc, 5, 5);
+    EXPECT_EQ(d.doc.Get(5).Lines, subtitle({"Single"}).Lines);
+}
+
+TEST(Translate, TheRangeEndsAtAFailureAtStopAndAtItsBounds)
+{
+    {
+        SCOPED_TRACE("from 5 to 7");
+        Document d;
+        Loop loop;
+        loop.run(d.doc, 5, 7);
+        EXPECT_EQ(loop.server.targets.size(), 3);
+        EXPECT_EQ(linesOf(d.doc, 4), QStringList{"5 + 3 = 100%"});
+    }
+    {
+        SCOPED_TRACE("the second request fails");
+        Document d;
+        Loop loop;
+        loop.server.answer = [&](const QByteArray &target) {
+            return loop.server.targets.size() == 2
+                       ? CannedAnswer{500, "down"}
+                       : GoogleAnswer(QueryValue(target, "q").toUpper());
+        };
+        const RangeOutcome out = loop.run(d.doc, 1, 8);
+        EXPECT_EQ(out.translated, 1);
+        EXPECT_EQ(out.error,
+                  "Error using google translate: The server answered with an error (HTTP 500).");
+        EXPECT_EQ(linesOf(d.doc, 1), (QStringList{"<IN ITALICS>", "AND NOT"}));
+        EXPECT_EQ(linesOf(d.doc, 2), QStringList{"Tom & Jerry"});
+    }
+    {
+        SCOPED_TRACE("stop after the second");
+        Document d;
+        Loop loop;
+        loop.stopAfter = 2;
+        loop.run(d.doc, 1, 8);
+        EXPECT_EQ(loop.server.targets.size(), 2);
+        EXPECT_EQ(linesOf(d.doc, 4), QStringList{"5 + 3 = 100%"});
+    }
+}
+
+TEST(Translate, AMalformedAnswerChangesNothing)
+{
+    const QByteArray thirteen =
+        R"({"data":{"translations":[{"translatedText":"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13"}]}})";
+    const struct
+    {
+        Service service;
+        CannedAnswer answer;
+        QString error;
+    } cases[] = {
+        {Service::Google,
+         {200, "{\"data\":"},
+         "Error using google translate, the service's answer could not be read."},
+        {Service::Google,
+         {200, thirteen},
+         "Error using google translate, the answer is longer than a subtitle can hold."},
+        {Service::Google,
+         {200, QByteArray(70000, '[')},
+         "Error using google translate: The server's answer is too large."},
+        {Service::Google,
+         {200, "{}", "application/json", 0, 500},
+         "Error using google translate: The server's answer was cut short or broken."},
+        {Service::Bing,
+         {200, "<string>unclosed"},
+         "Error using Bing translate, the service's answer could not be read."},
+        {Service::Bing, {200, "<string>TranslateApiException</string>"}, BingQuotaError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        Document d;
+        const auto before = d.doc.Texts();
+        Loop loop(c.service);
+        loop.server.answer = [&](const QByteArray &) { return c.answer; };
+        const RangeOutcome out = loop.run(d.doc, 1, 8);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_EQ(out.translated, 0);
+        EXPECT_EQ(d.doc.Texts(), before);
+        EXPECT_EQ(d.doc.UndoCount(), 0);
+    }
+}
+
+TEST(Translate, RequestsAreASecondApart)
+{
+    TMemManager doc;
+    doc.Add(subtitle({"en"}));
+    doc.Add(subtitle({"to"}));
+    Loop loop;
+    loop.hooks.wait = WaitInEventLoop;
+    loop.run(doc, 1, 2);
+    ASSERT_EQ(loop.server.times.size(), 2);
+    EXPECT_GE(loop.server.times[1] - loop.server.times[0], RequestPauseMs);
+}
+
+} // namespace

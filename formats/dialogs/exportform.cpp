@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "exportform.h"
+
+#include <formats/registry/filefactory.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Mq::Formats::Dialogs {
+
+using Registry::TExportFile;
+
+TExportForm::TExportForm(Registry::TFileFactory &registry, Platform::Prompts::Prompts &prompts,
+                         QWidget *parent)
+    : TFormatPagesForm(Registry::ptExportFile, registry, prompts, parent)
+{
+    setObjectName(QStringLiteral("ExportForm"));
+    setWindowTitle(QStringLiteral("Export"));
+    auto *page = new QWidget(PageControl1());
+    page->setObjectName(QStringLiteral("PhilipsDVDTab"));
+    auto *label = new QLabel(QStringLiteral("No user definable properties yet"), page);
+    (new QVBoxLayout(page))->addWidget(label, 0, Qt::AlignCenter);
+
+    auto entry =
+        TExportFile::Create(Registry::ptExportFile, QStringLiteral("PhilipsDVD"),
+                            QStringLiteral("Philips dvd subtitling format"), QStringLiteral("zip"));
+    entry->TabSheet = page;
+    entry->Parent = this;
+    // The entry outlives the window in the registry (the batch converter lists it too).
+    QPointer<TExportForm> self(this);
+    entry->OnSaveFile = [self](const QString &fileName, Core::TMemManager &document,
+                               FormatOperation &op) {
+        if (!self || !self->ExportPhilipsDVD) {
+            op.warn(QStringLiteral("The Philips DVD export is not available in this version."));
+            return false;
+        }
+        return self->ExportPhilipsDVD(fileName, document, self->m_font, op);
+    };
+    AddFormat(std::move(entry));
+}
+
+void TExportForm::SetPreferences(Plugins::PluginHost *host, Core::TMemManager *document,
+                                 const QFont &font, const FolderPreferences &folders)
+{
+    SetPluginHost(host);
+    SetDocument(document);
+    m_font = font;
+    SetFolders(folders);
+}
+
+bool TExportForm::Process(const QString &path, const TExportFile &entry,
+                          Core::TMemManager &document, QStringList &warnings)
+{
+    return m_registry.SaveFile(path, &entry, document, &warnings);
+}
+
+QString TExportForm::RunFileDialog(const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(this, windowTitle(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const TExportFile *entry = CurrentEntry();
+    if (entry)
+        dialog.setDefaultSuffix(entry->FileType);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first()
+               : QString();
+}
+
+} // namespace Mq::Formats::Dialogs

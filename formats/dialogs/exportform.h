@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TExportForm, "Export": writes the current document in the Philips DVD format (the window's own
+// entry, the registry's first) or in a plug-in export format. The DVD entry's writer is the
+// ExportPhilipsDVD function set by the program; unset, exporting says it is not available.
+// GUI thread only; see TFormatPagesForm for ownership.
+#pragma once
+
+#include "formatpagesform.h"
+
+#include <formats/common/formatoperation.h>
+
+#include <QFont>
+
+namespace Mq::Formats::Dialogs {
+
+class TExportForm final : public TFormatPagesForm
+{
+public:
+    // Creating the window adds the Philips DVD entry to the registry.
+    TExportForm(Registry::TFileFactory &registry, Platform::Prompts::Prompts &prompts,
+                QWidget *parent = nullptr);
+
+    // The plug-in host, the document to write, the editor's font (the DVD pictures are drawn in
+    // it) and where Browse starts; kept for the next showing.
+    void SetPreferences(Plugins::PluginHost *host, Core::TMemManager *document, const QFont &font,
+                        const FolderPreferences &folders);
+    const QFont &EditorFont() const { return m_font; }
+
+    // The DVD package writer: fileName (a ".zip"), the document, the font of its pictures.
+    using DvdExport = std::function<bool(const QString &fileName, Core::TMemManager &document,
+                                         const QFont &font, FormatOperation &op)>;
+    DvdExport ExportPhilipsDVD;
+
+protected:
+    bool Process(const QString &path, const Registry::TExportFile &entry,
+                 Core::TMemManager &document, QStringList &warnings) override;
+    QString ErrorPrefix() const override { return QStringLiteral("Error saving: "); }
+    QString RunFileDialog(const QString &folder, const QString &filter) override;
+
+private:
+    QFont m_font;
+};
+
+} // namespace Mq::Formats::Dialogs

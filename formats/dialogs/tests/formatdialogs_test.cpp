@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <formats/dialogs/batchfileconvertform.h>
+#include <formats/dialogs/exportform.h>
+#include <formats/dialogs/importform.h>
+
+#include <core/memmanager.h>
+#include <core/widgets/progressform.h>
+#include <formats/registry/filefactory.h>
+#include <formats/testsupport/documentfixtures.h>
+#include <formats/textroutines/textfileroutines.h>
+#include <platform/prompts/prompts.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+using namespace Mq;
+using namespace Mq::Formats;
+using namespace Mq::Formats::Dialogs;
+using Registry::TExportFile;
+
+namespace {
+
+std::unique_ptr<TExportFile> pluginEntry(Registry::TPluginType type, const char *name,
+                                         const char *fileType)
+{
+    auto entry = TExportFile::Create(type, QLatin1String(name),
+                                     QLatin1String(name) + QStringLiteral(" format"),
+                                     QLatin1String(fileType));
+    entry->FileName = QStringLiteral("test.rops");
+    entry->ProcessFileFunction = QStringLiteral("Process");
+    return entry;
+}
+
+QStringList registryNames(const Registry::TFileFactory &factory)
+{
+    QStringList names;
+    for (int i = 0; i < factory.Count(); ++i)
+        names << QStringLiteral("%1 %2")
+                     .arg(int(factory.Items(i)->PluginType))
+                     .arg(factory.Items(i)->Name);
+    return names;
+}
+
+struct TextFormats
+{
+    TextFormats()
+    {
+        Registry::BuiltInRoutines routines;
+        TextRoutines::AddTextFormatRoutines(routines,
+                                            [] { return TextRoutines::TextFormatSettings{}; });
+        factory.RegisterBuiltInFormats(routines, nullptr);
+    }
+    void write(const QString &path, int count)
+    {
+        auto doc = TestSupport::MakeRandomDocument({.count = count});
+        ASSERT_TRUE(
+            factory.SaveFile(path, factory.FindByExtension(path, Registry::ptExportFile), *doc));
+    }
+    Registry::TFileFactory factory;
+};
+
+} // namespace
+
+TEST(ExportForm, ListsItsOwnDvdFormatFirstAndEachPluginFormatOnce)
+{
+    Registry::TFileFactory factory;
+    Platform::Prompts::TestPrompts prompts;
+    {
+        TExportForm form(factory, prompts);
+        form.AddFormat(pluginEntry(Registry::ptExportFile, "CSV", "csv"));
+        form.AddFormat(pluginEntry(Registry::ptExportFile, "CSV", "txt"));
+        // A plug-in's tool arrives through the same call: the Tools menu finds it, the list not.
+        form.AddFormat(pluginEntry(Registry::ptTool, "Tidy", ""));
+        form.AddFormat(pluginEntry(Registry::ptTool, "Tidy", ""));
+        EXPECT_EQ(registryNames(factory), (QStringList{"1 PhilipsDVD", "1 CSV", "0 Tidy"}));
+        ASSERT_EQ(form.FormatCount(), 2);
+        EXPECT_EQ(form.FileFormatCombo()->item(0)->text(),
+                  QStringLiteral("Philips dvd subtitling format (*.zip)"));
+        EXPECT_EQ(form.FileFormatCombo()->item(1)->text(), QStringLiteral("CSV format (*.csv)"));
+
+        // Showing selects the first format; choosing another shows its page.
+        form.show();
+        EXPECT_EQ(form.CurrentEntry()->Name, QStringLiteral("PhilipsDVD"));
+        EXPECT_EQ(form.PageControl1()->currentWidget()->objectName(),
+                  QStringLiteral("PhilipsDVDTab"));
+        form.FileFormatCombo()->setCurrentRow(1);
+        EXPECT_EQ(form.PageControl1()->currentWidget(), form.PageOf(QStringLiteral("CSV")));
+        EXPECT_EQ(factory.Items(1)->TabSheet, form.PageOf(QStringLiteral("CSV")));
+        form.hide();
+    }
+    // The entries outlive the window: they no longer point at its pages.
+    EXPECT_EQ(factory.Items(0)->TabSheet, nullptr);
+    EXPECT_EQ(factory.Items(1)->TabSheet, nullptr);
+    EXPECT_EQ(factory.Items(1)->Parent, nullptr);
+}
+
+TEST(ExportForm, OkSaysWhatIsMissingOrWhyTheExportFailed)
+{
+    Registry::TFileFactory factory;
+    Platform::Prompts::TestPrompts prompts;
+    Core::TMemManager document;
+    document.AddEmpty();
+    TExportForm form(factory, prompts);
+    form.SetPreferences(nullptr, &document, QFont(), {});
+    form.show();
+    form.OkButton()->click();
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Specify a filename"));
+    EXPECT_TRUE(form.isVisible());
+
+    // No DVD writer is connected: the export fails and says why.
+    QTemporaryDir dir;
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("film.zip"));
+    form.FilePath()->setText(target);
+    form.OkButton()->click();
+    ASSERT_EQ(prompts.asked().size(), 2);
+    EXPECT_EQ(prompts.asked()[1].text,
+              QStringLiteral("Error saving: ") + target +
+                  QStringLiteral("\nThe Philips DVD export is not available in this version."));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+
+    // With the writer connected it gets the document, the name and the editor's font.
+    QFont font(QStringLiteral("DejaVu Sans"), 22);
+    form.SetPreferences(nullptr, &document, font, {});
+    QString written;
+    form.ExportPhilipsDVD = [&](const QString &name, Core::TMemManager &doc, const QFont &f,
+                                FormatOperation &) {
+        written = name;
+        return &doc == &document && f == font;
+    };
+    form.show();
+    form.OkButton()->click();
+    EXPECT_EQ(written, target);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.asked().size(), 2);
+}
+
+TEST(ImportForm, ReadsThroughTheChosenFormatAndReportsAFailure)
+{
+    TextFormats f;
+    Platform::Prompts::TestPrompts prompts;
+    TImportForm form(f.factory, prompts);
+    QStringList calls;
+    auto entry = pluginEntry(Registry::ptImportFile, "Lines", "lst");
+    entry->ProcessFileFunction.clear();
+    entry->OnLoadFile = [&](const QString &name, Core::TMemManager &doc, FormatOperation &op) {
+        calls << name;
+        if (!name.endsWith(QStringLiteral(".lst"))) {
+            op.warn(QStringLiteral("Not a list."));
+            return false;
+        }
+        doc.AddEmpty();
+        return true;
+    };
+    form.AddFormat(std::move(entry));
+    Core::TMemManager document;
+    form.SetPreferences(nullptr, &document, {});
+    // Browse offers the chosen format and starts in the subtitle folder.
+    QString askedFolder, askedFilter;
+    form.ChooseFile = [&](const QString &folder, const QString &filter) {
+        askedFolder = folder;
+        askedFilter = filter;
+        return QStringLiteral("/films/a.txt");
+    };
+    form.SetFolders({false, QStringLiteral("/films")});
+    form.show();
+    form.BrowseButton()->click();
+    EXPECT_EQ(askedFolder, QStringLiteral("/films"));
+    EXPECT_EQ(askedFilter, QStringLiteral("Lines format (*.lst)"));
+    // Read by the chosen format, whatever the extension says.
+    form.OkButton()->click();
+    EXPECT_EQ(calls, QStringList{"/films/a.txt"});
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Error loading: /films/a.txt\nNot a list."));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+
+    const int count = document.Count();
+    form.FilePath()->setText(QStringLiteral("/films/b.lst"));
+    form.show();
+    form.OkButton()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(document.Count(), count + 1);
+    EXPECT_EQ(document.GetMetaData().FileName, QStringLiteral("/films/b.lst"));
+}
+
+namespace {
+
+struct BatchFixture
+{
+    BatchFixture() : form(formats.factory, prompts)
+    {
+        const QDir input(in.path());
+        formats.write(input.filePath("one.usf"), 3);
+        formats.write(input.filePath("two.stl"), 4);
+        QFile broken(input.filePath("broken.usf"));
+        broken.open(QIODevice::WriteOnly);
+        broken.write("<?xml version=\"1.0\"?><USFSubtitles><subt");
+        broken.close();
+        form.ChooseDirectory = [this](const QString &) { return in.path(); };
+        form.SetPreferences({false, out.path()});
+        form.show();
+    }
+    void chooseFormat(const QString &text)
+    {
+        form.SubtitleOutputFormatCombo()->setCurrentIndex(
+            form.SubtitleOutputFormatCombo()->findText(text));
+    }
+    TextFormats formats;
+    Platform::Prompts::TestPrompts prompts;
+    QTemporaryDir in, out;
+    TBatchFileConvertForm form;
+};
+
+QStringList items(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(BatchFileConvertForm, ConvertsAFolderAndKeepsTheFilesThatFailedWithTheirReasons)
+{
+    BatchFixture f;
+    EXPECT_EQ(f.form.OutputDirectory()->text(), f.out.path());
+    EXPECT_EQ(f.form.SubtitleOutputFormatCombo()->count(), 2);
+    f.form.AddDirectoryButton()->click();
+    const QDir input(f.in.path());
+    EXPECT_EQ(items(f.form.FilesListBox()),
+              (QStringList{input.filePath("broken.usf"), input.filePath("one.usf"),
+                           input.filePath("two.stl")}));
+    f.chooseFormat(QStringLiteral("Universal subtitle format file (.usf)"));
+    f.form.OkButton()->click();
+
+    const QDir output(f.out.path());
+    EXPECT_TRUE(QFile::exists(output.filePath("one.usf")));
+    EXPECT_TRUE(QFile::exists(output.filePath("two.usf")));
+    EXPECT_FALSE(QFile::exists(output.filePath("broken.usf")));
+    const QStringList results = items(f.form.ResultsListBox());
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_TRUE(
+        results[0].startsWith(QStringLiteral("Not converted: ") + input.filePath("broken.usf")));
+    EXPECT_EQ(results[1], QStringLiteral("Converted: %1 -> %2")
+                              .arg(input.filePath("one.usf"), output.filePath("one.usf")));
+    // The window stays open with the file that failed, and says so.
+    EXPECT_TRUE(f.form.isVisible());
+    EXPECT_EQ(items(f.form.FilesListBox()), QStringList{input.filePath("broken.usf")});
+    ASSERT_EQ(f.prompts.asked().size(), 1);
+    EXPECT_TRUE(f.prompts.asked()[0].text.startsWith(
+        QStringLiteral("2 of 3 files were converted.\nNot converted: ")));
+}
+
+TEST(BatchFileConvertForm, StopLeavesTheWindowAndItsListAndOkCannotStartASecondRun)
+{
+    BatchFixture f;
+    f.form.AddDirectoryButton()->click();
+    const QStringList listed = items(f.form.FilesListBox());
+    f.chooseFormat(QStringLiteral("Spruce DVD subtitle format file (.stl)"));
+    // While the first file converts the subtitler presses Ok again, then Stop.
+    struct Clicker final : QObject
+    {
+        TBatchFileConvertForm *form;
+        bool okEnabled = true;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && watched->objectName() == "Progress") {
+                okEnabled = form->OkButton()->isEnabled();
+                form->accept();
+                static_cast<Core::Widgets::TProgressForm *>(watched)->AbortButton()->click();
+            }
+            return false;
+        }
+    } clicker;
+    clicker.form = &f.form;
+    qApp->installEventFilter(&clicker);
+    f.form.OkButton()->click();
+    qApp->removeEventFilter(&clicker);
+
+    EXPECT_FALSE(clicker.okEnabled);
+    EXPECT_EQ(f.form.LastResults().size(), 1);
+    EXPECT_TRUE(f.form.isVisible());
+    EXPECT_EQ(items(f.form.FilesListBox()), listed);
+    EXPECT_TRUE(f.form.OkButton()->isEnabled());
+    EXPECT_TRUE(f.prompts.asked().isEmpty());
+}
+
+TEST(BatchFileConvertForm, ClosesWhenEveryFileConvertedAndRefusesAMissingFolder)
+{
+    BatchFixture f;
+    QFile::remove(QDir(f.in.path()).filePath("broken.usf"));
+    f.form.OutputDirectory()->setText(QDir(f.out.path()).filePath(QStringLiteral("missing")));
+    f.form.AddDirectoryButton()->click();
+    f.form.OkButton()->click();
+    ASSERT_EQ(f.prompts.asked().size(), 1);
+    EXPECT_TRUE(f.prompts.asked()[0].text.startsWith(
+        QStringLiteral("The output directory does not exist: ")));
+    EXPECT_TRUE(f.form.isVisible());
+
+    f.form.OutputDirectory()->setText(f.out.path());
+    f.form.OkButton()->click();
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_EQ(f.form.result(), QDialog::Accepted);
+    EXPECT_EQ(f.form.FilesListBox()->count(), 0);
+    EXPECT_EQ(f.prompts.asked().size(), 1);
+}

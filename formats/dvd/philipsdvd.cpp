@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "philipsdvd.h"
+
+#include "memoryzip.h"
+#include "tiffpicture.h"
+
+#include <core/memmanager.h>
+#include <core/textdraw/paintertextcanvas.h>
+#include <core/textdraw/taggeddraw.h>
+#include <core/timecode.h>
+#include <formats/common/atomicfile.h>
+
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Mq::Formats::Dvd {
+
+namespace {
+
+// Tag colours, and "<" ">" as italics.
+constexpr uint8_t PictureFlags = Core::TextFlag::NoTagMarkers | Core::TextFlag::ItalicMarkers;
+constexpr char EndOfLine = '\r';
+
+int firstTextRow(const Core::MQText &text)
+{
+    for (int row = 0; row < Core::MaxLines; ++row)
+        if (!text.Lines[size_t(row)].isEmpty())
+            return row;
+    return -1;
+}
+
+int positionX(const Core::MQText &text, int width)
+{
+    switch (text.Alignment[Core::MaxLines - 1]) {
+    case Core::subCenter:
+        return 359 - width / 2;
+    case Core::subRight:
+        return 719 - width;
+    default:
+        return 70;
+    }
+}
+
+QString subtitleName(int index)
+{
+    return QStringLiteral("Subtitle %1").arg(index);
+}
+
+} // namespace
+
+QFont PictureFont(const QString &family)
+{
+    QFont font(family);
+    font.setBold(true);
+    font.setPointSize(22);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+SubtitlePicture RenderSubtitleBitmap(const Core::MQText &text, const QFont &font)
+{
+    SubtitlePicture picture;
+    const int first = firstTextRow(text);
+    if (first < 0)
+        return picture;
+    picture.y = 60 + 36 * first;
+
+    // Measured on an image like the picture, so that points turn into the same pixels.
+    int width = 0;
+    int rowHeight = 0;
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        QPainter painter(&probe);
+        painter.setFont(font);
+        Core::PainterTextCanvas canvas(painter);
+        for (int row = first; row < Core::MaxLines; ++row)
+            if (!text.Lines[size_t(row)].isEmpty())
+                width = std::max(
+                    width, Core::WideTextWidth(text.Lines[size_t(row)], PictureFlags, &canvas));
+        rowHeight = canvas.lineSpacing();
+    }
+    picture.x = positionX(text, width);
+    const int height = rowHeight * (Core::MaxLines - first);
+    if (width <= 0 || height <= 0)
+        return picture;
+
+    picture.image = QImage(width, height, QImage::Format_RGB32);
+    picture.image.fill(Qt::black);
+    QPainter painter(&picture.image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    Core::PainterTextCanvas canvas(painter);
+    int y = 0;
+    for (int row = first; row < Core::MaxLines; ++row) {
+        Core::DrawTaggedText(0, y, text.Lines[size_t(row)], QRect(), PictureFlags, &canvas,
+                             text.Tags);
+        y += rowHeight;
+    }
+    return picture;
+}
+
+QString PictureName(int number)
+{
+    return QStringLiteral("phil%1.tif").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+QByteArray BuildPhilipsScript(const QString &fileName, const Core::TMemManager &document,
+                              const QDate &date, const QString &producerAddress)
+{
+    const int count = document.Count();
+    const QString firstIn =
+        count > 0 ? Core::MilisecToString(document.At(0).InCue) : Core::EmptyTimeCode;
+    const QString lastOut =
+        count > 0 ? Core::MilisecToString(document.At(count - 1).OutCue) : Core::EmptyTimeCode;
+    const QStringList lines{
+        QStringLiteral("# DVD Subtitle file ") +
+            QLocale::system().toString(date, QLocale::ShortFormat),
+        QStringLiteral("# Produced by Marrowquill Subtitle Editor"),
+        QStringLiteral("# ") + producerAddress,
+        QStringLiteral("#"),
+        QStringLiteral("# Filename:           ") + fileName,
+        QStringLiteral("# Language:           07 Danish"),
+        QStringLiteral("# Subtitles:          ") + QString::number(count),
+        QStringLiteral("#"),
+        QStringLiteral("# Timecode First in-cue:        ") + firstIn,
+        QStringLiteral("# Timecode Last out-cue:        ") + lastOut,
+        QString(),
+        QStringLiteral("[HEADER]"),
+        QStringLiteral("Framerate           PAL"),
+        QStringLiteral("Dropframe           NO"),
+        QStringLiteral("Color               (0 1 2 3)"),
+        QStringLiteral("Contrast            (0 15 15 15)"),
+        QStringLiteral("[LIST]"),
+    };
+    QByteArray script;
+    for (const QString &line : lines)
+        script += line.toLatin1() + EndOfLine;
+    return script;
+}
+
+bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document,
+                      const PhilipsDvdOptions &options, FormatOperation &op)
+{
+    if (std::abs(Core::GetFrameRate() - 25.0) > 1e-9)
+        op.warn(QStringLiteral("The script says PAL (25 frames per second), but the time codes "
+                               "are at %1 frames per second.")
+                    .arg(Core::GetFrameRate()));
+    const QDate date = options.date.isValid() ? options.date : QDate::currentDate();
+    QByteArray script = BuildPhilipsScript(fileName, document, date, options.producerAddress);
+    const QFont font = PictureFont(options.fontFamily);
+    MemoryZip zip;
+    const int count = document.Count();
+    int number = 0;
+    for (int i = 0; i < count; ++i) {
+        op.progressOf(i + 1, count);
+        if (!document.HasText(i))
+            continue;
+        const Core::MQText &text = document.At(i);
+        const SubtitlePicture picture = RenderSubtitleBitmap(text, font);
+        if (picture.image.isNull()) {
+            op.warn(subtitleName(i) + QStringLiteral(" draws nothing (it holds only tag "
+                                                     "markers); it gets no picture."));
+            continue;
+        }
+        const QString name = PictureName(++number);
+        QString error;
+        const QByteArray tiff = BitmapToTiff(picture.image, &error);
+        if (tiff.isEmpty()) {
+            op.warn(name + QStringLiteral(": ") + error);
+            op.progress(0);
+            return false;
+        }
+        if (!zip.add(name, tiff)) {
+            op.warn(zip.error());
+            op.progress(0);
+            return false;
+        }
+        const int width = picture.image.width();
+        int x = picture.x;
+        if (x < 0 || x + width > FrameWidth) {
+            x = std::max(0, std::min(x, FrameWidth - width));
+            op.warn(subtitleName(i) + QStringLiteral(" is %1 pixels wide and does not fit on the "
+                                                     "%2-pixel frame; it is placed at x %3.")
+                                          .arg(width)
+                                          .arg(FrameWidth)
+                                          .arg(x));
+        }
+        if (text.InCue < 0 || text.OutCue < 0)
+            op.warn(subtitleName(i) + QStringLiteral(" has no in or out cue; the script says "
+                                                     "%1 for it.")
+                                          .arg(Core::EmptyTimeCode));
+        const QStringList fields{name,
+                                 Core::MilisecToString(text.InCue),
+                                 Core::MilisecToString(text.OutCue),
+                                 QString::number(width),
+                                 QString::number(picture.image.height()),
+                                 QString::number(x),
+                                 QString::number(picture.y)};
+        script += fields.join(QLatin1Char(' ')).toLatin1() + EndOfLine;
+    }
+    if (number == 0)
+        op.warn(QStringLiteral("No subtitle has text: the archive holds only the script."));
+    const bool ok = zip.add(QStringLiteral("test.sub"), script);
+    const QByteArray archive = ok ? zip.finish() : QByteArray();
+    op.progress(0);
+    if (archive.isEmpty()) {
+        op.warn(zip.error());
+        return false;
+    }
+    return WriteFileAtomically(fileName, archive, op);
+}
+
+} // namespace Mq::Formats::Dvd

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The printed script's layout on a fixed-width canvas (every character 10 pixels, every row 20):
+// row spacing after one- and two-row subtitles, where rows, numbers and cues go, and page breaks
+// that never split a subtitle or its cue pair.
+#include <core/memmanager.h>
+#include <core/textdraw/fixedtextcanvas.h>
+#include <formats/print/printlayout.h>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::Formats::Print;
+using Mq::Core::DrawnPiece;
+using Mq::Core::FixedTextCanvas;
+using Mq::Core::MQText;
+using Mq::Core::TMemManager;
+
+namespace {
+
+constexpr int H = FixedTextCanvas::LineHeight;
+
+// The fixed canvas with pages: each piece is drawn on the page counted at its time.
+class FakePage final : public PrintPage
+{
+public:
+    explicit FakePage(QRect clip) : m_clip(clip) {}
+    Mq::Core::TextCanvas &canvas() override { return m_canvas; }
+    QRect clipRect() const override { return m_clip; }
+    bool newPage() override
+    {
+        m_breaks << int(m_canvas.pieces().size());
+        return true;
+    }
+    // Page (0-based) of each piece drawn so far.
+    int pageOf(int piece) const
+    {
+        return int(std::count_if(m_breaks.begin(), m_breaks.end(),
+                                 [piece](int at) { return at <= piece; }));
+    }
+    const QList<DrawnPiece> &pieces() const { return m_canvas.pieces(); }
+    int pages() const { return int(m_breaks.size()) + 1; }
+
+private:
+    QRect m_clip;
+    FixedTextCanvas m_canvas;
+    QList<int> m_breaks;
+};
+
+// Rows from the bottom up: the last string is row 11.
+MQText subtitle(const QStringList &rows, uint8_t justification = 1, int32_t in = 1000,
+                int32_t out = 2000)
+{
+    MQText t = Mq::Core::InitMQText();
+    for (int k = 0; k < rows.size(); ++k) {
+        const size_t row = size_t(12 - rows.size() + k);
+        t.Lines[row] = rows[k];
+        t.Alignment[row] = justification;
+    }
+    t.InCue = in;
+    t.OutCue = out;
+    return t;
+}
+
+TMemManager &fill(TMemManager &doc, const QList<MQText> &texts)
+{
+    doc.Clear();
+    for (const MQText &t : texts)
+        doc.Add(t);
+    return doc;
+}
+
+PrintOptions margins(bool timeCodes = false, bool numbers = false)
+{
+    PrintOptions o;
+    o.timeCodes = timeCodes;
+    o.numbers = numbers;
+    o.leftMargin = 100;
+    o.rightMargin = 100;
+    o.topMargin = 50;
+    o.bottomMargin = 50;
+    return o;
+}
+
+TEST(PrintLayout, OneRowSubtitleIsFollowedByTwoEmptyRowsAndTwoRowsByOne)
+{
+    TMemManager doc;
+    fill(doc, {subtitle({"a"}), subtitle({"b", "c"}), subtitle({"d"})});
+    FakePage page(QRect(0, 0, 1000, 2000));
+    ASSERT_TRUE(PrintSubtitles(doc, 0, 2, margins(), page));
+    QList<int> ys;
+    for (const DrawnPiece &p : page.pieces())
+        ys << p.y;
+    EXPECT_EQ(ys, (QList<int>{50, 50 + 3 * H, 50 + 4 * H, 50 + 6 * H}));
+}
+
+// With a clip rectangle that does not start at 0, every place counts from its edges.
+TEST(PrintLayout, RowsNumbersAndCuesTakeTheirPlaces)
+{
+    struct Case
+    {
+        const char *what;
+        bool timeCodes, numbers;
+        uint8_t justification;
+        int index;                             // of the subtitle "ab"
+        QList<std::pair<QString, int>> pieces; // text and x, in drawing order
+    };
+    const int left = 30, right = 30 + 1000;
+    const QList<Case> cases{
+        {"left, MMMM indent", false, false, 1, 0, {{"ab", left + 100 + 40}}},
+        {"left beyond 9999, MMMMM", false, false, 1, 10000, {{"ab", left + 100 + 50}}},
+        {"centred", false, false, 2, 0, {{"ab", left + (1000 - 100 - 20) / 2}}},
+        {"right", false, false, 3, 0, {{"ab", right - 20 - 100}}},
+        {"centred-left prints right", false, false, 4, 0, {{"ab", right - 20 - 100}}},
+        {"number", false, true, 1, 7, {{"7", left + 100}, {"ab", left + 100 + 40}}},
+        {"cues and a right row",
+         true,
+         false,
+         3,
+         0,
+         {{"00:00:01:00", right - 110 - 100},
+          {"00:00:02:00", right - 110 - 100},
+          {"ab", right - 20 - 110 - 100}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMemManager doc;
+        doc.Clear();
+        doc.SetCount(c.index + 1);
+        doc.Put(c.index, subtitle({"ab"}, c.justification));
+        FakePage page(QRect(left, 0, 1000, 2000));
+        ASSERT_TRUE(PrintSubtitles(doc, c.index, c.index, margins(c.timeCodes, c.numbers), page));
+        QList<std::pair<QString, int>> drawn;
+        for (const DrawnPiece &p : page.pieces())
+            drawn.append({p.text, p.x});
+        EXPECT_EQ(drawn, c.pieces);
+    }
+}
+
+TEST(PrintLayout, RowWiderThanThePageIsPlacedByThePageWidthLessTheGutter)
+{
+    TMemManager doc;
+    fill(doc, {subtitle({QString(150, QLatin1Char('w'))}, 2)});
+    FakePage page(QRect(0, 0, 1000, 2000));
+    PrintOptions o = margins();
+    o.gutterSize = 8;
+    ASSERT_TRUE(PrintSubtitles(doc, 0, 0, o, page));
+    ASSERT_EQ(page.pieces().size(), 1);
+    EXPECT_EQ(page.pieces()[0].x, (1000 - 100 - (1000 - 8)) / 2);
+}
+
+// A page of rows 50..250: two three-row blocks of cues and two rows fit, the third goes over.
+TEST(PrintLayout, SubtitleThatWouldPassTheBottomStartsANewPage)
+{
+    TMemManager doc;
+    fill(doc, {subtitle({"a", "b"}), subtitle({"c", "d"}), subtitle({"e", "f"})});
+    FakePage page(QRect(0, 0, 1000, 300));
+    ASSERT_TRUE(PrintSubtitles(doc, 0, 2, margins(true), page));
+    ASSERT_EQ(page.pages(), 2);
+    // Third subtitle: in cue, out cue, two rows, from the top of page 2.
+    const QList<DrawnPiece> &p = page.pieces();
+    ASSERT_EQ(p.size(), 12);
+    for (int k = 8; k < 12; ++k)
+        EXPECT_EQ(page.pageOf(k), 1) << k;
+    EXPECT_EQ(p[8].y, 50);
+    EXPECT_EQ(p[9].y, 50 + H);
+    EXPECT_EQ(p[10].y, 50);
+    EXPECT_EQ(p[11].y, 50 + H);
+}
+
+// A page with room for one row below the top margin: the out cue stays with its in cue, one row
+// below it, instead of landing on the next page where the rows are printed over it.
+TEST(PrintLayout, CuePairIsNeverSplitAcrossPages)
+{
+    TMemManager doc;
+    fill(doc, {subtitle({"a"}), subtitle({"b"})});
+    FakePage page(QRect(0, 0, 1000, 110)); // rows 50..60
+    ASSERT_TRUE(PrintSubtitles(doc, 0, 1, margins(true), page));
+    const QList<DrawnPiece> &p = page.pieces();
+    ASSERT_EQ(p.size(), 6);
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        const int in = 3 * s, out = in + 1, row = in + 2;
+        EXPECT_EQ(page.pageOf(out), page.pageOf(in));
+        EXPECT_EQ(p[out].y, p[in].y + H);
+        EXPECT_EQ(page.pageOf(row), page.pageOf(in));
+        EXPECT_EQ(p[row].y, p[in].y);
+    }
+}
+
+TEST(PrintLayout, RangeIsClampedToTheDocument)
+{
+    TMemManager doc;
+    fill(doc, {subtitle({"a"}), subtitle({"b"})});
+    FakePage page(QRect(0, 0, 1000, 2000));
+    ASSERT_TRUE(PrintSubtitles(doc, -5, 10, margins(), page));
+    EXPECT_EQ(page.pieces().size(), 2);
+    FakePage none(QRect(0, 0, 1000, 2000));
+    ASSERT_TRUE(PrintSubtitles(doc, 1, 0, margins(), none));
+    EXPECT_TRUE(none.pieces().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The print window: the font size field never goes below 1, the print dialog offers the selection
+// only when there is one, the margins come from the settings (written there when missing) and go
+// back on Ok, and the dialog's choice becomes document indexes.
+#include <core/memmanager.h>
+#include <core/settings/registrymanager.h>
+#include <formats/print/widgets/printform.h>
+#include <formats/print/widgets/printrange.h>
+#include <platform/prompts/prompts.h>
+#include <platform/registry/hive.h>
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Mq::Formats::Print::Widgets;
+using Mq::Core::TMemManager;
+using Mq::Core::TRegistryManager;
+
+namespace {
+
+class PrintForm : public ::testing::Test
+{
+protected:
+    PrintForm()
+    {
+        doc.SetCount(5);
+        form.SetPreferences(&store);
+        form.SetDocument(&doc);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(16);
+        form.SetPrinterFont(font);
+    }
+    // Shows the window as the main window does, then hides it again.
+    void showOnce()
+    {
+        form.show();
+        form.hide();
+    }
+
+    std::unique_ptr<Mq::Platform::Registry::Hive> hive = Mq::Platform::Registry::Hive::inMemory();
+    TRegistryManager store{*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false};
+    Mq::Platform::Prompts::TestPrompts prompts;
+    TMemManager doc;
+    TPrintForm form{prompts};
+};
+
+TEST_F(PrintForm, FontSizeNeverGoesBelowOne)
+{
+    showOnce();
+    EXPECT_EQ(form.FontSizeEdit()->value(), 16);
+    form.FontSizeEdit()->setValue(0);
+    EXPECT_EQ(form.FontSizeEdit()->value(), 1);
+    EXPECT_EQ(form.PrinterFont().pointSize(), 1);
+    form.FontSizeEdit()->setValue(24);
+    EXPECT_EQ(form.PrinterFont().pointSize(), 24);
+}
+
+// The options the Setup button's print dialog shows.
+TEST_F(PrintForm, SelectionIsOfferedOnlyWhenThereIsOne)
+{
+    struct Case
+    {
+        int first, last;
+        bool offered;
+    };
+    for (const Case &c : {Case{-1, -1, false}, Case{1, 3, true}, Case{2, 2, true}}) {
+        SCOPED_TRACE(c.first);
+        form.SetSelection(c.first, c.last);
+        form.show();
+        bool seen = false, selection = false, pages = false;
+        int from = -1, to = -1;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QPrintDialog *>(w); dialog && dialog->isVisible()) {
+                    seen = true;
+                    selection = dialog->testOption(QAbstractPrintDialog::PrintSelection);
+                    pages = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+                    from = dialog->minPage();
+                    to = dialog->maxPage();
+                    dialog->reject();
+                }
+        });
+        form.SetupButton()->click();
+        form.hide();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(selection, c.offered);
+        EXPECT_TRUE(pages);
+        EXPECT_EQ(from, 1); // subtitles by number from 1
+        EXPECT_EQ(to, 5);
+    }
+}
+
+TEST_F(PrintForm, MarginsComeFromTheSettingsAndGoBackOnOk)
+{
+    store.WriteInteger(QStringLiteral("PrintTopIndent"), 120);
+    showOnce();
+    // Missing ones were written with the defaults.
+    EXPECT_EQ(store.ReadInt(QStringLiteral("PrintLeftIndent")), 300);
+    EXPECT_EQ(store.ReadInt(QStringLiteral("PrintRightIndent")), 300);
+    EXPECT_EQ(store.ReadInt(QStringLiteral("PrintBottomIndent")), 50);
+    EXPECT_EQ(form.TopIndentEdit()->value(), 120);
+
+    form.show();
+    form.LeftIndentEdit()->setValue(410);
+    // Ok prints through the print dialog; cancelling it prints nothing, the margins stay written.
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QPrintDialog *>(w); dialog && dialog->isVisible())
+                dialog->reject();
+    });
+    form.OkButton()->click();
+    EXPECT_EQ(store.ReadInt(QStringLiteral("PrintLeftIndent")), 410);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(PrintRange, DialogChoiceBecomesDocumentIndexes)
+{
+    struct Case
+    {
+        const char *what;
+        QPrinter::PrintRange range;
+        int from, to;          // pages chosen
+        int selFirst, selLast; // selection
+        SubtitleRange expected;
+    };
+    const Case cases[]{
+        {"all", QPrinter::AllPages, 0, 0, 2, 4, {0, 9}},
+        {"selection", QPrinter::Selection, 0, 0, 2, 4, {2, 4}},
+        {"selection without one", QPrinter::Selection, 0, 0, -1, -1, {0, 9}},
+        {"pages 1-based", QPrinter::PageRange, 3, 5, -1, -1, {2, 4}},
+        {"pages past the end", QPrinter::PageRange, 9, 40, -1, -1, {8, 9}},
+        {"no pages chosen", QPrinter::PageRange, 0, 0, -1, -1, {0, 9}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QPrinter printer;
+        printer.setPrintRange(c.range);
+        printer.setFromTo(c.from, c.to);
+        EXPECT_EQ(RangeOf(printer, 10, c.selFirst, c.selLast), c.expected);
+    }
+}
+
+} // namespace

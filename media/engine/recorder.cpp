@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "recorder.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace Mq::Media {
+
+namespace {
+
+QString errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+bool isPcm(AVCodecID id)
+{
+    return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
+
+// The first encoder of the type whose name or long name contains the configured name.
+const AVCodec *encoderByName(const QString &name, AVMediaType type)
+{
+    if (name.isEmpty())
+        return nullptr;
+    void *it = nullptr;
+    while (const AVCodec *c = av_codec_iterate(&it)) {
+        if (c->type != type || !av_codec_is_encoder(c))
+            continue;
+        if (QString::fromUtf8(c->name).contains(name, Qt::CaseInsensitive) ||
+            (c->long_name && QString::fromUtf8(c->long_name).contains(name, Qt::CaseInsensitive)))
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Recorder::Recorder() = default;
+
+Recorder::~Recorder()
+{
+    if (m_open)
+        close();
+    sws_freeContext(m_sws);
+    swr_free(&m_swr);
+    if (m_fifo)
+        av_audio_fifo_free(m_fifo);
+    if (m_out) {
+        if (m_out->pb)
+            avio_closep(&m_out->pb);
+        avformat_free_context(m_out);
+    }
+}
+
+bool Recorder::open(const RecorderSettings &settings, const CaptureReporter &report)
+{
+    const QString openError =
+        QStringLiteral("Error opening file: ") + settings.file + QStringLiteral(" for output!");
+    const QByteArray path = QFile::encodeName(settings.file);
+    int r = avformat_alloc_output_context2(&m_out, nullptr, "avi", path.constData());
+    if (r < 0 || !m_out) {
+        report.message(openError);
+        return false;
+    }
+    if (!openVideo(settings, report))
+        return false;
+    if (settings.withSound && !openAudio(settings, report))
+        return false;
+    r = avio_open(&m_out->pb, path.constData(), AVIO_FLAG_WRITE);
+    if (r < 0) {
+        report.message(openError + QLatin1Char('\n') + errorText(r));
+        return false;
+    }
+    r = avformat_write_header(m_out, nullptr);
+    if (r < 0) {
+        report.message(openError + QLatin1Char('\n') + errorText(r));
+        return false;
+    }
+    m_headerWritten = true;
+    m_open = true;
+    return true;
+}
+
+bool Recorder::openVideo(const RecorderSettings &settings, const CaptureReporter &report)
+{
+    const AVCodec *codec = nullptr;
+    if (settings.videoCodec != NoCompression) {
+        codec = encoderByName(settings.videoCodec, AVMEDIA_TYPE_VIDEO);
+        if (codec)
+            report.log(QStringLiteral("Compression filter: ") + QString::fromUtf8(codec->name));
+        else
+            report.log(QStringLiteral("No video compressor matches ") + settings.videoCodec +
+                       QStringLiteral("; the pictures are recorded uncompressed."));
+    }
+    if (!codec)
+        codec = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
+    m_video.reset(avcodec_alloc_context3(codec));
+    AVCodecContext *c = m_video.get();
+    c->width = settings.width;
+    c->height = settings.height;
+    c->time_base = av_inv_q(settings.frameRate);
+    c->framerate = settings.frameRate;
+    c->pix_fmt = codec->id == AV_CODEC_ID_RAWVIDEO
+                     ? AV_PIX_FMT_BGR24
+                     : (codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P);
+    if (codec->id == AV_CODEC_ID_MJPEG)
+        c->color_range = AVCOL_RANGE_JPEG;
+    if (codec->id != AV_CODEC_ID_RAWVIDEO) {
+        // Quality 1 is the finest quantiser (2), quality 0 the coarsest (31).
+        const double q = 2.0 + (1.0 - std::clamp(settings.quality, 0.0, 1.0)) * 29.0;
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = int(q * FF_QP2LAMBDA);
+        c->thread_count = 0;
+    }
+    if (m_out->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int r = avcodec_open2(c, codec, nullptr);
+    if (r < 0) {
+        report.message(QStringLiteral("Error adding compressor filter to pGraph!") +
+                       QLatin1Char('\n') + errorText(r));
+        return false;
+    }
+    m_videoStream = avformat_new_stream(m_out, nullptr);
+    avcodec_parameters_from_context(m_videoStream->codecpar, c);
+    m_videoStream->time_base = c->time_base;
+    m_videoStream->avg_frame_rate = settings.frameRate;
+    m_picture = makeFrame();
+    m_picture->format = c->pix_fmt;
+    m_picture->width = c->width;
+    m_picture->height = c->height;
+    av_frame_get_buffer(m_picture.get(), 0);
+    return true;
+}
+
+bool Recorder::openAudio(const RecorderSettings &settings, const CaptureReporter &report)
+{
+    const CaptureAudioFormat &f = settings.audioFormat;
+    const AVCodec *codec = encoderByName(settings.audioCodec, AVMEDIA_TYPE_AUDIO);
+    if (!codec) {
+        report.log(QStringLiteral("Could not find AudioEncoder: ") + settings.audioCodec);
+        report.message(QStringLiteral("No audio compression available."));
+    }
+    if (!codec || isPcm(codec->id))
+        codec = avcodec_find_encoder(f.bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE);
+    m_audio.reset(avcodec_alloc_context3(codec));
+    AVCodecContext *c = m_audio.get();
+    c->sample_rate = f.sampleRate;
+    if (codec->supported_samplerates) {
+        const int *rates = codec->supported_samplerates;
+        bool offered = false;
+        for (const int *p = rates; *p; ++p)
+            offered = offered || *p == f.sampleRate;
+        if (!offered)
+            c->sample_rate = rates[0];
+    }
+    av_channel_layout_default(&c->ch_layout, f.channels);
+    c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    c->time_base = AVRational{1, c->sample_rate};
+    if (m_out->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int r = avcodec_open2(c, codec, nullptr);
+    if (r < 0) {
+        report.message(QStringLiteral("Could not add Audio Encoder filter to graph!") +
+                       QLatin1Char('\n') + errorText(r));
+        return false;
+    }
+    report.log(QStringLiteral("pWaveFormat.nChannels: %1").arg(f.channels));
+    report.log(QStringLiteral("pWaveFormat.nSamplesPerSec: %1").arg(f.sampleRate));
+    report.log(QStringLiteral("pWaveFormat.nAvgBytesPerSec: %1").arg(f.byteRate));
+    report.log(QStringLiteral("pWaveFormat.wBitsPerSample: %1").arg(f.bits));
+    report.log(QStringLiteral("pWaveFormat.nBlockAlign: %1").arg(f.blockAlign));
+    m_audioFrameSize =
+        (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c->frame_size <= 0
+            ? 1024
+            : c->frame_size;
+    m_audioStream = avformat_new_stream(m_out, nullptr);
+    avcodec_parameters_from_context(m_audioStream->codecpar, c);
+    m_audioStream->time_base = c->time_base;
+    m_fifo = av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, m_audioFrameSize * 4);
+    return m_fifo != nullptr;
+}
+
+bool Recorder::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame)
+{
+    int r = avcodec_send_frame(codec, frame);
+    if (r < 0 && r != AVERROR_EOF)
+        return false;
+    AvPacketPtr packet = makePacket();
+    while ((r = avcodec_receive_packet(codec, packet.get())) >= 0) {
+        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        std::lock_guard lock(m_mux);
+        if (av_interleaved_write_frame(m_out, packet.get()) < 0)
+            return false;
+    }
+    return r == AVERROR(EAGAIN) || r == AVERROR_EOF;
+}
+
+bool Recorder::writeVideo(const AVFrame *frame, int64_t frameIndex)
+{
+    if (!m_open || !frame)
+        return false;
+    AVCodecContext *c = m_video.get();
+    m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format),
+                                 c->width, c->height, c->pix_fmt, SWS_BILINEAR, nullptr, nullptr,
+                                 nullptr);
+    if (!m_sws || av_frame_make_writable(m_picture.get()) < 0)
+        return false;
+    sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, m_picture->data,
+              m_picture->linesize);
+    m_picture->pts = frameIndex;
+    return encode(c, m_videoStream, m_picture.get());
+}
+
+bool Recorder::writeAudio(const AVFrame *frame)
+{
+    if (!m_open || !m_audio || !frame)
+        return false;
+    AVCodecContext *c = m_audio.get();
+    if (!m_swr) {
+        AVChannelLayout in{};
+        if (frame->ch_layout.nb_channels > 0)
+            av_channel_layout_copy(&in, &frame->ch_layout);
+        else
+            av_channel_layout_default(&in, 1);
+        const int made =
+            swr_alloc_set_opts2(&m_swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &in,
+                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        if (made < 0 || swr_init(m_swr) < 0)
+            return false;
+    }
+    const int out = int(swr_get_out_samples(m_swr, frame->nb_samples));
+    uint8_t **buffer = nullptr;
+    if (av_samples_alloc_array_and_samples(&buffer, nullptr, c->ch_layout.nb_channels, out,
+                                           c->sample_fmt, 0) < 0)
+        return false;
+    const int got = swr_convert(
+        m_swr, buffer, out, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+    if (got > 0)
+        av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(buffer), got);
+    av_freep(&buffer[0]);
+    av_freep(&buffer);
+    return got >= 0 && drainAudio(false);
+}
+
+bool Recorder::drainAudio(bool flush)
+{
+    AVCodecContext *c = m_audio.get();
+    while (av_audio_fifo_size(m_fifo) >= m_audioFrameSize ||
+           (flush && av_audio_fifo_size(m_fifo) > 0)) {
+        const int n = std::min(av_audio_fifo_size(m_fifo), m_audioFrameSize);
+        AvFramePtr chunk = makeFrame();
+        chunk->nb_samples = n;
+        chunk->format = c->sample_fmt;
+        chunk->sample_rate = c->sample_rate;
+        av_channel_layout_copy(&chunk->ch_layout, &c->ch_layout);
+        if (av_frame_get_buffer(chunk.get(), 0) < 0)
+            return false;
+        av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(chunk->data), n);
+        chunk->pts = m_audioPts;
+        m_audioPts += n;
+        if (!encode(c, m_audioStream, chunk.get()))
+            return false;
+    }
+    return true;
+}
+
+bool Recorder::close()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    bool ok = encode(m_video.get(), m_videoStream, nullptr);
+    if (m_audio)
+        ok = drainAudio(true) && encode(m_audio.get(), m_audioStream, nullptr) && ok;
+    {
+        std::lock_guard lock(m_mux);
+        ok = av_write_trailer(m_out) >= 0 && ok;
+    }
+    ok = avio_closep(&m_out->pb) >= 0 && ok;
+    return ok;
+}
+
+QString Recorder::videoEncoderName() const
+{
+    return m_video ? QString::fromUtf8(m_video->codec->name) : QString();
+}
+
+QString Recorder::audioEncoderName() const
+{
+    return m_audio ? QString::fromUtf8(m_audio->codec->name) : QString();
+}
+
+} // namespace Mq::Media

@@ -1,0 +1,571 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Capture from the lavfi test device (a realtime test picture and tone, no hardware): preview,
+// recording into an AVI that libavformat reads back, the per-frame time codes, dropped frames,
+// failures to start; and the analog card's rules on a fake card.
+#include <media/engine/analogrouting.h>
+#include <media/engine/capturedevices.h>
+#include <media/engine/capturestamper.h>
+#include <media/engine/capturetables.h>
+#include <media/engine/videoengine.h>
+#include <media/timecode/timecodesynclist.h>
+
+#include "fakecard.h"
+#include "readingsink.h"
+
+#include <core/logging.h>
+#include <core/timecode.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <linux/videodev2.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace Mq::Media {
+namespace {
+
+using namespace std::chrono_literals;
+using Fixture::FakeCard;
+
+bool eventually(const std::function<bool()> &done, int ms = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        std::this_thread::sleep_for(5ms);
+    return done();
+}
+
+// --- Tables ----------------------------------------------------------------------------------
+
+TEST(CaptureTables, BroadcastStandardsMapByTheirStoredNames)
+{
+    const std::pair<const char *, uint64_t> table[] = {
+        {"NTSC_M", V4L2_STD_NTSC_M},     {"NTSC_M_J", V4L2_STD_NTSC_M_JP},
+        {"NTSC_433", V4L2_STD_NTSC_443}, {"PAL_B", V4L2_STD_PAL_B},
+        {"PAL_D", V4L2_STD_PAL_D},       {"PAL_G", V4L2_STD_PAL_G},
+        {"PAL_H", V4L2_STD_PAL_H},       {"PAL_I", V4L2_STD_PAL_I},
+        {"PAL_M", V4L2_STD_PAL_M},       {"PAL_N", V4L2_STD_PAL_N},
+        {"PAL_60", V4L2_STD_PAL_60},     {"SECAM_B", V4L2_STD_SECAM_B},
+        {"SECAM_D", V4L2_STD_SECAM_D},   {"SECAM_G", V4L2_STD_SECAM_G},
+        {"SECAM_H", V4L2_STD_SECAM_H},   {"SECAM_K", V4L2_STD_SECAM_K},
+        {"SECAM_K1", V4L2_STD_SECAM_K1}, {"SECAM_L", V4L2_STD_SECAM_L},
+        {"SECAM_L1", V4L2_STD_SECAM_LC},
+    };
+    QStringList names;
+    for (const auto &[name, id] : table) {
+        names << QString::fromLatin1(name);
+        EXPECT_EQ(BroadcastStandardId(QString::fromLatin1(name)), id) << name;
+    }
+    EXPECT_EQ(BroadcastStandardNames(), names) << "the list order of the settings";
+    EXPECT_EQ(BroadcastStandardId(QStringLiteral("PAL")), 0u);
+}
+
+TEST(CaptureTables, AudioFormatsFollowTheIndex)
+{
+    struct Row
+    {
+        int rate, bits, channels, align, byteRate;
+    };
+    const Row rows[CaptureAudioFormatCount] = {
+        {44100, 16, 2, 4, 176400}, {44100, 16, 1, 2, 88200}, {44100, 8, 2, 2, 88200},
+        {44100, 8, 1, 1, 44100},   {22050, 16, 2, 4, 88200}, {22050, 16, 1, 2, 44100},
+        {22050, 8, 2, 2, 44100},   {22050, 8, 1, 1, 22050},  {11025, 16, 2, 4, 44100},
+        {11025, 16, 1, 2, 22050},  {11025, 8, 2, 2, 22050},  {11025, 8, 1, 1, 11025},
+    };
+    for (int i = 0; i < CaptureAudioFormatCount; ++i) {
+        const CaptureAudioFormat f = CaptureAudioFormatAt(i);
+        const Row &r = rows[i];
+        EXPECT_EQ((std::array{f.sampleRate, f.bits, f.channels, f.blockAlign, f.byteRate}),
+                  (std::array{r.rate, r.bits, r.channels, r.align, r.byteRate}))
+            << "index " << i;
+    }
+    EXPECT_EQ(CaptureAudioFormatAt(12).sampleRate, 44100) << "out of range: the first format";
+}
+
+// --- The analog card's routing ---------------------------------------------------------------
+
+TEST(AnalogRouting, RoutesTheLastCompositeInputAndTheTunerSound)
+{
+    const V4l2Input tv{0, QStringLiteral("Television"), true, 0b10};
+    const V4l2Input comp1{1, QStringLiteral("Composite1"), false, 0};
+    const V4l2Input svideo{2, QStringLiteral("S-Video"), false, 0};
+    const V4l2Input comp3{3, QStringLiteral("Composite3"), false, 0};
+    const V4l2AudioInput line{0, QStringLiteral("Line In")};
+    const V4l2AudioInput tunerBySet{1, QStringLiteral("Audio 1")};
+    const V4l2AudioInput tunerByName{2, QStringLiteral("TV Tuner")};
+    struct Case
+    {
+        const char *what;
+        std::vector<V4l2Input> inputs;
+        std::vector<V4l2AudioInput> sounds;
+        bool tuner, failInput, failAudio;
+        bool result;
+        int input, audio;
+        const char *said; // the message, or a log line when no message is expected
+    };
+    const Case cases[] = {
+        {"two composite inputs: the higher index",
+         {tv, comp1, svideo, comp3},
+         {line, tunerBySet},
+         true,
+         false,
+         false,
+         true,
+         3,
+         1,
+         "Found PhysConn_Audio_Tuner input at index: 1"},
+        {"the tuner's sound found by its name",
+         {tv, comp1},
+         {line, tunerByName},
+         true,
+         false,
+         false,
+         true,
+         1,
+         2,
+         "Found PhysConn_Video_Composite input at index: 1"},
+        {"no inputs: nothing to route",
+         {},
+         {line},
+         false,
+         false,
+         false,
+         true,
+         -1,
+         -1,
+         "Could not find video crossbar!"},
+        {"one input: nothing to route",
+         {comp1},
+         {},
+         false,
+         false,
+         false,
+         true,
+         -1,
+         -1,
+         "Could not find video crossbar!"},
+        {"no tuner, no tuner sound",
+         {comp1, svideo},
+         {line},
+         false,
+         false,
+         false,
+         true,
+         1,
+         -1,
+         "Could not find tv audio!"},
+        {"no tuner is logged",
+         {comp1, svideo},
+         {},
+         false,
+         false,
+         false,
+         true,
+         1,
+         -1,
+         "Could not find tv tuner!"},
+        {"the video route fails",
+         {tv, comp1},
+         {tunerBySet},
+         true,
+         true,
+         false,
+         false,
+         -1,
+         -1,
+         "Device or resource busy\nCould not route Composite video!"},
+        {"the sound route fails",
+         {tv, comp1},
+         {tunerBySet},
+         true,
+         false,
+         true,
+         false,
+         1,
+         -1,
+         "Device or resource busy\nCould not route Audio!"},
+    };
+    for (const Case &c : cases) {
+        FakeCard card;
+        card.videoInputs = c.inputs;
+        card.soundInputs = c.sounds;
+        card.tuner = c.tuner;
+        card.failInput = c.failInput;
+        card.failAudio = c.failAudio;
+        QStringList logs, messages;
+        const CaptureReporter report{[&](const QString &t) { logs << t; },
+                                     [&](const QString &t) { messages << t; }};
+        EXPECT_EQ(RouteAnalogInputs(card, report), c.result) << c.what;
+        EXPECT_EQ(card.chosenInput, c.input) << c.what;
+        EXPECT_EQ(card.chosenAudio, c.audio) << c.what;
+        if (c.result)
+            EXPECT_TRUE(messages.isEmpty() && logs.contains(QString::fromUtf8(c.said)))
+                << c.what << ": " << logs.join(" | ").toStdString();
+        else
+            EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.said)}) << c.what;
+    }
+}
+
+// --- The stamper -----------------------------------------------------------------------------
+
+TEST(CaptureStamper, FilesEveryFrameByTheCapturesOwnFrameDuration)
+{
+    struct Case
+    {
+        const char *what;
+        int64_t duration;
+        int64_t origin; // the device's clock at the first frame
+    };
+    const Case cases[] = {{"25 fps", 400000, 0},
+                          {"29.97 fps from an absolute clock", 333667, 17'000'000'000},
+                          {"50 fps", 200000, 5}};
+    for (const Case &c : cases) {
+        TTimeCodeSyncList list;
+        for (int i = 0; i < 101; ++i)
+            list.Add(TimeCodeSync{});
+        CaptureStamper stamper(list, c.duration);
+        // A little jitter either way, as devices deliver.
+        for (int k = 0; k < 90; ++k)
+            stamper.stamp(c.origin + k * c.duration + (k % 2 ? 1500 : -1500) * (k > 0));
+        EXPECT_EQ(stamper.frameCount(), 90) << c.what;
+        EXPECT_EQ(stamper.usedEntries(), 90) << c.what;
+        for (int k = 0; k < 90; ++k) {
+            const TimeCodeSync e = list.Entry(k);
+            ASSERT_NEAR(double(e.mediaTime), double(k * c.duration), 1500.0)
+                << c.what << ", frame " << k;
+            ASSERT_EQ(e.timeCode, -1);
+        }
+        EXPECT_EQ(list.Entry(90).mediaTime, 0) << c.what << ": entries after the last stay unset";
+    }
+}
+
+// --- Recording from the lavfi device ---------------------------------------------------------
+
+struct ReadBack
+{
+    QString videoCodec, audioCodec;
+    int width = 0, height = 0;
+    double fps = 0;
+    int64_t frames = 0;
+    int sampleRate = 0, channels = 0, bits = 0;
+    int64_t audioPackets = 0;
+};
+
+ReadBack readBack(const QString &file)
+{
+    ReadBack r;
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, QFile::encodeName(file).constData(), nullptr, nullptr) < 0)
+        return r;
+    avformat_find_stream_info(in, nullptr);
+    int video = -1, audio = -1;
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVCodecParameters *p = in->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+            video = int(i);
+            r.videoCodec = QString::fromUtf8(avcodec_get_name(p->codec_id));
+            r.width = p->width;
+            r.height = p->height;
+            r.fps = av_q2d(in->streams[i]->avg_frame_rate);
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audio = int(i);
+            r.audioCodec = QString::fromUtf8(avcodec_get_name(p->codec_id));
+            r.sampleRate = p->sample_rate;
+            r.channels = p->ch_layout.nb_channels;
+            r.bits = p->bits_per_coded_sample;
+        }
+    }
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(in, packet) >= 0) {
+        if (packet->stream_index == video && packet->size > 0)
+            ++r.frames;
+        if (packet->stream_index == audio)
+            ++r.audioPackets;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&in);
+    return r;
+}
+
+struct CaptureRig
+{
+    // The engine saves its list, telling messages, when it goes: it is declared last.
+    QStringList messages;
+    QTemporaryDir dir;
+    Fixture::ReadingSink sink;
+    VideoEngine engine;
+
+    CaptureRig()
+    {
+        Fixture::ensureApplication();
+        Core::SetFrameRate(25);
+        engine.SetPreferences(&sink, nullptr);
+        engine.setAudioSinkFactory(
+            [](int rate, bool *) { return std::make_unique<NullAudioSink>(AudioFormat{rate}); });
+        engine.setMessageFunction([this](const QString &m) { messages << m; });
+        engine.SetClipFile(dir.filePath(QStringLiteral("capture.avi")));
+        engine.SetCaptureDeviceName(TestVideoDeviceName);
+        engine.SetAudioDeviceName(TestAudioDeviceName);
+        engine.SetRecordingDuration(60);
+    }
+};
+
+void registerTestDevices()
+{
+    static const bool once = [] {
+        // A device without 320x240, and one that cannot be opened.
+        RegisterVideoCaptureSource({QStringLiteral("ATI wide (lavfi)"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("testsrc2=size=%1x%2:rate=%3,realtime"),
+                                    {QSize(720, 576), QSize(640, 480)},
+                                    {}});
+        RegisterVideoCaptureSource({QStringLiteral("ATI busy (lavfi)"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("nosuchsource"),
+                                    {},
+                                    {}});
+        RegisterAudioCaptureSource({QStringLiteral("ATI silent (lavfi)"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("nosuchsource"),
+                                    {},
+                                    {}});
+        return true;
+    }();
+    (void)once;
+}
+
+TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
+{
+    registerTestDevices();
+    struct Case
+    {
+        const char *what;
+        QString device, videoCodec, audioCodec;
+        int audioFormat;
+        const char *codec;
+        QSize size;
+        const char *sound;
+        int rate, channels, bits;
+        bool noCompressionMessage;
+    };
+    const Case cases[] = {
+        {"mjpeg with 16-bit stereo", TestVideoDeviceName, QStringLiteral("MJPEG"),
+         QStringLiteral("PCM"), 0, "mjpeg", QSize(320, 240), "pcm_s16le", 44100, 2, 16, false},
+        {"no compression, an unknown sound compressor, 8-bit mono", TestVideoDeviceName,
+         QStringLiteral("No compression"), QStringLiteral("NoSuchCodec"), 7, "rawvideo",
+         QSize(320, 240), "pcm_u8", 22050, 1, 8, true},
+        {"a device without 320x240 records at its nearest size", QStringLiteral("ATI wide"),
+         QStringLiteral("MJPEG"), QStringLiteral("PCM"), 5, "mjpeg", QSize(640, 480), "pcm_s16le",
+         22050, 1, 16, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureRig rig;
+        rig.engine.SetCaptureDeviceName(c.device);
+        rig.engine.SetVideoCodecName(c.videoCodec);
+        rig.engine.SetAudioCodecName(c.audioCodec);
+        rig.engine.SetAudioFormat(c.audioFormat);
+
+        ASSERT_TRUE(rig.engine.SetPreviewMode()) << rig.messages.join('\n').toStdString();
+        EXPECT_EQ(rig.engine.GetState(), StatePreview);
+        ASSERT_TRUE(eventually([&] { return rig.sink.presentCount() >= 3; }))
+            << "the preview shows the device's pictures";
+        EXPECT_EQ(rig.engine.GetDroppedFrameCount(), 0);
+
+        ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+        EXPECT_EQ(rig.engine.GetState(), StateRecording);
+        EXPECT_EQ(rig.engine.recordingSize(), c.size);
+        EXPECT_EQ(rig.engine.GetTimeCodeCount(), 25 * 60 + 1) << "the planned length's entries";
+        ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 50; }));
+        rig.engine.Stop();
+
+        EXPECT_EQ(rig.engine.GetState(), StateStopped) << "the recorded clip is open, stopped";
+        EXPECT_TRUE(rig.messages.contains(
+            QStringLiteral("No time code was loaded so a new one is generated from scratch")));
+        EXPECT_EQ(rig.messages.contains(QStringLiteral("No audio compression available.")),
+                  c.noCompressionMessage);
+
+        const ReadBack back = readBack(rig.engine.clipFile());
+        EXPECT_EQ(back.videoCodec, c.codec);
+        EXPECT_EQ(QSize(back.width, back.height), c.size);
+        EXPECT_DOUBLE_EQ(back.fps, 25.0);
+        EXPECT_GE(back.frames, 50);
+        EXPECT_LE(back.frames, 75);
+        EXPECT_EQ(back.audioCodec, c.sound);
+        EXPECT_EQ(back.sampleRate, c.rate);
+        EXPECT_EQ(back.channels, c.channels);
+        EXPECT_EQ(back.bits, c.bits);
+        EXPECT_GT(back.audioPackets, 0);
+
+        EXPECT_EQ(rig.engine.GetFrameCount(), back.frames);
+        TTimeCodeSyncList side;
+        SideFileReport report;
+        double fps = 0;
+        ASSERT_TRUE(side.LoadFromFile(rig.engine.clipFile(), fps, report));
+        EXPECT_EQ(side.Count(), back.frames) << "one entry per recorded frame";
+        EXPECT_EQ(side.Entry(0).timeCode, 0);
+        EXPECT_EQ(side.Entry(side.Count() - 1).timeCode, (back.frames - 1) * 40);
+    }
+}
+
+TEST(Capture, DroppedFramesRiseWithASlowEncoderAndReadZeroOutsideARecording)
+{
+    CaptureRig rig;
+    rig.engine.setCaptureEncodeHook([] { std::this_thread::sleep_for(120ms); });
+    ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+    ASSERT_TRUE(eventually([&] { return rig.engine.GetDroppedFrameCount() >= 5; }));
+    const int32_t recorded = rig.engine.GetRecordedFrameCount();
+    rig.engine.Stop();
+    EXPECT_EQ(rig.engine.GetDroppedFrameCount(), 0);
+    EXPECT_EQ(rig.engine.GetState(), StateStopped);
+    // Only the pictures that were written are in the clip and in its time codes.
+    TTimeCodeSyncList side;
+    SideFileReport report;
+    double fps = 0;
+    ASSERT_TRUE(side.LoadFromFile(rig.engine.clipFile(), fps, report));
+    EXPECT_GE(side.Count(), recorded);
+    EXPECT_EQ(side.Count(), rig.engine.GetFrameCount());
+}
+
+TEST(Capture, AnEngineFreedWhileRecordingLeavesACompleteClipAndItsTimeCodes)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("freed.avi"));
+    {
+        CaptureRig rig;
+        rig.engine.SetClipFile(clip);
+        ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+        ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 10; }));
+    }
+    const ReadBack back = readBack(clip);
+    EXPECT_GE(back.frames, 10);
+    TTimeCodeSyncList side;
+    SideFileReport report;
+    double fps = 0;
+    ASSERT_TRUE(side.LoadFromFile(clip, fps, report));
+    EXPECT_EQ(side.Count(), back.frames);
+}
+
+TEST(Capture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
+{
+    registerTestDevices();
+    struct Case
+    {
+        const char *what;
+        QString video, audio;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a device that cannot be opened", QStringLiteral("ATI busy"), TestAudioDeviceName,
+         "Could not render capture stream. The device may already be in use."},
+        {"a sound device that cannot be opened", TestVideoDeviceName, QStringLiteral("ATI silent"),
+         "Could not render capture stream. The device may already be in use."},
+        {"no such sound device", TestVideoDeviceName, QStringLiteral("No such sound"),
+         "Could not find audio capture filter!"},
+        {"no such picture device (the test picture does not stand in)", QStringLiteral("ATI gone"),
+         TestAudioDeviceName, "Could not find the capture device ATI gone."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureRig rig;
+        rig.engine.SetCaptureDeviceName(c.video);
+        rig.engine.SetAudioDeviceName(c.audio);
+        EXPECT_FALSE(rig.engine.CaptureVideo());
+        ASSERT_FALSE(rig.messages.isEmpty());
+        EXPECT_TRUE(rig.messages.last().endsWith(QString::fromUtf8(c.message)))
+            << rig.messages.last().toStdString();
+        EXPECT_EQ(rig.engine.GetState(), StateNoGraph);
+        EXPECT_EQ(rig.engine.GetTimeCodeCount(), 0);
+        EXPECT_EQ(rig.engine.GetDroppedFrameCount(), 0);
+        // The device is free again: the next start works.
+        rig.engine.SetCaptureDeviceName(TestVideoDeviceName);
+        rig.engine.SetAudioDeviceName(TestAudioDeviceName);
+        EXPECT_TRUE(rig.engine.SetPreviewMode());
+        rig.engine.StopPreview();
+        EXPECT_EQ(rig.engine.GetState(), StateNoGraph);
+    }
+}
+
+TEST(Capture, AnAnalogCardIsRoutedAndGetsItsStandardAndPictureControls)
+{
+    static const bool registered = [] {
+        RegisterVideoCaptureSource({QStringLiteral("ATI card (lavfi)"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("testsrc2=size=%1x%2:rate=%3,realtime"),
+                                    {},
+                                    QStringLiteral("/dev/fake-card")});
+        return true;
+    }();
+    (void)registered;
+    for (bool failControls : {false, true}) {
+        SCOPED_TRACE(failControls ? "controls fail" : "controls work");
+        const QString marker = QStringLiteral("-- picture controls %1").arg(failControls);
+        Core::LogLine(marker);
+        CaptureRig rig;
+        FakeCard *card = nullptr;
+        QString opened;
+        rig.engine.setCardFactory([&](const QString &path) {
+            auto made = std::make_unique<FakeCard>();
+            made->videoInputs = {{0, QStringLiteral("Television"), true, 1},
+                                 {1, QStringLiteral("Composite1"), false, 0}};
+            made->soundInputs = {{0, QStringLiteral("Tuner")}};
+            made->standards = V4L2_STD_PAL | V4L2_STD_SECAM;
+            made->ranges = {{PictureControl::Hue, {-128, 127, 1, 0, 0}},
+                            {PictureControl::Brightness, {0, 255, 1, 128, 0}},
+                            {PictureControl::Contrast, {0, 127, 1, 64, 0}}};
+            made->failControls = failControls;
+            card = made.get();
+            opened = path;
+            return made;
+        });
+        rig.engine.SetCaptureDeviceName(QStringLiteral("ATI card"));
+        rig.engine.SetVideoStandard(BroadcastStandardId(QStringLiteral("SECAM_L1")));
+        rig.engine.setProcAmpValue(PictureControl::Hue, 10);
+        rig.engine.setProcAmpValue(PictureControl::Contrast, 70);
+        ASSERT_TRUE(rig.engine.SetPreviewMode()) << rig.messages.join('\n').toStdString();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(rig.engine.captureCard(), card);
+        EXPECT_EQ(opened, "/dev/fake-card");
+        EXPECT_EQ(card->chosenInput, 1);
+        EXPECT_EQ(card->chosenAudio, 0);
+        EXPECT_EQ(card->chosenStandard, uint64_t(V4L2_STD_SECAM_LC));
+        const std::optional<ControlRange> hue = rig.engine.procAmpRange(PictureControl::Hue);
+        ASSERT_TRUE(hue.has_value());
+        EXPECT_EQ((std::array{hue->minimum, hue->maximum, hue->defaultValue}),
+                  (std::array{-128, 127, 0}));
+        if (!failControls) {
+            EXPECT_EQ(card->values[PictureControl::Hue], 10);
+            EXPECT_EQ(card->values[PictureControl::Contrast], 70);
+            EXPECT_FALSE(card->values.count(PictureControl::Brightness))
+                << "-1 leaves the card's own value";
+        }
+        // A standard the card lacks is not forced on it.
+        rig.engine.SetVideoStandard(BroadcastStandardId(QStringLiteral("NTSC_M")));
+        EXPECT_EQ(card->chosenStandard, uint64_t(V4L2_STD_SECAM_LC));
+        rig.engine.StopPreview();
+        EXPECT_EQ(rig.engine.captureCard(), nullptr) << "the card is released";
+        QFile log(Core::LogFilePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray all = log.readAll();
+        const QByteArray text = all.mid(all.lastIndexOf(marker.toUtf8()));
+        EXPECT_EQ(text.contains("Error setting VideoProcAmp_Hue"), failControls);
+        EXPECT_EQ(text.contains("Error setting VideoProcAmp_Contrast"), failControls);
+        EXPECT_FALSE(text.contains("Error setting VideoProcAmp_Brightness"));
+    }
+}
+
+} // namespace
+} // namespace Mq::Media

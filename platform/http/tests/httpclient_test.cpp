@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loopbackserver.h"
+#include <platform/http/httpclient.h>
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+using namespace Mq::Platform::Http;
+using Testing::CannedAnswer;
+using Testing::LoopbackServer;
+
+namespace {
+
+struct Case
+{
+    const char *name;
+    CannedAnswer answer;
+    bool ok;
+    const char *error; // what the error text starts with
+    const char *text;  // the decoded body, when checked
+};
+
+TEST(HttpClient, AnswersOfEveryKindGiveTheirOwnResultAndNeverTheAddress)
+{
+    const QByteArray huge(4096, 'x');
+    const Case cases[] = {
+        {"utf-8", {200, "gr\xc3\xb8n \xe2\x82\xac"}, true, "", "gr\u00f8n \u20ac"},
+        {"latin-1", {200, "gr\xf8n", "text/plain; charset=ISO-8859-1"}, true, "", "gr\u00f8n"},
+        {"server error",
+         {500, "oops"},
+         false,
+         "The server answered with an error (HTTP 500).",
+         "oops"},
+        {"redirect", {302, ""}, false, "The server sent the request elsewhere", nullptr},
+        {"huge", {200, huge}, false, "The server's answer is too large.", nullptr},
+        {"huge without a length",
+         {200, {}, {}, 0, -1, "HTTP/1.1 200 OK\r\n\r\n" + huge},
+         false,
+         "The server's answer is too large.",
+         nullptr},
+        {"cut short",
+         {200, "half", "text/plain", 0, 100},
+         false,
+         "The server's answer was cut short",
+         nullptr},
+        {"slow",
+         {200, "late", "text/plain", 5000},
+         false,
+         "The server did not answer in time.",
+         nullptr},
+        {"silent",
+         {200, {}, {}, 0, -1, {}, true},
+         false,
+         "The server did not answer in time.",
+         nullptr},
+        {"garbage",
+         {200, {}, {}, 0, -1, "\x01\x02 not http at all\r\n\r\n"},
+         false,
+         "The ",
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.answer = [&](const QByteArray &) { return c.answer; };
+        HttpClient client(1024);
+        const HttpResult r = client.get(server.url("/t?key=SECRETKEY"), 1500);
+        EXPECT_EQ(r.ok, c.ok);
+        if (*c.error)
+            EXPECT_TRUE(r.errorText.startsWith(QLatin1String(c.error)))
+                << r.errorText.toStdString();
+        else
+            EXPECT_EQ(r.errorText, QString());
+        EXPECT_FALSE(r.errorText.contains(QLatin1String("SECRETKEY")));
+        EXPECT_FALSE(r.errorText.contains(QLatin1String("127.0.0.1")));
+        EXPECT_LE(r.body.size(), 1024);
+        if (c.text) {
+            EXPECT_EQ(r.text, QString::fromUtf8(c.text));
+        }
+        // Qt asks again after a broken answer; never anything else.
+        ASSERT_FALSE(server.targets.isEmpty());
+        for (const QByteArray &target : server.targets)
+            EXPECT_EQ(target, "/t?key=SECRETKEY");
+    }
+}
+
+TEST(HttpClient, NobodyListeningIsUnreachable)
+{
+    LoopbackServer server;
+    const QUrl url = server.url("/t");
+    server.close();
+    HttpClient client;
+    const HttpResult r = client.get(url, 3000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorText, QStringLiteral("The server could not be reached."));
+}
+
+TEST(HttpClient, OnlySecureOrLocalAddressesAreRequested)
+{
+    for (const char *url : {"http://example.org/x", "ftp://127.0.0.1/x", "file:///etc/passwd",
+                            "javascript:alert(1)", "https://", "http://127.0.0.1.example.org/"}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(IsAllowedUrl(QUrl(QString::fromLatin1(url))));
+        HttpClient client;
+        EXPECT_FALSE(client.get(QUrl(QString::fromLatin1(url)), 1000).ok);
+    }
+    for (const char *url : {"https://example.org/x", "http://127.0.0.1:8080/x",
+                            "http://localhost/x", "http://[::1]/x"})
+        EXPECT_TRUE(IsAllowedUrl(QUrl(QString::fromLatin1(url)))) << url;
+}
+
+TEST(HttpClient, CancelEndsAWaitingRequest)
+{
+    LoopbackServer server;
+    server.answer = [](const QByteArray &) { return CannedAnswer{200, {}, {}, 0, -1, {}, true}; };
+    HttpClient client;
+    QTimer::singleShot(100, [&] { client.cancel(); });
+    const HttpResult r = client.get(server.url("/t"), 30000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorText, QStringLiteral("Cancelled."));
+}
+
+} // namespace
