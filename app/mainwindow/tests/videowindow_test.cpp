@@ -419,6 +419,23 @@ TEST(VideoWindow, FullScreenShowsTheWholePictureOnTheScreen)
     }
 }
 
+// The editor starts maximised: leaving full screen gives the window back maximised, in place.
+TEST(VideoWindow, AMaximisedWindowComesBackFromFullScreenWhereItWas)
+{
+    ClipWindow w;
+    App::TForm1 &window = *w.f->window;
+    window.showMaximized();
+    waitUntil([&] { return window.isMaximized(); });
+    const QRect placed = window.geometry();
+    w.trigger("EditModesFullScreen");
+    ASSERT_TRUE(window.Modes().FullScreen);
+    w.trigger("EditModesFullScreen");
+    ASSERT_FALSE(window.Modes().FullScreen);
+    waitUntil([&] { return window.geometry() == placed; });
+    EXPECT_EQ(window.geometry(), placed);
+    EXPECT_TRUE(window.isMaximized());
+}
+
 // In video cache mode the keypad drives the video wherever the focus is: from a cue box it steps
 // the clip and types nothing into the box; keypad 0 is refused there too. Out of video cache mode
 // the box takes keypad digits again.
