@@ -624,8 +624,11 @@ void TForm1::SetupForm()
         in.desktopRect = m_modeCommands->DesktopRect().translated(-origin);
         in.fullScreenRect = m_modeCommands->FullScreenRect().translated(-origin);
     }
-    in.upperOff = m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
-    in.lowerOff = m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
+    // Full screen hides the preview boxes: their rows would push the picture down.
+    in.upperOff =
+        in.fullScreen || m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
+    in.lowerOff =
+        in.fullScreen || m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
     const QList<QLabel *> &thumbnails = m_modeCommands->Thumbnails();
     in.thumbnails = int(thumbnails.size());

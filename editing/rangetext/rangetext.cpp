@@ -245,6 +245,9 @@ SaveResult SaveTextToWordFormat(Core::TMemManager &document, int firstIndex, con
     if (!appended.isEmpty()) {
         InsertRecords(document, oldCount, appended);
         document.PushRangeUndo(oldCount, oldCount + int(appended.size()) - 1, Core::urInserted);
+        // The text comes back as one action, however many subtitles it wrote and added.
+        if (overwritten > 0)
+            document.JoinLastUndoSteps();
     }
     result.appended = int(appended.size());
     result.leftUnchanged = std::max(0, oldCount - firstIndex - int(blocks.size()));

@@ -624,7 +624,7 @@ bool PluginHost::RunDocumentOperation(const Registry::TExportFile &entry,
     const int removed = n - head - tail, added = m - head - tail;
     if (removed == 0 && added == 0)
         return true;
-    // One undo step where the change has one shape: modified, inserted or deleted subtitles.
+    // One undo action: changed subtitles first, then the ones removed or added, joined to them.
     const int changed = std::min(removed, added);
     if (changed > 0) {
         document.PushRangeUndo(head, head + changed - 1, Core::urModified);
@@ -640,6 +640,8 @@ bool PluginHost::RunDocumentOperation(const Registry::TExportFile &entry,
             document.Insert(i, copy->At(i));
         document.PushRangeUndo(head + changed, head + added - 1, Core::urInserted);
     }
+    if (changed > 0 && removed != added)
+        document.JoinLastUndoSteps();
     return true;
 }
 

@@ -294,6 +294,13 @@ void Writer::textElement(const MQText &record, int first, int last, bool spaced)
             }
         }
         flush(pending);
+        // A colour ends with its row: left open, the rows below would take it in other readers.
+        if (row < last) {
+            while (!openElements.isEmpty() && openElements.last() != QStringLiteral("i")) {
+                m_xml.writeEndElement();
+                openElements.removeLast();
+            }
+        }
         m_xml.writeStartElement(QStringLiteral("br"));
         m_xml.writeCharacters(QString()); // "<br></br>", as our files always had
         m_xml.writeEndElement();

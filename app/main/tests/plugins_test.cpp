@@ -138,14 +138,14 @@ struct RunningEditor
 
 TEST(ApplicationPlugins, AToolFromTheToolsMenuIsOneStepThatTheWindowsUndoTakesBack)
 {
-    // Upper-cases the bottom row of every subtitle: the list is rebuilt, as the object model
-    // changes nothing in place.
+    // Upper-cases the bottom row of every subtitle and adds or drops one at the end: the list is
+    // rebuilt, as the object model changes nothing in place.
     PluginFolder folder(
-        "function Shout(s: WideString): Boolean;\n"
+        "function Rebuild(Extra: Integer): Boolean;\n"
         "var List: TSubtitleList; Meta: TMetaData; Copies: array of TSubtitle; Sub: TSubtitle;\n"
         "  i, j, n: Integer;\n"
         "begin\n"
-        "  List := PluginFactory.SubtitleList; n := List.Count; SetLength(Copies, n);\n"
+        "  List := PluginFactory.SubtitleList; n := List.Count; SetLength(Copies, n + 1);\n"
         "  for i := 0 to n - 1 do begin\n"
         "    Sub := List.Items[i]; Copies[i] := TSubtitle.Create;\n"
         "    Copies[i].InTime := Sub.InTime; Copies[i].OutTime := Sub.OutTime;\n"
@@ -154,46 +154,70 @@ TEST(ApplicationPlugins, AToolFromTheToolsMenuIsOneStepThatTheWindowsUndoTakesBa
         "      Copies[i].Alignment[j] := Sub.Alignment[j]; end;\n"
         "    Copies[i].Line[11] := UpperCase(Sub.Line[11]);\n"
         "  end;\n"
+        "  Copies[n] := TSubtitle.Create; Copies[n].InTime := 9000; Copies[n].OutTime := 9800;\n"
+        "  Copies[n].Line[11] := 'ADDED';\n"
         "  Meta := List.GetMetaData; List.Clear; List.SetMetaData(Meta); Meta.Free;\n"
-        "  for i := 0 to n - 1 do List.Add(Copies[i]);\n"
+        "  for i := 0 to n - 1 + Extra do List.Add(Copies[i]);\n"
         "  Result := True;\n"
         "end;\n"
-        "function InitPlugin: Boolean; var t: TPluginTool; begin\n"
-        "  t := PluginFactory.CreatePluginTool(ptTool, 'Shout', 'Shout the bottom rows', '');\n"
-        "  t.ProcessFileFunction := 'Shout'; PluginFactory.AddExportFile(t); Result := True;\n"
+        "function Shout(s: WideString): Boolean; begin Result := Rebuild(0); end;\n"
+        "function ShoutAndAdd(s: WideString): Boolean; begin Result := Rebuild(1); end;\n"
+        "function ShoutAndDrop(s: WideString): Boolean; begin Result := Rebuild(-1); end;\n"
+        "procedure Register(Name, Caption: WideString); var t: TPluginTool; begin\n"
+        "  t := PluginFactory.CreatePluginTool(ptTool, Name, Caption, '');\n"
+        "  t.ProcessFileFunction := Name; PluginFactory.AddExportFile(t);\n"
+        "end;\n"
+        "function InitPlugin: Boolean; begin\n"
+        "  Register('Shout', 'Shout the bottom rows');\n"
+        "  Register('ShoutAndAdd', 'Shout and add one');\n"
+        "  Register('ShoutAndDrop', 'Shout and drop the last');\n"
+        "  Result := True;\n"
         "end;\nbegin end.");
-    RunningEditor editor(folder.path());
-    EXPECT_EQ(editor.messages(), QString());
-    QAction *shout = editor.tool(QStringLiteral("Shout the bottom rows"));
-    ASSERT_NE(shout, nullptr);
+    const struct
+    {
+        const char *caption;
+        int count; // after the run, of 4
+    } cases[] = {
+        {"Shout the bottom rows", 4},
+        {"Shout and add one", 5},
+        {"Shout and drop the last", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        RunningEditor editor(folder.path());
+        EXPECT_EQ(editor.messages(), QString());
+        QAction *tool = editor.tool(QString::fromUtf8(c.caption));
+        ASSERT_NE(tool, nullptr);
 
-    Mq::Core::TMemManager &doc = editor.app.document().current();
-    for (int i = 1; i <= 3; ++i) {
-        Mq::Core::MQText t = Mq::Core::InitMQText();
-        t.Lines[11] = QStringLiteral("quiet words %1").arg(i);
-        t.InCue = 1000 * i;
-        t.OutCue = 1000 * i + 800;
-        doc.Add(t);
+        Mq::Core::TMemManager &doc = editor.app.document().current();
+        for (int i = 1; i <= 3; ++i) {
+            Mq::Core::MQText t = Mq::Core::InitMQText();
+            t.Lines[11] = QStringLiteral("quiet words %1").arg(i);
+            t.InCue = 1000 * i;
+            t.OutCue = 1000 * i + 800;
+            doc.Add(t);
+        }
+        editor.app.window()->GoToSubtitle(2);
+        const std::unique_ptr<Mq::Core::TMemManager> before = doc.Clone();
+        const int steps = doc.UndoCount();
+
+        tool->trigger();
+        EXPECT_EQ(editor.messages(), QString());
+        ASSERT_EQ(doc.Count(), c.count);
+        EXPECT_EQ(doc.At(2).Lines[11], QStringLiteral("QUIET WORDS 2"));
+        EXPECT_TRUE(editor.app.window()->Session().Modified);
+
+        // The window's Undo: a first click may only show the step's subtitle; the one that
+        // takes a step back takes the whole run back.
+        QAction *undo = editor.app.window()->Commands().action(QStringLiteral("EditUndo"));
+        const int after = doc.UndoCount();
+        for (int click = 0; click < 2 && doc.UndoCount() == after; ++click)
+            undo->trigger();
+        EXPECT_EQ(doc.UndoCount(), steps);
+        ASSERT_EQ(doc.Count(), before->Count());
+        for (int i = 0; i < doc.Count(); ++i)
+            EXPECT_EQ(doc.At(i), before->At(i)) << i;
     }
-    editor.app.window()->GoToSubtitle(2);
-    const std::unique_ptr<Mq::Core::TMemManager> before = doc.Clone();
-    const int steps = doc.UndoCount();
-
-    shout->trigger();
-    EXPECT_EQ(editor.messages(), QString());
-    ASSERT_EQ(doc.Count(), 4);
-    EXPECT_EQ(doc.At(2).Lines[11], QStringLiteral("QUIET WORDS 2"));
-    EXPECT_EQ(doc.UndoCount(), steps + 1);
-    EXPECT_TRUE(editor.app.window()->Session().Modified);
-
-    // The window's Undo: a first click may only show the step's subtitle; the step is one.
-    QAction *undo = editor.app.window()->Commands().action(QStringLiteral("EditUndo"));
-    for (int click = 0; click < 2 && doc.UndoCount() > steps; ++click)
-        undo->trigger();
-    EXPECT_EQ(doc.UndoCount(), steps);
-    ASSERT_EQ(doc.Count(), before->Count());
-    for (int i = 0; i < doc.Count(); ++i)
-        EXPECT_EQ(doc.At(i), before->At(i)) << i;
 }
 
 TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)

@@ -5,7 +5,9 @@
 
 #include <core/widgets/progressframe.h>
 
+#include <QDataStream>
 #include <QDockWidget>
+#include <QIODevice>
 #include <QMainWindow>
 #include <QScreen>
 #include <QToolBar>
@@ -14,12 +16,24 @@ namespace Mq::App {
 
 QByteArray QtWindowChrome::savePlacement() const
 {
-    return m_window.saveGeometry();
+    QByteArray placement;
+    QDataStream out(&placement, QIODevice::WriteOnly);
+    out << m_window.normalGeometry();
+    return placement;
 }
 
 void QtWindowChrome::restorePlacement(const QByteArray &placement)
 {
-    m_window.restoreGeometry(placement);
+    // A maximised window is placed by its state, which the window keeps its normal geometry
+    // for. A normal one goes back exactly where it was: the system's geometry record would move
+    // a window without a title bar down by one, guessing where the bar would be.
+    if (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    QDataStream in(placement);
+    QRect normal;
+    in >> normal;
+    if (normal.isValid())
+        m_window.setGeometry(normal);
 }
 
 Qt::WindowStates QtWindowChrome::windowState() const

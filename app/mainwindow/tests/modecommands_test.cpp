@@ -158,6 +158,33 @@ TEST(ModeCommands, WordModeRoundTripThroughTheBuiltInWordProcessor)
     EXPECT_EQ(f.document.current().At(1).InCue, 1000);
 }
 
+// The word processor's text comes back as one action, subtitles added there included: one step
+// of the window's Undo gives back the document as it was before word edit mode.
+TEST(ModeCommands, WordModeReadBackIsOneUndoStep)
+{
+    WindowFixture f;
+    f.loadDocument(2, true);
+    const auto before = f.document.current().Texts();
+    f.window->Commands().action(QStringLiteral("EditModesWordEdit"))->trigger();
+    QPlainTextEdit *editor = wordEditor(f);
+    ASSERT_NE(editor, nullptr);
+    const QString text = editor->toPlainText();
+    const QString separator = text.split(QLatin1Char('\n')).filter(QStringLiteral("____")).value(0);
+    ASSERT_FALSE(separator.isEmpty()) << text.toStdString();
+    editor->setPlainText(
+        QString(text).replace(QStringLiteral("Text 1"), QStringLiteral("Changed")) +
+        QLatin1Char('\n') + separator + QLatin1Char('\n') + text);
+    f.window->Commands().action(QStringLiteral("EditModesEditmode"))->trigger();
+    Mq::Core::TMemManager &doc = f.document.current();
+    ASSERT_EQ(doc.Count(), 4);
+    EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("Changed"));
+    // A first click may only show the step's subtitle; the one that takes a step back takes it all.
+    const int after = doc.UndoCount();
+    for (int click = 0; click < 2 && doc.UndoCount() == after; ++click)
+        f.window->Commands().action(QStringLiteral("EditUndo"))->trigger();
+    EXPECT_EQ(doc.Texts(), before);
+}
+
 // Closing in word edit mode reads the text back first, so the save question sees the change.
 TEST(ModeCommands, CloseInWordModeAsksAboutTheWordProcessorsChanges)
 {

@@ -383,6 +383,7 @@ TEST(VideoWindow, FullScreenShowsTheWholePictureOnTheScreen)
     ASSERT_EQ(w.waitForFrame(37), 37);
     const QRect screen = window.screen()->geometry();
     auto picture = [&] { return QRect(w.area->mapToGlobal(QPoint(0, 0)), w.area->size()); };
+    const QRect placed = window.geometry();
     w.trigger("EditModesFullScreen");
     ASSERT_TRUE(window.Modes().FullScreen);
     // The system gives the window the screen a little later; the layout follows that resize.
@@ -396,10 +397,43 @@ TEST(VideoWindow, FullScreenShowsTheWholePictureOnTheScreen)
 
     w.trigger("EditModesFullScreen");
     ASSERT_FALSE(window.Modes().FullScreen);
-    waitUntil([&] { return window.frameGeometry() != screen; });
+    waitUntil([&] { return window.geometry() == placed; });
+    EXPECT_EQ(window.geometry(), placed) << "the window is back where it was";
     const QRect stage(window.StageArea().mapToGlobal(QPoint(0, 0)), window.StageArea().size());
     EXPECT_TRUE(stage.contains(picture()));
     EXPECT_LT(picture().width(), stage.width());
+
+    // Full screen hides the preview boxes: the rows they take in the window are no room there,
+    // or the picture slides down under the status bar on a wide screen.
+    for (const char *disable : {"SetupUpperWindow", "SetupLowerWindow"}) {
+        SCOPED_TRACE(disable);
+        w.trigger(disable);
+        w.trigger("EditModesFullScreen");
+        waitUntil([&] { return window.frameGeometry() == screen; });
+        waitUntil([&] { return std::abs(picture().top() - shown.top()) <= 1; });
+        EXPECT_NEAR(picture().top(), shown.top(), 1);
+        EXPECT_EQ(picture().size(), shown.size());
+        w.trigger("EditModesFullScreen");
+        waitUntil([&] { return window.frameGeometry() != screen; });
+        w.trigger(disable);
+    }
+}
+
+// The editor starts maximised: leaving full screen gives the window back maximised, in place.
+TEST(VideoWindow, AMaximisedWindowComesBackFromFullScreenWhereItWas)
+{
+    ClipWindow w;
+    App::TForm1 &window = *w.f->window;
+    window.showMaximized();
+    waitUntil([&] { return window.isMaximized(); });
+    const QRect placed = window.geometry();
+    w.trigger("EditModesFullScreen");
+    ASSERT_TRUE(window.Modes().FullScreen);
+    w.trigger("EditModesFullScreen");
+    ASSERT_FALSE(window.Modes().FullScreen);
+    waitUntil([&] { return window.geometry() == placed; });
+    EXPECT_EQ(window.geometry(), placed);
+    EXPECT_TRUE(window.isMaximized());
 }
 
 // In video cache mode the keypad drives the video wherever the focus is: from a cue box it steps

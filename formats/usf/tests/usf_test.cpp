@@ -146,6 +146,11 @@ TEST(Usf, WriterMarkupEdgeCases)
                  << QStringLiteral("1x");
     hostile.Lines[11] =
         Core::TagMarker(0) + QStringLiteral("x") + Core::TagMarker(2) + QStringLiteral("y\u0001z");
+    MQText colouredRow = subtitle(1000, 2000);
+    colouredRow.Tags << QStringLiteral("font color=\"#FF0000\"");
+    colouredRow.Lines[9] = QStringLiteral("<in ") + Core::TagMarker(0) + QStringLiteral("red");
+    colouredRow.Lines[10] = QStringLiteral("italic> ") + Core::TagMarker(0) + QStringLiteral("Red");
+    colouredRow.Lines[11] = QStringLiteral("and normal words");
     MQText controls = subtitle(1000, 2000);
     controls.Lines[11] = QStringLiteral("a\u001Fb\u0000c\td\u0020e\uFFFEf");
     MQText italics = subtitle(1000, 2000);
@@ -169,6 +174,9 @@ TEST(Usf, WriterMarkupEdgeCases)
          "<i>a<font color=\"#00FF00\">b</font></i>c<font color=\"#0000FF\">d<br></br></font>"},
         {"attribute values escaped, bad tag and control character dropped", hostile,
          "<font color=\"a&quot;&lt;&amp;b\">xyz<br></br></font>"},
+        {"a colour ends with its row, an italic runs on", colouredRow,
+         "<i>in <font color=\"#FF0000\">red</font><br></br>italic</i> "
+         "<font color=\"#FF0000\">Red</font><br></br>and normal words<br></br></text>"},
         {"every character XML cannot hold is dropped, tab and blank stay", controls,
          "<text alignment=\"BottomLeft\">abc\td ef<br></br></text>"},
         {"italics as they are", italics,
