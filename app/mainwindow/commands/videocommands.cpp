@@ -650,6 +650,10 @@ void VideoCommands::SetupVideoConfigurationClick()
     ModeCommands &modes = m_c.modeCommands;
     if (m_c.modes.VideoCacheMode)
         modes.ModesRecordmodeClick();
+    else
+        // The handler made for the dialog read the old settings (the capture device among
+        // them); video cache mode starts on a new one that reads the new ones.
+        m_c.video.destroy();
     // Switching off waits for a busy handler; the subtitler switches on again afterwards.
     if (!modes.StoppingVideo() && !m_c.modes.VideoCacheMode)
         modes.ModesRecordmodeClick();
