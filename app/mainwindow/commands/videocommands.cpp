@@ -209,6 +209,8 @@ void VideoCommands::VideoStopClick(Sender sender)
         if (CloseRecordingStatus)
             CloseRecordingStatus();
         m_c.timing.resume();
+        // The recording now plays, and cues are taken from its time codes.
+        m_c.modes.ClipPlayback = true;
         v->Play();
         v->SeekToFrame(0);
         if (m_durationLabel)
@@ -321,8 +323,11 @@ void VideoCommands::VideoLiveVideoInputClick()
     // Without a capture device a new handler would only drop the clip that is open.
     if (!v->HasCaptureDevice())
         return noCaptureDevice();
-    if (IVideoHandler *fresh = recreateHandler())
+    if (IVideoHandler *fresh = recreateHandler()) {
+        // Live input has no clip to take cues from; the reader board gives them.
+        m_c.modes.ClipPlayback = false;
         fresh->SetPreviewMode();
+    }
 }
 
 void VideoCommands::VideoFastRewindButtonClick()
