@@ -95,13 +95,26 @@ function(mq_add_library name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# Tests share one precompiled header of their own: GoogleTest, GoogleMock and the Qt modules they
-# use, which is most of what a test source parses. Test code is compiled without optimisation: it
-# is run once and compiles several times faster; the code under test keeps the build's flags.
+# With clang, tests share one precompiled header of their own: GoogleTest, GoogleMock and the Qt
+# modules they use, which is most of what a test source parses. Test code is then compiled without
+# optimisation: it is run once and compiles several times faster; the code under test keeps the
+# build's flags. gcc uses a header only when every macro and the optimisation match, so there
+# tests take the libraries' header of their Qt module and the build's flags.
 set(MQ_PCH_Test <gtest/gtest.h> <gmock/gmock.h> ${MQ_PCH_Widgets} <QtCore/QDir> <QtCore/QFile>
     <QtCore/QTemporaryDir> <QtCore/QCoreApplication> <QtWidgets/QApplication> <map> <set>
     <string> <algorithm> <chrono> <thread>)
 set(MQ_TEST_COMPILE_OPTIONS -O0)
+
+# mq_test_compile(target pch depends): a test source's header and flags, as above.
+function(mq_test_compile target pch depends)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        mq_reuse_pch(${target} "${pch}" "${depends}")
+        return()
+    endif()
+    mq_test_pch_owner()
+    target_precompile_headers(${target} REUSE_FROM mq_pch_Test)
+    target_compile_options(${target} PRIVATE ${MQ_TEST_COMPILE_OPTIONS})
+endfunction()
 
 function(mq_test_pch_owner)
     if(TARGET mq_pch_Test)
@@ -130,9 +143,7 @@ function(mq_add_test name)
     endif()
     cmake_parse_arguments(A "" "PCH;SHARDS" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
-    mq_test_pch_owner()
-    target_precompile_headers(${name} REUSE_FROM mq_pch_Test)
-    target_compile_options(${name} PRIVATE ${MQ_TEST_COMPILE_OPTIONS})
+    mq_test_compile(${name} "${A_PCH}" "${A_DEPENDS}")
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Tests may use other tests' fixtures by their path from the source root.
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -167,9 +178,7 @@ function(mq_add_test_program name)
         return()
     endif()
     add_executable(${name} ${A_SOURCES})
-    mq_test_pch_owner()
-    target_precompile_headers(${name} REUSE_FROM mq_pch_Test)
-    target_compile_options(${name} PRIVATE ${MQ_TEST_COMPILE_OPTIONS})
+    mq_test_compile(${name} "" "${A_DEPENDS}")
     target_link_libraries(${name} PRIVATE ${A_DEPENDS})
 endfunction()
 
