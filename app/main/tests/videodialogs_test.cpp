@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +88,24 @@ TEST(VideoDialogs, VideoConfigurationWritesOnOkOnlyAndTurnsThumbnailsOn)
     // The new settings take effect through video cache mode, with the thumbnails made.
     EXPECT_TRUE(e.window().Modes().VideoCacheMode);
     EXPECT_EQ(e.window().EditModes().Thumbnails().size(), 12);
+}
+
+TEST(VideoDialogs, ACaptureDeviceChosenInVideoConfigurationIsUsedAtOnce)
+{
+    EditorRun e;
+    ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
+                          child<QComboBox>(w, "VideoDeviceCombo")
+                              ->setCurrentText(QStringLiteral("ATI test (lavfi)"));
+                          child<QPushButton>(w, "OkButton")->click();
+                          return true;
+                      }}});
+    e.trigger("SetupVideoConfiguration");
+    ASSERT_EQ(ok.answered, QStringList{"VideoSettingsDialog"});
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    // Video cache mode opens on the device's live picture, with recording offered.
+    EXPECT_TRUE(e.prompts.asked().isEmpty());
+    EXPECT_TRUE(e.enabled("VideoRecord"));
+    EXPECT_TRUE(e.enabled("VideoVideofilemanager"));
 }
 
 TEST(VideoDialogs, ClipManagerListsTheClipFolderAndStartsRecordingANewClip)

@@ -209,6 +209,8 @@ void VideoCommands::VideoStopClick(Sender sender)
         if (CloseRecordingStatus)
             CloseRecordingStatus();
         m_c.timing.resume();
+        // The recording now plays, and cues are taken from its time codes.
+        m_c.modes.ClipPlayback = true;
         v->Play();
         v->SeekToFrame(0);
         if (m_durationLabel)
@@ -321,8 +323,11 @@ void VideoCommands::VideoLiveVideoInputClick()
     // Without a capture device a new handler would only drop the clip that is open.
     if (!v->HasCaptureDevice())
         return noCaptureDevice();
-    if (IVideoHandler *fresh = recreateHandler())
+    if (IVideoHandler *fresh = recreateHandler()) {
+        // Live input has no clip to take cues from; the reader board gives them.
+        m_c.modes.ClipPlayback = false;
         fresh->SetPreviewMode();
+    }
 }
 
 void VideoCommands::VideoFastRewindButtonClick()
@@ -650,6 +655,10 @@ void VideoCommands::SetupVideoConfigurationClick()
     ModeCommands &modes = m_c.modeCommands;
     if (m_c.modes.VideoCacheMode)
         modes.ModesRecordmodeClick();
+    else
+        // The handler made for the dialog read the old settings (the capture device among
+        // them); video cache mode starts on a new one that reads the new ones.
+        m_c.video.destroy();
     // Switching off waits for a busy handler; the subtitler switches on again afterwards.
     if (!modes.StoppingVideo() && !m_c.modes.VideoCacheMode)
         modes.ModesRecordmodeClick();

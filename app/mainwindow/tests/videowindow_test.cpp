@@ -629,6 +629,11 @@ TEST(VideoWindow, RecordsFromTheCaptureDeviceAndStopOpensTheRecording)
     EXPECT_TRUE(QFileInfo::exists(w.dir.filePath(QStringLiteral("take1.txt"))));
     EXPECT_GE(w.handler()->GetFrameCount(), 25) << "the recording is the open clip";
     EXPECT_EQ(w.handler()->GetTimeCodeCount(), w.handler()->GetFrameCount());
+    // The recording plays, and the in-cue key takes its time from it.
+    Core::Widgets::TTCEdit *in = w.f->window->StageArea().cueBoxes()[1];
+    in->Clear();
+    w.trigger("FormatCaptureincue1");
+    EXPECT_GE(in->GetMilisecs(), 0);
 }
 
 // Without a capture device in use, Record and Live video input say so once and leave the open
