@@ -41,7 +41,9 @@ HotkeyFile HotkeyFile::parse(const QByteArray &bytes)
     const QStringList rows = all.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString row = rows[i];
-        if (row.endsWith(QLatin1Char('\r')))
+        // Every carriage return at a line's end is line-end debris (files moved between systems),
+        // so what is written back reads back the same.
+        while (row.endsWith(QLatin1Char('\r')))
             row.chop(1);
         if (i == rows.size() - 1 && row.isEmpty())
             break; // the end of the last line
