@@ -173,7 +173,16 @@ void lookAt(EditorRun &run, const QString &file, const QByteArray &expected)
     EXPECT_FALSE(run.enabled("EditUndo"));
 
     run.trigger("FileSave");
-    EXPECT_EQ(contents(file), expected);
+    const QByteArray saved = contents(file);
+    if (saved != expected) {
+        // Where the bytes part, with some text around it: enough to see which rule changed it.
+        qsizetype at = 0;
+        while (at < saved.size() && at < expected.size() && saved[at] == expected[at])
+            ++at;
+        ADD_FAILURE() << "the save differs from byte " << at << ": saved \""
+                      << saved.mid(qMax(0, at - 40), 120).toStdString() << "\", expected \""
+                      << expected.mid(qMax(0, at - 40), 120).toStdString() << "\"";
+    }
 
     run.pageThrough();
     run.open(file);

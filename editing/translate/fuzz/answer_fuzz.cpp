@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Answers of the translation services are outside input. The first byte picks the reader ('J' the
-// JSON one, anything else the XML one); the rest is the body. Reading never crashes, and an accepted
-// text, restored for the subtitle, holds no control characters but its line breaks.
+// JSON one, anything else the XML one); the rest is the body. Reading never crashes, and an
+// accepted text, restored for the subtitle, holds no control characters but its line breaks.
 #include <editing/translate/autotranslate.h>
 #include <platform/http/httpclient.h>
 
