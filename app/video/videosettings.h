@@ -7,6 +7,8 @@
 // Thread: main thread (the settings store's).
 #pragma once
 
+#include <media/engine/capturetables.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -26,15 +28,8 @@ inline const QString DefaultSpeedText = QStringLiteral("2, 5, 10, 25, 50");
 inline const QStringList ResizingItems = {QStringLiteral("Hardware (fast but lower quality)"),
                                           QStringLiteral("Software (slow but high quality)")};
 
-// The broadcast standards, stored by name ("BroadcastStandard").
-inline const QStringList BroadcastStandards = {
-    QStringLiteral("NTSC_M"),  QStringLiteral("NTSC_M_J"), QStringLiteral("NTSC_433"),
-    QStringLiteral("PAL_B"),   QStringLiteral("PAL_D"),    QStringLiteral("PAL_G"),
-    QStringLiteral("PAL_H"),   QStringLiteral("PAL_I"),    QStringLiteral("PAL_M"),
-    QStringLiteral("PAL_N"),   QStringLiteral("PAL_60"),   QStringLiteral("SECAM_B"),
-    QStringLiteral("SECAM_D"), QStringLiteral("SECAM_G"),  QStringLiteral("SECAM_H"),
-    QStringLiteral("SECAM_K"), QStringLiteral("SECAM_K1"), QStringLiteral("SECAM_L"),
-    QStringLiteral("SECAM_L1")};
+// The broadcast standards, stored by name ("BroadcastStandard"): the capture engine's table.
+inline const QStringList &BroadcastStandards = Media::BroadcastStandardNames();
 // The capture sound formats; "AudioFormat" is the index.
 inline const QStringList AudioFormats = {
     QStringLiteral("44.100 KHz, 16 Bit, Stereo"), QStringLiteral("44.100 KHz, 16 Bit, Mono"),
