@@ -44,7 +44,7 @@ void AudioDecoder::decode(const AVPacket &packet, const AudioGains &gains,
         AVFrame *f = m_frame.get();
         if (!m_swr) {
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            AVChannelLayout in;
+            AVChannelLayout in{}; // the copy frees what the destination held first
             if (av_channel_layout_copy(&in, &f->ch_layout) < 0 || in.nb_channels <= 0)
                 av_channel_layout_default(&in, std::max(1, f->ch_layout.nb_channels));
             if (swr_alloc_set_opts2(&m_swr, &stereo, AV_SAMPLE_FMT_S16, m_outputRate, &in,
