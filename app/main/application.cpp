@@ -279,7 +279,7 @@ void Application::wireVideoDialogs()
     };
     video.CloseRecordingStatus = [this] {
         if (m_recordingStatus)
-            m_recordingStatus->close();
+            m_recordingStatus->Finish();
     };
     video.ShowPostCaptureDialog = [this] {
         if (!m_postCapture)

@@ -91,6 +91,7 @@ public:
     DocumentHolder &document() const { return *m_document; }
     Preferences &preferences() const { return *m_preferences; }
     Core::TRegistryManager &store() const { return *m_store; }
+    VideoHandlerHolder &video() { return m_video; }
     BoardServices &boards() const { return *m_boards; }
     // The plug-in host (after the start-up's plug-in step).
     Formats::Plugins::PluginHost *plugins() const { return m_plugins.get(); }

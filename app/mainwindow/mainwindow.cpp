@@ -803,6 +803,15 @@ void TForm1::closeEvent(QCloseEvent *event)
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
+    if (m_modes.Recording) {
+        // Closing would cut the take; the subtitler decides, and a stopped recording is whole.
+        if (!m_services.prompts.confirm(
+                QStringLiteral("A recording is running. Stop the recording and close?")) ||
+            !m_video->StopRecording()) {
+            event->ignore();
+            return;
+        }
+    }
     if (!m_files->CloseQuery()) {
         event->ignore();
         return;

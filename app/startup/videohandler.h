@@ -133,6 +133,8 @@ public:
     virtual void CheckForDroppedFrames() {}
     // Recording through the capture device.
     virtual bool HasCaptureDevice() const { return false; }
+    // The configured capture device when it is not there (capture is then off); empty otherwise.
+    virtual QString MissingCaptureDevice() const { return {}; }
     virtual bool StartRecording() { return false; }
     virtual void SetRecordingDuration(int64_t /*seconds*/) {}
     virtual int64_t GetRecordingDuration() const { return 0; }

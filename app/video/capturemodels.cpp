@@ -114,6 +114,14 @@ void TimecodeAdjuster::Show()
 
 void TimecodeAdjuster::Calculate()
 {
+    // Without a time code at From (no clip, or no time codes) there is no offset: counting from
+    // the -1 of a missing code would report frames that no code moves by.
+    if (fromMs < 0 || changeToMs < 0) {
+        offsetFrames = 0;
+        framesChanged.clear();
+        readLimits();
+        return;
+    }
     offsetFrames = Core::MilisecToFrames(changeToMs) - Core::MilisecToFrames(fromMs);
     framesChanged = QStringLiteral("Timecode adjusted by ") + QString::number(offsetFrames) +
                     QStringLiteral(" Frame(s).");
@@ -212,6 +220,11 @@ void TimecodeAdjuster::Generate()
     m_video.GenerateTimeCodesFrom(0, kind);
     GrabStart();
     m_video.ClearSceneChangeInfo();
+    // The new list has no offset yet, and To stays inside it.
+    toMs = lastCode();
+    readLimits();
+    offsetFrames = 0;
+    framesChanged.clear();
 }
 
 } // namespace Mq::App::Video

@@ -132,6 +132,16 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     engine.SetVideoQuality(m_settings.quality);
     if (m_captureDevicePresent) {
         engine.SetCaptureDeviceName(device);
+        // A device that is not there leaves capture off: the window says so once, and video
+        // cache mode plays clips instead of failing on every preview and recording.
+        if (Media::CaptureSource found; !engine.FindCaptureDevice(found)) {
+            Core::LogLine(QStringLiteral("The capture device is not there: ") + device);
+            m_captureDevicePresent = false;
+            m_missingCaptureDevice = device;
+            m_controls.reset();
+        }
+    }
+    if (m_captureDevicePresent) {
         engine.SetAudioDeviceName(m_settings.audioDevice);
         engine.SetVideoCodecName(m_settings.videoCompressionCodec);
         engine.SetAudioCodecName(m_settings.audioCompressionCodec);

@@ -118,6 +118,7 @@ public:
     void ScanVideo() override;
     void CheckForDroppedFrames() override;
     bool HasCaptureDevice() const override { return m_captureDevicePresent; }
+    QString MissingCaptureDevice() const override { return m_missingCaptureDevice; }
     bool StartRecording() override;
     void SetRecordingDuration(int64_t seconds) override;
     int64_t GetRecordingDuration() const override;
@@ -205,6 +206,7 @@ private:
     std::unique_ptr<ICaptureControls> m_controls;
 
     bool m_captureDevicePresent = false;
+    QString m_missingCaptureDevice;
     bool m_started = false;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_guard{false};

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace Mq::App::Testing {
@@ -24,16 +25,19 @@ namespace Mq::App::Testing {
 class EditorRun
 {
 public:
-    EditorRun()
+    // settings: written to the store before the editor starts (the settings it starts with).
+    explicit EditorRun(const std::function<void(Core::TRegistryManager &)> &settings = {})
     {
         qputenv("MARROWQUILL_REGISTRY_DIR", m_settings.path().toUtf8());
         qputenv("MARROWQUILL_TCBOARD", "sim-pcl");
         {
             // The weekly update check of a test run asks this machine, where nobody answers.
             Platform::Registry::Hive hive(m_settings.path());
-            Core::TRegistryManager(hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false)
-                .Write(QStringLiteral("UpdateInformationPage"),
-                       QStringLiteral("http://127.0.0.1:1/"));
+            Core::TRegistryManager store(hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false);
+            store.Write(QStringLiteral("UpdateInformationPage"),
+                        QStringLiteral("http://127.0.0.1:1/"));
+            if (settings)
+                settings(store);
         }
         app = std::make_unique<Application>(
             QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);

@@ -6,26 +6,37 @@
 #include "modalanswers.h"
 
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/startup/videohandler.h>
+#include <app/video/videohandler.h>
 #include <core/messagecenter.h>
 #include <core/settings/registrymanager.h>
+#include <core/timecode.h>
+#include <core/widgets/tcedit.h>
+#include <media/engine/capturedevices.h>
+#include <media/engine/videoengine.h>
 #include <platform/registry/hive.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -38,6 +49,7 @@ namespace {
 class EditorRun final : public Testing::EditorRun
 {
 public:
+    using Testing::EditorRun::EditorRun;
     // The editor's settings store, read and written beside it.
     Mq::Core::TRegistryManager &store() { return m_store; }
 
@@ -60,7 +72,293 @@ struct MessageCount final : Mq::Core::IMessageSubscriber
     int count = 0;
 };
 
+// The editor started with videoDevice and the test sound device, recording into folder's
+// "take.avi".
+std::function<void(Mq::Core::TRegistryManager &)> captureSettings(const QString &folder,
+                                                                  const QString &videoDevice)
+{
+    return [folder, videoDevice](Mq::Core::TRegistryManager &store) {
+        store.Write(QStringLiteral("VideoDevice"), videoDevice);
+        store.Write(QStringLiteral("AudioDevice"), Mq::Media::TestAudioDeviceName);
+        store.Write(QStringLiteral("Videocapture directory"), folder + "/");
+        store.Write(QStringLiteral("Videocapture file"), QStringLiteral("take.avi"));
+    };
+}
+
+// An editor on the test capture device, its clips in its own folder.
+class CaptureRun
+{
+public:
+    QTemporaryDir clips;
+    EditorRun e{captureSettings(clips.path(), Mq::Media::TestVideoDeviceName)};
+    QString clip(const char *name) const { return clips.filePath(QString::fromLatin1(name)); }
+};
+
+void useTestDevice(EditorRun &e)
+{
+    e.trigger("ModesRecordmode");
+}
+
+Video::TVideoHandler *handler(EditorRun &e)
+{
+    return dynamic_cast<Video::TVideoHandler *>(e.app->video().get());
+}
+
+// Starts recording from Video > Record and lets it run for a second of frames.
+void startRecording(EditorRun &e)
+{
+    useTestDevice(e);
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    ASSERT_TRUE(handler(e) && handler(e)->HasCaptureDevice());
+    e.trigger("VideoRecord");
+    ASSERT_TRUE(e.window().Modes().Recording);
+    ASSERT_EQ(handler(e)->PlayState(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (handler(e)->engine()->GetRecordedFrameCount() < 25 && clock.elapsed() < 30000)
+        QTest::qWait(10);
+    ASSERT_GE(handler(e)->engine()->GetRecordedFrameCount(), 25);
+}
+
+QWidget *statusWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "TRecordingStatus" && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// After Stop: the editor is back, the take is whole (one time code per frame in its side file).
+void expectWholeTake(CaptureRun &run)
+{
+    EditorRun &e = run.e;
+    EXPECT_FALSE(e.window().Modes().Recording);
+    EXPECT_EQ(statusWindow(), nullptr);
+    EXPECT_TRUE(e.window().Timing().Timer1()->isActive());
+    EXPECT_TRUE(QFileInfo::exists(run.clip("take.txt")));
+    ASSERT_NE(handler(e), nullptr);
+    EXPECT_GE(handler(e)->GetFrameCount(), 25);
+    EXPECT_EQ(handler(e)->GetTimeCodeCount(), handler(e)->GetFrameCount());
+}
+
 } // namespace
+
+// While a recording runs the clip manager and the video configuration are refused with a
+// message: their Create New, Ok and Delete would replace the clip or the engine underneath it.
+TEST(VideoDialogs, ClipManagerAndVideoConfigurationLeaveARunningRecordingAlone)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    startRecording(e);
+    if (HasFatalFailure())
+        return;
+    const struct
+    {
+        const char *command;
+        const char *window;
+        const char *button;
+    } uses[] = {{"VideoVideofilemanager", "TVideoFileManagerForm", "CreateNewButton"},
+                {"VideoVideoManagerButton", "TVideoFileManagerForm", "OkButton"},
+                {"SetupVideoConfiguration", "VideoSettingsDialog", "OkButton"}};
+    for (const auto &use : uses) {
+        SCOPED_TRACE(use.command);
+        e.prompts.clear();
+        // A subtitler who got the window would go on as far as its button.
+        ModalAnswers answers({{QString::fromLatin1(use.window), [&use](QWidget &w) {
+                                   if (auto *name = w.findChild<QLineEdit *>("NewFileEdit"))
+                                       name->setText(QStringLiteral("other"));
+                                   if (auto *list = w.findChild<QListWidget *>("FileListBox");
+                                       list && list->count() > 0)
+                                       list->setCurrentRow(0);
+                                   child<QPushButton>(w, use.button)->click();
+                                   return true;
+                               }}});
+        e.trigger(use.command);
+        QTest::qWait(50);
+        EXPECT_TRUE(answers.answered.isEmpty()) << "the window opened";
+        ASSERT_EQ(e.prompts.asked().size(), 1);
+        EXPECT_TRUE(e.prompts.asked().first().text.startsWith("A recording is running."));
+        EXPECT_TRUE(e.window().Modes().Recording);
+        ASSERT_NE(handler(e), nullptr);
+        EXPECT_EQ(handler(e)->PlayState(), 1) << "the recording goes on";
+        EXPECT_NE(statusWindow(), nullptr);
+    }
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              child<QPushButton>(w, "CancelButton")->click();
+                              return true;
+                          }}});
+    e.trigger("VideoStop");
+    expectWholeTake(run);
+}
+
+// The status window outlives Escape and its own close while recording, sits at the screen's top
+// right corner (clear of the questions centred over the editor) and is not kept above them; its
+// Stop ends the recording properly.
+TEST(VideoDialogs, RecordingStatusClosesOnlyThroughStop)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    startRecording(e);
+    if (HasFatalFailure())
+        return;
+    QWidget *status = statusWindow();
+    ASSERT_NE(status, nullptr);
+    QTest::keyClick(status, Qt::Key_Escape);
+    EXPECT_TRUE(status->isVisible());
+    status->close();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(e.window().Modes().Recording);
+    EXPECT_FALSE(status->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect area = e.window().screen()->availableGeometry();
+    const QRect frame = status->frameGeometry();
+    EXPECT_TRUE(area.contains(frame));
+    EXPECT_EQ(frame.right(), area.right());
+    EXPECT_EQ(frame.top(), area.top());
+    EXPECT_FALSE(frame.contains(e.window().frameGeometry().center()));
+
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              child<QPushButton>(w, "CancelButton")->click();
+                              return true;
+                          }}});
+    child<QPushButton>(*status, "StopButton")->click();
+    EXPECT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
+    expectWholeTake(run);
+}
+
+// Closing the editor while recording asks first: No keeps recording, Yes stops the recording
+// properly before the editor closes.
+TEST(VideoDialogs, ClosingTheEditorWhileRecordingAsksFirst)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    startRecording(e);
+    if (HasFatalFailure())
+        return;
+    e.prompts.clear();
+    e.prompts.queue(Mq::Platform::Prompts::Button::No);
+    e.window().close();
+    ASSERT_FALSE(e.prompts.asked().isEmpty());
+    EXPECT_EQ(e.prompts.asked().first().text,
+              "A recording is running. Stop the recording and close?");
+    EXPECT_TRUE(e.window().isVisible());
+    EXPECT_TRUE(e.window().Modes().Recording);
+    ASSERT_NE(handler(e), nullptr);
+    EXPECT_EQ(handler(e)->PlayState(), 1);
+
+    e.prompts.clear();
+    e.prompts.queue(Mq::Platform::Prompts::Button::Yes);
+    e.window().close();
+    EXPECT_FALSE(e.window().isVisible());
+    EXPECT_FALSE(e.window().Modes().Recording);
+    EXPECT_EQ(statusWindow(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(run.clip("take.txt")));
+    EXPECT_GT(QFileInfo(run.clip("take.avi")).size(), 0);
+}
+
+// The clip open in video cache mode cannot be deleted from the clip manager; another one can.
+TEST(VideoDialogs, ClipManagerKeepsTheClipInUse)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    for (const char *name : {"take.avi", "old.avi"}) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                      "testsrc2=size=160x120:rate=25:duration=1", "-c:v", "mjpeg", run.clip(name)});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    }
+    useTestDevice(e);
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    for (const char *name : {"take.avi", "old.avi"}) {
+        SCOPED_TRACE(name);
+        e.prompts.clear();
+        e.prompts.queue(Mq::Platform::Prompts::Button::Yes);
+        ModalAnswers answers({{QStringLiteral("TVideoFileManagerForm"), [name](QWidget &w) {
+                                   auto *list = child<QListWidget>(w, "FileListBox");
+                                   const auto found =
+                                       list->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+                                   if (found.isEmpty())
+                                       return true;
+                                   list->setCurrentItem(found.first());
+                                   child<QPushButton>(w, "DeleteButton")->click();
+                                   return true;
+                               }}});
+        e.trigger("VideoVideofilemanager");
+        EXPECT_EQ(answers.answered, QStringList{"TVideoFileManagerForm"});
+        ASSERT_FALSE(e.prompts.asked().isEmpty());
+        const bool inUse = QByteArray(name) == "take.avi";
+        EXPECT_EQ(QFileInfo::exists(run.clip(name)), inUse);
+        if (inUse)
+            EXPECT_EQ(e.prompts.asked().first().text,
+                      "take.avi is the clip in use and cannot be deleted.");
+    }
+}
+
+// A configured capture device that is not there is said once, when video cache mode first needs
+// it; not at start, not again on Record or on the next switch into the mode. The mode plays the
+// clip instead.
+TEST(VideoDialogs, AMissingCaptureDeviceIsSaidOnce)
+{
+    QTemporaryDir clips;
+    EditorRun e(captureSettings(clips.path(), QStringLiteral("ATI unplugged")));
+    EXPECT_TRUE(e.prompts.asked().isEmpty()) << "said at start";
+    // What the subtitler is told about the device (the clip's own messages aside).
+    const auto said = [&e] {
+        QStringList texts;
+        for (const auto &p : e.prompts.asked())
+            if (p.text.contains("capture device") || p.text.contains("recording"))
+                texts << p.text;
+        return texts;
+    };
+    e.trigger("ModesRecordmode");
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    e.trigger("VideoRecord");
+    e.trigger("VideoRecordButton");
+    // Out of the mode and back in.
+    e.trigger("ModesRecordmode");
+    QElapsedTimer clock;
+    clock.start();
+    while (e.window().Modes().VideoCacheMode && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    while (!e.enabled("ModesRecordmode") && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    e.trigger("ModesRecordmode");
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    const QStringList texts = said();
+    ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts.first(), "The capture device ATI unplugged was not found, so there is nothing "
+                             "to record or show live. Check Setup > Video configuration.");
+    EXPECT_FALSE(e.window().Modes().Recording);
+    EXPECT_FALSE(e.enabled("VideoRecord"));
+}
+
+// "Adjust timecode" in video cache mode on the live picture, where there is no clip and so no
+// time code: the Change-to arrow reports no offset (it would count from the -1 of a missing time
+// code), and neither does Generate.
+TEST(VideoDialogs, AdjustTimecodeWithoutTimeCodesReportsNoOffset)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    useTestDevice(e);
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    ASSERT_NE(handler(e), nullptr);
+    ASSERT_EQ(handler(e)->GetTimeCodeCount(), 0);
+    QStringList lines;
+    ModalAnswers answers({{QStringLiteral("TPostCaptureConfig"), [&](QWidget &w) {
+                               auto *label = child<QLabel>(w, "FramesChanged");
+                               child<QToolButton>(w, "ChangeToUp")->click();
+                               child<QToolButton>(w, "ChangeToUp")->click();
+                               lines << label->text();
+                               e.prompts.queue(Mq::Platform::Prompts::Button::Yes);
+                               child<QPushButton>(w, "GenerateButton")->click();
+                               lines << label->text();
+                               child<QPushButton>(w, "CancelButton")->click();
+                               return true;
+                           }}});
+    e.trigger("VideoAdjustvideotimecode1");
+    ASSERT_EQ(answers.answered, QStringList{"TPostCaptureConfig"});
+    EXPECT_EQ(lines, (QStringList{"", ""})) << lines.join(" | ").toStdString();
+}
 
 TEST(VideoDialogs, VideoConfigurationWritesOnOkOnlyAndTurnsThumbnailsOn)
 {

@@ -344,6 +344,16 @@ void ModeCommands::ModesRecordmodeClick()
                 a->setEnabled(true);
         v->SetPreviewMode();
     } else {
+        if (const QString missing = v ? v->MissingCaptureDevice() : QString();
+            !missing.isEmpty() && missing != m_missingDeviceSaid) {
+            m_missingDeviceSaid = missing;
+            m_prompts.message(Platform::Prompts::Kind::Warning,
+                              QStringLiteral("The capture device ") + missing +
+                                  QStringLiteral(" was not found, so there is nothing to record "
+                                                 "or show live. Check Setup > Video "
+                                                 "configuration."),
+                              Platform::Prompts::Button::Ok);
+        }
         for (const char *name : {"VideoVideoManagerButton", "VideoLiveButton", "VideoRecordButton"})
             setEnabledShown(name, false);
         for (const char *name : {"VideoVideofilemanager", "VideoRecord"})

@@ -132,6 +132,8 @@ private:
     QRect m_fullScreenRect;
 
     QList<QLabel *> m_thumbnails;
+    // The missing capture device already told about: said once, not on every switch.
+    QString m_missingDeviceSaid;
     QTimer *m_stopTimer;
     int m_stopTries = 0;
 };

@@ -193,8 +193,13 @@ void VideoCommands::VideoStopClick(Sender sender)
     if (!m_c.modes.VideoCacheMode || !v)
         return;
     const int state = v->PlayState();
-    if (!v->StopVideo())
+    if (!v->StopVideo()) {
+        // A recording the engine no longer runs must not leave the editor without its timer
+        // and its commands.
+        if (m_c.modes.Recording && v->PlayState() != RecordingState)
+            endRecording();
         return;
+    }
     int64_t p = v->GetCurrentPosition();
     const int64_t d = v->GetFrameDuration();
     if (state == Playing && d > 0) {
@@ -205,10 +210,7 @@ void VideoCommands::VideoStopClick(Sender sender)
     }
     focusEditor();
     if (state == RecordingState) {
-        m_c.modes.Recording = false;
-        if (CloseRecordingStatus)
-            CloseRecordingStatus();
-        m_c.timing.resume();
+        endRecording();
         // The recording now plays, and cues are taken from its time codes.
         m_c.modes.ClipPlayback = true;
         v->Play();
@@ -218,13 +220,45 @@ void VideoCommands::VideoStopClick(Sender sender)
         if (ShowPostCaptureDialog)
             ShowPostCaptureDialog();
         QCoreApplication::processEvents();
-    } else if (v->EnableStillImages() && d > 0) {
-        showThumbnails(*v, p);
+    } else {
+        // The recording had ended in the engine already (a device or the disk gave out).
+        if (m_c.modes.Recording)
+            endRecording();
+        if (v->EnableStillImages() && d > 0)
+            showThumbnails(*v, p);
     }
     // The handler may have gone while the dialogs ran.
     v = handler();
     if (v && (sender == Sender::StopItem || sender == Sender::PlayItem))
         v->SetLastStopFrame(v->GetCurrentFrame());
+}
+
+void VideoCommands::endRecording()
+{
+    m_c.modes.Recording = false;
+    if (CloseRecordingStatus)
+        CloseRecordingStatus();
+    m_c.timing.resume();
+}
+
+bool VideoCommands::StopRecording()
+{
+    if (!m_c.modes.Recording)
+        return true;
+    IVideoHandler *v = handler();
+    if (v && v->PlayState() == RecordingState && !v->StopVideo())
+        return false;
+    endRecording();
+    return true;
+}
+
+bool VideoCommands::refuseWhileRecording(const QString &what)
+{
+    if (!m_c.modes.Recording)
+        return false;
+    say(QStringLiteral("A recording is running. Stop it before opening ") + what +
+        QLatin1Char('.'));
+    return true;
 }
 
 void VideoCommands::showThumbnails(IVideoHandler &v, int64_t p)
@@ -638,12 +672,16 @@ void VideoCommands::VideoVideofilemanagerClick()
 {
     if (!ShowClipManager)
         return notAvailable(QStringLiteral("The video clip manager"));
+    if (refuseWhileRecording(QStringLiteral("the video clip manager")))
+        return;
     ShowClipManager();
     ToolBarVideoControlVisibleChanged();
 }
 
 void VideoCommands::SetupVideoConfigurationClick()
 {
+    if (refuseWhileRecording(QStringLiteral("the video configuration")))
+        return;
     if (!handler())
         m_c.video.create();
     else if (!handler()->IsVideoInitialized() && ReapplySurfaces)

@@ -86,6 +86,10 @@ public:
 
     void VideoVideoPlayClick();
     void VideoStopClick(Sender sender = Sender::Other);
+    // Ends a running recording without opening it (the window is closing): the engine stops and
+    // writes the clip and its side file, the status window closes, the timer runs again. False
+    // when the engine could not be stopped (the recording goes on).
+    bool StopRecording();
     void VideoRecordClick(bool fromButton = false);
     void VideoLiveVideoInputClick();
     void VideoFastRewindButtonClick();
@@ -183,6 +187,11 @@ private:
     void notAvailable(const QString &what);
     // Record and live input without a capture device: says so and changes nothing.
     void noCaptureDevice();
+    // Clears Recording, closes the status window and restarts the main timer.
+    void endRecording();
+    // True (and says so) while a recording runs: the clip manager and the video settings would
+    // replace the clip or the engine the recording writes through.
+    bool refuseWhileRecording(const QString &what);
     void videoKeypadCommand(int digit);
     // The video cache folder, ending with "/".
     QString cacheFolder() const;

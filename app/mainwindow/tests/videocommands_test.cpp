@@ -486,6 +486,38 @@ TEST(VideoCommands, RecordingMessagesRunTheRecordAndStopCommands)
     EXPECT_EQ(w.fake()->calls.mid(0, 3), (QStringList{"StopVideo", "Play", "SeekToFrame 0"}));
 }
 
+// The status window's Stop after the engine had already ended the recording (a device or the
+// disk gave out) gives the editor its timer and commands back, whether or not the engine's stop
+// succeeds; a recording the engine still runs and could not stop stays a recording.
+TEST(VideoCommands, StopEndsTheRecordingStateOnceTheEngineNoLongerRecords)
+{
+    struct Case
+    {
+        int playState;
+        bool stopWorks;
+        bool stillRecording;
+    };
+    for (const Case &c : {Case{5, true, false}, Case{5, false, false}, Case{-1, false, false},
+                          Case{1, true, false}, Case{1, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.playState << " " << c.stopWorks);
+        VideoWindow w;
+        w.fake()->capture = true;
+        w.f.window->Modes().Recording = true;
+        w.f.window->Timing().suspend();
+        w.fake()->playState = c.playState;
+        w.fake()->stopWorks = c.stopWorks;
+        w.f.window->Message(10000).Send();
+        EXPECT_EQ(w.f.window->Modes().Recording, c.stillRecording);
+        EXPECT_EQ(w.f.window->Timing().Timer1()->isActive(), !c.stillRecording);
+        if (!c.stillRecording) {
+            // Play reaches the handler again.
+            w.fake()->calls.clear();
+            w.trigger("VideoVideoPlay");
+            EXPECT_FALSE(w.fake()->calls.isEmpty());
+        }
+    }
+}
+
 TEST(VideoCommands, NextUnchainedOutCueMovesThereAndSeeks)
 {
     VideoWindow w(false, 6);

@@ -7,6 +7,7 @@
 #include <core/widgets/tcedit.h>
 #include <platform/prompts/prompts.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStorageInfo>
 #include <QToolButton>
@@ -160,6 +162,15 @@ void TVideoFileManagerForm::DeleteClick()
     if (!item || !item->isSelected())
         return;
     const QString name = item->text();
+    // The clip open in the handler (or being recorded) is read and written meanwhile: removing
+    // it would lose the take and leave only its side file.
+    if (const IVideoHandler *v = m_handler ? m_handler->get() : nullptr;
+        v && v->GetCaptureFileName() == name) {
+        m_prompts.message(Kind::Warning,
+                          name + QStringLiteral(" is the clip in use and cannot be deleted."),
+                          Button::Ok);
+        return;
+    }
     if (!m_prompts.confirm(QStringLiteral("Delete ") + name))
         return;
     QFile::remove(m_clipFolder + name);
@@ -177,7 +188,9 @@ TRecordingStatus::TRecordingStatus(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TRecordingStatus"));
     setWindowTitle(QStringLiteral("Recording...."));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
+    // Not kept on top and without a close button: the messages of the recording must stay
+    // readable, and only Stop ends it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(175 + 60, 141);
     m_recordingTime = new QLabel(QStringLiteral("Recording:"));
@@ -219,6 +232,14 @@ void TRecordingStatus::SetPreferences(VideoHandlerHolder *handler, Core::TSimple
 
 void TRecordingStatus::showEvent(QShowEvent *event)
 {
+    // The top right corner of the screen, clear of the questions and messages the editor
+    // centres over its window meanwhile.
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(area.right() - frame.width() + 1, area.top());
+    }
+    m_finishing = false;
     QDialog::showEvent(event);
     m_clock.start();
     m_timer.start();
@@ -228,6 +249,28 @@ void TRecordingStatus::hideEvent(QHideEvent *event)
 {
     m_timer.stop();
     QDialog::hideEvent(event);
+}
+
+void TRecordingStatus::closeEvent(QCloseEvent *event)
+{
+    if (!m_finishing) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TRecordingStatus::reject()
+{
+    if (m_finishing)
+        QDialog::reject();
+}
+
+void TRecordingStatus::Finish()
+{
+    m_finishing = true;
+    m_timer.stop();
+    close();
 }
 
 void TRecordingStatus::Tick()
@@ -254,10 +297,12 @@ void TRecordingStatus::Tick()
 
 void TRecordingStatus::stopRecording()
 {
-    m_timer.stop();
+    // The window closes the status once the recording has ended; until then it keeps counting
+    // (and a planned length that is over asks again on the next tick).
     if (m_stopVideo)
         m_stopVideo->Send();
-    close();
+    else
+        Finish();
 }
 
 // --- Adjust timecode -------------------------------------------------------------------------

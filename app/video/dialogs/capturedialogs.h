@@ -71,6 +71,9 @@ public:
     explicit TRecordingStatus(QWidget *parent = nullptr);
 
     void SetPreferences(VideoHandlerHolder *handler, Core::TSimpleMsgObj *stopVideo);
+    // The recording has ended: the window closes. Escape and the window's own close do not
+    // close it while the recording runs; Stop is the way out.
+    void Finish();
     // One refresh, as the 1-second timer runs it.
     void Tick();
     // Milliseconds since the window showed; unset: a monotonic clock started then.
@@ -79,9 +82,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
 
 private:
     void stopRecording();
+    bool m_finishing = false;
 
     VideoHandlerHolder *m_handler = nullptr;
     Core::TSimpleMsgObj *m_stopVideo = nullptr;

@@ -63,8 +63,15 @@ struct CaptureFake final : IVideoHandler
 struct MessageCount final : Mq::Core::IMessageSubscriber
 {
     explicit MessageCount(Mq::Core::TSimpleMsgObj &m) { m.Subscribe(this); }
-    void onMessage(int, Mq::Core::TSimpleMsgObj &) override { ++count; }
+    void onMessage(int, Mq::Core::TSimpleMsgObj &) override
+    {
+        ++count;
+        if (then)
+            then();
+    }
     int count = 0;
+    // What the window does on the message.
+    std::function<void()> then;
 };
 
 struct HolderWithFake
@@ -244,10 +251,13 @@ TEST(RecordingStatus, ShowsCapturedTimeDropsAndDiskAndStopsAfterThePlannedLength
         TRecordingStatus status;
         int64_t now = 0;
         status.Elapsed = [&now] { return now; };
+        // The window ends the recording and closes the status.
+        sent.then = [&status] { status.Finish(); };
         status.SetPreferences(&video.holder, &stop);
         status.show();
         EXPECT_EQ(status.windowTitle(), "Recording: talk.avi");
-        EXPECT_TRUE(status.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        // Never over the messages and questions the recording raises.
+        EXPECT_FALSE(status.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         if (c.planned >= 0) {
             EXPECT_EQ(child<QLabel>(status, "RecordingTimeLabel")->text(),
                       QStringLiteral("Recording: %1 minutes").arg(c.planned / 60));
@@ -269,14 +279,18 @@ TEST(RecordingStatus, ShowsCapturedTimeDropsAndDiskAndStopsAfterThePlannedLength
         }
     }
 
-    // Stop sends the stop message and closes.
+    // Stop sends the stop message; the window closes the status once the recording has ended.
     sent.count = 0;
     TRecordingStatus status;
+    sent.then = nullptr;
     status.SetPreferences(&video.holder, &stop);
     status.show();
     click(status, "StopButton");
     EXPECT_EQ(sent.count, 1);
+    EXPECT_TRUE(status.isVisible()) << "the recording has not ended yet";
+    status.Finish();
     EXPECT_FALSE(status.isVisible());
+    sent.then = nullptr;
 }
 
 namespace {
@@ -375,6 +389,8 @@ TEST(AdjustTimecode, ShiftsTheRangeAndWritesTheSideFileOnlyOnSave)
     EXPECT_TRUE(QFileInfo::exists(a.sideFile()));
 }
 
+// Generate starts a new list at 00:00:00:00, asking for drop frame only at NTSC rates; the last
+// offset's line goes with the old list.
 TEST(AdjustTimecode, GenerateAsksForDropFrameOnlyAtNtscRates)
 {
     AdjustRig a;
@@ -385,9 +401,13 @@ TEST(AdjustTimecode, GenerateAsksForDropFrameOnlyAtNtscRates)
         TPostCaptureConfig form(prompts);
         form.SetPreferences(&a.holder);
         form.show();
+        // An offset shown before Generate is not the new list's.
+        click(form, "ChangeToUp");
+        ASSERT_EQ(child<QLabel>(form, "FramesChanged")->text(), "Timecode adjusted by 1 Frame(s).");
         prompts.queue(Button::Yes);
         prompts.queue(Button::No);
         click(form, "GenerateButton");
+        EXPECT_EQ(child<QLabel>(form, "FramesChanged")->text().toStdString(), "") << rate;
         QStringList asked;
         for (const auto &p : prompts.asked())
             asked << p.text;
