@@ -399,7 +399,10 @@ void Application::exportDocument()
     m_window->Files().StoreEditor();
     m_exportForm->SetPreferences(m_plugins.get(), &m_document->current(),
                                  m_window->StageArea().editor()->widget()->font(), folders());
-    m_exportForm->exec();
+    // A written file can still have warnings (a picture wider than the frame, lost characters):
+    // they reach the subtitler like those of a save. A failed export has said its own.
+    if (m_exportForm->exec() == QDialog::Accepted)
+        m_window->Files().HandleFileRoutineWarnings(m_exportForm->Warnings(), 0);
 }
 
 void Application::importDocument()

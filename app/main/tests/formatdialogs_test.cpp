@@ -118,6 +118,26 @@ TEST(FormatDialogs, FileExportWritesTheDocumentInAPluginFormat)
     EXPECT_TRUE(package.contains("phil0001.tif"));
 }
 
+// A successful export with warnings (a picture wider than the frame) says so: the file is written,
+// the subtitler still hears what is wrong with it.
+TEST(FormatDialogs, FileExportShowsTheWarningsOfASuccessfulExport)
+{
+    EditorRun run;
+    run.fill(3);
+    Mq::Core::TMemManager &doc = run.document();
+    Mq::Core::MQText wide = doc.At(1);
+    wide.Lines[11] = QString(300, QLatin1Char('W'));
+    doc.Put(1, wide);
+    run.window().Files().documentLoaded();
+    const QString zip = run.work.filePath(QStringLiteral("wide.zip"));
+    ModalAnswers dvd({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+    run.trigger("FileExport");
+    EXPECT_EQ(dvd.answered, QStringList{"ExportForm"});
+    EXPECT_TRUE(contents(zip).startsWith("PK"));
+    const QString warnings = run.window().Files().LastWarnings().join(QLatin1Char('\n'));
+    EXPECT_TRUE(warnings.contains(QStringLiteral("does not fit"))) << warnings.toStdString();
+}
+
 TEST(FormatDialogs, FileImportAsksAboutUnsavedWorkThenReplacesTheDocument)
 {
     EditorRun run;
