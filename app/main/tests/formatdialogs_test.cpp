@@ -8,6 +8,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
@@ -136,6 +137,50 @@ TEST(FormatDialogs, FileExportShowsTheWarningsOfASuccessfulExport)
     EXPECT_TRUE(contents(zip).startsWith("PK"));
     const QString warnings = run.window().Files().LastWarnings().join(QLatin1Char('\n'));
     EXPECT_TRUE(warnings.contains(QStringLiteral("does not fit"))) << warnings.toStdString();
+}
+
+// The batch's DVD pictures are drawn in the editor's font, as File > Export's are, also when File >
+// Export was never opened in the session.
+TEST(FormatDialogs, BatchDvdExportDrawsInTheFontOfFileExport)
+{
+    EditorRun run;
+    run.fill(3);
+    QFont font = run.window().StageArea().editor()->widget()->font();
+    font.setFamily(QStringLiteral("Liberation Serif"));
+    run.window().StageArea().editor()->widget()->setFont(font);
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("batch")));
+    const QString usf = run.saveAs(QStringLiteral("film.usf"));
+    run.prompts.clear();
+
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseFiles = [&](const QString &, const QString &) { return QStringList{usf}; };
+    QTimer::singleShot(0, form, [&] {
+        form->AddFilesButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        format->setCurrentIndex(format->findText(QStringLiteral("Philips dvd subtitling format "
+                                                                "(.zip)")));
+        form->OutputDirectory()->setText(work.filePath(QStringLiteral("batch")));
+        form->OkButton()->click();
+        form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+    const QByteArray batched = contents(work.filePath(QStringLiteral("batch/film.zip")));
+    ASSERT_TRUE(batched.startsWith("PK"));
+
+    // The same name again: the script names its archive.
+    const QString zip = work.filePath(QStringLiteral("batch/film.zip"));
+    ASSERT_TRUE(QFile::remove(zip));
+    ModalAnswers dvd({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+    run.trigger("FileExport");
+    const QByteArray exported = contents(zip);
+    qsizetype at = 0;
+    while (at < std::min(exported.size(), batched.size()) && exported[at] == batched[at])
+        ++at;
+    EXPECT_EQ(exported, batched) << "first difference at byte " << at << " of " << exported.size()
+                                 << " and " << batched.size();
 }
 
 TEST(FormatDialogs, FileImportAsksAboutUnsavedWorkThenReplacesTheDocument)
