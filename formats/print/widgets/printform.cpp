@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,7 +121,9 @@ void TPrintForm::SetPrinterFont(const QFont &font)
 
 void TPrintForm::SetTitle(const QString &title)
 {
-    m_printer->setDocName(title);
+    // The print dialog makes its default PDF file name from the job title: a folder in it would
+    // name a file that cannot be written.
+    m_printer->setDocName(QFileInfo(title).fileName());
 }
 
 void TPrintForm::SetSelection(int first, int last)
