@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,33 @@ TEST(FormatDialogs, BatchDvdExportDrawsInTheFontOfFileExport)
         ++at;
     EXPECT_EQ(exported, batched) << "first difference at byte " << at << " of " << exported.size()
                                  << " and " << batched.size();
+}
+
+// The format list shows whole captions, and a click on its empty part leaves the chosen format
+// chosen: Ok never exports in a format the list does not show as chosen.
+TEST(FormatDialogs, TheFormatListShowsWholeCaptionsAndKeepsItsChoiceVisible)
+{
+    EditorRun run;
+    run.fill(3);
+    int needed = 0, shown = 0;
+    bool stillChosen = false;
+    ModalAnswers answers({{QStringLiteral("ExportForm"), [&](QWidget &w) {
+                               QListWidget *list =
+                                   dynamic_cast<TFormatPagesForm &>(w).FileFormatCombo();
+                               needed = list->sizeHintForColumn(0);
+                               shown = list->viewport()->width();
+                               list->setCurrentRow(list->count() - 1);
+                               QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                                 QPoint(4, list->viewport()->height() - 4));
+                               stillChosen =
+                                   list->currentItem() && list->currentItem()->isSelected();
+                               static_cast<QDialog &>(w).reject();
+                               return true;
+                           }}});
+    run.trigger("FileExport");
+    ASSERT_EQ(answers.answered, QStringList{"ExportForm"});
+    EXPECT_GE(shown, needed);
+    EXPECT_TRUE(stillChosen);
 }
 
 TEST(FormatDialogs, FileImportAsksAboutUnsavedWorkThenReplacesTheDocument)
