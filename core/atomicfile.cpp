@@ -162,6 +162,10 @@ int WriteFileAtomically(const QString &path, const QByteArray &bytes)
     if (::stat(target.constData(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
             return EISDIR; // never replace a folder or a device by a file
+        // The rename needs only the folder's permission; a file without write permission is
+        // kept as a safe save keeps it (root's access() would allow it, the mode bits do not).
+        if ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
+            return EACCES;
         mode = old.st_mode & 07777;
     }
 

@@ -11,7 +11,8 @@
 namespace Mq::Core {
 
 // 0 on success, else the errno of the step that failed (the old file is then untouched and no
-// temporary file is left). A new file gets mode 0644; a replaced file keeps its mode.
+// temporary file is left). A new file gets mode 0644; a replaced file keeps its mode. An existing
+// file without write permission is not replaced (EACCES).
 int WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
 // EACCES, EPERM and EROFS: the folder is not writable for us (the "write access" messages).

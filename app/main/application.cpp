@@ -223,10 +223,12 @@ void Application::CreateDialogs()
     // formats join these windows while the plug-ins load.
     Formats::Registry::TFileFactory &registry = m_formats->factory();
     m_exportForm = new Formats::Dialogs::TExportForm(registry, *m_prompts, m_window.get());
-    m_exportForm->ExportPhilipsDVD = [](const QString &fileName, Core::TMemManager &document,
-                                        const QFont &font, Formats::FormatOperation &op) {
+    // The pictures are drawn in the editor's font as it is at the export, whether File > Export
+    // or the batch converter runs it (the batch never opens the export window).
+    m_exportForm->ExportPhilipsDVD = [this](const QString &fileName, Core::TMemManager &document,
+                                            const QFont &, Formats::FormatOperation &op) {
         Formats::Dvd::PhilipsDvdOptions options;
-        options.fontFamily = font.family();
+        options.fontFamily = m_window->StageArea().editor()->widget()->font().family();
         return Formats::Dvd::ExportPhilipsDVD(fileName, document, options, op);
     };
     m_importForm = new Formats::Dialogs::TImportForm(registry, *m_prompts, m_window.get());
@@ -399,7 +401,10 @@ void Application::exportDocument()
     m_window->Files().StoreEditor();
     m_exportForm->SetPreferences(m_plugins.get(), &m_document->current(),
                                  m_window->StageArea().editor()->widget()->font(), folders());
-    m_exportForm->exec();
+    // A written file can still have warnings (a picture wider than the frame, lost characters):
+    // they reach the subtitler like those of a save. A failed export has said its own.
+    if (m_exportForm->exec() == QDialog::Accepted)
+        m_window->Files().HandleFileRoutineWarnings(m_exportForm->Warnings(), 0);
 }
 
 void Application::importDocument()

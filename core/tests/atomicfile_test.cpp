@@ -53,6 +53,25 @@ TEST(AtomicWrite, RefusesToReplaceAFolderAndReportsMissingFolders)
     EXPECT_FALSE(IsAccessError(ENOSPC));
 }
 
+// A file without write permission is the subtitler's "do not touch": the rename would replace
+// it all the same (even for root), so the write is refused and the file stays as it was.
+TEST(AtomicWrite, RefusesToReplaceAReadOnlyFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("same.usf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    EXPECT_EQ(WriteFileAtomically(path, "replaced"), EACCES);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep me");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 namespace {
 
 QByteArray contents(const QString &path)

@@ -31,13 +31,31 @@ QRect clipTo(const QRect &piece, const QRect &rect)
     return rect.isNull() ? piece : piece.intersected(rect);
 }
 
+QString spacedText(const QString &s, uint8_t flags)
+{
+    const bool italic = g_italicSpacing && !(flags & TextFlag::NoDisplaySpacing);
+    const bool colorTag = g_colorTagSpacing && !(flags & TextFlag::NoDisplaySpacing);
+    if (!italic && !colorTag)
+        return s;
+    QString out;
+    out.reserve(s.size() * 2);
+    for (const QChar ch : s) {
+        if (italic && ch == QLatin1Char('<'))
+            out.append(QLatin1Char(' '));
+        out.append(ch);
+        if ((italic && ch == QLatin1Char('>')) || (colorTag && IsStoredTagMarker(ch)))
+            out.append(QLatin1Char(' '));
+    }
+    return out;
+}
+
 // Draws one marker-free piece honouring "<" and ">"; returns nothing, leaves italics as they end.
 void drawItalic(int x, int y, const QString &s, uint8_t flags, TextCanvas &canvas,
                 const QRect &clip)
 {
     if (s.isEmpty())
         return;
-    const QString text = StripTagMarkers(SpacedText(s));
+    const QString text = StripTagMarkers(spacedText(s, flags));
     const bool rtl = flags & TextFlag::RightToLeft;
     int cx = x;
     QString collected;
@@ -107,19 +125,7 @@ bool ColorTagSpacing()
 
 QString SpacedText(const QString &s)
 {
-    if (!g_italicSpacing && !g_colorTagSpacing)
-        return s;
-    QString out;
-    out.reserve(s.size() * 2);
-    for (const QChar ch : s) {
-        if (g_italicSpacing && ch == QLatin1Char('<'))
-            out.append(QLatin1Char(' '));
-        out.append(ch);
-        if ((g_italicSpacing && ch == QLatin1Char('>')) ||
-            (g_colorTagSpacing && IsStoredTagMarker(ch)))
-            out.append(QLatin1Char(' '));
-    }
-    return out;
+    return spacedText(s, 0);
 }
 
 int WideTextWidth(const QString &s, uint8_t flags, TextCanvas *canvas)
@@ -134,7 +140,7 @@ int WideTextWidthN(const QString &s, int count, uint8_t flags, TextCanvas *canva
     QString text = s;
     count = std::clamp(count, 0, int(text.size()));
     if ((flags & TextFlag::ItalicMarkers) && count == text.size()) {
-        text = SpacedText(text);
+        text = spacedText(text, flags);
         text.removeIf(isItalicMarker);
         count = int(text.size());
     }
@@ -180,7 +186,8 @@ void DrawTaggedText(int x, int y, const QString &s, const QRect &rect, uint8_t f
     if (flags & TextFlag::WhitePaper)
         canvas->setColor(Qt::black);
     const bool rtl = flags & TextFlag::RightToLeft;
-    const bool markersShown = !(flags & TextFlag::NoTagMarkers) || g_colorTagSpacing;
+    const bool markersShown = !(flags & TextFlag::NoTagMarkers) ||
+                              (g_colorTagSpacing && !(flags & TextFlag::NoDisplaySpacing));
 
     int cx = x;
     qsizetype start = 0;

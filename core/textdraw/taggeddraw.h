@@ -3,8 +3,9 @@
 // ("<" on, ">" off) on a TextCanvas. Used by the editor control, the overview list, the character
 // map, printing and image export.
 //
-// Process-wide state, main (GUI) thread only: the two spacing switches (both off at start) and the
-// line height of the last measurement. Tests that change them must set them back.
+// Process-wide state, main (GUI) thread only: the two spacing switches of the editor's display
+// (both off at start; drawing with NoDisplaySpacing ignores them) and the line height of the last
+// measurement. Tests that change them must set them back.
 #pragma once
 
 #include <QFont>
@@ -23,8 +24,11 @@ class TextCanvas;
 namespace TextFlag {
 constexpr uint8_t NoTagMarkers = 0x01;  // tag markers take no room
 constexpr uint8_t ItalicMarkers = 0x02; // "<" and ">" switch italics and are not drawn
-constexpr uint8_t WhitePaper = 0x10;    // white is drawn black; the default colour is black
-constexpr uint8_t RightToLeft = 0x20;   // right-to-left reading order
+// The spacing switches below are the editor's display aids: pictures and printouts draw the text
+// as it is, without their blanks and "»" markers.
+constexpr uint8_t NoDisplaySpacing = 0x04;
+constexpr uint8_t WhitePaper = 0x10;  // white is drawn black; the default colour is black
+constexpr uint8_t RightToLeft = 0x20; // right-to-left reading order
 } // namespace TextFlag
 
 void SetItalicSpacing(bool on);

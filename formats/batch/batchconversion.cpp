@@ -13,7 +13,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace Mq::Formats::Batch {
 
@@ -29,6 +33,29 @@ bool sameFile(const QString &a, const QString &b)
                                        std::filesystem::path(QFile::encodeName(b).toStdString()),
                                        error) &&
            !error;
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// The file a name leads to (links followed), or nothing when it does not exist.
+std::optional<FileId> fileId(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+bool isReadOnly(const QString &path)
+{
+    struct stat st
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    return ::stat(name.constData(), &st) == 0 &&
+           ((st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0);
 }
 
 } // namespace
@@ -78,7 +105,8 @@ QString BatchOpenFilter(const Registry::TFileFactory &registry)
 }
 
 QList<BatchFileResult> BatchConverter::Run(const QStringList &files, const QString &outputFolder,
-                                           const TExportFile *entry, const Step &step)
+                                           const TExportFile *entry, const Step &step,
+                                           const AskReplace &askReplace)
 {
     if (m_running)
         return {{QString(),
@@ -90,21 +118,36 @@ QList<BatchFileResult> BatchConverter::Run(const QStringList &files, const QStri
     const QScopedValueRollback running(m_running, true);
     QList<BatchFileResult> results;
     QSet<QString> written;
+    // Every input of the run, by the file it is: an output meeting any of them (same.pac ->
+    // same.usf beside same.usf) would destroy a file the run still has to read or has read.
+    std::set<FileId> inputs;
+    for (const QString &input : files)
+        if (const auto id = fileId(input))
+            inputs.insert(*id);
+    auto skip = [&](const QString &input, const QString &output, const QString &reason) {
+        results.append({input, output, false, {reason}});
+    };
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString &input = files[i];
         const QString output = BatchOutputName(outputFolder, input, entry->FileType);
         const QString key = QFileInfo(output).absoluteFilePath();
+        const std::optional<FileId> existing = fileId(output);
         if (written.contains(key))
-            results.append({input,
-                            output,
-                            false,
-                            {QStringLiteral("Another file of this batch was already converted "
-                                            "to this name.")}});
+            skip(input, output,
+                 QStringLiteral("Another file of this batch was already converted to this name."));
         else if (sameFile(input, output))
-            results.append({input,
-                            output,
-                            false,
-                            {QStringLiteral("The converted file would replace the file itself.")}});
+            skip(input, output,
+                 QStringLiteral("The converted file would replace the file itself."));
+        else if (existing && inputs.count(*existing))
+            skip(input, output,
+                 QStringLiteral("The converted file would replace %1, a file of this batch.")
+                     .arg(output));
+        else if (existing && isReadOnly(output))
+            skip(input, output,
+                 QStringLiteral("%1 exists and is read-only: it was not replaced.").arg(output));
+        else if (existing && !(askReplace && askReplace(output)))
+            skip(input, output,
+                 QStringLiteral("%1 already exists: it was not replaced.").arg(output));
         else {
             results.append(convert(input, output, *entry));
             if (results.last().converted)
@@ -132,8 +175,11 @@ QStringList DescribeResults(const QList<BatchFileResult> &results)
 {
     QStringList lines;
     for (const BatchFileResult &r : results) {
-        if (r.converted)
+        if (r.converted && r.messages.isEmpty())
             lines.append(QStringLiteral("Converted: %1 -> %2").arg(r.input, r.output));
+        else if (r.converted)
+            lines.append(QStringLiteral("Converted with warnings: %1 -> %2: %3")
+                             .arg(r.input, r.output, r.messages.join(QLatin1Char(' '))));
         else
             lines.append(QStringLiteral("Not converted: %1: %2")
                              .arg(r.input.isEmpty() ? QStringLiteral("-") : r.input,

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Batch conversion: every listed file is read through the registry's importers into a fresh
 // document and written with one export entry into an output folder. A file that fails to read is
-// never written (no output from an empty or half-read document), a file whose output would be the
-// file itself is left alone, and a second file with an output name already written in this run is
-// skipped; each file gets its own result with the reason, and the run goes on.
+// never written (no output from an empty or half-read document), no output ever replaces a file of
+// the run (the file itself or another input), a second file with an output name already written
+// in this run is skipped, and an existing file is replaced only with consent and never when it is
+// read-only; each file gets its own result with the reason, and the run goes on.
 // Main thread only (the formats and plug-ins run there). The registry is not owned and must
 // outlive the converter.
 #pragma once
@@ -52,10 +53,15 @@ public:
     // no result).
     using Step = std::function<bool(int done)>;
 
+    // Asked before an existing output file is replaced; true replaces it. Unset: existing files
+    // are kept.
+    using AskReplace = std::function<bool(const QString &output)>;
+
     // Converts files in order with entry into outputFolder. Refuses to start while a run is in
     // progress (a window's event loop can call back in): the result is then one failed entry.
     QList<BatchFileResult> Run(const QStringList &files, const QString &outputFolder,
-                               const Registry::TExportFile *entry, const Step &step = {});
+                               const Registry::TExportFile *entry, const Step &step = {},
+                               const AskReplace &askReplace = {});
     bool Running() const { return m_running; }
 
 private:
@@ -66,7 +72,8 @@ private:
     bool m_running = false;
 };
 
-// One line per file for the subtitler: "Converted: in -> out" or "Not converted: in: reason".
+// One line per file for the subtitler: "Converted: in -> out", "Converted with warnings: in -> out:
+// warnings" or "Not converted: in: reason".
 QStringList DescribeResults(const QList<BatchFileResult> &results);
 
 } // namespace Mq::Formats::Batch

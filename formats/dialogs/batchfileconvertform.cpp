@@ -16,7 +16,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace Mq::Formats::Dialogs {
 
@@ -32,6 +35,13 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// Found before the run: a folder that takes no file would otherwise fail every file at its end.
+bool folderWritable(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".mqbatch.XXXXXX")));
+    return probe.open();
 }
 
 } // namespace
@@ -194,6 +204,8 @@ void TBatchFileConvertForm::run()
         problem = QStringLiteral("Specify the output directory.");
     else if (!QFileInfo(folder).isDir())
         problem = QStringLiteral("The output directory does not exist: ") + folder;
+    else if (!folderWritable(folder))
+        problem = QStringLiteral("The output directory cannot be written to: ") + folder;
     if (!problem.isEmpty()) {
         m_prompts.message(Kind::Information, problem, Button::Ok);
         return;
@@ -210,11 +222,27 @@ void TBatchFileConvertForm::run()
     setControlsEnabled(false);
     progress.show();
     m_stopRequested = false;
-    m_results = m_converter.Run(files, folder, entry, [&](int done) {
-        progress.SetPosition(done);
-        QCoreApplication::processEvents();
-        return progress.Running() && !m_stopRequested;
-    });
+    // "Yes to all" / "No to all" answer the files after, too.
+    std::optional<bool> replaceAll;
+    auto askReplace = [&](const QString &output) {
+        if (replaceAll)
+            return *replaceAll;
+        const Button answer = m_prompts.message(
+            Kind::Confirmation,
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(output),
+            Button::Yes | Button::No | Button::YesToAll | Button::NoToAll, Button::No);
+        if (answer == Button::YesToAll || answer == Button::NoToAll)
+            replaceAll = answer == Button::YesToAll;
+        return answer == Button::Yes || answer == Button::YesToAll;
+    };
+    m_results = m_converter.Run(
+        files, folder, entry,
+        [&](int done) {
+            progress.SetPosition(done);
+            QCoreApplication::processEvents();
+            return progress.Running() && !m_stopRequested;
+        },
+        askReplace);
     const bool stopped = m_results.size() < files.size();
     progress.close();
     setControlsEnabled(true);
@@ -226,25 +254,28 @@ void TBatchFileConvertForm::run()
     if (stopped)
         return; // the list stays as it was, for another run
     QStringList failed;
-    for (const Batch::BatchFileResult &r : std::as_const(m_results))
+    int warned = 0;
+    for (const Batch::BatchFileResult &r : std::as_const(m_results)) {
         if (!r.converted)
             failed << r.input;
+        else if (!r.messages.isEmpty())
+            ++warned;
+    }
     m_files->clear();
-    if (failed.isEmpty()) {
+    if (failed.isEmpty() && warned == 0) {
         QDialog::accept();
         return;
     }
     m_files->addItems(failed);
-    QStringList lines;
-    for (const QString &line : Batch::DescribeResults(m_results))
-        if (line.startsWith(QStringLiteral("Not converted")))
-            lines << line;
-    m_prompts.message(Kind::Warning,
-                      QStringLiteral("%1 of %2 files were converted.\n")
-                              .arg(files.size() - failed.size())
-                              .arg(files.size()) +
-                          lines.join(QLatin1Char('\n')),
-                      Button::Ok);
+    // The reasons and warnings stay in the window's result list, which scrolls: a message box
+    // of hundreds of lines would be taller than the screen.
+    QString text = QStringLiteral("%1 of %2 files were converted.")
+                       .arg(files.size() - failed.size())
+                       .arg(files.size());
+    if (warned > 0)
+        text += QStringLiteral(" %1 of them with warnings.").arg(warned);
+    text += QStringLiteral("\nThe list in the batch window says why for each file.");
+    m_prompts.message(Kind::Warning, text, Button::Ok);
 }
 
 } // namespace Mq::Formats::Dialogs

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TBatchFileConvertForm, "Batch file converter": a list of files of any import format, an output
 // folder and one export format. Ok converts them all under the progress window (Stop ends the run
-// after the file in hand); the window then shows one result per file. When every file converted,
-// the list is emptied and the window closes; otherwise the files not converted stay listed and a
-// message names them. While a run is in progress the window's buttons are off and Ok, Cancel and
-// closing do not start or leave it (Cancel asks the run to stop).
+// after the file in hand); the window then shows one result per file with its reason or warnings.
+// When every file converted without a warning, the list is emptied and the window closes;
+// otherwise the files not converted stay listed and a short message points to the result list.
+// An existing output is replaced only when the subtitler says so (with answers for all files);
+// an output folder that cannot be written is found before the run. While a run is in progress the
+// window's buttons are off and Ok, Cancel and closing do not start or leave it (Cancel asks the
+// run to stop).
 // GUI thread only. The registry and prompts are not owned and must outlive the window.
 #pragma once
 

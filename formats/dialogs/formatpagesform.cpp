@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -63,6 +64,12 @@ TFormatPagesForm::TFormatPagesForm(Registry::TPluginType kind, Registry::TFileFa
     resize(560, 340);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { showPage(row); });
+    // A click on the list's empty part clears the selection but not the current row: the format
+    // Ok would use must stay marked.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_list->selectedItems().isEmpty() && m_list->currentItem())
+            m_list->currentItem()->setSelected(true);
+    });
     connect(m_browse, &QPushButton::clicked, this, [this] { browse(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -138,6 +145,9 @@ QWidget *TFormatPagesForm::PageOf(const QString &name) const
 
 void TFormatPagesForm::showEvent(QShowEvent *event)
 {
+    // Whole captions: the list is as wide as its widest one (plug-ins add formats until now).
+    m_list->setMinimumWidth(m_list->sizeHintForColumn(0) + 2 * m_list->frameWidth() +
+                            m_list->verticalScrollBar()->sizeHint().width());
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;

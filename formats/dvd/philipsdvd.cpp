@@ -20,8 +20,9 @@ namespace Mq::Formats::Dvd {
 
 namespace {
 
-// Tag colours, and "<" ">" as italics.
-constexpr uint8_t PictureFlags = Core::TextFlag::NoTagMarkers | Core::TextFlag::ItalicMarkers;
+// Tag colours, and "<" ">" as italics; the text as it is, never the editor's display spacing.
+constexpr uint8_t PictureFlags =
+    Core::TextFlag::NoTagMarkers | Core::TextFlag::ItalicMarkers | Core::TextFlag::NoDisplaySpacing;
 constexpr char EndOfLine = '\r';
 
 int firstTextRow(const Core::MQText &text)

@@ -12,9 +12,10 @@ namespace Mq::Formats::Print {
 
 namespace {
 
-// Tag colours with white drawn black, italic markers as italics.
-constexpr uint8_t PrintFlags =
-    Core::TextFlag::NoTagMarkers | Core::TextFlag::ItalicMarkers | Core::TextFlag::WhitePaper;
+// Tag colours with white drawn black, italic markers as italics; the text as it is, never the
+// editor's display spacing.
+constexpr uint8_t PrintFlags = Core::TextFlag::NoTagMarkers | Core::TextFlag::ItalicMarkers |
+                               Core::TextFlag::WhitePaper | Core::TextFlag::NoDisplaySpacing;
 
 int printedRows(const Core::MQText &text)
 {

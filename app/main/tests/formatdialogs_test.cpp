@@ -8,6 +8,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,97 @@ TEST(FormatDialogs, FileExportWritesTheDocumentInAPluginFormat)
     EXPECT_TRUE(package.contains("phil0001.tif"));
 }
 
+// A successful export with warnings (a picture wider than the frame) says so: the file is written,
+// the subtitler still hears what is wrong with it.
+TEST(FormatDialogs, FileExportShowsTheWarningsOfASuccessfulExport)
+{
+    EditorRun run;
+    run.fill(3);
+    Mq::Core::TMemManager &doc = run.document();
+    Mq::Core::MQText wide = doc.At(1);
+    wide.Lines[11] = QString(300, QLatin1Char('W'));
+    doc.Put(1, wide);
+    run.window().Files().documentLoaded();
+    const QString zip = run.work.filePath(QStringLiteral("wide.zip"));
+    ModalAnswers dvd({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+    run.trigger("FileExport");
+    EXPECT_EQ(dvd.answered, QStringList{"ExportForm"});
+    EXPECT_TRUE(contents(zip).startsWith("PK"));
+    const QString warnings = run.window().Files().LastWarnings().join(QLatin1Char('\n'));
+    EXPECT_TRUE(warnings.contains(QStringLiteral("does not fit"))) << warnings.toStdString();
+}
+
+// The batch's DVD pictures are drawn in the editor's font, as File > Export's are, also when File >
+// Export was never opened in the session.
+TEST(FormatDialogs, BatchDvdExportDrawsInTheFontOfFileExport)
+{
+    EditorRun run;
+    run.fill(3);
+    QFont font = run.window().StageArea().editor()->widget()->font();
+    font.setFamily(QStringLiteral("Liberation Serif"));
+    run.window().StageArea().editor()->widget()->setFont(font);
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("batch")));
+    const QString usf = run.saveAs(QStringLiteral("film.usf"));
+    run.prompts.clear();
+
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseFiles = [&](const QString &, const QString &) { return QStringList{usf}; };
+    QTimer::singleShot(0, form, [&] {
+        form->AddFilesButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        format->setCurrentIndex(format->findText(QStringLiteral("Philips dvd subtitling format "
+                                                                "(.zip)")));
+        form->OutputDirectory()->setText(work.filePath(QStringLiteral("batch")));
+        form->OkButton()->click();
+        form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+    const QByteArray batched = contents(work.filePath(QStringLiteral("batch/film.zip")));
+    ASSERT_TRUE(batched.startsWith("PK"));
+
+    // The same name again: the script names its archive.
+    const QString zip = work.filePath(QStringLiteral("batch/film.zip"));
+    ASSERT_TRUE(QFile::remove(zip));
+    ModalAnswers dvd({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+    run.trigger("FileExport");
+    const QByteArray exported = contents(zip);
+    qsizetype at = 0;
+    while (at < std::min(exported.size(), batched.size()) && exported[at] == batched[at])
+        ++at;
+    EXPECT_EQ(exported, batched) << "first difference at byte " << at << " of " << exported.size()
+                                 << " and " << batched.size();
+}
+
+// The format list shows whole captions, and a click on its empty part leaves the chosen format
+// chosen: Ok never exports in a format the list does not show as chosen.
+TEST(FormatDialogs, TheFormatListShowsWholeCaptionsAndKeepsItsChoiceVisible)
+{
+    EditorRun run;
+    run.fill(3);
+    int needed = 0, shown = 0;
+    bool stillChosen = false;
+    ModalAnswers answers({{QStringLiteral("ExportForm"), [&](QWidget &w) {
+                               QListWidget *list =
+                                   dynamic_cast<TFormatPagesForm &>(w).FileFormatCombo();
+                               needed = list->sizeHintForColumn(0);
+                               shown = list->viewport()->width();
+                               list->setCurrentRow(list->count() - 1);
+                               QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                                 QPoint(4, list->viewport()->height() - 4));
+                               stillChosen =
+                                   list->currentItem() && list->currentItem()->isSelected();
+                               static_cast<QDialog &>(w).reject();
+                               return true;
+                           }}});
+    run.trigger("FileExport");
+    ASSERT_EQ(answers.answered, QStringList{"ExportForm"});
+    EXPECT_GE(shown, needed);
+    EXPECT_TRUE(stillChosen);
+}
+
 TEST(FormatDialogs, FileImportAsksAboutUnsavedWorkThenReplacesTheDocument)
 {
     EditorRun run;
@@ -211,13 +304,83 @@ TEST(FormatDialogs, BatchProcessingConvertsAFolderOfMixedFilesAndListsEachResult
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("broken.usf"))));
     EXPECT_EQ(listed, QStringList{broken});
     ASSERT_FALSE(run.prompts.asked().isEmpty());
+    // The reasons are in the window's scrolling list, not in a box that grows with them.
     EXPECT_TRUE(run.prompts.asked().last().text.startsWith(
-        QStringLiteral("3 of 4 files were converted.\nNot converted: ") + broken));
+        QStringLiteral("3 of 4 files were converted.\n")));
+    EXPECT_FALSE(run.prompts.asked().last().text.contains(broken));
 
     // Reading the converted files back gives the document's subtitles.
     run.open(out.filePath(QStringLiteral("second.usf")));
     ASSERT_GE(run.document().Count(), 4);
     EXPECT_EQ(run.document().At(2).Lines[11], QStringLiteral("Line 2"));
+}
+
+// same.usf and same.pac in one folder, batched to USF into that folder: same.pac's output is
+// same.usf, which no output of the run may replace; outputs that exist are asked about or, when
+// read-only, kept.
+TEST(FormatDialogs, BatchProcessingNeverReplacesAnInputAndAsksBeforeReplacingAFile)
+{
+    EditorRun run;
+    run.fill(3);
+    Mq::Core::TMemManager &doc = run.document();
+    Mq::Core::MQText greek = doc.At(1);
+    greek.Lines[11] = QStringLiteral("Καλημέρα 你好");
+    doc.Put(1, greek);
+    run.window().Files().documentLoaded();
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
+    const QString usf = run.saveAs(QStringLiteral("in/same.usf"));
+    const QString pac = run.saveAs(QStringLiteral("in/same.pac"));
+    const QString asked = run.saveAs(QStringLiteral("in/asked.stl"));
+    const QString locked = run.saveAs(QStringLiteral("in/locked.stl"));
+    const QByteArray source = contents(usf);
+    ASSERT_TRUE(source.contains("Καλημέρα 你好"));
+    const QDir in(work.filePath(QStringLiteral("in")));
+    for (const char *name : {"asked.usf", "locked.usf"}) {
+        QFile earlier(in.filePath(QLatin1String(name)));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    ASSERT_TRUE(QFile::setPermissions(in.filePath("locked.usf"), QFile::ReadOwner));
+    run.prompts.clear();
+    run.prompts.queue(Button::No); // asked.usf is not to be replaced
+
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseFiles = [&](const QString &, const QString &) {
+        return QStringList{usf, pac, asked, locked};
+    };
+    QStringList results;
+    QTimer::singleShot(0, form, [&] {
+        form->AddFilesButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        format->setCurrentIndex(format->findText(QStringLiteral("Universal subtitle format file "
+                                                                "(.usf)")));
+        form->OutputDirectory()->setText(in.path());
+        form->OkButton()->click();
+        for (int i = 0; i < form->ResultsListBox()->count(); ++i)
+            results << form->ResultsListBox()->item(i)->text();
+        form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+
+    EXPECT_EQ(contents(usf), source);
+    EXPECT_EQ(contents(in.filePath("asked.usf")), "earlier");
+    EXPECT_EQ(contents(in.filePath("locked.usf")), "earlier");
+    ASSERT_EQ(results.size(), 4) << results.join('\n').toStdString();
+    for (const QString &line : results)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Not converted: "))) << line.toStdString();
+    EXPECT_TRUE(results[1].contains(QStringLiteral("a file of this batch")));
+    EXPECT_TRUE(results[3].contains(QStringLiteral("read-only")));
+    // One question, for the file that may be replaced; then the summary, which leaves the
+    // reasons to the window's list.
+    ASSERT_EQ(run.prompts.asked().size(), 2);
+    EXPECT_EQ(run.prompts.asked()[0].text,
+              in.filePath("asked.usf") + QStringLiteral(" already exists.\nDo you want to "
+                                                        "replace it?"));
+    EXPECT_FALSE(run.prompts.asked()[1].text.contains(QStringLiteral("Not converted")));
+    EXPECT_EQ(run.prompts.unanswered(), 1);
 }
 
 TEST(FormatDialogs, APluginPagesShowFunctionRunsWhenItsPageIsShown)

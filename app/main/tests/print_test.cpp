@@ -182,6 +182,19 @@ TEST_F(Printing, FilePrintWritesTheScriptToPdf)
     EXPECT_LT(dark, page.width() * page.height() / 4);
 }
 
+// The job title is the document's file name: the print dialog builds its default PDF file name
+// from it, and a whole path there names a file that cannot be written.
+TEST_F(Printing, TheJobTitleIsTheFileNameWithoutItsFolder)
+{
+    QString title;
+    whenShown("TPrintForm", [&](QWidget &w) {
+        title = static_cast<TPrintForm &>(w).Printer().docName();
+        static_cast<TPrintForm &>(w).reject();
+    });
+    editor.trigger("FilePrint");
+    EXPECT_EQ(title, QStringLiteral("film.pac"));
+}
+
 // The preview shows the pages the printout has, with the margins the last print kept.
 TEST_F(Printing, PrintPreviewShowsThePrintedPages)
 {

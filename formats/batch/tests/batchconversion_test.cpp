@@ -160,8 +160,10 @@ TEST(BatchConverter, NeverWritesOverItsInputNorTwiceToOneName)
     ASSERT_TRUE(QFile::link(in.path(), linked));
     for (const QString &folder : {in.path(), linked}) {
         BatchConverter converter(f.factory);
-        const auto results = converter.Run(
-            {input.filePath("film.usf"), input.filePath("other.stl")}, folder, f.exporter("usf"));
+        // Consent to replace: other.usf of the first pass is there for the second.
+        const auto results =
+            converter.Run({input.filePath("film.usf"), input.filePath("other.stl")}, folder,
+                          f.exporter("usf"), {}, [](const QString &) { return true; });
         ASSERT_EQ(results.size(), 2);
         EXPECT_FALSE(results[0].converted) << qPrintable(folder);
         EXPECT_TRUE(results[1].converted) << qPrintable(folder);
@@ -202,4 +204,70 @@ TEST(BatchConverter, StopsWhenCancelledAndRefusesToRunInsideItself)
     EXPECT_FALSE(inner[0].converted);
     EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("c.stl")));
     EXPECT_FALSE(converter.Running());
+}
+
+TEST(BatchConverter, NoOutputReplacesAnotherInputAndExistingFilesNeedConsent)
+{
+    Registered f;
+    QTemporaryDir in;
+    const QDir input(in.path());
+    // same.stl's output is same.usf, itself an input of the run, in either order.
+    f.write(input.filePath("same.usf"), 3);
+    f.write(input.filePath("same.stl"), 4);
+    const QByteArray source = TestSupport::ReadFileBytes(input.filePath("same.usf"));
+    for (const QStringList &order :
+         {QStringList{input.filePath("same.usf"), input.filePath("same.stl")},
+          QStringList{input.filePath("same.stl"), input.filePath("same.usf")}}) {
+        BatchConverter converter(f.factory);
+        const auto results = converter.Run(order, in.path(), f.exporter("usf"), {},
+                                           [](const QString &) { return true; });
+        ASSERT_EQ(results.size(), 2);
+        EXPECT_FALSE(results[0].converted || results[1].converted);
+        EXPECT_EQ(TestSupport::ReadFileBytes(input.filePath("same.usf")), source);
+    }
+
+    // Outputs that exist but are no input: kept unless the answer is yes, never when read-only.
+    QTemporaryDir out;
+    const QDir output(out.path());
+    f.write(input.filePath("kept.stl"), 2);
+    f.write(input.filePath("replaced.stl"), 2);
+    f.write(input.filePath("locked.stl"), 2);
+    for (const char *name : {"kept.usf", "replaced.usf", "locked.usf"})
+        writeBytes(output.filePath(QLatin1String(name)), "earlier");
+    ASSERT_TRUE(QFile::setPermissions(output.filePath("locked.usf"), QFile::ReadOwner));
+    QStringList asked;
+    BatchConverter converter(f.factory);
+    const auto results = converter.Run(
+        {input.filePath("kept.stl"), input.filePath("replaced.stl"), input.filePath("locked.stl")},
+        out.path(), f.exporter("usf"), {}, [&](const QString &file) {
+            asked << QFileInfo(file).fileName();
+            return file.endsWith(QStringLiteral("replaced.usf"));
+        });
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(asked, (QStringList{"kept.usf", "replaced.usf"}));
+    EXPECT_FALSE(results[0].converted);
+    EXPECT_TRUE(results[1].converted);
+    EXPECT_FALSE(results[2].converted);
+    EXPECT_TRUE(results[2].messages.join(' ').contains(QStringLiteral("read-only")));
+    EXPECT_EQ(TestSupport::ReadFileBytes(output.filePath("kept.usf")), "earlier");
+    EXPECT_EQ(TestSupport::ReadFileBytes(output.filePath("locked.usf")), "earlier");
+    EXPECT_NE(TestSupport::ReadFileBytes(output.filePath("replaced.usf")), "earlier");
+
+    // With nobody to ask, an existing file is kept.
+    BatchConverter quiet(f.factory);
+    const auto unasked = quiet.Run({input.filePath("replaced.stl")}, out.path(), f.exporter("usf"));
+    ASSERT_EQ(unasked.size(), 1);
+    EXPECT_FALSE(unasked[0].converted);
+}
+
+TEST(DescribeResults, AConvertedFilesWarningsAreListed)
+{
+    const QStringList lines = DescribeResults(
+        {{"/in/a.pac", "/out/a.usf", true, {}},
+         {"/in/b.pac", "/out/b.usf", true, {"Subtitle 3 was cut short.", "2 characters lost."}},
+         {"/in/c.pac", "/out/c.usf", false, {"Unreadable."}}});
+    EXPECT_EQ(lines, (QStringList{"Converted: /in/a.pac -> /out/a.usf",
+                                  "Converted with warnings: /in/b.pac -> /out/b.usf: Subtitle 3 "
+                                  "was cut short. 2 characters lost.",
+                                  "Not converted: /in/c.pac: Unreadable."}));
 }

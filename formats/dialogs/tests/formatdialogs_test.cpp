@@ -258,8 +258,10 @@ TEST(BatchFileConvertForm, ConvertsAFolderAndKeepsTheFilesThatFailedWithTheirRea
     EXPECT_TRUE(f.form.isVisible());
     EXPECT_EQ(items(f.form.FilesListBox()), QStringList{input.filePath("broken.usf")});
     ASSERT_EQ(f.prompts.asked().size(), 1);
-    EXPECT_TRUE(f.prompts.asked()[0].text.startsWith(
-        QStringLiteral("2 of 3 files were converted.\nNot converted: ")));
+    // The reasons stay in the scrolling result list; the message only points there.
+    EXPECT_TRUE(
+        f.prompts.asked()[0].text.startsWith(QStringLiteral("2 of 3 files were converted.\n")));
+    EXPECT_FALSE(f.prompts.asked()[0].text.contains(QStringLiteral("Not converted")));
 }
 
 TEST(BatchFileConvertForm, StopLeavesTheWindowAndItsListAndOkCannotStartASecondRun)

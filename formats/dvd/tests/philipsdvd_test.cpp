@@ -9,6 +9,7 @@
 #include <core/atomicfile.h>
 #include <core/memmanager.h>
 #include <core/taggedtext.h>
+#include <core/textdraw/taggeddraw.h>
 #include <core/timecode.h>
 #include <formats/dvd/philipsdvd.h>
 
@@ -142,6 +143,28 @@ TEST_F(PhilipsDvd, PicturePlaceFollowsTheBottomRowAndTheEmptyRowsAbove)
     const int rowHeight =
         RenderSubtitleBitmap(subtitle(QStringLiteral("Word"), 0, 40), font).image.height();
     EXPECT_EQ(p.image.height(), 4 * rowHeight);
+}
+
+// The layout defaults switch on the editor's display spacing; a picture is the text as it is, so
+// a coloured italic subtitle and a tag-only one come out the same with the switches on.
+TEST_F(PhilipsDvd, PicturesNeverShowTheEditorsDisplaySpacing)
+{
+    const QFont font = PictureFont(Family);
+    MQText coloured = subtitle(
+        QStringLiteral("<Italic> ") + Mq::Core::TagMarker(0) + QStringLiteral("blue"), 0, 40);
+    coloured.Tags << QStringLiteral("font color=\"#0000FF\"");
+    MQText tagOnly = subtitle(Mq::Core::TagMarker(0), 0, 40);
+    tagOnly.Tags << QStringLiteral("font color=\"#0000FF\"");
+    for (const MQText &t : {coloured, tagOnly}) {
+        const SubtitlePicture plain = RenderSubtitleBitmap(t, font);
+        Mq::Core::SetItalicSpacing(true);
+        Mq::Core::SetColorTagSpacing(true);
+        const SubtitlePicture spaced = RenderSubtitleBitmap(t, font);
+        Mq::Core::SetItalicSpacing(false);
+        Mq::Core::SetColorTagSpacing(false);
+        EXPECT_EQ(spaced.x, plain.x);
+        EXPECT_EQ(spaced.image, plain.image) << t.Lines[11].toStdString();
+    }
 }
 
 TEST_F(PhilipsDvd, ScriptHeaderIsByteExact)

@@ -3,7 +3,9 @@
 // row spacing after one- and two-row subtitles, where rows, numbers and cues go, and page breaks
 // that never split a subtitle or its cue pair.
 #include <core/memmanager.h>
+#include <core/taggedtext.h>
 #include <core/textdraw/fixedtextcanvas.h>
+#include <core/textdraw/taggeddraw.h>
 #include <formats/print/printlayout.h>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,32 @@ TEST(PrintLayout, OneRowSubtitleIsFollowedByTwoEmptyRowsAndTwoRowsByOne)
 }
 
 // With a clip rectangle that does not start at 0, every place counts from its edges.
+// The editor's display spacing (blanks around italics, "»" after colour tags) is switched on by
+// the layout defaults; the printout must look the same as with it off.
+TEST(PrintLayout, TheEditorsDisplaySpacingNeverReachesThePaper)
+{
+    MQText t =
+        subtitle({QStringLiteral("<tilt> ") + Mq::Core::TagMarker(0) + QStringLiteral("blue"),
+                  Mq::Core::TagMarker(0)});
+    t.Tags << QStringLiteral("font color=\"#0000FF\"");
+    TMemManager doc;
+    fill(doc, {t});
+    auto print = [&] {
+        FakePage page(QRect(0, 0, 1000, 2000));
+        EXPECT_TRUE(PrintSubtitles(doc, 0, 0, margins(true, true), page));
+        return page.pieces();
+    };
+    const QList<DrawnPiece> plain = print();
+    Mq::Core::SetItalicSpacing(true);
+    Mq::Core::SetColorTagSpacing(true);
+    const QList<DrawnPiece> spaced = print();
+    Mq::Core::SetItalicSpacing(false);
+    Mq::Core::SetColorTagSpacing(false);
+    EXPECT_EQ(spaced, plain);
+    for (const DrawnPiece &p : spaced)
+        EXPECT_FALSE(p.text.contains(QChar(Mq::Core::ShownTagMarker))) << p.text.toStdString();
+}
+
 TEST(PrintLayout, RowsNumbersAndCuesTakeTheirPlaces)
 {
     struct Case

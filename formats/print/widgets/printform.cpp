@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,7 +121,9 @@ void TPrintForm::SetPrinterFont(const QFont &font)
 
 void TPrintForm::SetTitle(const QString &title)
 {
-    m_printer->setDocName(title);
+    // The print dialog makes its default PDF file name from the job title: a folder in it would
+    // name a file that cannot be written.
+    m_printer->setDocName(QFileInfo(title).fileName());
 }
 
 void TPrintForm::SetSelection(int first, int last)
@@ -173,8 +176,9 @@ void TPrintForm::readMargins()
 void TPrintForm::setupDialog(QPrintDialog &dialog) const
 {
     const int count = m_document ? m_document->Count() : 0;
-    // Pages are subtitle numbers from 1: a from-page of 0 means "no range" to the dialog.
-    dialog.setMinMax(1, std::max(1, count));
+    // Pages are the subtitle numbers (indexes). A from-page of 0 means "no range" to the dialog,
+    // so the range starts at 1; subtitle 0 is printed with all pages.
+    dialog.setMinMax(1, std::max(1, count - 1));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, m_selectionOffered);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

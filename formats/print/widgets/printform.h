@@ -45,6 +45,7 @@ public:
     // The printer font; its point size fills the font size field when shown.
     void SetPrinterFont(const QFont &font);
     QFont PrinterFont() const { return m_font; }
+    // The print job title: the file name of title, without its folder.
     void SetTitle(const QString &title);
     // The first and last selected subtitle indexes, -1 when nothing is selected.
     void SetSelection(int first, int last);

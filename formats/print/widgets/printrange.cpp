@@ -18,7 +18,8 @@ SubtitleRange RangeOf(const QPrinter &printer, int count, int selectedFirst, int
     case QPrinter::PageRange:
         if (printer.fromPage() <= 0)
             return all;
-        return {printer.fromPage() - 1, std::min(printer.toPage() - 1, count - 1)};
+        // Subtitles are numbered by their index, and the pages offered are those numbers.
+        return {printer.fromPage(), std::min(printer.toPage(), count - 1)};
     default:
         return all;
     }

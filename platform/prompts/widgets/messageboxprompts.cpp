@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace Mq::Platform::Prompts {
 
 namespace {
@@ -33,6 +35,16 @@ QMessageBox::Icon iconFor(Kind kind)
     return QMessageBox::NoIcon;
 }
 
+// A window that stays on top (a progress window) is up while another window asks: the question
+// must not open beneath it, where its buttons cannot be reached.
+bool onTopWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
+        return w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 } // namespace
 
 Button MessageBoxPrompts::ask(const Prompt &prompt)
@@ -46,7 +58,8 @@ Button MessageBoxPrompts::ask(const Prompt &prompt)
     if (!owner)
         owner = m_parent;
     QMessageBox box(owner);
-    if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if ((owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) ||
+        onTopWindowShown())
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setIcon(iconFor(prompt.kind));
     box.setWindowTitle(prompt.title.isEmpty() ? QApplication::applicationName() : prompt.title);

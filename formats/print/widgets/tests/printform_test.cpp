@@ -90,8 +90,10 @@ TEST_F(PrintForm, SelectionIsOfferedOnlyWhenThereIsOne)
         ASSERT_TRUE(seen);
         EXPECT_EQ(selection, c.offered);
         EXPECT_TRUE(pages);
-        EXPECT_EQ(from, 1); // subtitles by number from 1
-        EXPECT_EQ(to, 5);
+        // Pages are subtitle numbers, which are indexes: the last of five subtitles is 4. The
+        // dialog takes a from-page of 0 as "no range", so it starts at 1.
+        EXPECT_EQ(from, 1);
+        EXPECT_EQ(to, 4);
     }
 }
 
@@ -132,8 +134,9 @@ TEST(PrintRange, DialogChoiceBecomesDocumentIndexes)
         {"all", QPrinter::AllPages, 0, 0, 2, 4, {0, 9}},
         {"selection", QPrinter::Selection, 0, 0, 2, 4, {2, 4}},
         {"selection without one", QPrinter::Selection, 0, 0, -1, -1, {0, 9}},
-        {"pages 1-based", QPrinter::PageRange, 3, 5, -1, -1, {2, 4}},
-        {"pages past the end", QPrinter::PageRange, 9, 40, -1, -1, {8, 9}},
+        // Pages are the subtitle numbers the subtitler sees: pages 5-7 are subtitles 5-7.
+        {"pages are subtitle numbers", QPrinter::PageRange, 5, 7, -1, -1, {5, 7}},
+        {"pages past the end", QPrinter::PageRange, 9, 40, -1, -1, {9, 9}},
         {"no pages chosen", QPrinter::PageRange, 0, 0, -1, -1, {0, 9}},
     };
     for (const Case &c : cases) {

@@ -73,6 +73,38 @@ TEST(MessageBoxPrompts, OpensAboveTheAlwaysOnTopWindowThatAsks)
     EXPECT_TRUE(staysOnTop);
 }
 
+// A batch asks from its own modal window while the progress window, not the asker, stays on top.
+TEST(MessageBoxPrompts, OpensAboveAnOnTopProgressWindowOfAnotherWindow)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    QWidget progress(&mainWindow, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    progress.show();
+    mainWindow.activateWindow();
+    MessageBoxPrompts prompts(&mainWindow);
+    bool staysOnTop = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(prompts.message(Kind::Confirmation, "Replace the file?", Button::Yes | Button::No),
+              Button::Yes);
+    EXPECT_TRUE(staysOnTop);
+
+    // With no on-top window up, an ordinary box stays an ordinary box.
+    progress.hide();
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->button(QMessageBox::Ok)->click();
+    });
+    prompts.message(Kind::Information, "Done", Button::Ok);
+    EXPECT_FALSE(staysOnTop);
+}
+
 TEST(MessageBoxPrompts, TextFromOutsideIsShownAsItIsNeverAsMarkup)
 {
     MessageBoxPrompts prompts;
