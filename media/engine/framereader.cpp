@@ -218,7 +218,7 @@ void FrameReader::reposition(int64_t targetPts, int64_t backoff)
         placed = m_demuxer.seekStart();
     } else if (auto index = m_index ? m_index() : nullptr) {
         if (const KeyFrameIndex::Entry *e = index->findAtOrBefore(seekPts)) {
-            placed = m_demuxer.seeksByByte() ? m_demuxer.seekByte(e->pos)
+            placed = m_demuxer.seeksByByte() ? m_demuxer.seekKeyFrame(e->pos, e->pts)
                                              : m_demuxer.seekTimestamp(e->pts);
         } else {
             placed = m_demuxer.seekStart();
