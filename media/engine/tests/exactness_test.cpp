@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
                                          "mpeg2.mpg", "dvd.mpg", "mpeg2.ts", "h264i.ts",
                                          "h264i1080.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
                                          "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m",
-                                         "dvdrate.vob", "vfr60.mkv"),
+                                         "dvdrate.vob", "h264i1080_open.ts"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
@@ -214,7 +214,8 @@ TEST_P(ReaderSeek, EachSeekDecodesTheFrameFfmpegDecodes)
 INSTANTIATE_TEST_SUITE_P(Clips, ReaderSeek,
                          testing::Values("h264.mp4", "mpeg2.mpg", "dvd.mpg", "dvd.vob",
                                          "silentdvd.vob", "paldvd.vob", "dvdrate.vob", "mpeg2.ts",
-                                         "h264i.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf"),
+                                         "h264i.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
+                                         "h264i1080_open.ts"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
