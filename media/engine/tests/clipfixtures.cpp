@@ -89,7 +89,7 @@ const ClipSpec Specs[] = {
      true, 12, 720, 576},
     // A variable frame rate in Matroska's millisecond stamps: 60 frames a second for a second,
     // then every third frame for a second.
-    {"vfr60.mkv", "60", "-fps_mode vfr -c:v libx264 -g 60 -bf 2 -c:a aac", true, 4, 640, 360,
+    {"vfr60.mkv", "60", "-fps_mode vfr -c:v libx264 -g 60 -bf 2 -c:a aac", true, 4, 320, 240,
      "select='lt(mod(n\\,120)\\,60)+not(mod(n\\,3))'"},
     // Full-size interlaced H.264 with open groups that end the clip on P pictures: after a seek
     // to the last group, the decoder's last pictures come only when it is given all.
