@@ -18,6 +18,9 @@ const char *const ClipFormatWhitelist =
 namespace {
 
 const char *const BareStreamFormats = "h264,hevc,mpegvideo,m4v";
+// Video packets dropped at most after a seek to a key frame's packet while its packet is awaited
+// (a damaged file may not have it where the index says).
+constexpr int MaxPacketsBeforeKey = 4;
 
 // Why a file that no clip container would open was refused, from its own format's name (the
 // probe only reads the file's first bytes).
@@ -169,14 +172,31 @@ int Demuxer::read(AVPacket *packet)
 {
     if (!m_ctx)
         return AVERROR_EOF;
-    av_packet_unref(packet);
-    return av_read_frame(m_ctx.get(), packet);
+    for (;;) {
+        av_packet_unref(packet);
+        const int rc = av_read_frame(m_ctx.get(), packet);
+        if (rc < 0 || m_keyFramePts == AV_NOPTS_VALUE || packet->stream_index != m_video)
+            return rc;
+        // Placed on a key frame's packet in a program stream, the parser first hands out the
+        // tail of the picture before it (sharing the key frame's first pack) with the key
+        // frame's stamp, then the key frame without one: a picture nothing can decode, and a
+        // key frame that could not be numbered (the last one of a clip comes out alone).
+        if (!(packet->flags & AV_PKT_FLAG_KEY) && ++m_packetsBeforeKey <= MaxPacketsBeforeKey)
+            continue;
+        if (packet->flags & AV_PKT_FLAG_KEY && packet->pts == AV_NOPTS_VALUE) {
+            packet->pts = m_keyFramePts;
+            packet->dts = AV_NOPTS_VALUE;
+        }
+        m_keyFramePts = AV_NOPTS_VALUE;
+        return rc;
+    }
 }
 
 bool Demuxer::seekTimestamp(int64_t pts)
 {
     if (!m_ctx)
         return false;
+    m_keyFramePts = AV_NOPTS_VALUE;
     if (avformat_seek_file(m_ctx.get(), m_video, INT64_MIN, pts, pts, 0) >= 0)
         return true;
     return av_seek_frame(m_ctx.get(), m_video, pts, AVSEEK_FLAG_BACKWARD) >= 0;
@@ -186,13 +206,24 @@ bool Demuxer::seekByte(int64_t pos)
 {
     if (!m_ctx)
         return false;
+    m_keyFramePts = AV_NOPTS_VALUE;
     return av_seek_frame(m_ctx.get(), -1, pos, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+bool Demuxer::seekKeyFrame(int64_t pos, int64_t pts)
+{
+    if (!seekByte(pos))
+        return false;
+    m_keyFramePts = pts;
+    m_packetsBeforeKey = 0;
+    return true;
 }
 
 bool Demuxer::seekStart()
 {
     if (!m_ctx)
         return false;
+    m_keyFramePts = AV_NOPTS_VALUE;
     if (seeksByByte())
         return seekByte(0);
     const AVStream *vs = videoStream();

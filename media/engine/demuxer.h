@@ -46,8 +46,11 @@ public:
     int read(AVPacket *packet);
     // Positions the reader at or before the video time stamp pts (stream time base).
     bool seekTimestamp(int64_t pts);
-    // Positions the reader at a byte offset (for clips with a key-frame byte index).
+    // Positions the reader at a byte offset.
     bool seekByte(int64_t pos);
+    // Positions the reader at the packet of a key frame a byte index lists (its offset and
+    // stamp): the first video packet read is that key frame's, stamped.
+    bool seekKeyFrame(int64_t pos, int64_t pts);
     bool seekStart();
     // The largest video presentation stamp near the end of the file, or AV_NOPTS_VALUE; a packet
     // without one presents `lag` after its decode stamp (the decoder's reordering delay). Leaves
@@ -63,6 +66,9 @@ private:
     ClipInfo m_info;
     int m_video = -1;
     int m_audio = -1;
+    // After seekKeyFrame: the key frame's stamp until its packet was read.
+    int64_t m_keyFramePts = AV_NOPTS_VALUE;
+    int m_packetsBeforeKey = 0;
 };
 
 } // namespace Mq::Media

@@ -218,7 +218,13 @@ void FrameReader::reposition(int64_t targetPts, int64_t backoff)
         placed = m_demuxer.seekStart();
     } else if (auto index = m_index ? m_index() : nullptr) {
         if (const KeyFrameIndex::Entry *e = index->findAtOrBefore(seekPts)) {
-            placed = m_demuxer.seeksByByte() ? m_demuxer.seekByte(e->pos)
+            // The last group is entered from the one before it: H.264 drops at the end of the
+            // stream the pictures it still holds when it has not yet given the key frame of an
+            // open group it started at, so a short last group would lose its last frames.
+            const std::vector<KeyFrameIndex::Entry> &all = index->entries();
+            if (e == &all.back() && all.size() > 1)
+                e = &all[all.size() - 2];
+            placed = m_demuxer.seeksByByte() ? m_demuxer.seekKeyFrame(e->pos, e->pts)
                                              : m_demuxer.seekTimestamp(e->pts);
         } else {
             placed = m_demuxer.seekStart();

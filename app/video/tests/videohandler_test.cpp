@@ -343,7 +343,7 @@ TEST_P(ProgramStream, EverySeekShowsItsFrameWhateverCameBefore)
 
 INSTANTIATE_TEST_SUITE_P(Clips, ProgramStream,
                          testing::Values("dvd.mpg", "mpeg2.mpg", "dvd.vob", "silentdvd.vob",
-                                         "paldvd.vob"),
+                                         "paldvd.vob", "dvdrate.vob"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))

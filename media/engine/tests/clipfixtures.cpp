@@ -83,6 +83,20 @@ const ClipSpec Specs[] = {
     {"vfr.mkv", "30000/1001",
      "-fps_mode passthrough -c:v libx264 -preset ultrafast -g 50 -bf 2 -c:a aac", true, 6, 320, 240,
      "select='not(eq(mod(n\\,25)\\,7)+between(n\\,60\\,62))'"},
+    // A VOB at a DVD's bit rate with 48 kHz sound.
+    {"dvdrate.vob", "25",
+     "-c:v mpeg2video -g 15 -bf 2 -b:v 5M -maxrate 8M -bufsize 1835k -c:a mp2 -ar 48000 -f vob",
+     true, 12, 720, 576},
+    // A variable frame rate in Matroska's millisecond stamps: 60 frames a second for a second,
+    // then every third frame for a second.
+    {"vfr60.mkv", "60", "-fps_mode vfr -c:v libx264 -g 60 -bf 2 -c:a aac", true, 4, 320, 240,
+     "select='lt(mod(n\\,120)\\,60)+not(mod(n\\,3))'"},
+    // Full-size interlaced H.264 with open groups that end the clip on P pictures: after a seek
+    // to the last group, the decoder's last pictures come only when it is given all.
+    {"h264i1080_open.ts", "25",
+     "-c:v libx264 -preset veryfast -flags +ildct+ilme -x264-params tff=1:pic-struct=1:open-gop=1 "
+     "-bf 3 -g 24 -b:v 8M -maxrate 8M -bufsize 4M -c:a mp2 -muxrate 12M -f mpegts",
+     true, 4, 1920, 1080},
     // A bare H.264 stream: no container, no time stamps.
     {"bare.h264", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
 };

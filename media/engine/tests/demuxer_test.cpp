@@ -53,6 +53,35 @@ TEST(KeyFrameIndex, FindsTheLastKeyFrameAtOrBeforeATime)
     EXPECT_TRUE(index.hasBrokenTimestamps());
 }
 
+// Placed on a key frame the index lists, the first video packet read is that key frame with its
+// stamp: in a program stream the pack the key frame starts in also holds the tail of the picture
+// before it, which the parser hands out first.
+TEST(KeyFrameIndex, ASeekToAnEntryReadsItsKeyFrameFirstWithItsStamp)
+{
+    for (const char *clip : {"dvdrate.vob", "dvd.mpg", "mpeg2i.ts", "h264i_open.ts"}) {
+        const QString path = Fixture::clipPath(clip);
+        KeyFrameIndex index;
+        std::atomic<bool> cancel{false};
+        ASSERT_TRUE(index.build(path, cancel)) << clip;
+        Demuxer demuxer;
+        ASSERT_TRUE(demuxer.open(path, 400000, nullptr)) << clip;
+        AvPacketPtr packet = makePacket();
+        int wrong = 0;
+        for (const KeyFrameIndex::Entry &e : index.entries()) {
+            ASSERT_TRUE(demuxer.seekKeyFrame(e.pos, e.pts));
+            while (demuxer.read(packet.get()) >= 0 &&
+                   packet->stream_index != demuxer.videoIndex()) {
+            }
+            if (!(packet->flags & AV_PKT_FLAG_KEY) || packet->pts != e.pts) {
+                ++wrong;
+                ADD_FAILURE() << clip << ": key frame at " << e.pts << " read as " << packet->pts
+                              << (packet->flags & AV_PKT_FLAG_KEY ? " key" : " not key");
+            }
+        }
+        EXPECT_EQ(wrong, 0) << clip << " of " << index.entries().size();
+    }
+}
+
 TEST(GopCache, KeepsOrderAndDropsTheFarthestFromTheFocusOverItsBound)
 {
     std::vector<AvFramePtr> frames;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every frame the engine shows is checked against ffmpeg's own sequential decode of the same clip:
 // same number, same picture (checksum of the decoded planes), on every container we accept.
+#include <media/engine/framereader.h>
+#include <media/engine/keyframeindex.h>
 #include <media/engine/videoengine.h>
 
 #include "clipfixtures.h"
@@ -13,6 +15,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <random>
 #include <set>
 
@@ -145,7 +149,73 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
                                          "vp8.webm", "mjpeg.avi", "asp_packed.avi", "wmv2.wmv",
                                          "mpeg2.mpg", "dvd.mpg", "mpeg2.ts", "h264i.ts",
                                          "h264i1080.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
-                                         "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m"),
+                                         "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m",
+                                         "dvdrate.vob", "h264i1080_open.ts"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return QString::fromLatin1(info.param)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
+// The engine keeps what it decoded, so most of its seeks above are found cached. Here every
+// seek decodes: the reader alone, with the clip's key-frame index where the container needs one,
+// to each key frame, the frames either side of it and the last frame.
+class ReaderSeek : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(ReaderSeek, EachSeekDecodesTheFrameFfmpegDecodes)
+{
+    const char *clip = GetParam();
+    const QString path = Fixture::clipPath(clip);
+    const Fixture::Reference &ref = Fixture::reference(clip);
+    ASSERT_FALSE(ref.md5.isEmpty());
+    FrameReader reader;
+    QString error;
+    ASSERT_TRUE(reader.open(path, 400000, &error)) << error.toStdString();
+    std::shared_ptr<KeyFrameIndex> index;
+    if (reader.demuxer().needsKeyFrameIndex()) {
+        index = std::make_shared<KeyFrameIndex>();
+        std::atomic<bool> cancel{false};
+        ASSERT_TRUE(index->build(path, cancel));
+    }
+    reader.setIndexFunctions([index] { return index; }, {});
+    const int last = int(ref.md5.size()) - 1;
+    EXPECT_EQ(reader.countFrames(), last + 1);
+
+    std::set<int> targets{last - 1, last};
+    for (int k = 1; k <= last; ++k) {
+        if (ref.key[k]) {
+            for (int n : {k - 1, k, k + 1})
+                targets.insert(std::min(n, last));
+        }
+    }
+    int wrong = 0;
+    for (int n : targets) {
+        std::map<int64_t, QByteArray> kept;
+        auto keep = [&](AvFramePtr frame, int64_t i, int64_t) {
+            kept[i] = Fixture::pictureMd5(*frame);
+        };
+        reader.locate(n, n - 2, keep);
+        reader.decodeTo(n, keep);
+        reader.endLocate();
+        const QByteArray md5 = kept.count(n) ? kept[n] : QByteArray();
+        if (md5 != ref.md5.value(n)) {
+            ++wrong;
+            ADD_FAILURE() << clip << ": seek to " << n << " decodes ffmpeg's frame "
+                          << ref.md5.indexOf(md5) << "; frames kept from "
+                          << (kept.empty() ? -1 : kept.begin()->first) << " to "
+                          << (kept.empty() ? -1 : kept.rbegin()->first);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << targets.size() << " seeks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ReaderSeek,
+                         testing::Values("h264.mp4", "mpeg2.mpg", "dvd.mpg", "dvd.vob",
+                                         "silentdvd.vob", "paldvd.vob", "dvdrate.vob", "mpeg2.ts",
+                                         "h264i.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
+                                         "h264i1080_open.ts"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
@@ -170,6 +240,12 @@ bool noneDropped(int)
 bool vfrDropped(int n)
 {
     return n % 25 == 7 || (n >= 60 && n <= 62);
+}
+
+// Full rate for a second, then every third frame for a second.
+bool vfr60Dropped(int n)
+{
+    return n % 120 >= 60 && n % 3 != 0;
 }
 
 void PrintTo(const NumberedClip &c, std::ostream *os)
@@ -236,7 +312,9 @@ TEST_P(EveryFrame, SeeksAndStepsLandOnTheFirstFrameTheClipHasAtOrAfterTheTarget)
 INSTANTIATE_TEST_SUITE_P(Clips, EveryFrame,
                          testing::Values(NumberedClip{"dvd.mpg", noneDropped},
                                          NumberedClip{"mpeg2.mpg", noneDropped},
-                                         NumberedClip{"vfr.mkv", vfrDropped}),
+                                         NumberedClip{"dvdrate.vob", noneDropped},
+                                         NumberedClip{"vfr.mkv", vfrDropped},
+                                         NumberedClip{"vfr60.mkv", vfr60Dropped}),
                          [](const testing::TestParamInfo<NumberedClip> &info) {
                              return QString::fromLatin1(info.param.clip)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
