@@ -5,7 +5,9 @@
 #include "modalanswers.h"
 
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/editorcontrol.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
 #include <formats/dialogs/autosaverecoveryform.h>
@@ -13,10 +15,12 @@
 #include <platform/registry/hive.h>
 
 #include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -137,4 +141,51 @@ TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
         app->start();
         app->stop();
     }
+}
+
+// The session after a kill writes its own backups next to the killed session's: new work backed up
+// after the restart never replaces the backup of the work the kill would otherwise have cost.
+TEST(CrashRecovery, TheNextSessionsBackupsLeaveTheKilledSessionsBackupInPlace)
+{
+    Workplace place;
+    place.killAfterWork();
+    if (testing::Test::HasFatalFailure())
+        return;
+    const QString crashed =
+        QDir(place.backups()).filePath(QStringLiteral("MarrowquillBackup0.usf"));
+    QFile before(crashed);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray crashedBytes = before.readAll();
+    ASSERT_TRUE(crashedBytes.contains("unsaved words"));
+
+    Mq::Platform::Prompts::TestPrompts prompts;
+    auto app = std::make_unique<Application>(
+        QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
+    ModalAnswers answers({{QStringLiteral("AutoSaveRecoveryForm"), [](QWidget &w) {
+                               auto &form = dynamic_cast<TAutoSaveRecoveryForm &>(w);
+                               if (form.Tree()->model()->rowCount() == 0)
+                                   return false;
+                               form.CancelButton()->click();
+                               return true;
+                           }}});
+    app->start();
+    FileCommands &files = app->window()->Files();
+    files.AutoSaveTimerTimer(); // takes the interval of the settings on
+    for (const char *words : {" other words", " and more"}) {
+        QWidget *editor = app->window()->StageArea().editor()->widget();
+        editor->setFocus();
+        QTest::keyClicks(editor, QString::fromLatin1(words));
+        files.AutoSaveTimerTimer();
+    }
+    QFile after(crashed);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == crashedBytes) << "the killed session's backup was written over";
+    QByteArray newest;
+    for (const QString &name : QDir(place.backups()).entryList(QDir::Files)) {
+        QFile f(QDir(place.backups()).filePath(name));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("other words and more"))
+            newest = name.toUtf8();
+    }
+    EXPECT_FALSE(newest.isEmpty()) << "no backup of the new session's work";
+    app->stop();
 }

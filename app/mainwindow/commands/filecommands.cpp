@@ -8,6 +8,7 @@
 
 #include <app/preferences/languages.h>
 #include <app/preferences/preferences.h>
+#include <app/preferences/preferencesio.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/fileformats.h>
 #include <app/startup/recentfiles.h>
@@ -714,6 +715,9 @@ void FileCommands::AutoSaveTimerTimer()
     if (!saved)
         m_prompts.message(Kind::Error, QStringLiteral("Autosave error!"), Button::Ok);
     m_prefs.LastBackupNr = AutoSavePolicy::NextBackupNr(nr, m_prefs.AutoSaveFileCount);
+    // Stored as it advances: after a crash the next session starts after the crashed session's
+    // newest backup instead of writing over it.
+    SaveLastBackupNr(m_prefs, m_store);
     if (w)
         w->setWindowTitle(caption);
 }
