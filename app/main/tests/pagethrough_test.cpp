@@ -250,3 +250,34 @@ TEST(PageThrough, ColoursItalicsTopRowsAndFullSubtitlesStayAsTheyAreInEveryForma
         lookAt(run, file, written);
     }
 }
+
+// Page Down on the last subtitle adds an empty one that Save writes: it is a change like any
+// other, so Exit asks about it, and Undo takes it away again and leaves nothing to ask about.
+TEST(PageThrough, PageDownAtTheEndAddsASubtitleThatIsAChange)
+{
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "undone" : "kept");
+        EditorRun run;
+        const QString file = run.work.filePath(QStringLiteral("coloured.pac"));
+        run.write(colouredDocument(), file);
+        run.open(file);
+        const int count = run.document().Count();
+        QWidget *editor = run.window().StageArea().editor()->widget();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_PageDown);
+        ASSERT_EQ(run.document().Count(), count + 1);
+        EXPECT_EQ(run.document().GetCurrent(), count);
+        EXPECT_TRUE(run.window().Session().Modified);
+        EXPECT_TRUE(run.enabled("EditUndo"));
+        if (undo) {
+            run.trigger("EditUndo");
+            EXPECT_EQ(run.document().Count(), count);
+        }
+        run.prompts.clear();
+        run.prompts.queue(Mq::Platform::Prompts::Button::No);
+        run.trigger("FileExit");
+        if (!undo)
+            EXPECT_EQ(run.saveQuestions(), 1) << run.asked().toStdString();
+    }
+}
