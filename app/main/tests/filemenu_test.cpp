@@ -321,6 +321,22 @@ TEST(FileMenu, AnAutoSaveBacksUpWhatWasTypedAndLeavesTheDocumentAlone)
     EXPECT_FALSE(saved.contains("MarrowquillBackup"));
 }
 
+// What is typed in the first seconds, before the timer's first tick takes the interval on, is
+// backed up on the tick after it like any later change.
+TEST(FileMenu, TheFirstSecondsOfASessionAreBackedUpToo)
+{
+    EditorRun run;
+    const QString folder = run.work.filePath(QStringLiteral("Backup"));
+    QDir().mkpath(folder);
+    run.app->preferences().AutoSaveDirectory = folder;
+    run.app->preferences().AutoSaveInterval = 1;
+    run.type(QStringLiteral("early words"));
+    run.files().AutoSaveTimerTimer(); // the first tick, 10 s after the start
+    run.files().AutoSaveTimerTimer();
+    const QByteArray backup = contents(QDir(folder).filePath("MarrowquillBackup0.usf"));
+    EXPECT_TRUE(backup.contains("early words")) << backup.toStdString();
+}
+
 // File > Recover backup shows the recovery window over the auto-save folder; the chosen backup
 // replaces the document, and Save as is offered for it.
 TEST(FileMenu, RecoverBackupLoadsTheBackupChosenInTheRecoveryWindow)
