@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -519,4 +520,35 @@ TEST(FileMenu, APropertiesChangeIsAChangeToSave)
             EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
         }
     }
+}
+
+// A new document's one empty subtitle is a place to start typing, not a subtitle with faults: the
+// global check reports no error in it. Once it has text, it is checked like any other.
+TEST(FileMenu, TheGlobalCheckFindsNothingToReportInANewDocument)
+{
+    EditorRun run;
+    run.window().show();
+    run.trigger("FileNew");
+    QStringList shown;
+    // The check's window waits for an answer: each time it shows, it is answered No.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("GlobalCheckFormInstance") || !w->isVisible())
+                continue;
+            QLabel *type = w->findChild<QLabel *>(QStringLiteral("ErrorType"));
+            shown << (type ? type->text() : QStringLiteral("?"));
+            w->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+        }
+    });
+    answer.start(5);
+    run.prompts.clear();
+    run.trigger("FormatGlobalcheck");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    ASSERT_EQ(run.prompts.asked().size(), 1);
+    EXPECT_EQ(run.prompts.asked().first().text, QStringLiteral("No errors found after text #0"));
+
+    run.type(QStringLiteral("Words"));
+    run.trigger("FormatGlobalcheck");
+    EXPECT_FALSE(shown.isEmpty()) << "a subtitle with text and no cues is reported";
 }
