@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QPushButton>
@@ -46,7 +48,8 @@ struct Workplace
     }
     ~Workplace() { qunsetenv("MARROWQUILL_TCBOARD"); }
     QString backups() const { return work.filePath(QStringLiteral("Backup")); }
-    QString film() const { return work.filePath(QStringLiteral("film.usf")); }
+    // PAC, which has no title of its own to tell whose work a backup is.
+    QString film() const { return work.filePath(QStringLiteral("film.pac")); }
 
     // The editor in a process of its own: "saved words" saved as film.usf, " unsaved words"
     // typed after them and backed up; then killed.
@@ -68,13 +71,13 @@ struct Workplace
     QTemporaryDir settings, work;
 };
 
-// The recovery window's rows (file name lines).
+// The recovery window's rows (their "Filename" cells: the backup, and whose work it is).
 QStringList rows(TAutoSaveRecoveryForm &form)
 {
     QStringList names;
     const QAbstractItemModel *model = form.Tree()->model();
     for (int row = 0; row < model->rowCount(); ++row)
-        names << model->index(row, 1).data().toString().section(u'\n', 0, 0);
+        names << model->index(row, 1).data().toString();
     return names;
 }
 
@@ -93,6 +96,7 @@ TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
         auto app = std::make_unique<Application>(
             QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
         QStringList listed;
+        QString proposed;
         ModalAnswers answers({
             {QStringLiteral("AutoSaveRecoveryForm"),
              [&](QWidget &w) {
@@ -111,10 +115,15 @@ TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
                  form.OkButton()->click();
                  return true;
              }},
-            {QStringLiteral("QFileDialog"), [](QWidget &) { return true; }}, // Save as: later
+            {QStringLiteral("QFileDialog"),
+             [&proposed](QWidget &w) { // Save as: later
+                 auto &dialog = dynamic_cast<QFileDialog &>(w);
+                 proposed = dialog.selectedFiles().value(0);
+                 return true;
+             }},
         });
         app->start();
-        EXPECT_EQ(listed, QStringList{QStringLiteral("MarrowquillBackup0.usf")});
+        EXPECT_EQ(listed, QStringList{QStringLiteral("MarrowquillBackup0.usf\n (film.pac)")});
         QString text;
         for (int i = 0; i < app->document().current().Count(); ++i)
             for (const QString &row : app->document().current().At(i).Lines)
@@ -123,6 +132,10 @@ TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
             EXPECT_EQ(text, QStringLiteral("saved words unsaved words"));
             EXPECT_EQ(app->window()->Session().FileName,
                       QDir(place.backups()).filePath(QStringLiteral("MarrowquillBackup0.usf")));
+            // Save as offers the work's own file, never the backup folder.
+            EXPECT_EQ(QFileInfo(proposed).absolutePath(), QFileInfo(place.film()).absolutePath());
+            EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("film")))
+                << proposed.toStdString();
         } else {
             // The last file was stored when it was saved, so it is back.
             EXPECT_EQ(text, QStringLiteral("saved words"));
