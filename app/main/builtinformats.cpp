@@ -9,6 +9,8 @@
 #include <formats/registry/filefactory.h>
 #include <formats/text/plaintext.h>
 #include <formats/textroutines/textfileroutines.h>
+#include <formats/usf/usfreader.h>
+#include <formats/usf/usfwriter.h>
 
 namespace Mq::App {
 
@@ -162,6 +164,25 @@ bool BuiltInFormats::Save(const QString &fileName, Core::TMemManager &document,
 {
     const auto *entry = m_factory->FindByExtension(fileName, ptExportFile);
     return m_factory->SaveFile(fileName, entry, document, &warnings);
+}
+
+bool BuiltInFormats::SaveBackup(const QString &fileName, Core::TMemManager &document,
+                                const QString &sourceFile, QStringList &warnings)
+{
+    FormatOperation op({}, m_prompter);
+    Formats::Usf::UsfWriteSettings settings = textSettings().Usf;
+    settings.SourceFile = sourceFile;
+    const bool ok = Formats::Usf::WriteUSFFile(fileName, document, settings, op);
+    warnings += op.warnings();
+    return ok;
+}
+
+QString BuiltInFormats::BackupSource(const QString &backup)
+{
+    // The header only: the source is named in the metadata.
+    FormatOperation op;
+    Core::MetaData meta;
+    return Formats::Usf::ReadUSFHeaderFile(backup, meta, op) ? meta.FileName : QString();
 }
 
 bool BuiltInFormats::CanSave(const QString &fileName) const

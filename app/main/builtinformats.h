@@ -54,6 +54,9 @@ public:
 
     bool Open(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
     bool Save(const QString &fileName, Core::TMemManager &document, QStringList &warnings) override;
+    bool SaveBackup(const QString &fileName, Core::TMemManager &document, const QString &sourceFile,
+                    QStringList &warnings) override;
+    QString BackupSource(const QString &backup) override;
     bool CanSave(const QString &fileName) const override;
     bool CanOpen(const QString &fileName) const override;
     QStringList PluginFilters(bool forSave) const override;

@@ -748,6 +748,7 @@ void TForm1::wireOverview()
         });
     }
     m_search->StoreEditor = [this] { m_files->StoreEditor(); };
+    m_search->MetaDataChanged = [this] { m_session.Modified = true; };
     m_search->DialogPlace = [this] { return m_stage->mapToGlobal(QPoint(0, 0)); };
     // Their close buttons are "Disable context window" and "Disable notes window"; only a close
     // event means the subtitler closed one: exit, full screen and tabbing hide them as well.

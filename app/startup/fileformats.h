@@ -21,6 +21,20 @@ public:
                       QStringList &warnings) = 0;
     virtual bool Save(const QString &fileName, Core::TMemManager &document,
                       QStringList &warnings) = 0;
+    // An automatic backup (USF) that names sourceFile as the file whose work it holds, so that
+    // the recovery can say whose work it is and offer to save it there again.
+    virtual bool SaveBackup(const QString &fileName, Core::TMemManager &document,
+                            const QString &sourceFile, QStringList &warnings)
+    {
+        Q_UNUSED(sourceFile);
+        return Save(fileName, document, warnings);
+    }
+    // The file a backup written by SaveBackup names as its work's source; empty when none.
+    virtual QString BackupSource(const QString &backup)
+    {
+        Q_UNUSED(backup);
+        return {};
+    }
     // True when a writer exists for the file name.
     virtual bool CanSave(const QString &fileName) const = 0;
     // The plug-in formats' file-dialog filters, "Caption (*.ext)", which stand ahead of the

@@ -70,8 +70,9 @@ QString BackupListModel::fileNameText(const BackupEntry &entry)
 {
     if (!entry.readable)
         return entry.fileName + u'\n' + QStringLiteral(" (this backup cannot be read)");
-    return entry.fileName + u'\n' + QStringLiteral(" (") + QFileInfo(entry.meta.Title).fileName() +
-           u')';
+    // Whose work it is: the file it was taken from; a backup that names none, its title.
+    const QString source = entry.meta.FileName.isEmpty() ? entry.meta.Title : entry.meta.FileName;
+    return entry.fileName + u'\n' + QStringLiteral(" (") + QFileInfo(source).fileName() + u')';
 }
 
 QString BackupListModel::statisticsText(const BackupEntry &entry)

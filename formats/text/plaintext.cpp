@@ -152,9 +152,15 @@ bool LoadTextFile(const QString &fileName, Core::TMemManager &document, FormatOp
     if (!ReadWholeFile(fileName, bytes, MaxTextFileSize, op))
         return false;
     const QString text = DecodeText(bytes);
-    // Read all the same (the subtitler may want what text there is), but never silently.
-    if (LooksBinary(text))
-        op.warn(BinaryContentWarning.arg(QDir::toNativeSeparators(fileName)));
+    // The subtitler may want what text there is, but reading it replaces the document: asked
+    // first, and No when nobody can be asked.
+    if (LooksBinary(text)) {
+        const QString name = QDir::toNativeSeparators(fileName);
+        if (!op.askYesNo(BinaryContentQuestion.arg(name), false)) {
+            op.warn(BinaryContentRefused.arg(name));
+            return false;
+        }
+    }
     document.Clear();
     ParseTextLines(SplitLines(text, false), document, op);
     op.progress(0);

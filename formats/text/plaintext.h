@@ -17,17 +17,20 @@ class TMemManager;
 namespace Mq::Formats::Text {
 
 inline const QString BlockSeparator = QStringLiteral("\t\t");
-// Given with a file read as text whose contents are binary data (%1: the file).
-inline const QString BinaryContentWarning =
-    QStringLiteral("The file \"%1\" looks like a binary file, not text: it was opened as text, "
-                   "but its contents may not be subtitles.");
+// Asked before a file whose contents are binary data is read as text (%1: the file); the answer
+// No (also the answer when nobody can be asked) leaves it unread, with BinaryContentRefused.
+inline const QString BinaryContentQuestion =
+    QStringLiteral("The file \"%1\" looks like a binary file, not text: its contents may not be "
+                   "subtitles. Read it as text all the same?");
+inline const QString BinaryContentRefused =
+    QStringLiteral("The file \"%1\" looks like a binary file, not text: it was not read.");
 
 // False when the file cannot be written; an existing file then stays as it was.
 bool SaveTextFile(const QString &fileName, bool withCues, const Core::TMemManager &document,
                   FormatOperation &op);
 // False when the file is missing (no message) or cannot be opened (the operation is told why).
-// Clears the document before reading. Binary contents are read all the same, with
-// BinaryContentWarning.
+// Clears the document before reading. Binary contents are read only when the operation's
+// question says so; refused, the document is left as it was.
 bool LoadTextFile(const QString &fileName, Core::TMemManager &document, FormatOperation &op);
 
 // The reading step on text already decoded; for tests and the fuzz target.

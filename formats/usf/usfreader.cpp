@@ -58,6 +58,7 @@ enum class El : uint8_t {
     ReferenceCode,
     Profile,
     Video,
+    SourceFile,
     Path
 };
 
@@ -95,6 +96,7 @@ El elementOf(QStringView name)
         {QLatin1StringView("profile"), El::Profile},
         {QLatin1StringView("video"), El::Video},
         {QLatin1StringView("path"), El::Path},
+        {QLatin1StringView("sourcefile"), El::SourceFile},
     };
     for (const auto &[text, element] : names)
         if (text.size() == name.size() && text == name)
@@ -300,6 +302,8 @@ void Reader::characters(QStringView text)
             m_meta.Date = Core::ISOStrToDateTime(text.trimmed().toString());
         } else if (current == El::Comment) {
             m_meta.Comment = withCrLf(text.toString());
+        } else if (current == El::SourceFile) {
+            m_meta.FileName = text.toString();
         } else if (current == El::Name) {
             if (parent == El::Editor)
                 m_meta.EditorName = text.toString();

@@ -210,6 +210,8 @@ void Writer::metadata(const Core::TMemManager &doc, const Core::MetaData &meta,
     close(2);
     text(2, QStringLiteral("date"), Core::DateTimeToISOStr(Core::MetaData::Clock()()));
     text(2, QStringLiteral("comment"), meta.Comment);
+    if (!settings.SourceFile.isEmpty())
+        text(2, QStringLiteral("sourcefile"), settings.SourceFile);
     close(1);
 }
 

@@ -24,6 +24,9 @@ struct UsfWriteSettings
     QString LocaleLanguageCode; // its abbreviated name, for an empty LanguageCode
     bool IncludeZeroSubtitle = true;
     bool SpacedItalics = false;
+    // A backup's: the file whose work it holds, written as "sourcefile" at the end of the
+    // metadata (read back as the metadata's FileName). Other saves leave it empty and write none.
+    QString SourceFile;
 };
 
 // The file's bytes (UTF-8). An empty Title becomes fileName without its folder, an empty Language

@@ -5,7 +5,9 @@
 #include "modalanswers.h"
 
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/editorcontrol.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
 #include <formats/dialogs/autosaverecoveryform.h>
@@ -13,10 +15,14 @@
 #include <platform/registry/hive.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -42,7 +48,8 @@ struct Workplace
     }
     ~Workplace() { qunsetenv("MARROWQUILL_TCBOARD"); }
     QString backups() const { return work.filePath(QStringLiteral("Backup")); }
-    QString film() const { return work.filePath(QStringLiteral("film.usf")); }
+    // PAC, which has no title of its own to tell whose work a backup is.
+    QString film() const { return work.filePath(QStringLiteral("film.pac")); }
 
     // The editor in a process of its own: "saved words" saved as film.usf, " unsaved words"
     // typed after them and backed up; then killed.
@@ -64,13 +71,13 @@ struct Workplace
     QTemporaryDir settings, work;
 };
 
-// The recovery window's rows (file name lines).
+// The recovery window's rows (their "Filename" cells: the backup, and whose work it is).
 QStringList rows(TAutoSaveRecoveryForm &form)
 {
     QStringList names;
     const QAbstractItemModel *model = form.Tree()->model();
     for (int row = 0; row < model->rowCount(); ++row)
-        names << model->index(row, 1).data().toString().section(u'\n', 0, 0);
+        names << model->index(row, 1).data().toString();
     return names;
 }
 
@@ -89,6 +96,7 @@ TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
         auto app = std::make_unique<Application>(
             QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
         QStringList listed;
+        QString proposed;
         ModalAnswers answers({
             {QStringLiteral("AutoSaveRecoveryForm"),
              [&](QWidget &w) {
@@ -107,10 +115,15 @@ TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
                  form.OkButton()->click();
                  return true;
              }},
-            {QStringLiteral("QFileDialog"), [](QWidget &) { return true; }}, // Save as: later
+            {QStringLiteral("QFileDialog"),
+             [&proposed](QWidget &w) { // Save as: later
+                 auto &dialog = dynamic_cast<QFileDialog &>(w);
+                 proposed = dialog.selectedFiles().value(0);
+                 return true;
+             }},
         });
         app->start();
-        EXPECT_EQ(listed, QStringList{QStringLiteral("MarrowquillBackup0.usf")});
+        EXPECT_EQ(listed, QStringList{QStringLiteral("MarrowquillBackup0.usf\n (film.pac)")});
         QString text;
         for (int i = 0; i < app->document().current().Count(); ++i)
             for (const QString &row : app->document().current().At(i).Lines)
@@ -119,6 +132,10 @@ TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
             EXPECT_EQ(text, QStringLiteral("saved words unsaved words"));
             EXPECT_EQ(app->window()->Session().FileName,
                       QDir(place.backups()).filePath(QStringLiteral("MarrowquillBackup0.usf")));
+            // Save as offers the work's own file, never the backup folder.
+            EXPECT_EQ(QFileInfo(proposed).absolutePath(), QFileInfo(place.film()).absolutePath());
+            EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("film")))
+                << proposed.toStdString();
         } else {
             // The last file was stored when it was saved, so it is back.
             EXPECT_EQ(text, QStringLiteral("saved words"));
@@ -137,4 +154,51 @@ TEST(CrashRecovery, AfterAKillTheNextStartReopensTheLastFileAndOffersTheBackups)
         app->start();
         app->stop();
     }
+}
+
+// The session after a kill writes its own backups next to the killed session's: new work backed up
+// after the restart never replaces the backup of the work the kill would otherwise have cost.
+TEST(CrashRecovery, TheNextSessionsBackupsLeaveTheKilledSessionsBackupInPlace)
+{
+    Workplace place;
+    place.killAfterWork();
+    if (testing::Test::HasFatalFailure())
+        return;
+    const QString crashed =
+        QDir(place.backups()).filePath(QStringLiteral("MarrowquillBackup0.usf"));
+    QFile before(crashed);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray crashedBytes = before.readAll();
+    ASSERT_TRUE(crashedBytes.contains("unsaved words"));
+
+    Mq::Platform::Prompts::TestPrompts prompts;
+    auto app = std::make_unique<Application>(
+        QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
+    ModalAnswers answers({{QStringLiteral("AutoSaveRecoveryForm"), [](QWidget &w) {
+                               auto &form = dynamic_cast<TAutoSaveRecoveryForm &>(w);
+                               if (form.Tree()->model()->rowCount() == 0)
+                                   return false;
+                               form.CancelButton()->click();
+                               return true;
+                           }}});
+    app->start();
+    FileCommands &files = app->window()->Files();
+    files.AutoSaveTimerTimer(); // takes the interval of the settings on
+    for (const char *words : {" other words", " and more"}) {
+        QWidget *editor = app->window()->StageArea().editor()->widget();
+        editor->setFocus();
+        QTest::keyClicks(editor, QString::fromLatin1(words));
+        files.AutoSaveTimerTimer();
+    }
+    QFile after(crashed);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == crashedBytes) << "the killed session's backup was written over";
+    QByteArray newest;
+    for (const QString &name : QDir(place.backups()).entryList(QDir::Files)) {
+        QFile f(QDir(place.backups()).filePath(name));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("other words and more"))
+            newest = name.toUtf8();
+    }
+    EXPECT_FALSE(newest.isEmpty()) << "no backup of the new session's work";
+    app->stop();
 }

@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -320,6 +322,22 @@ TEST(FileMenu, AnAutoSaveBacksUpWhatWasTypedAndLeavesTheDocumentAlone)
     EXPECT_FALSE(saved.contains("MarrowquillBackup"));
 }
 
+// What is typed in the first seconds, before the timer's first tick takes the interval on, is
+// backed up on the tick after it like any later change.
+TEST(FileMenu, TheFirstSecondsOfASessionAreBackedUpToo)
+{
+    EditorRun run;
+    const QString folder = run.work.filePath(QStringLiteral("Backup"));
+    QDir().mkpath(folder);
+    run.app->preferences().AutoSaveDirectory = folder;
+    run.app->preferences().AutoSaveInterval = 1;
+    run.type(QStringLiteral("early words"));
+    run.files().AutoSaveTimerTimer(); // the first tick, 10 s after the start
+    run.files().AutoSaveTimerTimer();
+    const QByteArray backup = contents(QDir(folder).filePath("MarrowquillBackup0.usf"));
+    EXPECT_TRUE(backup.contains("early words")) << backup.toStdString();
+}
+
 // File > Recover backup shows the recovery window over the auto-save folder; the chosen backup
 // replaces the document, and Save as is offered for it.
 TEST(FileMenu, RecoverBackupLoadsTheBackupChosenInTheRecoveryWindow)
@@ -404,10 +422,10 @@ TEST(FileMenu, TheReopenMenuListsTheFilesOfThisSessionAtOnce)
     EXPECT_EQ(run.app->document().current().Count(), 3);
 }
 
-// A binary subtitle file renamed to ".txt" opens as text (the subtitler may want what text there
-// is) but never silently: the file warnings balloon says that it looks binary. A real text file
-// opens without one.
-TEST(FileMenu, BinaryContentUnderATextNameOpensWithAWarning)
+// A binary subtitle file renamed to ".txt" replaces the document only when the subtitler says so
+// (there may be text in it worth having): No keeps the open document and its name. A real text
+// file opens without a question.
+TEST(FileMenu, BinaryContentUnderATextNameIsReadOnlyWhenTheSubtitlerSaysSo)
 {
     EditorRun run;
     const QString binary = run.work.filePath(QStringLiteral("renamed.txt"));
@@ -420,33 +438,117 @@ TEST(FileMenu, BinaryContentUnderATextNameOpensWithAWarning)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("\t\t\t\t00:00:01:00\r\n\t\t\t\t00:00:02:00\r\nHello\r\n\t\t\r\n");
     }
+    const QString kept = run.savePac(QStringLiteral("kept.pac"), 3);
+    const QString question =
+        QStringLiteral("The file \"%1\" looks like a binary file, not text: its contents may not "
+                       "be subtitles. Read it as text all the same?")
+            .arg(binary);
     const struct
     {
         QString file;
-        QStringList warnings;
+        Button answer; // to the question, when one comes
+        QString question;
+        QString opened; // the document's file afterwards
     } cases[] = {
-        {binary,
-         {QStringLiteral("The file \"%1\" looks like a binary file, not text: it was "
-                         "opened as text, but its contents may not be subtitles.")
-              .arg(binary)}},
-        {text, {}},
+        {binary, Button::No, question, kept},
+        {binary, Button::Yes, question, binary},
+        {text, Button::Yes, QString(), text},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
-        run.files().ChooseOpenFile = [c] { return c.file; };
-        run.trigger("FileOpen");
-        EXPECT_EQ(run.app->window()->Session().FileName, c.file);
-        EXPECT_TRUE(run.prompts.asked().isEmpty());
+        SCOPED_TRACE(c.file.toStdString() + (c.answer == Button::Yes ? " yes" : " no"));
+        run.open(kept);
+        ASSERT_EQ(run.app->window()->Session().FileName, kept);
+        const QString keptText = run.text();
+        run.prompts.clear();
+        if (!c.question.isEmpty())
+            run.prompts.queue(c.answer);
+        run.open(c.file);
+        EXPECT_EQ(run.app->window()->Session().FileName, c.opened);
+        QStringList asked;
+        for (const auto &p : run.prompts.asked())
+            asked << p.text;
+        if (c.question.isEmpty()) {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+        } else {
+            ASSERT_FALSE(asked.isEmpty());
+            EXPECT_EQ(asked.first(), c.question);
+        }
+        if (c.opened == kept)
+            EXPECT_EQ(run.text(), keptText);
         auto *balloon =
             run.app->window()->findChild<WarningBalloon *>(QStringLiteral("BalloonHint1"));
-        if (c.warnings.isEmpty()) {
-            EXPECT_TRUE(!balloon || !balloon->isVisible());
-        } else {
-            ASSERT_NE(balloon, nullptr);
-            EXPECT_TRUE(balloon->isVisible());
-            EXPECT_EQ(balloon->title(), QStringLiteral("File warnings"));
-            EXPECT_EQ(balloon->text(), c.warnings.join(u'\n'));
+        if (balloon)
             balloon->hide();
+    }
+}
+
+// A title typed in File > Properties is a change like any other: Exit asks whether to save it, and
+// the saved file holds it. Cancelled, nothing changed and Exit asks nothing.
+TEST(FileMenu, APropertiesChangeIsAChangeToSave)
+{
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "Ok" : "Cancel");
+        EditorRun run;
+        run.window().show();
+        const QString film = run.work.filePath(QStringLiteral("film.usf"));
+        run.files().ChooseSaveFile = [film](const QString &) { return film; };
+        run.trigger("FileSaveAs");
+        run.files().ChooseSaveFile = nullptr;
+        ASSERT_EQ(run.app->window()->Session().FileName, film);
+        ModalAnswers answers({{QStringLiteral("PropertiesForm"), [accept](QWidget &w) {
+                                   w.findChild<QLineEdit *>("TranslatedProgramTitleEdit")
+                                       ->setText(QStringLiteral("Summer rain"));
+                                   auto &dialog = static_cast<QDialog &>(w);
+                                   if (accept)
+                                       dialog.accept();
+                                   else
+                                       dialog.reject();
+                                   return true;
+                               }}});
+        run.trigger("FileProperties");
+        EXPECT_EQ(answers.answered, QStringList{"PropertiesForm"});
+        run.prompts.clear();
+        run.prompts.queue(Button::Yes);
+        run.trigger("FileExit");
+        QStringList asked;
+        for (const auto &p : run.prompts.asked())
+            asked << p.text;
+        if (accept) {
+            EXPECT_EQ(asked, QStringList{QStringLiteral("Do you want to save: ") + film});
+            EXPECT_TRUE(contents(film).contains("<title>Summer rain</title>"));
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
         }
     }
+}
+
+// A new document's one empty subtitle is a place to start typing, not a subtitle with faults: the
+// global check reports no error in it. Once it has text, it is checked like any other.
+TEST(FileMenu, TheGlobalCheckFindsNothingToReportInANewDocument)
+{
+    EditorRun run;
+    run.window().show();
+    run.trigger("FileNew");
+    QStringList shown;
+    // The check's window waits for an answer: each time it shows, it is answered No.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("GlobalCheckFormInstance") || !w->isVisible())
+                continue;
+            QLabel *type = w->findChild<QLabel *>(QStringLiteral("ErrorType"));
+            shown << (type ? type->text() : QStringLiteral("?"));
+            w->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+        }
+    });
+    answer.start(5);
+    run.prompts.clear();
+    run.trigger("FormatGlobalcheck");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    ASSERT_EQ(run.prompts.asked().size(), 1);
+    EXPECT_EQ(run.prompts.asked().first().text, QStringLiteral("No errors found after text #0"));
+
+    run.type(QStringLiteral("Words"));
+    run.trigger("FormatGlobalcheck");
+    EXPECT_FALSE(shown.isEmpty()) << "a subtitle with text and no cues is reported";
 }

@@ -13,12 +13,14 @@
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
+#include <core/metadata.h>
 #include <core/taggedtext.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +38,17 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A USF save carries the moment it was written in <date>; two saves a second apart differ there
+// and nowhere else, so the comparison leaves that element's content out.
+QByteArray withoutWriteDate(QByteArray bytes)
+{
+    const qsizetype open = bytes.indexOf("<date>");
+    const qsizetype close = bytes.indexOf("</date>", open);
+    if (open >= 0 && close > open)
+        bytes.remove(open + 6, close - open - 6);
+    return bytes;
 }
 
 QString red()
@@ -148,7 +161,7 @@ public:
 };
 
 // One file looked at from end to end: open, page, save, and the three commands that would ask.
-void lookAt(EditorRun &run, const QString &file, const QByteArray &expected)
+void lookAt(EditorRun &run, const QString &file, QByteArray expected)
 {
     run.prompts.clear();
     run.open(file);
@@ -173,7 +186,8 @@ void lookAt(EditorRun &run, const QString &file, const QByteArray &expected)
     EXPECT_FALSE(run.enabled("EditUndo"));
 
     run.trigger("FileSave");
-    const QByteArray saved = contents(file);
+    const QByteArray saved = withoutWriteDate(contents(file));
+    expected = withoutWriteDate(expected);
     if (saved != expected) {
         // Where the bytes part, with some text around it: enough to see which rule changed it.
         qsizetype at = 0;
@@ -218,6 +232,14 @@ TEST(PageThrough, TheShippedSamplesStayAsTheyAre)
 
 TEST(PageThrough, ColoursItalicsTopRowsAndFullSubtitlesStayAsTheyAreInEveryFormat)
 {
+    // Every save a second later than the one before, as when saves straddle a second: a USF
+    // save's <date> says when it was written and is no change to the subtitles.
+    auto &clock = Mq::Core::MetaData::Clock();
+    const auto realClock = clock;
+    const auto restore = qScopeGuard([&clock, realClock] { clock = realClock; });
+    clock = [start = QDateTime(QDate(2026, 1, 2), QTime(10, 0)), n = 0]() mutable {
+        return start.addSecs(n++);
+    };
     for (const char *extension : {"pac", "rac", "890", "stl", "usf"}) {
         SCOPED_TRACE(extension);
         EditorRun run;
@@ -226,5 +248,36 @@ TEST(PageThrough, ColoursItalicsTopRowsAndFullSubtitlesStayAsTheyAreInEveryForma
         const QByteArray written = contents(file);
         ASSERT_FALSE(written.isEmpty()) << run.asked().toStdString();
         lookAt(run, file, written);
+    }
+}
+
+// Page Down on the last subtitle adds an empty one that Save writes: it is a change like any
+// other, so Exit asks about it, and Undo takes it away again and leaves nothing to ask about.
+TEST(PageThrough, PageDownAtTheEndAddsASubtitleThatIsAChange)
+{
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "undone" : "kept");
+        EditorRun run;
+        const QString file = run.work.filePath(QStringLiteral("coloured.pac"));
+        run.write(colouredDocument(), file);
+        run.open(file);
+        const int count = run.document().Count();
+        QWidget *editor = run.window().StageArea().editor()->widget();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_PageDown);
+        ASSERT_EQ(run.document().Count(), count + 1);
+        EXPECT_EQ(run.document().GetCurrent(), count);
+        EXPECT_TRUE(run.window().Session().Modified);
+        EXPECT_TRUE(run.enabled("EditUndo"));
+        if (undo) {
+            run.trigger("EditUndo");
+            EXPECT_EQ(run.document().Count(), count);
+        }
+        run.prompts.clear();
+        run.prompts.queue(Mq::Platform::Prompts::Button::No);
+        run.trigger("FileExit");
+        if (!undo)
+            EXPECT_EQ(run.saveQuestions(), 1) << run.asked().toStdString();
     }
 }

@@ -22,7 +22,6 @@ void AutoSavePolicy::adopt(const Inputs &in)
         m_timer.stop();
     else if (!m_timer.isActive())
         m_timer.start();
-    LastUndoCount = in.undoCount;
 }
 
 bool AutoSavePolicy::Tick(const Inputs &in)

@@ -38,7 +38,8 @@ public:
     // One tick: true when a backup is due now.
     bool Tick(const Inputs &in);
     // After the preferences changed: a new interval is adopted at once (a stopped timer starts
-    // again), with the undo count taken then, so no backup is due for the change alone.
+    // again). Adopting an interval never counts as a backup: changes made before it (the first
+    // seconds of a session included) are backed up on the next tick.
     void PreferencesChanged(const Inputs &in);
     // The number after nr: 0 when nr > fileCount - 1, else nr + 1.
     static int NextBackupNr(int nr, int fileCount);

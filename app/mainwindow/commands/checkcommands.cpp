@@ -218,6 +218,10 @@ void CheckCommands::walk()
     storeEditor();
     m_settings = CheckSettingsFrom(m_c.preferences);
     int i = document().GetCurrent();
+    // A document with nothing in it yet (the one empty subtitle a new document starts with, its
+    // cues the defaults) holds no subtitle to find fault with.
+    if (document().Count() == 1 && !document().HasText(0) && document().At(0).Notes.isEmpty())
+        i = document().Count();
     bool stopped = false;
     // After a jump from the summary list: the error chosen there, which the subtitler has seen.
     QString chosen;

@@ -147,6 +147,8 @@ void CueCommands::AppendFormatted()
     text.TextType =
         m_c.stage.editor()->Teletext() ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
     doc.Add(text);
+    // A subtitle more is a change: Save writes it, so Exit asks about it and Undo takes it away.
+    doc.PushUndo(text, doc.Count() - 1, Core::ukInsert);
 }
 
 void CueCommands::FormatCaptureOutIncueClick()

@@ -8,6 +8,7 @@
 
 #include <app/preferences/languages.h>
 #include <app/preferences/preferences.h>
+#include <app/preferences/preferencesio.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/fileformats.h>
 #include <app/startup/recentfiles.h>
@@ -293,6 +294,7 @@ void FileCommands::adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QS
     m_session.FileName = fileName;
     m_session.Modified = false;
     m_textFilter = 0;
+    m_recoveredSource.clear();
     emit documentLoaded();
 }
 
@@ -331,6 +333,7 @@ void FileCommands::FileNewClick()
     m_session.FileName = Untitled;
     m_session.Modified = false;
     m_textFilter = 0;
+    m_recoveredSource.clear();
     // The first subtitle is written in the checked format mode from its first keystroke.
     if (ApplyFormatMode)
         ApplyFormatMode(0);
@@ -437,7 +440,12 @@ void FileCommands::FileAutoSaveRecoveryClick()
         ShowLoadError(reason);
         return;
     }
+    // The file the backup's work came from: Save as offers its name and folder, not the
+    // backup's ("Untitled" for an untitled document's work). A backup that names none is offered
+    // under its own name.
+    const QString source = m_formats.BackupSource(backup);
     adoptFresh(std::move(fresh), backup);
+    m_recoveredSource = source;
     m_prompts.message(Kind::Information,
                       QStringLiteral("Select directory, name and type for recovered backup file."),
                       Button::Ok);
@@ -528,8 +536,10 @@ bool FileCommands::FileSaveAsClick()
     if (LeaveWordMode)
         LeaveWordMode();
     SaveFilterIndex = SaveFilterFromOpenFilter(OpenFilterIndex);
-    const QString chosen =
-        ChooseSaveFile ? ChooseSaveFile(SaveAsSuggestion()) : runSaveDialog(SaveAsSuggestion());
+    const QString suggestion = m_recoveredSource.isEmpty()
+                                   ? SaveAsSuggestion()
+                                   : FileNaming::SaveAsSuggestion(m_recoveredSource);
+    const QString chosen = ChooseSaveFile ? ChooseSaveFile(suggestion) : runSaveDialog(suggestion);
     if (chosen.isEmpty()) {
         if (ResyncReader)
             ResyncReader();
@@ -562,6 +572,7 @@ bool FileCommands::FileSaveAsClick()
         m_session.FileName = old;
     } else {
         m_session.Modified = false;
+        m_recoveredSource.clear();
         const bool text = !pluginName && (SaveFilterIndex == TextWithoutCuesFilter ||
                                           SaveFilterIndex == TextWithCuesFilter);
         m_textFilter = text ? SaveFilterIndex : 0;
@@ -708,12 +719,15 @@ void FileCommands::AutoSaveTimerTimer()
         const auto restore = qScopeGuard([&doc, &kept] { doc.SetMetaData(kept); });
         doc.GetMetaData().FileName = m_session.FileName;
         QStringList warnings;
-        saved = m_formats.Save(AutoSavePolicy::BackupName(m_prefs.AutoSaveDirectory, nr), doc,
-                               warnings);
+        saved = m_formats.SaveBackup(AutoSavePolicy::BackupName(m_prefs.AutoSaveDirectory, nr), doc,
+                                     m_session.FileName, warnings);
     }
     if (!saved)
         m_prompts.message(Kind::Error, QStringLiteral("Autosave error!"), Button::Ok);
     m_prefs.LastBackupNr = AutoSavePolicy::NextBackupNr(nr, m_prefs.AutoSaveFileCount);
+    // Stored as it advances: after a crash the next session starts after the crashed session's
+    // newest backup instead of writing over it.
+    SaveLastBackupNr(m_prefs, m_store);
     if (w)
         w->setWindowTitle(caption);
 }

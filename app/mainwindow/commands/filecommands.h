@@ -170,6 +170,8 @@ private:
     Core::TRegistryManager &m_store;
     // The text format this document was last saved as (4 without, 5 with cues; 0 unknown).
     int m_textFilter = 0;
+    // After a recovery until the next save as: the file whose work the backup held.
+    QString m_recoveredSource;
     QTimer *m_autoSaveTimer = nullptr;
     std::unique_ptr<ITickTimer> m_tickTimer;
     std::unique_ptr<AutoSavePolicy> m_autoSave;

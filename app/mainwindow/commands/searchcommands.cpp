@@ -260,8 +260,11 @@ void SearchCommands::FilePropertiesClick()
         });
     const bool accepted = ExecDialog(*m_properties);
     m_properties->SetPreferences(nullptr, nullptr, nullptr);
-    if (accepted)
-        doc.SetMetaData(meta);
+    if (!accepted || meta == doc.GetMetaData())
+        return;
+    doc.SetMetaData(meta);
+    if (MetaDataChanged)
+        MetaDataChanged();
 }
 
 } // namespace Mq::App

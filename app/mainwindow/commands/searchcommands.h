@@ -67,6 +67,8 @@ public:
     // Where the find and replace dialogs open (the video area's top left); none: where Qt puts
     // them.
     std::function<QPoint()> DialogPlace;
+    // File > Properties changed the document's metadata: a change to save like any other.
+    std::function<void()> MetaDataChanged;
     // Runs a modal dialog; true when accepted. Tests answer it without a loop.
     std::function<bool(QDialog &)> ExecDialog;
 

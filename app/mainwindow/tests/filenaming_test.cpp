@@ -116,9 +116,9 @@ struct FakeTimer final : ITickTimer
 
 } // namespace
 
-// The timer at 10 s from start-up adopts the preference on its first tick without a backup; later
-// ticks back up only when the undo count moved; 0 minutes stops the timer for good until the
-// preferences change again.
+// The timer at 10 s from start-up adopts the preference on its first tick without a backup, and
+// the changes made before it are backed up on the next tick; later ticks back up only when the
+// undo count moved; 0 minutes stops the timer for good until the preferences change again.
 TEST(AutoSavePolicy, AdoptsTheIntervalThenBacksUpOnlyAfterChanges)
 {
     FakeTimer timer;
@@ -128,7 +128,7 @@ TEST(AutoSavePolicy, AdoptsTheIntervalThenBacksUpOnlyAfterChanges)
     in.undoCount = 3;
     EXPECT_FALSE(policy.Tick(in));
     EXPECT_EQ(timer.ms, 600000);
-    EXPECT_EQ(policy.LastUndoCount, 3);
+    EXPECT_TRUE(policy.Tick(in)); // the three changes of the first seconds
     EXPECT_FALSE(policy.Tick(in));
     in.undoCount = 4;
     EXPECT_TRUE(policy.Tick(in));
@@ -149,6 +149,7 @@ TEST(AutoSavePolicy, AdoptsTheIntervalThenBacksUpOnlyAfterChanges)
     policy.PreferencesChanged(in);
     EXPECT_TRUE(timer.active);
     EXPECT_EQ(timer.ms, 120000);
+    EXPECT_TRUE(policy.Tick(in)); // the changes made while the timer was stopped
     EXPECT_FALSE(policy.Tick(in));
     in.undoCount = 12;
     EXPECT_TRUE(policy.Tick(in));

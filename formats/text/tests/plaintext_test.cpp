@@ -226,9 +226,10 @@ TEST(PlainText, OversizedFileIsRefusedWithAReadableMessage)
                                          QStringLiteral(" is too large, cannot load subtitles.")});
 }
 
-// Binary contents read as text give a warning (and are read all the same); text with the odd
-// control character, and Unicode text whose bytes hold zeros, does not.
-TEST(PlainText, BinaryContentsAreReadWithAWarning)
+// Binary contents are read as text only when the question is answered Yes; No, or nobody to ask,
+// leaves the document alone with the reason. Text with the odd control character, and Unicode
+// text whose bytes hold zeros, is read without a question.
+TEST(PlainText, BinaryContentsAreReadOnlyWhenTheQuestionSaysSo)
 {
     const QByteArray line = "Hello world, a subtitle line\r\n"; // 30 characters
     QByteArray oneInTwenty = QByteArray(19, 'a') + '\x1B';
@@ -265,12 +266,25 @@ TEST(PlainText, BinaryContentsAreReadWithAWarning)
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("renamed.txt"));
         writeFile(path, c.bytes);
-        Core::TMemManager doc;
-        FormatOperation op;
-        EXPECT_TRUE(LoadTextFile(path, doc, op));
-        const QStringList expected =
-            c.binary ? QStringList{BinaryContentWarning.arg(QDir::toNativeSeparators(path))}
-                     : QStringList();
-        EXPECT_EQ(op.warnings(), expected);
+        const QString name = QDir::toNativeSeparators(path);
+        for (const int answer : {-1, 0, 1}) { // nobody to ask, No, Yes
+            SCOPED_TRACE(answer);
+            TestSupport::ScriptedPrompter prompter;
+            if (answer >= 0)
+                prompter.answers = {answer == 1};
+            FormatOperation op({}, answer >= 0 ? &prompter : nullptr);
+            Core::TMemManager doc;
+            doc.Add(Core::InitMQText());
+            const int before = doc.Count();
+            const bool read = !c.binary || answer == 1;
+            EXPECT_EQ(LoadTextFile(path, doc, op), read);
+            EXPECT_EQ(prompter.questions, c.binary && answer >= 0
+                                              ? QStringList{BinaryContentQuestion.arg(name)}
+                                              : QStringList());
+            EXPECT_EQ(op.warnings(),
+                      read ? QStringList() : QStringList{BinaryContentRefused.arg(name)});
+            if (!read)
+                EXPECT_EQ(doc.Count(), before) << "a refused file must leave the document alone";
+        }
     }
 }
