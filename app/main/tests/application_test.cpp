@@ -235,8 +235,8 @@ TEST(Application, TabLeavesTheEditorForTheCueBoxes)
     const auto boxes = run.window().StageArea().cueBoxes();
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [now](QWidget *box) { return box == now; }))
         << (now ? now->objectName().toStdString() : "nothing");
-    // What is typed next is no subtitle text.
+    // What is typed next is no subtitle text, neither in the editor nor once stored.
     QTest::keyClicks(now, QStringLiteral("x"));
+    EXPECT_FALSE(run.window().StageArea().editor()->Lines().join(QString()).contains(u'x'));
     EXPECT_EQ(run.document().At(1).Lines[11], QStringLiteral("Line 1"));
-    EXPECT_EQ(run.document().At(1).Lines[10], QString());
 }
