@@ -74,7 +74,8 @@ QRect FitVideoWindow(const LayoutInput &in, QRect r, int minLeft)
     if (in.fullScreen) {
         const int c = (exBottom(in.fullScreenRect) - exBottom(out)) / 2;
         const int d = (exRight(in.desktopRect) - exRight(out)) / 2;
-        out = edges(out.x() + d, out.y() + c, exRight(out) + d, exBottom(out) + c + 15);
+        // Moved as a whole: a taller bottom edge would stretch the picture out of its ratio.
+        out = edges(out.x() + d, out.y() + c, exRight(out) + d, exBottom(out) + c);
     }
     return out;
 }

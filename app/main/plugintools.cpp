@@ -57,9 +57,13 @@ bool PluginRunDialog::cancelRequested()
         return other->wasCanceled();
     }
     if (!m_dialog) {
+        // Over the modal window the run started from (File > Export or Import): a dialog owned by
+        // the main window stacks beneath it, where its Cancel cannot be seen or reached.
+        QWidget *owner =
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent;
         m_dialog =
             new QProgressDialog(QStringLiteral("The plug-in \"%1\" is running...").arg(m_what),
-                                QStringLiteral("Cancel"), 0, 0, m_parent);
+                                QStringLiteral("Cancel"), 0, 0, owner);
         m_dialog->setObjectName(QStringLiteral("PluginProgress"));
         m_dialog->setWindowTitle(QStringLiteral("Marrowquill"));
         // Application-modal: while the plug-in runs nothing else may start one or change the

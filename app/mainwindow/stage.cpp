@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 
 namespace Mq::App {
@@ -193,6 +194,15 @@ void Stage::setLowerBoxesVisible(bool on)
 {
     m_previewBoxes[2]->setVisible(on);
     m_previewBoxes[3]->setVisible(on);
+}
+
+void Stage::mousePressEvent(QMouseEvent *event)
+{
+    // The editor takes clicks on its glyphs only; a click anywhere else on the video area or the
+    // stage comes here. The keyboard belongs to the editor then, never to the cue box the focus
+    // was in, where Page Down would step the cue instead of paging.
+    m_editor->setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
 }
 
 void Stage::resizeEvent(QResizeEvent *event)

@@ -144,7 +144,9 @@ int WideTextWidthN(const QString &s, int count, uint8_t flags, TextCanvas *canva
         text.removeIf(isItalicMarker);
         count = int(text.size());
     }
-    if (flags & TextFlag::NoTagMarkers) {
+    // Colour-tag spacing shows every marker as "»": then it takes room even under NoTagMarkers,
+    // or the shown glyph lies over the letter after it.
+    if ((flags & TextFlag::NoTagMarkers) && !g_colorTagSpacing) {
         int markers = 0;
         StripTagMarkersCount(text.left(count), markers);
         count -= markers;

@@ -44,7 +44,7 @@ QString SpacedText(const QString &s);
 int WideTextWidth(const QString &s, uint8_t flags, TextCanvas *canvas);
 // Width of the first count characters (clamped to the row). Italic markers are removed, and the
 // spacing switches applied, only when count is the whole row; tag markers are removed under
-// NoTagMarkers and measured as "»" otherwise.
+// NoTagMarkers unless colour-tag spacing shows them, and measured as "»" otherwise.
 int WideTextWidthN(const QString &s, int count, uint8_t flags, TextCanvas *canvas);
 // Measures a fixed sample and returns its line height (font height plus external leading); without
 // a canvas, the line height of the last measurement.

@@ -107,19 +107,21 @@ QStringList BuildSpruceLines(const Core::TMemManager &document, const SpruceWrit
         if (blankDelimiter)
             line.remove(u' ');
 
-        // From the first non-empty row down; empty rows above or between text are not written.
-        int lastText = -1;
+        // From the first non-empty row to the last one. The empty rows below a top subtitle are
+        // no text: written as parts, they would come back as text rows and grow the file by ten
+        // on every open and save. An empty row between text rows is the subtitler's gap and stays.
+        int firstText = -1, lastText = -1;
         for (int row = 0; row < Core::MaxLines; ++row)
-            if (!plain.Lines[size_t(row)].isEmpty())
+            if (!plain.Lines[size_t(row)].isEmpty()) {
+                firstText = firstText < 0 ? row : firstText;
                 lastText = row;
+            }
         QStringList written;
         bool italic = true;
         QString vert = QStringLiteral("Bottom");
         if (lastText >= 0) {
-            for (int row = 0; row < Core::MaxLines; ++row) {
+            for (int row = firstText; row <= lastText; ++row) {
                 QString text = plain.Lines[size_t(row)];
-                if (text.isEmpty() && row < lastText)
-                    continue;
                 if (row == 0)
                     vert = QStringLiteral("Top");
                 if (!text.isEmpty() && !isItalicLine(text))

@@ -163,6 +163,11 @@ private:
     FormatOperation &m_op;
     std::vector<El> m_stack;
     int m_preserving = 0; // open elements that keep whitespace
+    // Tag index of each open font element, innermost last (-1: its tag was not kept).
+    std::vector<int> m_fonts;
+    // A colour of another tool's file may span a br or enclose a font that ended: the text that
+    // follows starts with the enclosing font's marker again, or it would lose its colour.
+    bool m_reopenFont = false;
     QString m_text;
     QString m_attributeText;
     MQText m_current = Core::InitMQText();
@@ -267,11 +272,14 @@ void Reader::startElement(El element)
             index = m_current.Tags.indexOf(tag);
             if (index < 0) {
                 m_op.warn(TooManyTags);
+                m_fonts.push_back(-1);
                 return;
             }
         } else {
             m_current.Tags.append(tag);
         }
+        m_fonts.push_back(int(index));
+        m_reopenFont = false;
         m_text += Core::TagMarker(int(index));
     }
 }
@@ -343,6 +351,12 @@ void Reader::characters(QStringView text)
         }
     }
     m_text.remove(u'\n');
+    if (m_reopenFont && !m_fonts.empty() &&
+        std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); })) {
+        if (m_fonts.back() >= 0)
+            m_text += Core::TagMarker(m_fonts.back());
+        m_reopenFont = false;
+    }
     m_text += text;
 }
 
@@ -364,6 +378,8 @@ bool Reader::endElement()
         if (m_document)
             m_document->Add(m_current);
         m_current = Core::InitMQText();
+        // A font around subtitles names a tag of the one that ended, not of the next.
+        std::fill(m_fonts.begin(), m_fonts.end(), -1);
         ++m_read;
         if (m_meta.SubtitleCount > 0)
             m_op.progressOf(m_read, m_meta.SubtitleCount);
@@ -371,6 +387,11 @@ bool Reader::endElement()
         m_text += u'>';
     } else if (name == El::Br) {
         insertLine();
+        m_reopenFont = true;
+    } else if (name == El::Font) {
+        if (!m_fonts.empty())
+            m_fonts.pop_back();
+        m_reopenFont = true;
     } else if (name == El::Text) {
         // Other programs end the last line with the element instead of a br.
         if (std::any_of(m_text.cbegin(), m_text.cend(), [](QChar c) { return !c.isSpace(); }))

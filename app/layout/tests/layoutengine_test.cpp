@@ -115,6 +115,31 @@ TEST(LayoutEngine, FullScreenCentresOnTheDesktopAndHidesTheSideColumn)
     EXPECT_GE(r.counters[TextIndexLabel].x(), 1920);
 }
 
+TEST(LayoutEngine, FullScreenKeepsThePicturesProportionsAndCentresIt)
+{
+    const struct
+    {
+        const char *ratio;
+        QSize screen, picture;
+    } cases[] = {
+        {"16:9", {1920, 1080}, {1920, 1080}},
+        {"4:3", {1920, 1080}, {1440, 1080}},
+        {"16:9", {1600, 1000}, {1600, 900}},
+        {"2.35:1", {1600, 1000}, {1600, 681}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ratio) + " on " + std::to_string(c.screen.width()));
+        LayoutInput in = input(0, c.screen, c.ratio);
+        in.fullScreen = true;
+        in.desktopRect = in.fullScreenRect = QRect(QPoint(0, 0), c.screen);
+        in.upperOff = in.lowerOff = true; // as the window lays out full screen
+        const LayoutResult r = ComputeLayout(in);
+        EXPECT_EQ(r.video.size(), c.picture);
+        const int above = r.video.y(), below = c.screen.height() - (r.video.bottom() + 1);
+        EXPECT_LE(std::abs(above - below), 1) << above << " above, " << below << " below";
+    }
+}
+
 TEST(LayoutEngine, ThumbnailBands)
 {
     LayoutInput in = input(1);

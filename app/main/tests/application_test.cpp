@@ -3,11 +3,13 @@
 // meets at start-up, in the help and after the preferences.
 #include "../application.h"
 #include "../boardservices.h"
+#include "editorrun.h"
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <core/logging.h>
+#include <core/widgets/tcedit.h>
 #include <editing/compare/widgets/compareform.h>
 #include <platform/help/helpwindow.h>
 #include <platform/prompts/prompts.h>
@@ -174,4 +176,67 @@ TEST(Application, FileCompareTakesTheDocumentWithWhatWasJustTyped)
     EXPECT_TRUE(run.app->compareForm().isVisible());
     EXPECT_EQ(asked, QStringList{"open"});
     EXPECT_EQ(run.app->document().current().At(0).Lines[11], QStringLiteral("typed"));
+}
+
+namespace {
+
+// Three subtitles, the second current; its in cue box holds the keyboard, as after typing a cue.
+struct CueBoxFocused : Testing::EditorRun
+{
+    CueBoxFocused()
+    {
+        Mq::Core::TMemManager &doc = document();
+        doc.SetCount(0);
+        for (int i = 0; i < 3; ++i) {
+            Mq::Core::MQText t = Mq::Core::InitMQText();
+            t.Lines[11] = QStringLiteral("Line %1").arg(i);
+            t.InCue = 1000 * i;
+            t.OutCue = 1000 * i + 800;
+            doc.Add(t);
+        }
+        window().Files().documentLoaded();
+        window().GoToSubtitle(1);
+        window().activateWindow();
+        QApplication::setActiveWindow(&window());
+        inCueBox()->setFocus(Qt::MouseFocusReason);
+    }
+    QWidget *editor() { return window().StageArea().editor()->widget(); }
+    QWidget *inCueBox() { return window().StageArea().cueBoxes()[1]; }
+};
+
+} // namespace
+
+TEST(Application, AClickAnywhereOnTheVideoAreaGivesTheEditorTheKeyboard)
+{
+    CueBoxFocused run;
+    ASSERT_EQ(QApplication::focusWidget(), run.inCueBox());
+    QWidget *video = run.window().StageArea().video();
+    // The editor's rows sit at the bottom of the video area; its top corners hold no glyph.
+    const QPoint places[] = {QPoint(4, 4), QPoint(video->width() - 4, 4)};
+    for (const QPoint &place : places) {
+        run.inCueBox()->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(video, Qt::LeftButton, {}, place);
+        EXPECT_EQ(QApplication::focusWidget(), run.editor()) << place.x();
+    }
+    // Page Down now pages: the next subtitle, and no cue stepped by a frame.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(run.document().GetCurrent(), 2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(run.document().At(i).InCue, 1000 * i) << i;
+}
+
+TEST(Application, TabLeavesTheEditorForTheCueBoxes)
+{
+    CueBoxFocused run;
+    run.editor()->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), run.editor());
+    QTest::keyClick(run.editor(), Qt::Key_Tab);
+    QWidget *now = QApplication::focusWidget();
+    const auto boxes = run.window().StageArea().cueBoxes();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [now](QWidget *box) { return box == now; }))
+        << (now ? now->objectName().toStdString() : "nothing");
+    // What is typed next is no subtitle text, neither in the editor nor once stored.
+    QTest::keyClicks(now, QStringLiteral("x"));
+    EXPECT_FALSE(run.window().StageArea().editor()->Lines().join(QString()).contains(u'x'));
+    EXPECT_EQ(run.document().At(1).Lines[11], QStringLiteral("Line 1"));
 }

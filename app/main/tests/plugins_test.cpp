@@ -2,11 +2,13 @@
 // The shipped plug-ins in the running editor: loaded at start without a word, their formats ahead
 // of the built-in ones, and their scripts working on the editor's document.
 #include "../application.h"
+#include "modalanswers.h"
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <core/memmanager.h>
+#include <formats/dialogs/formatpagesform.h>
 #include <formats/plugins/pluginhost.h>
 #include <platform/prompts/prompts.h>
 
@@ -14,6 +16,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -279,6 +284,59 @@ TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_NE(window.Session().FileName, target);
+}
+
+TEST(ApplicationPlugins, TheBusyDialogOfAnExportShowsAboveTheExportWindow)
+{
+    PluginFolder folder(
+        "function Spin(sFileName: WideString): Boolean; var L: TStringList; begin\n"
+        "  L := TStringList.Create; while True do L.Add('line'); end;\n"
+        "function InitPlugin: Boolean; var e: TExportFile; begin\n"
+        "  e := PluginFactory.CreatePluginTool(ptExportFile, 'Spin', 'Spin', 'spin');\n"
+        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddExportFile(e);\n"
+        "  Result := True; end;\nbegin end.");
+    RunningEditor editor(folder.path());
+    QTemporaryDir work;
+    const QString target = work.filePath(QStringLiteral("film.spin"));
+    // File > Export: the plug-in's format, a name, Ok; the run starts inside the export window.
+    QWidget *exportWindow = nullptr;
+    Mq::App::Testing::ModalAnswers answers(
+        {{QStringLiteral("ExportForm"), [&](QWidget &w) {
+              exportWindow = &w;
+              auto &form = dynamic_cast<Mq::Formats::Dialogs::TFormatPagesForm &>(w);
+              QListWidget *list = form.FileFormatCombo();
+              for (int i = 0; i < list->count(); ++i)
+                  if (list->item(i)->text().startsWith(QStringLiteral("Spin")))
+                      list->setCurrentRow(i);
+              form.FilePath()->setText(target);
+              form.OkButton()->click();
+              return true;
+          }}});
+    // The subtitler can only press a Cancel that is on top: the busy dialog must be the window
+    // that has the input and belong to the export window, which the window manager keeps it above.
+    QWidget *busyOwner = nullptr;
+    bool busyWasModal = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(w);
+            if (!dialog || dialog->objectName() != QStringLiteral("PluginProgress") ||
+                !dialog->isVisible())
+                continue;
+            busyOwner = dialog->parentWidget();
+            busyWasModal = QApplication::activeModalWidget() == dialog;
+            if (auto *button = dialog->findChild<QPushButton *>())
+                button->click();
+        }
+    });
+    clicker.start(50);
+    editor.app.window()->Commands().action(QStringLiteral("FileExport"))->trigger();
+    clicker.stop();
+    ASSERT_NE(exportWindow, nullptr);
+    ASSERT_NE(busyOwner, nullptr) << "the busy dialog never showed";
+    EXPECT_EQ(busyOwner, exportWindow);
+    EXPECT_TRUE(busyWasModal);
+    EXPECT_FALSE(QFile::exists(target) && QFileInfo(target).size() > 0);
 }
 
 TEST(ApplicationPlugins, APluginLoopingAtStartUpIsStoppedAndTheEditorComesUp)

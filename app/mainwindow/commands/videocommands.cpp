@@ -290,8 +290,14 @@ void VideoCommands::showThumbnails(IVideoHandler &v, int64_t p)
         QSize size;
         for (const QLabel *t : thumbs)
             size = size.expandedTo(t->size());
-        QList<QImage> images(tags.back() - first + 1,
-                             size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32));
+        // Black to start with: the grab leaves the picture of a frame the clip lacks (a gap of a
+        // variable-frame-rate clip) as it was lent, and a new image holds whatever memory held.
+        QImage blank;
+        if (!size.isEmpty()) {
+            blank = QImage(size, QImage::Format_RGB32);
+            blank.fill(Qt::black);
+        }
+        QList<QImage> images(tags.back() - first + 1, blank);
         const bool grabbed = v.GrabThumbnails(images, int64_t(first) * d);
         for (int i = 0; i < n; ++i) {
             QLabel *t = thumbs[i];

@@ -169,7 +169,11 @@ struct FakeVideo final : IVideoHandler
     bool GrabThumbnails(QList<QImage> &images, int64_t start) override
     {
         log(QStringLiteral("GrabThumbnails %1 %2").arg(images.size()).arg(start / Frame));
+        lentThumbnails = images;
         for (qsizetype k = 0; k < images.size(); ++k) {
+            // A variable-frame-rate clip has no frame there: the slot keeps what it was lent.
+            if (absentFrames.contains(int(start / Frame + k)))
+                continue;
             images[k] = QImage(4, 4, QImage::Format_RGB32);
             const int g = int(start / Frame + k);
             images[k].fill(QColor(g, g, g));
@@ -207,6 +211,8 @@ struct FakeVideo final : IVideoHandler
     VideoSurfaces surfaces;
     int preferenceCalls = 0;
     bool stopWorks = true, sceneDetection = false;
+    QList<int> absentFrames;      // frames GrabThumbnails leaves untouched
+    QList<QImage> lentThumbnails; // the pictures the last grab was lent
     int64_t position = 0, lastStop = 0;
     int32_t frameCount = 1000;
     int stepsLeft = -1; // steps that succeed; -1: all

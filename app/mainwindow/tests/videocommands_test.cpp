@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Mq::App;
 using Mq::App::Testing::FakeVideo;
 using Mq::App::Testing::WindowFixture;
@@ -218,6 +220,30 @@ TEST(VideoCommands, ThumbnailsNearTheStartBeginAtTheFirstFrame)
         const int expected = i <= 5 ? i : 3 + (i - 6);
         EXPECT_EQ(t[i]->property("tag").toInt(), expected) << i;
         EXPECT_EQ(greyOf(t[i]), expected) << i;
+    }
+}
+
+TEST(VideoCommands, AThumbnailOfAFrameTheClipLacksIsBlackNotUninitialised)
+{
+    // A variable-frame-rate clip has no frames 92 and 97 where the thumbnails around 95 look.
+    VideoWindow w(true);
+    w.fake()->absentFrames = {92, 97};
+    w.fake()->playState = 5;
+    w.fake()->position = 95 * FakeVideo::Frame;
+    w.trigger("VideoStop");
+    ASSERT_FALSE(w.fake()->lentThumbnails.isEmpty());
+    // Every picture lent to the grab is black already (raw words, not what memory held).
+    for (const QImage &image : w.fake()->lentThumbnails) {
+        ASSERT_FALSE(image.isNull());
+        const auto *words = reinterpret_cast<const quint32 *>(image.constBits());
+        const qsizetype count = image.sizeInBytes() / 4;
+        EXPECT_TRUE(std::all_of(words, words + count, [](quint32 p) { return p == 0xFF000000u; }));
+    }
+    const QList<QLabel *> t = w.thumbnails();
+    for (int i = 0; i < 12; ++i) {
+        const int tag = t[i]->property("tag").toInt();
+        const bool absent = tag == 92 || tag == 97;
+        EXPECT_EQ(greyOf(t[i]), absent ? 0 : tag) << "thumbnail " << i << " (frame " << tag << ")";
     }
 }
 

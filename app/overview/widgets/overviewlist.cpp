@@ -42,16 +42,20 @@ public:
         painter->setFont(font);
         painter->setPen(look.text);
         Core::PainterTextCanvas canvas(*painter);
+        // On a light row the text is drawn as on paper, by the rule the printout uses: a white
+        // tag (the editor's own "White") is drawn black, never white on white.
+        const uint8_t flags =
+            RowFlags | (look.background.lightness() >= 160 ? Core::TextFlag::WhitePaper : 0);
         const int lineHeight = model.lineHeight();
         int k = 0;
         for (int row = 0; row < Core::MaxLines; ++row) {
             const QString &line = subtitle.Lines[size_t(row)];
             if (line.isEmpty())
                 continue;
-            const int width = Core::WideTextWidth(line, RowFlags, &canvas);
+            const int width = Core::WideTextWidth(line, flags, &canvas);
             const int x = RowTextX(subtitle.Alignment[size_t(row)], rect.width(), width,
                                    m_list.colors().showAlignment);
-            Core::DrawTaggedText(rect.left() + x, rect.top() + lineHeight * k, line, rect, RowFlags,
+            Core::DrawTaggedText(rect.left() + x, rect.top() + lineHeight * k, line, rect, flags,
                                  &canvas, subtitle.Tags);
             ++k;
         }

@@ -72,7 +72,9 @@ TEST_F(TaggedDraw, MeasuresWithFlagsAndSpacing)
         {"a<b>c", -1, TextFlag::ItalicMarkers, true, false, 50},
         {"a<b>c", -1, 0, true, false, 50}, // spacing applies with italic markers only
         {"a" + M0 + "b", -1, TextFlag::ItalicMarkers, false, true, 40},
-        {"a" + M0 + "b", -1, TextFlag::ItalicMarkers | TextFlag::NoTagMarkers, false, true, 30},
+        // Shown as "»" by colour-tag spacing, a marker takes room even under NoTagMarkers.
+        {"a" + M0 + "b", -1, TextFlag::ItalicMarkers | TextFlag::NoTagMarkers, false, true, 40},
+        {"a" + M0 + "b", -1, TextFlag::ItalicMarkers | TextFlag::NoTagMarkers, false, false, 20},
         {"abc", 99, 0, false, false, 30},
         {"abc", -5, 0, false, false, 0},
     };
@@ -169,9 +171,10 @@ TEST_F(TaggedDraw, ColourTagSpacingShowsMarkersInTheirRoom)
     SetColorTagSpacing(true);
     const uint8_t flags = TextFlag::ItalicMarkers | TextFlag::NoTagMarkers;
     DrawTaggedText(0, 0, "a" + M0 + "b", QRect(), flags, &canvas, RedBlue);
-    // The marker's room is the blank after it; the row is as wide as measured.
-    expectPieces(canvas, {{0, "a", Qt::black}, {10, "»", Red}, {20, "b", Red}});
-    EXPECT_EQ(WideTextWidth("a" + M0 + "b", flags, &canvas), 30);
+    // The marker's room is its glyph and the blank after it, so it never lies over the next
+    // letter; the row is as wide as measured.
+    expectPieces(canvas, {{0, "a", Qt::black}, {10, "»", Red}, {30, "b", Red}});
+    EXPECT_EQ(WideTextWidth("a" + M0 + "b", flags, &canvas), 40);
 }
 
 TEST_F(TaggedDraw, DrawsOnlyTheFirstCountCharacters)

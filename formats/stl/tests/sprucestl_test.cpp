@@ -99,10 +99,10 @@ TEST(SpruceStl, WriterEdgeCases)
          "None",
          {"$HorzAlign = Right", "00:00:01:00,00:00:02:00,plain", "$Italic = TRUE",
           "00:00:03:00,00:00:04:00"}},
-        {"line 1 written means Top, with an empty line after the text",
+        {"line 1 written means Top; the empty rows under it are no parts",
          {top},
          "None",
-         {"$HorzAlign = Left", "$VertAlign = Top", "00:00:01:00,00:00:02:00,a|||||||||||"}},
+         {"$HorzAlign = Left", "$VertAlign = Top", "00:00:01:00,00:00:02:00,a"}},
         {"tab delimiter",
          {subtitle(1000, 2000, {"x", "y"}, Core::subCenteredLeft)},
          "Tabulator",
@@ -122,6 +122,46 @@ TEST(SpruceStl, WriterEdgeCases)
         settings.ElementDelimiter = c.delimiter;
         FormatOperation op;
         EXPECT_EQ(subtitlePart(BuildSpruceLines(doc, settings, op)), c.lines);
+    }
+}
+
+TEST(SpruceStl, OpeningAndSavingAgainKeepsTheFileByteForByte)
+{
+    // Top rows, a gap between text rows and a subtitle that fills all twelve rows: each must come
+    // back as it was, on the first save and on every one after it.
+    const QByteArray rule = "//" + QByteArray(63, '=') + "\r\n";
+    const QByteArray file =
+        rule + "// DVD Spruce Subtitle file\r\n// Produced by Marrowquill\r\n// example.org\r\n" +
+        rule +
+        "$FontName\t\t\t=\tArial\r\n$FontSize\t\t\t=\t37\r\n$XOffset\t\t\t=\t20\r\n"
+        "$YOffset\t\t\t=\t0\r\n$TextContrast\t\t\t=\t15\r\n$OutLine1Contrast\t\t=\t15\r\n"
+        "$OutLine2Contrast\t\t=\t7\r\n$BackgroundContrast\t\t=\t0\r\n"
+        "$ForceDisplay\t\t\t=\tTRUE\r\n$FadeIn\t\t\t\t=\t0\r\n$FadeOut\t\t\t=\t0\r\n"
+        "$TapeOffset\t\t\t=\tFALSE\r\n$Bold\t\t\t\t= \tFALSE\r\n$Underlined\t\t\t= \tFALSE\r\n"
+        "$Italic\t\t\t\t=\tFALSE\r\n$VertAlign \t\t\t=\tBottom\r\n"
+        "$HorzAlign = Left\r\n$VertAlign = Top\r\n00:00:01:00,00:00:02:00,top|second\r\n"
+        "$VertAlign = Bottom\r\n00:00:03:00,00:00:04:00,above||below\r\n"
+        "$VertAlign = Top\r\n00:00:05:00,00:00:06:00,1|2|3|4|5|6|7|8|9|10|11|12\r\n"
+        "$VertAlign = Bottom\r\n00:00:07:00,00:00:08:00,bottom\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.stl"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    SpruceWriteSettings settings;
+    settings.ProducerAddress = QStringLiteral("example.org");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        Core::TMemManager doc;
+        FormatOperation readOp, writeOp;
+        ASSERT_TRUE(LoadSpruceSTLFile(path, doc, readOp));
+        ASSERT_EQ(doc.Count(), 4);
+        EXPECT_EQ(doc.Get(0).Lines[1], QStringLiteral("second"));
+        EXPECT_EQ(doc.Get(0).Lines[2], QString());
+        ASSERT_EQ(SaveSpruceSTLFile(path, doc, settings, writeOp), SaveResult::Saved);
+        EXPECT_EQ(TestSupport::ReadFileBytes(path), file);
     }
 }
 

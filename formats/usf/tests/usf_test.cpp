@@ -259,6 +259,60 @@ TEST(Usf, TextAfterTheLastBrIsALineOfItsOwn)
     EXPECT_EQ(centred.doc->Get(0).Alignment[11], Core::subRight);
 }
 
+TEST(Usf, AColourOfAnotherToolKeepsEveryRowItSpans)
+{
+    const QString red = Core::TagMarker(0), blue = Core::TagMarker(1);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QStringList lines; // the non-empty lines, top to bottom
+        int tags;
+    } cases[] = {
+        {"colour across a br",
+         "<font color=\"#FF0000\">One<br/>Two</font><br/>",
+         {red + "One", red + "Two"},
+         1},
+        {"colour across a br, layout between",
+         "<font color=\"#FF0000\">\n  One<br/>\n  <i>Two</i>\n</font><br/>",
+         {red + "  One", QStringLiteral("  <") + red + "Two>"},
+         1},
+        {"inner colour ends: the outer one goes on",
+         "<font color=\"#FF0000\">a<font color=\"#0000FF\">b</font>c</font><br/>",
+         {red + "a" + blue + "b" + red + "c"},
+         2},
+        // What this program writes closes a colour with its row: no second marker.
+        {"own file: colour closed and opened again per row",
+         "<font color=\"#FF0000\">One<br></br></font><font color=\"#FF0000\">Two<br></br></font>",
+         {red + "One", Core::TagMarker(1) + "Two"},
+         2},
+        {"colour ends before the next row: nothing to carry",
+         "<font color=\"#FF0000\">One</font><br/>Two<br/>",
+         {red + "One", "Two"},
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>" +
+                                c.text + "</text></subtitle>"));
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.doc->Count(), 1);
+        const MQText t = r.doc->Get(0);
+        QStringList lines;
+        for (int row = 0; row < Core::MaxLines; ++row)
+            if (!t.Lines[size_t(row)].isEmpty())
+                lines << t.Lines[size_t(row)];
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(t.Tags.size(), c.tags);
+    }
+    // A font around whole subtitles must not lend the first one's tag to the next.
+    ReadResult around = read(usf("<font color=\"#FF0000\"><subtitle><text>a<br/></text></subtitle>"
+                                 "<subtitle><text>b<br/></text></subtitle></font>"));
+    ASSERT_TRUE(around.ok);
+    ASSERT_EQ(around.doc->Count(), 2);
+    EXPECT_EQ(around.doc->Get(1).Lines[11], QStringLiteral("b"));
+}
+
 TEST(Usf, ThirteenthLinePushesOutTheFirstAndAlignmentIsPerRead)
 {
     QByteArray lines;

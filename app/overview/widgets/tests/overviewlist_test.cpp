@@ -3,10 +3,15 @@
 #include <app/startup/documentholder.h>
 
 #include <core/memmanager.h>
+#include <core/taggedtext.h>
+#include <core/textdraw/taggeddraw.h>
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTest>
+
+#include <climits>
 
 using namespace Mq;
 using namespace Mq::App;
@@ -103,6 +108,77 @@ TEST_F(OverviewListTest, RowsArePaintedInTheirStateColours)
     EXPECT_EQ(at(selected), colors.selected);
     EXPECT_EQ(at(noted), colors.notes);
     EXPECT_EQ(at(plain), colors.plain);
+}
+
+TEST_F(OverviewListTest, TaggedRowsAreReadableAndTheirMarkersLieBesideTheText)
+{
+    // The editor's display default: colour-tag spacing on, which shows markers as "»".
+    const bool spacing = Core::ColorTagSpacing();
+    Core::SetColorTagSpacing(true);
+    const QStringList tags = {QStringLiteral("font color=\"#FFFFFF\" back-color=\"#000000\""),
+                              QStringLiteral("font color=\"#FF0000\"")};
+    const QString words = QStringLiteral("WWWW");
+    const QString lines[] = {words, Core::TagMarker(0) + words, Core::TagMarker(1) + words};
+    for (int i = 0; i < 3; ++i) {
+        Core::MQText t = holder.current().At(10 + i);
+        t.Lines[11] = lines[i];
+        t.Alignment[11] = Core::subLeft;
+        t.Tags = tags;
+        holder.current().Put(10 + i, t);
+    }
+    holder.current().SetCurrent(0);
+    list.scrollTo(model.index(10), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const QImage shot = list.viewport()->grab().toImage();
+    // Where a row's text puts ink on the white row, and the darkest ink.
+    struct Ink
+    {
+        QList<QPoint> at;
+        int darkest = 255;
+    };
+    auto inkOf = [&](int row) {
+        const QRect r = list.visualRect(model.index(row));
+        Ink ink;
+        for (int y = r.top(); y < r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c == Qt::white)
+                    continue;
+                ink.at << QPoint(x, y - r.top());
+                ink.darkest = std::min(ink.darkest, std::min(c.green(), c.blue()));
+            }
+        return ink;
+    };
+    const Ink plain = inkOf(10), white = inkOf(11), red = inkOf(12);
+    ASSERT_FALSE(plain.at.isEmpty());
+    // White-tagged text on the white row is drawn dark, exactly where the red-tagged text is.
+    EXPECT_EQ(white.at, red.at) << "white-tagged text is not drawn where other tagged text is";
+    EXPECT_LT(white.darkest, 80);
+    // A red marker is shown in room of its own: the words move right as a whole, and the
+    // marker's ink lies left of their first letter, never over it.
+    auto rightmost = [](const Ink &ink) {
+        int x = INT_MIN;
+        for (const QPoint &p : ink.at)
+            x = std::max(x, p.x());
+        return x;
+    };
+    const int shift = rightmost(red) - rightmost(plain);
+    EXPECT_GT(shift, 0);
+    int firstLetter = INT_MAX;
+    QSet<std::pair<int, int>> letters;
+    for (const QPoint &p : plain.at) {
+        firstLetter = std::min(firstLetter, p.x() + shift);
+        letters.insert({p.x() + shift, p.y()});
+    }
+    QSet<std::pair<int, int>> redInk;
+    for (const QPoint &p : red.at)
+        redInk.insert({p.x(), p.y()});
+    EXPECT_TRUE(redInk.contains(letters)) << "the words are not drawn whole after the marker";
+    const auto over = std::count_if(red.at.begin(), red.at.end(), [&](const QPoint &p) {
+        return !letters.contains({p.x(), p.y()}) && p.x() >= firstLetter;
+    });
+    EXPECT_EQ(over, 0) << "pixels of the marker lie over the first letter";
+    Core::SetColorTagSpacing(spacing);
 }
 
 TEST_F(OverviewListTest, SelectAllAndCentredCurrent)
