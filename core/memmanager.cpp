@@ -81,6 +81,20 @@ void TMemManager::Add(const MQText &text)
     insertRecord(Count(), text);
 }
 
+void TMemManager::Append(MQTexts texts)
+{
+    UpdateBracket bracket(m_view);
+    const int oldCount = Count();
+    if (m_texts.isEmpty())
+        m_texts = std::move(texts);
+    else
+        m_texts.append(std::move(texts));
+    if (m_view) {
+        for (int i = oldCount; i < Count(); ++i)
+            m_view->rowInserted(i);
+    }
+}
+
 void TMemManager::AddEmpty()
 {
     Add(InitMQText());

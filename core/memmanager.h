@@ -41,6 +41,8 @@ public:
 
     // Records
     void Add(const MQText &text);
+    // Adds all of them at the end, taking them over (a file read whole), as Add one by one would.
+    void Append(MQTexts texts);
     void AddEmpty();
     void Put(int index, const MQText &text);    // beyond the end grows the document (zero-filled)
     void Insert(int index, const MQText &text); // 0..Count

@@ -135,6 +135,34 @@ TEST(MemManager, ListKeepsOneRowPerRecord)
     EXPECT_EQ(view.depth, 0);
 }
 
+// Taking a whole read file at once leaves the document and its list as adding one by one does,
+// whether the document was cleared first or already held records.
+TEST(MemManager, AppendIsAddOneByOne)
+{
+    const MQTexts read = {textWith({"A"}, 0, 1000), textWith({"B", "b"}, 2000, 3000),
+                          textWith({"C"}, 4000, 5000)};
+    for (const bool cleared : {true, false}) {
+        FakeDocumentView addedView, appendedView;
+        TMemManager added(&addedView), appended(&appendedView);
+        if (cleared) {
+            added.Clear();
+            appended.Clear();
+        }
+        for (const MQText &t : read)
+            added.Add(t);
+        appended.Append(read);
+        ASSERT_EQ(appended.Count(), added.Count()) << cleared;
+        for (int i = 0; i < added.Count(); ++i)
+            EXPECT_TRUE(appended.At(i) == added.At(i)) << cleared << " record " << i;
+        EXPECT_EQ(appendedView.rows, addedView.rows) << cleared;
+        EXPECT_EQ(appendedView.inserted, addedView.inserted) << cleared;
+        EXPECT_TRUE(appendedView.inBracket);
+        EXPECT_EQ(appendedView.depth, 0);
+        added.SetListView(nullptr);
+        appended.SetListView(nullptr);
+    }
+}
+
 TEST(MemManager, LinesToLargeString)
 {
     const MQText t = textWith({"A", "B"});

@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace Mq::Formats::Broadcast {
@@ -146,52 +147,64 @@ QString TextCodec::decode(QByteArrayView raw, bool colourCodes) const
     QVarLengthArray<int, 256> nextSame(n);
     int firstOf[256];
     std::fill(std::begin(firstOf), std::end(firstOf), -1);
-    QVarLengthArray<int, 64> candidates;
+    // The entries that may apply, as bits in table order (no sorting per line).
+    const qsizetype entryCount = m_table.entries().size();
+    QVarLengthArray<uint64_t, 16> candidates((entryCount + 63) / 64);
+    std::fill(candidates.begin(), candidates.end(), uint64_t(0));
     for (qsizetype i = n - 1; i >= 0; --i) {
         const uint8_t b = uint8_t(raw[i]);
         done[i] = gone[i] = 0;
         if (firstOf[b] < 0)
             for (int index : m_table.entriesStartingWith(b))
-                candidates.append(index);
+                candidates[index / 64] |= uint64_t(1) << (index % 64);
         nextSame[i] = firstOf[b];
         firstOf[b] = int(i);
     }
-    std::sort(candidates.begin(), candidates.end());
 
-    for (int index : candidates) {
-        const ConversionEntry &e = m_table.entries()[index];
-        const bool pair = e.bytes.size() == 2;
-        for (int i = firstOf[uint8_t(e.bytes[0])]; i >= 0; i = nextSame[i]) {
-            if (done[i])
-                continue;
-            if (pair) {
-                // The place after a place not yet converted is never the gone half of a pair.
-                if (i + 1 >= n || done[i + 1] || raw[i + 1] != e.bytes[1])
+    qsizetype surrogates = 0;
+    for (qsizetype word = 0; word < candidates.size(); ++word) {
+        for (uint64_t bits = candidates[word]; bits; bits &= bits - 1) {
+            const ConversionEntry &e = m_table.entries()[word * 64 + std::countr_zero(bits)];
+            const bool pair = e.bytes.size() == 2;
+            for (int i = firstOf[uint8_t(e.bytes[0])]; i >= 0; i = nextSame[i]) {
+                if (done[i])
                     continue;
-                done[i + 1] = gone[i + 1] = 1;
+                if (pair) {
+                    // The place after a place not yet converted is never the gone half of a
+                    // pair.
+                    if (i + 1 >= n || done[i + 1] || raw[i + 1] != e.bytes[1])
+                        continue;
+                    done[i + 1] = gone[i + 1] = 1;
+                }
+                chars[i] = e.ch;
+                done[i] = 1;
+                surrogates += QChar::requiresSurrogates(e.ch) ? 1 : 0;
             }
-            chars[i] = e.ch;
-            done[i] = 1;
         }
     }
-    QString text;
-    text.reserve(n);
+    // One UTF-16 unit a byte but for the pairs, written in place.
+    QString text(n + surrogates, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const begin = out;
     for (qsizetype i = 0; i < n; ++i) {
         const uint8_t b = uint8_t(raw[i]);
         if (gone[i])
             continue;
         if (done[i]) {
             const char32_t ch = chars[i];
-            if (QChar::requiresSurrogates(ch))
-                text.append(QChar(QChar::highSurrogate(ch))).append(QChar(QChar::lowSurrogate(ch)));
-            else
-                text.append(QChar(char16_t(ch)));
+            if (QChar::requiresSurrogates(ch)) {
+                *out++ = QChar::highSurrogate(ch);
+                *out++ = QChar::lowSurrogate(ch);
+            } else {
+                *out++ = char16_t(ch);
+            }
         } else if (colourCodes && b >= 0xF1 && b <= 0xF8) {
-            text.append(QChar(char16_t(ColourBase + (b & 0x0F))));
+            *out++ = char16_t(ColourBase + (b & 0x0F));
         } else {
-            text.append(QChar(m_oem.toUnicode(b)));
+            *out++ = QChar(m_oem.toUnicode(b)).unicode();
         }
     }
+    text.truncate(out - begin);
     return text;
 }
 

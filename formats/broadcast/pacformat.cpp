@@ -194,10 +194,10 @@ bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
                            .arg(stop == Stop::Kind ? QStringLiteral("unknown block kind")
                                                    : QStringLiteral("damaged cues")));
 
+    const bool none = texts.isEmpty();
     document.Clear();
-    for (const MQText &text : texts)
-        document.Add(text);
-    if (texts.isEmpty())
+    document.Append(std::move(texts));
+    if (none)
         document.SetCount(1);
     document.SetCurrent(0);
 

@@ -19,22 +19,6 @@ bool ByteReader::skip(qsizetype count)
     return true;
 }
 
-bool ByteReader::peek(qsizetype offset, uint8_t &value) const
-{
-    if (offset < 0 || offset >= remaining())
-        return false;
-    value = uint8_t(m_data[m_pos + offset]);
-    return true;
-}
-
-bool ByteReader::readU8(uint8_t &value)
-{
-    if (!peek(0, value))
-        return false;
-    ++m_pos;
-    return true;
-}
-
 bool ByteReader::readU16LE(uint16_t &value)
 {
     if (remaining() < 2)

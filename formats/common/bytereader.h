@@ -23,13 +23,26 @@ public:
     bool seek(qsizetype pos);
     bool skip(qsizetype count);
 
-    bool readU8(uint8_t &value);
+    // Inline: readers of text blocks take most of their bytes one at a time.
+    bool readU8(uint8_t &value)
+    {
+        if (m_pos >= m_data.size())
+            return false;
+        value = uint8_t(m_data[m_pos++]);
+        return true;
+    }
     bool readU16LE(uint16_t &value);
     bool readU16BE(uint16_t &value);
     bool readU32LE(uint32_t &value);
     bool readBytes(qsizetype count, QByteArray &out);
     // The byte at pos() + offset without moving; false past the end.
-    bool peek(qsizetype offset, uint8_t &value) const;
+    bool peek(qsizetype offset, uint8_t &value) const
+    {
+        if (offset < 0 || offset >= remaining())
+            return false;
+        value = uint8_t(m_data[m_pos + offset]);
+        return true;
+    }
 
 private:
     QByteArrayView m_data;

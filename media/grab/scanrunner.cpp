@@ -15,6 +15,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -80,6 +81,65 @@ public:
 
 private:
     SwsContext *m_ctx = nullptr;
+};
+
+// Frame straight to the detector's tiles: swscale averages each 8 x 8 block as it converts, so
+// the full-size picture is never made (converting and tiling it cost as much as decoding). The
+// blocks are those the detector tiles from the bottom row: a top remainder is left out.
+class TileConverter
+{
+public:
+    ~TileConverter() { sws_freeContext(m_ctx); }
+
+    // False when the frame cannot be cut so (a remainder that splits the chroma rows): the
+    // caller converts the whole picture then.
+    bool convert(const AVFrame &f, std::vector<uint8_t> &tiles)
+    {
+        bool fullRange = f.color_range == AVCOL_RANGE_JPEG;
+        const AVPixelFormat format = AVPixelFormat(PlainPixelFormat(f.format, fullRange));
+        const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(format);
+        if (format < 0 || !desc || (desc->flags & AV_PIX_FMT_FLAG_PAL))
+            return false;
+        const int tilesX = f.width / 8;
+        const int tilesY = f.height / 8;
+        const int top = f.height - 8 * tilesY;
+        if (top % (1 << desc->log2_chroma_h) != 0)
+            return false;
+        tiles.clear();
+        if (tilesX == 0 || tilesY == 0)
+            return true;
+        m_ctx = sws_getCachedContext(m_ctx, tilesX * 8, tilesY * 8, format, tilesX, tilesY,
+                                     AV_PIX_FMT_BGR24, SWS_AREA, nullptr, nullptr, nullptr);
+        if (!m_ctx)
+            return false;
+        int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
+        if (sws_getColorspaceDetails(m_ctx, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0 &&
+            srcRange != int(fullRange))
+            sws_setColorspaceDetails(m_ctx, inv, fullRange, table, dstRange, b, c, s);
+        const uint8_t *planes[4] = {};
+        for (int i = 0; i < 4 && f.data[i]; ++i) {
+            const bool chroma = (i == 1 || i == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+            const int rows = chroma ? top >> desc->log2_chroma_h : top;
+            planes[i] = f.data[i] + static_cast<ptrdiff_t>(rows) * f.linesize[i];
+        }
+        const int stride = (tilesX * 3 + 63) & ~63;
+        m_small.resize(static_cast<size_t>(stride) * static_cast<size_t>(tilesY) + 64);
+        uint8_t *dst[4] = {m_small.data(), nullptr, nullptr, nullptr};
+        int dstStrides[4] = {stride, 0, 0, 0};
+        if (sws_scale(m_ctx, planes, f.linesize, 0, tilesY * 8, dst, dstStrides) != tilesY)
+            return false;
+        // The detector's order: tile rows from the bottom, left to right, blue, green, red.
+        const size_t rowBytes = static_cast<size_t>(tilesX) * 3;
+        tiles.resize(rowBytes * static_cast<size_t>(tilesY));
+        for (int ty = 0; ty < tilesY; ++ty)
+            std::copy_n(m_small.data() + static_cast<ptrdiff_t>(tilesY - 1 - ty) * stride, rowBytes,
+                        tiles.data() + rowBytes * static_cast<size_t>(ty));
+        return true;
+    }
+
+private:
+    SwsContext *m_ctx = nullptr;
+    std::vector<uint8_t> m_small;
 };
 
 } // namespace
@@ -194,6 +254,7 @@ bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
 
     auto worker = [&] {
         BgrConverter converter;
+        TileConverter tiler;
         for (;;) {
             Job job;
             std::vector<uint8_t> buffer;
@@ -217,6 +278,15 @@ bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
                 // Sized from the frame itself, whatever the clip said at open.
                 m.width = f.width;
                 m.height = f.height;
+                if (tiler.convert(f, m.tiles)) {
+                    m.ok = m.tilesOk = true;
+                    job.frame.reset();
+                    std::lock_guard lock(mutex);
+                    made.emplace(job.seq, std::move(m));
+                    spare.push_back(std::move(buffer));
+                    madeReady.notify_all();
+                    continue;
+                }
                 m.stride = (f.width * 3 + 31) & ~31;
                 buffer.resize(static_cast<size_t>(m.stride) * static_cast<size_t>(m.height));
                 m.ok = converter.convert(f, buffer.data(), m.stride);
@@ -253,7 +323,7 @@ bool ScanRunner::run(int64_t from, int64_t to, const std::atomic<bool> &stop,
                 Picture p;
                 p.index = m.index;
                 p.mediaTime = m.mediaTime;
-                p.pixels = m.pixels.data();
+                p.pixels = m.pixels.empty() ? nullptr : m.pixels.data();
                 p.size = static_cast<int64_t>(m.pixels.size());
                 p.stride = m.stride;
                 p.width = m.width;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A reader of its own on a clip for scans: decodes a stretch of frames on the calling thread as
-// fast as the decoder goes, turns the pictures into 24-bit pixels on helper threads, and hands
-// them on in frame order to one consumer thread. No clock, no sound, no sink.
+// fast as the decoder goes, turns the pictures into the scene detector's tiles (or 24-bit pixels)
+// on helper threads, and hands them on in frame order to one consumer thread. No clock, no sound,
+// no sink.
 #pragma once
 
 #include <media/engine/framereader.h>
@@ -21,11 +22,12 @@ class KeyFrameIndex;
 class ScanRunner final
 {
 public:
-    // A frame's picture as blue, green, red bytes, top row first; valid during the call only.
+    // A frame's picture, valid during the call only.
     struct Picture
     {
         int64_t index = 0;
         int64_t mediaTime = 0;
+        // Blue, green, red bytes, top row first; null when the tiles were made without them.
         const uint8_t *pixels = nullptr;
         int64_t size = 0;
         int stride = 0;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading and writing a PU2020 PAC file of 10,000 two-line subtitles with accents and colours.
+// Reading and writing a PU2020 PAC file of 10,000 and 100,000 two-line subtitles with accents
+// and colours; reading also reports the process's resident memory with the document read.
 #include <formats/broadcast/fileroutines.h>
 
 #include <core/timecode.h>
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
 
 using namespace Mq::Formats::Broadcast;
 
@@ -16,10 +19,23 @@ BroadcastTables &tables()
     return t;
 }
 
-void fill(Mq::Core::TMemManager &doc)
+// Resident memory in megabytes (0 where the system does not say).
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void fill(Mq::Core::TMemManager &doc, int count)
 {
     doc.Clear();
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < count; ++i) {
         Mq::Core::MQText t = Mq::Core::InitMQText();
         t.Lines[10] = QStringLiteral("Subtitle %1: déjà vu, señor – ").arg(i);
         t.Lines[11] = QString(QChar(0xE000)) + QStringLiteral("Ålborg og Århus, <i>ça va?</i>");
@@ -33,7 +49,7 @@ void fill(Mq::Core::TMemManager &doc)
 void BM_WritePac(benchmark::State &state)
 {
     Mq::Core::TMemManager doc;
-    fill(doc);
+    fill(doc, int(state.range(0)));
     TFileRoutines routines(&doc, {}, &tables());
     QByteArray out;
     for (auto _ : state) {
@@ -44,18 +60,35 @@ void BM_WritePac(benchmark::State &state)
 
 void BM_ReadPac(benchmark::State &state)
 {
-    Mq::Core::TMemManager doc;
-    fill(doc);
-    TFileRoutines routines(&doc, {}, &tables());
+    const int count = int(state.range(0));
     QByteArray file;
-    routines.WritePac(file);
+    {
+        Mq::Core::TMemManager source;
+        fill(source, count);
+        TFileRoutines(&source, {}, &tables()).WritePac(file);
+    }
+    Mq::Core::TMemManager doc;
+    TFileRoutines routines(&doc, {}, &tables());
     for (auto _ : state)
         routines.ReadPac(file);
-    if (doc.Count() != 10000)
+    if (doc.Count() != count)
         state.SkipWithError("wrong count");
+    // With the document read (what the file and the source freed is reused, so no difference
+    // is taken).
+    state.counters["rss_mb"] = residentMb();
 }
 
 } // namespace
 
-BENCHMARK(BM_WritePac)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
-BENCHMARK(BM_ReadPac)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
+BENCHMARK(BM_WritePac)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_ReadPac)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();

@@ -5,6 +5,7 @@
 // software renderer does. The clip is made on the first run in the temporary folder.
 // Steps come as a held key sends them: a look at the frame after the seek, then one step per
 // key repeat (40 ms); the "Burst" case steps back with no pause at all, the worst a caller can do.
+// The "OpenGop" cases use a clip whose groups are open, stepping back across a key frame.
 #include <media/engine/framesink.h>
 #include <media/engine/scaler.h>
 #include <media/engine/videoengine.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -26,35 +28,49 @@ namespace {
 
 using namespace Mq::Media;
 
-const QString &clip()
+// The clip: closed groups, or open ones, whose leading B frames refer back into the group before
+// (as broadcasters' encoders make them), so a step back across the key needs that group too.
+const QString &clip(bool openGop = false)
 {
-    static const QString path = [] {
-        const QString p = QDir::temp().filePath(QStringLiteral("mq_engine_bench_1080p.mp4"));
+    static const auto make = [](bool open) {
+        const QString p =
+            QDir::temp().filePath(open ? QStringLiteral("mq_engine_bench_1080p_open.mp4")
+                                       : QStringLiteral("mq_engine_bench_1080p.mp4"));
         if (!QFile::exists(p)) {
-            QProcess::execute(QStringLiteral("ffmpeg"), {"-v",
-                                                         "error",
-                                                         "-y",
-                                                         "-f",
-                                                         "lavfi",
-                                                         "-i",
-                                                         "testsrc2=s=1920x1080:r=25:d=20",
-                                                         "-c:v",
-                                                         "libx264",
-                                                         "-preset",
-                                                         "veryfast",
-                                                         "-g",
-                                                         "250",
-                                                         "-keyint_min",
-                                                         "250",
-                                                         "-bf",
-                                                         "2",
-                                                         "-pix_fmt",
-                                                         "yuv420p",
-                                                         p});
+            QStringList args = {"-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "testsrc2=s=1920x1080:r=25:d=20",
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "veryfast",
+                                "-g",
+                                "250",
+                                "-keyint_min",
+                                "250",
+                                "-bf",
+                                "2",
+                                "-pix_fmt",
+                                "yuv420p"};
+            if (open)
+                args << "-sc_threshold"
+                     << "0"
+                     << "-x264-params"
+                     << "open-gop=1";
+            args << p;
+            QProcess::execute(QStringLiteral("ffmpeg"), args);
         }
         return p;
-    }();
-    return path;
+    };
+    static const QString closed = make(false);
+    if (!openGop)
+        return closed;
+    static const QString open = make(true);
+    return open;
 }
 
 class ScalingSink final : public FrameSink
@@ -78,10 +94,10 @@ struct Rig
 {
     ScalingSink sink;
     VideoEngine engine;
-    Rig()
+    explicit Rig(bool openGop = false)
     {
         engine.SetPreferences(&sink, nullptr);
-        engine.SetClipFile(clip());
+        engine.SetClipFile(clip(openGop));
         if (!engine.InitializeFilePlayer())
             std::abort();
     }
@@ -164,21 +180,26 @@ BENCHMARK(BM_FfmpegCliSeek)->Unit(benchmark::kMillisecond)->Iterations(1);
 constexpr auto LookAfterSeek = std::chrono::milliseconds(500);
 constexpr auto KeyRepeat = std::chrono::milliseconds(40);
 
-// Steps one frame at a time from `from` to `to`, each step timed; paced like a held key unless
-// `burst`.
-void steps(benchmark::State &state, int from, int to, bool burst = false)
+constexpr int NoPause = std::numeric_limits<int>::max();
+
+// Steps one frame at a time from `from` to `to`, each step timed; paced like a held key, or in
+// bursts of `burst` steps with no pause within (a look at the frame between bursts).
+void steps(benchmark::State &state, int from, int to, int burst = 0, bool openGop = false)
 {
-    Rig rig;
+    Rig rig(openGop);
     std::vector<double> ms;
     int exact = 0;
     for (auto _ : state) {
         rig.engine.SeekToFrame(from);
-        if (!burst)
+        if (burst != NoPause)
             std::this_thread::sleep_for(LookAfterSeek);
         const int dir = to > from ? 1 : -1;
-        for (int n = from + dir; n != to + dir; n += dir) {
-            if (!burst && n != from + dir)
+        int taken = 0;
+        for (int n = from + dir; n != to + dir; n += dir, ++taken) {
+            if (burst <= 0 && taken > 0)
                 std::this_thread::sleep_for(KeyRepeat);
+            else if (burst > 0 && taken > 0 && taken % burst == 0)
+                std::this_thread::sleep_for(KeyRepeat * 4);
             ms.push_back(timed([&] {
                 if (dir > 0)
                     rig.engine.StepForward(true, 1);
@@ -223,8 +244,22 @@ BENCHMARK(BM_EngineStepBackAcrossKeyFrame)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_EngineStepBackAcrossKeyFrameBurst(benchmark::State &state)
 {
-    steps(state, 262, 200, true);
+    steps(state, 262, 200, NoPause);
 }
 BENCHMARK(BM_EngineStepBackAcrossKeyFrameBurst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The open-group clip: back across the key at 250 in bursts of 8 steps, as a subtitler taps
+// back a few frames, looks, and taps again.
+void BM_EngineOpenGopStepBackBursts(benchmark::State &state)
+{
+    steps(state, 262, 200, 8, true);
+}
+BENCHMARK(BM_EngineOpenGopStepBackBursts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EngineOpenGopStepBackAcrossKeyFrame(benchmark::State &state)
+{
+    steps(state, 262, 200, 0, true);
+}
+BENCHMARK(BM_EngineOpenGopStepBackAcrossKeyFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

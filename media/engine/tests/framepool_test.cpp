@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 
 namespace Mq::Media {
 namespace {
@@ -140,14 +141,18 @@ TEST(FramePool, WarmingFillsTheLatestSizeWhateverOtherSizesHold)
     const std::shared_ptr<FramePool> pool = reader.framePool();
     FrameReader::Numbering other = reader.numbering();
     other.path = Fixture::clipPath("dv.dv");
-    FrameReader large;
-    ASSERT_TRUE(large.openLike(other, &error)) << error.toStdString();
+    auto large = std::make_unique<FrameReader>();
+    ASSERT_TRUE(large->openLike(other, &error)) << error.toStdString();
     std::deque<AvFramePtr> largeHeld;
     for (int i = 0; i < 48; ++i) {
         AvFramePtr frame;
-        ASSERT_EQ(large.decodeNext(frame), 0);
+        ASSERT_EQ(large->decodeNext(frame), 0);
         largeHeld.push_back(std::move(frame));
     }
+    // Its decoder's threads go on with the pictures after those, taking large buffers as they
+    // start each (later on a busy machine, after the small reader's first picture, which made
+    // the large size the latest again). Closing it waits for them.
+    large.reset();
 
     reader.rewind();
     AvFramePtr first;
@@ -167,9 +172,8 @@ TEST(FramePool, WarmingFillsTheLatestSizeWhateverOtherSizesHold)
         if (held.size() > 8)
             held.pop_front();
     }
-    // A busy machine lets the decoders' threads run a few pictures further ahead than the warm
-    // counted on; warming another size instead would leave every picture in flight fresh (24).
-    EXPECT_LE(pool->allocated(), warmed + 8) << "fresh memory for a size that was warmed";
+    // Warming another size instead would leave every picture in flight fresh.
+    EXPECT_EQ(pool->allocated(), warmed) << "fresh memory for a size that was warmed";
     // The large pictures held all along are still theirs.
     EXPECT_EQ(Fixture::pictureMd5(*largeHeld.back()), Fixture::reference("dv.dv").md5.value(47));
 }
