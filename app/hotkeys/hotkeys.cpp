@@ -3,10 +3,13 @@
 
 #include "shortcuttext.h"
 
+#include <core/logging.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace Mq::App::Hotkeys {
@@ -35,24 +38,50 @@ QAction *FindMenuItem(const MenuNode &group, const QString &name)
     return nullptr;
 }
 
-QAction *FindShortCut(const MenuTree &menu, const QKeySequence &shortcut)
+namespace {
+
+using KeyMap = QHash<QAction *, QList<QKeySequence>>;
+
+// The items of the whole menu (every group, two levels) in menu order.
+QList<QAction *> menuItems(const MenuTree &menu)
+{
+    QList<QAction *> items;
+    for (const MenuNode &group : menu) {
+        for (const MenuNode &item : group.children) {
+            if (item.action)
+                items << item.action;
+            for (const MenuNode &sub : item.children) {
+                if (sub.action)
+                    items << sub.action;
+            }
+        }
+    }
+    return items;
+}
+
+KeyMap keysOf(const MenuTree &menu)
+{
+    KeyMap keys;
+    for (QAction *a : menuItems(menu))
+        keys.insert(a, a->shortcuts());
+    return keys;
+}
+
+// Any of an item's keys counts: a second key (Ctrl+Shift+Z for Redo) is held as much as the
+// first.
+QAction *holderOf(const MenuTree &menu, const KeyMap &keys, const QKeySequence &shortcut)
 {
     if (shortcut.isEmpty())
         return nullptr;
-    for (const MenuNode &group : menu) {
-        for (const MenuNode &item : group.children) {
-            if (item.action && item.action->shortcut() == shortcut)
-                return item.action;
-            for (const MenuNode &sub : item.children) {
-                if (sub.action && sub.action->shortcut() == shortcut)
-                    return sub.action;
-            }
-        }
+    for (QAction *a : menuItems(menu)) {
+        if (keys.value(a).contains(shortcut))
+            return a;
     }
     return nullptr;
 }
 
-void ReadIniFile(const MenuTree &menu, const HotkeyFile &file)
+// The file's lines onto keys, as ReadIniFile describes; refused lines are logged when log is set.
+void applyFile(const MenuTree &menu, const HotkeyFile &file, KeyMap &keys, bool log)
 {
     for (const MenuNode &group : menu) {
         for (const HotkeyFile::Line &line : file.lines(group.name)) {
@@ -60,10 +89,53 @@ void ReadIniFile(const MenuTree &menu, const HotkeyFile &file)
             if (!item)
                 continue;
             const QKeySequence shortcut = ShortcutFromText(line.value);
-            if (QAction *holder = FindShortCut(menu, shortcut))
-                holder->setShortcut({});
-            item->setShortcut(shortcut);
+            // The same rule as the dialog's: a typed key or one the editor handles never
+            // becomes a hot key (a hand-edited "E" would toggle italics instead of typing e).
+            if (const QString refusal = RefusalOf(shortcut); !refusal.isEmpty()) {
+                if (log)
+                    Core::LogLine(QStringLiteral("Hot keys: [%1] %2=%3 is ignored: %4")
+                                      .arg(group.name, line.key, line.value, refusal));
+                continue;
+            }
+            if (QAction *holder = holderOf(menu, keys, shortcut))
+                keys[holder].removeAll(shortcut);
+            keys[item] = shortcut.isEmpty() ? QList<QKeySequence>{} : QList{shortcut};
         }
+    }
+    // Redo also answers Ctrl+Shift+Z, as desktop programs do beside Ctrl+Y, unless another item
+    // holds that key; the file keeps one key per item, so this is put back after every reading.
+    const QKeySequence alternative(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    for (const MenuNode &group : menu) {
+        QAction *redo = FindMenuItem(group, QStringLiteral("EditRedo"));
+        if (!redo)
+            continue;
+        QList<QKeySequence> &own = keys[redo];
+        own.removeAll(alternative);
+        if (!own.isEmpty() && !holderOf(menu, keys, alternative))
+            own.append(alternative);
+        break;
+    }
+}
+
+} // namespace
+
+QAction *FindShortCut(const MenuTree &menu, const QKeySequence &shortcut)
+{
+    return holderOf(menu, keysOf(menu), shortcut);
+}
+
+QString RefusalOf(const QKeySequence &shortcut)
+{
+    return IsReservedKey(shortcut) ? ShortcutReservedMessage : QString();
+}
+
+void ReadIniFile(const MenuTree &menu, const HotkeyFile &file)
+{
+    KeyMap keys = keysOf(menu);
+    applyFile(menu, file, keys, true);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        if (it.key()->shortcuts() != it.value())
+            it.key()->setShortcuts(it.value());
     }
 }
 
@@ -142,7 +214,7 @@ QList<HotkeyConfig::Entry> HotkeyConfig::Items(int group) const
         return Entry{caption, ShortcutToText(n.action->shortcut()), n.name};
     };
     for (const MenuNode &item : g->children) {
-        if (!item.visible || !item.action || item.action->isSeparator())
+        if (!item.action || item.action->isSeparator())
             continue;
         out << entry(item);
         for (const MenuNode &sub : item.children) {
@@ -174,17 +246,35 @@ bool HotkeyConfig::Assign(int group, const QString &name, const QString &shortcu
 {
     const QKeySequence keys = ShortcutFromText(shortcut);
     const MenuTree menu = Menu ? Menu() : MenuTree{};
-    if (FindShortCut(menu, keys)) {
+    if (heldByAnother(menu, group, name, keys)) {
         if (message)
             *message = ShortcutTakenMessage;
         return false;
     }
-    if (IsReservedKey(keys)) {
+    if (const QString refusal = RefusalOf(keys); !refusal.isEmpty()) {
         if (message)
-            *message = ShortcutReservedMessage;
+            *message = refusal;
         return false;
     }
     return write(group, name, shortcut, message);
+}
+
+bool HotkeyConfig::heldByAnother(const MenuTree &menu, int group, const QString &name,
+                                 const QKeySequence &keys) const
+{
+    // What Apply will make of the menu with the file as it now is: a key written in this session
+    // for another item is taken although the menu does not show it yet, and a key an item holds
+    // now is free when the file gives that item another one.
+    const MenuNode *g = nullptr;
+    for (const MenuNode &n : menu) {
+        if (n.name.compare(m_groupNames.value(group), Qt::CaseInsensitive) == 0)
+            g = &n;
+    }
+    const QAction *self = g ? FindMenuItem(*g, name) : nullptr;
+    KeyMap after = keysOf(menu);
+    applyFile(menu, m_user, after, false);
+    const QAction *holder = holderOf(menu, after, keys);
+    return holder && holder != self;
 }
 
 bool HotkeyConfig::Delete(int group, const QString &name, QString *message)

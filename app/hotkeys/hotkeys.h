@@ -31,17 +31,23 @@ using MenuTree = QList<MenuNode>; // the top-level groups in menu order
 
 // The item of that name (any case) among the group's items and their sub-items; null if none.
 QAction *FindMenuItem(const MenuNode &group, const QString &name);
-// The first item of the whole menu (every group, two levels) that holds shortcut; null for the
-// empty shortcut or when none holds it.
+// The first item of the whole menu (every group, two levels) that holds shortcut (as any of its
+// keys); null for the empty shortcut or when none holds it.
 QAction *FindShortCut(const MenuTree &menu, const QKeySequence &shortcut);
 // Applies file onto the menu, group by group in menu order and line by line in file order:
 // the named item takes the line's shortcut from whichever item held it; an empty or unreadable
-// value leaves the item without one; unknown sections and names are ignored.
+// value leaves the item without one; unknown sections and names are ignored; a key RefusalOf
+// refuses is logged and the item keeps what it had. Edit > Redo then also gets Ctrl+Shift+Z when
+// no other item holds it.
 void ReadIniFile(const MenuTree &menu, const HotkeyFile &file);
 
 inline const QString ShortcutTakenMessage = QStringLiteral("Error! shortcut already defined.");
 inline const QString ShortcutReservedMessage =
     QStringLiteral("Error! The editor uses this key itself; choose another shortcut.");
+
+// Why a key can never be a hot key (typed text, or a key the editor handles itself), or empty:
+// the one rule of the dialog and of the file reader.
+QString RefusalOf(const QKeySequence &shortcut);
 
 class HotkeyConfig
 {
@@ -67,12 +73,13 @@ public:
 
     // "File", "Edit", ... : the groups visible at the first call, without "MenuGroup".
     QStringList Groups() const;
-    // The items of group: visible items and every sub-item of those, separators left out.
+    // The items of group and their sub-items, separators left out; hidden items too, so a command
+    // kept out of the menu can still get a key.
     QList<Entry> Items(int group) const;
 
     // The capture box's key-up: the entry's shortcut is written to the user's file; false with
-    // the message when another item holds it (or the editor uses the key), or when the file
-    // cannot be written.
+    // the message when another item holds it or will once the file is applied (or the editor uses
+    // the key), or when the file cannot be written.
     bool Assign(int group, const QString &name, const QString &shortcut, QString *message);
     // "Delete": the item loses its shortcut at once and the user's file gets an empty value.
     bool Delete(int group, const QString &name, QString *message);
@@ -84,6 +91,9 @@ public:
 
 private:
     bool write(int group, const QString &name, const QString &value, QString *message);
+    // Whether another item holds keys now or will once the user's file is applied.
+    bool heldByAnother(const MenuTree &menu, int group, const QString &name,
+                       const QKeySequence &keys) const;
 
     QString m_defaultsPath;
     QString m_userPath;

@@ -235,7 +235,7 @@ void CommandRegistry::build()
     add(setupVideo, "SetupVideoDisplay", QStringLiteral("Video display"));
     add(setup, "SetupVideoConfiguration", QStringLiteral("Video configuration"));
 
-    QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("T&ools"));
+    QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("Too&ls"));
     add(tools, "ToolsBatchprocessing", QStringLiteral("Batch processing"));
     add(tools, "ToolsAutoTranslate", QStringLiteral("Auto translate"));
     add(tools, "ToolsFileCompare", QStringLiteral("File compare"));
@@ -283,7 +283,7 @@ void CommandRegistry::build()
 
     QMenu *help = addGroup("MenuGroupHelp", QStringLiteral("&Help"));
     add(help, "Index1", QStringLiteral("&Index"));
-    add(help, "HelpIndexsearch", QStringLiteral("&Index search"));
+    add(help, "HelpIndexsearch", QStringLiteral("Index &search"));
     help->addSeparator();
     add(help, "HelpViewChangelog", QStringLiteral("View &changelog"));
     add(help, "HelpOpenLogfile", QStringLiteral("View logfile"));

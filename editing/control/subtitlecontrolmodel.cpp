@@ -240,10 +240,24 @@ void SubtitleControlModel::SetReferenceCanvas(Core::TextCanvas *canvas, const QR
 
 // The rows share the height down to the vertical offset; each row's share holds its spacing
 // above and below and the font cell between. (Adding the spacing on top of a twelfth of the
-// height, and lifting the rows by the offset, pushed the top rows out of the control.)
+// height, and lifting the rows by the offset, pushed the top rows out of the control.) A share too
+// small for its spacing would leave a font of a pixel or two, so the font never gets below half of
+// a twelfth of the whole height: such rows no longer all fit, keep their bottom at the offset (at
+// least the last two rows inside the control, where a subtitle's text is) and the top rows leave
+// the control.
+namespace {
+double offsetBottom(int height, int percentage)
+{
+    return std::clamp(height * percentage / 100.0, 0.0, double(height));
+}
+} // namespace
+
 int SubtitleControlModel::FontHeight() const
 {
-    return std::max(1, int(RowPitch()) - 2 * m_lineSpacing);
+    const int fitted =
+        int(offsetBottom(m_height, m_offsetYPercentage) / m_maxLineCount) - 2 * m_lineSpacing;
+    const int readable = m_height / m_maxLineCount / 2;
+    return std::max({1, fitted, readable});
 }
 
 int SubtitleControlModel::RowHeight() const
@@ -253,13 +267,16 @@ int SubtitleControlModel::RowHeight() const
 
 double SubtitleControlModel::RowPitch() const
 {
-    const double bottom = std::clamp(m_height * m_offsetYPercentage / 100.0, 0.0, double(m_height));
-    return bottom / m_maxLineCount;
+    return std::max(offsetBottom(m_height, m_offsetYPercentage) / m_maxLineCount,
+                    double(FontHeight() + 2 * m_lineSpacing));
 }
 
 int SubtitleControlModel::OffsetY() const
 {
-    return m_lineSpacing;
+    const double pitch = RowPitch();
+    const double bottom = std::clamp(offsetBottom(m_height, m_offsetYPercentage),
+                                     std::min(double(m_height), 2 * pitch), double(m_height));
+    return m_lineSpacing + std::min(0, int(std::floor(bottom - m_maxLineCount * pitch)));
 }
 
 int SubtitleControlModel::RowY(int row) const

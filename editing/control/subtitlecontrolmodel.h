@@ -126,11 +126,13 @@ public:
     void SetReferenceCanvas(Core::TextCanvas *canvas, const QRect &rect);
 
     // ---- Layout ----
-    // The rows fill the height down to OffsetYPercentage of it (at most the whole height):
-    double RowPitch() const; // that bottom / MaxLineCount
-    int FontHeight() const;  // Trunc(pitch) - 2 * LineSpacing, at least 1: the font cell
+    // The rows fill the height down to OffsetYPercentage of it (at most the whole height), with a
+    // font of at least half a twelfth of the height; rows too tall for that keep their bottom
+    // there (the last two rows always inside) and the top rows leave the control:
+    double RowPitch() const; // that bottom / MaxLineCount, at least FontHeight + 2 * LineSpacing
+    int FontHeight() const;  // Trunc(bottom / MaxLineCount) - 2 * LineSpacing, or the minimum
     int RowHeight() const;   // font height plus external leading
-    int OffsetY() const;     // LineSpacing: the spacing above the first row
+    int OffsetY() const;     // LineSpacing, less how far the rows rise above the top
     int RowY(int row) const; // Trunc(row * pitch) + OffsetY
     int LeftMarginPixels() const;
     int RightMarginPixels() const;

@@ -3,6 +3,7 @@
 
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
+#include <core/taggedtext.h>
 #include <core/unicodeutils.h>
 #include <platform/http/httpclient.h>
 
@@ -48,7 +49,38 @@ QString unreadable(Service service)
                      "Error using Bing translate, the service's answer could not be read.");
 }
 
+// The characters a translation must give back as it got them: the protection characters and the
+// tag markers, counted one by one.
+QString protectedCharacters(const QString &text)
+{
+    QString marks;
+    for (QChar c : text)
+        if (c == QChar(ItalicOpenMark) || c == QChar(ItalicCloseMark) ||
+            c == QChar(LineBreakMark) || Core::IsStoredTagMarker(c))
+            marks += c;
+    std::sort(marks.begin(), marks.end());
+    return marks;
+}
+
+QString serviceName(Service service)
+{
+    return service == Service::Google ? QStringLiteral("google") : QStringLiteral("Bing");
+}
+
 } // namespace
+
+QString KeptOriginalMessage(const QList<int> &subtitles)
+{
+    QStringList numbers;
+    for (int i : subtitles.mid(0, 20))
+        numbers << QString::number(i);
+    if (subtitles.size() > 20)
+        numbers << QStringLiteral("...");
+    return QStringLiteral("The translation service dropped or changed the italics, tags or line "
+                          "breaks of %1 subtitle(s); they keep their original text: %2.")
+        .arg(subtitles.size())
+        .arg(numbers.join(QStringLiteral(", ")));
+}
 
 QString ProtectGoogle(const QString &text)
 {
@@ -143,8 +175,19 @@ Answer ReadGoogleAnswer(const Platform::Http::HttpResult &reply)
     const QJsonDocument json = QJsonDocument::fromJson(reply.body, &parseError);
     const bool isJson = parseError.error == QJsonParseError::NoError;
     // The service answers a refused key or an unpaid account with an error object.
+    // The service answers a refused key, a missing key or a spent quota with an error object
+    // whose message says which; the subtitler needs that reason to mend the setting.
     if (isJson && json.isObject() && json.object().contains(QLatin1String("error"))) {
-        a.error = GooglePaidAccountError;
+        const QJsonObject error = json.object().value(QLatin1String("error")).toObject();
+        const QString message = quoted(error.value(QLatin1String("message")).toString());
+        const int code = error.value(QLatin1String("code")).toInt(reply.httpStatus);
+        if (message.isEmpty()) {
+            a.error = GooglePaidAccountError;
+        } else {
+            a.error = QStringLiteral("Error using google translate: ") + message;
+            if (code > 0)
+                a.error += QStringLiteral(" (HTTP %1)").arg(code);
+        }
         return a;
     }
     if (!reply.ok) {
@@ -165,7 +208,7 @@ Answer ReadGoogleAnswer(const Platform::Http::HttpResult &reply)
                                      .at(0);
         const QJsonValue text = first.toObject().value(QLatin1String("translatedText"));
         if (!text.isString()) {
-            a.error = GooglePaidAccountError;
+            a.error = NoTranslationError;
             return a;
         }
         a.text = text.toString();
@@ -181,7 +224,7 @@ Answer ReadGoogleAnswer(const Platform::Http::HttpResult &reply)
             a.text += text.toString();
         }
         if (pieces.isEmpty()) {
-            a.error = GooglePaidAccountError;
+            a.error = NoTranslationError;
             return a;
         }
     }
@@ -246,8 +289,11 @@ QString Translator::MissingSetting() const
     return {};
 }
 
-bool Translator::Translate(const QString &text, QString &result, QString &error)
+bool Translator::Translate(const QString &text, QString &result, QString &error,
+                           bool *protectionLost)
 {
+    if (protectionLost)
+        *protectionLost = false;
     result.clear();
     error.clear();
     const bool google = m_service == Service::Google;
@@ -266,7 +312,21 @@ bool Translator::Translate(const QString &text, QString &result, QString &error)
         error = answer.error;
         return false;
     }
-    const QString restored = Restore(answer.text.left(MaxAnswerChars + 1)).trimmed();
+    QString answered = answer.text.left(MaxAnswerChars + 1);
+    answered.replace(QStringLiteral("MARROWQUILLNEWLINE"), QString(QChar(LineBreakMark)));
+    if (answer.text.size() <= MaxAnswerChars &&
+        protectedCharacters(answered) != protectedCharacters(s)) {
+        if (protectionLost) {
+            *protectionLost = true;
+            result = text;
+            return true;
+        }
+        error = QStringLiteral("Error using %1 translate, the answer lost italics, tags or line "
+                               "breaks of the text.")
+                    .arg(serviceName(m_service));
+        return false;
+    }
+    const QString restored = Restore(answered).trimmed();
     if (answer.text.size() > MaxAnswerChars || restored.count(CrLf) >= Core::MaxLines) {
         error = (google ? QStringLiteral("Error using google translate")
                         : QStringLiteral("Error using Bing translate")) +
@@ -288,20 +348,25 @@ RangeOutcome TranslateRange(Core::TMemManager &document, int from, int to, Trans
         const QString text = document.GetAllIntoLargeString(i, false);
         if (!text.isEmpty()) {
             QString result, error;
-            if (!translator.Translate(text, result, error)) {
+            bool lost = false;
+            if (!translator.Translate(text, result, error, &lost)) {
                 outcome.error = error;
                 break;
             }
-            if (!recorded) {
-                // From the first subtitle that changes, so Undo shows where the change begins.
-                document.PushRangeUndo(i, to, Core::urModified);
-                recorded = true;
+            if (lost) {
+                outcome.keptOriginal << i;
+            } else {
+                if (!recorded) {
+                    // From the first subtitle that changes, so Undo shows where the change begins.
+                    document.PushRangeUndo(i, to, Core::urModified);
+                    recorded = true;
+                }
+                Core::MQText record = document.Get(i);
+                record.Lines.fill(QString());
+                Core::TMemManager::LargeStringToLines(record.Lines, result);
+                document.Put(i, record);
+                ++outcome.translated;
             }
-            Core::MQText record = document.Get(i);
-            record.Lines.fill(QString());
-            Core::TMemManager::LargeStringToLines(record.Lines, result);
-            document.Put(i, record);
-            ++outcome.translated;
         }
         if (hooks.progress)
             hooks.progress(i);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -36,6 +37,10 @@ inline constexpr char16_t LineBreakMark = 0xF8F2;
 
 inline const QString GooglePaidAccountError =
     QStringLiteral("Error using google translate, service requires a paid account.");
+// Why the subtitles a range left alone kept their text.
+QString KeptOriginalMessage(const QList<int> &subtitles);
+inline const QString NoTranslationError =
+    QStringLiteral("Error using google translate, the service's answer holds no translation.");
 inline const QString BingQuotaError =
     QStringLiteral("Error using Bing translate, you may have exceed your quota.");
 
@@ -83,7 +88,11 @@ public:
     Translator(Service service, ServiceSettings settings, Platform::Http::HttpClient &client);
 
     // text: lines each followed by CR LF. An empty text sends nothing and gives CR LF.
-    bool Translate(const QString &text, QString &result, QString &error);
+    // An answer that lost or changed a protection character or a tag marker would lose italics,
+    // tags or line breaks: with protectionLost given, result is then the text itself and the flag
+    // is set; without it the answer is a failure.
+    bool Translate(const QString &text, QString &result, QString &error,
+                   bool *protectionLost = nullptr);
     // Empty when the service can be asked; else why not.
     QString MissingSetting() const;
     Service service() const { return m_service; }
@@ -105,11 +114,13 @@ struct RangeOutcome
 {
     int translated = 0;
     QString error;
+    QList<int> keptOriginal; // subtitles whose answer lost a marker or a break: left as they were
 };
 
 // Translates subtitles from..to (clamped to the document). Before the first subtitle changes, it
 // and the rest of the range are recorded as one undo step; a failure ends the loop and keeps what
-// was done before it. A subtitle without text sends no request and costs no pause.
+// was done before it. A subtitle without text sends no request and costs no pause. A subtitle
+// whose answer lost a protection character or tag marker keeps its text and the loop goes on.
 RangeOutcome TranslateRange(Core::TMemManager &document, int from, int to, Translator &translator,
                             const RangeHooks &hooks);
 

@@ -35,6 +35,9 @@ struct Prompt
     QString text;
     Buttons buttons = Button::Ok;
     Button defaultButton = Button::None; // None: the first of buttons
+    // False for a question nobody asked for at that moment (a scheduled check): it may open while
+    // the subtitler types, so only a click answers it, never a key meant for the editor.
+    bool keysAnswer = true;
 };
 
 class Prompts

@@ -97,6 +97,13 @@ TEST(Hotkeys, ReadIniFileRules)
          "Ctrl+,", "Ctrl+Z"},
         {"lines apply in file order", "[MenuGroupFile]\nFileOpen=F5\nFileSave=F5\nFileOpen=F6\n",
          "F6", "F5", "", "Ctrl+Z"},
+        // Keys the dialog refuses are refused from the file too: the item keeps its key.
+        {"typing and editor keys are refused",
+         "[MenuGroupFile]\nFileOpen=E\nFileSave=Return\nFileSendMail=Shift+A\n"
+         "[MenuGroupEdit]\nEditUndo=PgDown\n",
+         "Ctrl+O", "Ctrl+S", "", "Ctrl+Z"},
+        {"a refused key takes nothing from its holder", "[MenuGroupFile]\nFileSave=Num+0\n",
+         "Ctrl+O", "Ctrl+S", "", "Ctrl+Z"},
     };
     for (const Case &c : cases) {
         Menu menu;
@@ -258,6 +265,21 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
     EXPECT_EQ(readFile(user), QByteArray("[MenuGroupFile]\nFileOpen=\nFileSendMail=Ctrl+M\n"));
     config.Apply();
     EXPECT_EQ(menu.key("FileSendMail"), QStringLiteral("Ctrl+M"));
+
+    // A key written in this session is taken although Apply has not put it on the menu yet, and
+    // a key whose holder was given another one in this session is free.
+    ASSERT_TRUE(config.Assign(0, QStringLiteral("FileSendTo"), QStringLiteral("Ctrl+K"), &message));
+    EXPECT_FALSE(config.Assign(0, QStringLiteral("FileSave"), QStringLiteral("Ctrl+K"), &message));
+    EXPECT_EQ(message, ShortcutTakenMessage);
+    ASSERT_TRUE(config.Assign(0, QStringLiteral("FileSave"), QStringLiteral("F8"), &message));
+    EXPECT_TRUE(config.Assign(1, QStringLiteral("EditUndo"), QStringLiteral("Ctrl+S"), &message))
+        << message.toStdString();
+    // Giving an item the key it has is no clash.
+    EXPECT_TRUE(config.Assign(0, QStringLiteral("FileSendTo"), QStringLiteral("Ctrl+K"), &message));
+    config.Apply();
+    EXPECT_EQ(menu.key("FileSendTo"), QStringLiteral("Ctrl+K"));
+    EXPECT_EQ(menu.key("FileSave"), QStringLiteral("F8"));
+    EXPECT_EQ(menu.key("EditUndo"), QStringLiteral("Ctrl+S"));
 
     // A user file that cannot be written is told, and nothing is taken as written.
     writeFile(dir.filePath(QStringLiteral("plain")), "not a folder");

@@ -161,6 +161,16 @@ void THotkeys::keyDown(QKeyEvent *event)
     if (event->isAutoRepeat() || isModifier(key))
         return;
     const Qt::KeyboardModifiers mods = event->modifiers();
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+        // Escape is never a hot key: it leaves the box, the item keeping its shortcut.
+        restoreShown();
+        m_items->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_pending.isEmpty()) {
+        QTreeWidgetItem *item = m_items->currentItem();
+        m_shown = item ? item->text(1) : QString();
+    }
     const int code = VirtualKeyOf(key, mods);
     if (code > 0 && code < 165)
         m_pending = KeyName(code);
@@ -183,13 +193,20 @@ void THotkeys::keyUp(QKeyEvent *event)
     QString message;
     const QString name = item->data(0, Qt::UserRole).toString();
     if (!m_config.Assign(m_groups->currentRow(), name, m_pending, &message)) {
-        m_existing->clear();
-        m_capture->clear();
-        m_pending.clear();
-        item->setText(1, QString());
+        // The item keeps the shortcut it had, and the list says so.
+        restoreShown();
         tell(message);
         return;
     }
+    m_pending.clear();
+}
+
+void THotkeys::restoreShown()
+{
+    if (QTreeWidgetItem *item = m_items->currentItem(); item && !m_pending.isEmpty())
+        item->setText(1, m_shown);
+    m_existing->setText(m_items->currentItem() ? m_items->currentItem()->text(1) : QString());
+    m_capture->clear();
     m_pending.clear();
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// THotkeys, "Keyboard configuration - hotkeys": the menu groups, their items with their
-// shortcuts, and a box that captures a key combination. A captured combination is written to
-// the user's hot-key file when the key goes up, unless another command holds it (or the editor
-// uses the key); "Delete" takes an item's shortcut away at once; "Apply" puts the file onto the
-// menu; "Cancel" only closes (what was written stays for the next start or "Apply").
+// THotkeys, "Keyboard configuration - hotkeys": the menu groups, their items (hidden ones too)
+// with their shortcuts, and a box that captures a key combination. A captured combination is
+// written to the user's hot-key file when the key goes up, unless another command holds it or
+// will once the file is applied (or the editor uses the key); the list then shows the item's
+// shortcut again. Escape leaves the box. "Delete" takes an item's shortcut away at once; "Apply"
+// puts the file onto the menu; "Cancel" only closes (what was written stays for the next start or
+// "Apply").
 //
 // The configuration and prompts are the caller's and outlive the dialog. GUI thread only.
 #pragma once
@@ -61,6 +63,8 @@ private:
     void keyDown(QKeyEvent *event);
     void keyUp(QKeyEvent *event);
     void tell(const QString &message);
+    // Ends a capture without a change: the item shows its shortcut again.
+    void restoreShown();
 
     HotkeyConfig &m_config;
     Platform::Prompts::Prompts &m_prompts;
@@ -69,6 +73,7 @@ private:
     QLineEdit *m_existing;
     KeyCaptureEdit *m_capture;
     QString m_pending;
+    QString m_shown; // the item's shortcut as listed before the capture began
 };
 
 } // namespace Mq::App::Hotkeys

@@ -11,13 +11,16 @@
 #include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/mainwindow.h>
+#include <core/logging.h>
 #include <core/utils.h>
 
 #include <QAction>
 #include <QFile>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,4 +189,135 @@ TEST(HotkeysWindow, TheDialogCapturesRefusesDeletesAndApplies)
     run.trigger("SetupKeyboardconfiguration");
     EXPECT_EQ(run.key("FileSaveAs"), QStringLiteral("Shift+F12"));
     EXPECT_EQ(run.key("FileNew"), QString());
+}
+
+TEST(HotkeysWindow, AHandEditedTypingKeyIsRefusedAndLogged)
+{
+    // The run's log lands in the test's own data folder.
+    Mq::Core::ResetLogForTests();
+    const auto restore = qScopeGuard([] { Mq::Core::ResetLogForTests(); });
+    PresetHotkeyRun run("[MenuGroupFormat]\nFormatToggleItalic=E\n"
+                        "[MenuGroupEdit]\nEditDelete=Return\nEditInsert=Ctrl+Alt+I\n");
+    EXPECT_EQ(Hotkeys::ShortcutToText(
+                  run.window().Commands().action(QStringLiteral("FormatToggleItalic"))->shortcut()),
+              QStringLiteral("Ctrl+I"));
+    EXPECT_EQ(Hotkeys::ShortcutToText(
+                  run.window().Commands().action(QStringLiteral("EditDelete"))->shortcut()),
+              QStringLiteral("Ctrl+Shift+D"));
+    EXPECT_EQ(Hotkeys::ShortcutToText(
+                  run.window().Commands().action(QStringLiteral("EditInsert"))->shortcut()),
+              QStringLiteral("Ctrl+Alt+I"));
+    // Typing goes into the subtitle, and Enter deletes nothing.
+    run.window().show();
+    run.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.window()));
+    const int count = run.document().Count();
+    run.type(QStringLiteral("e"));
+    QTest::keyClick(run.window().StageArea().editor()->widget(), Qt::Key_Return);
+    EXPECT_EQ(run.document().Count(), count);
+    QFile log(Mq::Core::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains("Hot keys: [MenuGroupFormat] FormatToggleItalic=E is ignored: " +
+                               Hotkeys::ShortcutReservedMessage))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains("EditDelete=Return is ignored")) << lines.toStdString();
+}
+
+TEST(HotkeysWindow, OneKeyForOneCommandInASessionAndTheListTellsTheTruth)
+{
+    HotkeyRun run;
+    using Hotkeys::THotkeys;
+    QString refusedShows, existingShows;
+    bool captureKeptFocus = true;
+    QString escapedShows;
+    ModalAnswers answers(
+        {{QStringLiteral("Hotkeys"), [&](QWidget &w) {
+              auto &dialog = dynamic_cast<THotkeys &>(w);
+              QWidget *box = dialog.capture();
+              selectItem(dialog, QStringLiteral("File"), QStringLiteral("FileSaveAs"));
+              box->setFocus();
+              QTest::keyClick(box, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+              // Another command, the same key, before Apply: refused.
+              selectItem(dialog, QStringLiteral("File"), QStringLiteral("FileNew"));
+              QTest::keyClick(box, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+              refusedShows = dialog.items()->currentItem()->text(1);
+              existingShows = dialog.existing()->text();
+              // Escape leaves the box; the item keeps its key.
+              box->setFocus();
+              QTest::keyPress(box, Qt::Key_F7, Qt::ShiftModifier);
+              QTest::keyClick(box, Qt::Key_Escape);
+              captureKeptFocus = box->hasFocus();
+              escapedShows = dialog.items()->currentItem()->text(1);
+              dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+              return true;
+          }}});
+    run.window().show();
+    run.trigger("SetupKeyboardconfiguration");
+    ASSERT_EQ(answers.answered.size(), 1);
+    ASSERT_EQ(run.prompts.asked().size(), 1);
+    EXPECT_EQ(run.prompts.asked()[0].text, Hotkeys::ShortcutTakenMessage);
+    EXPECT_EQ(refusedShows, QStringLiteral("Ctrl+N"));
+    EXPECT_EQ(existingShows, QStringLiteral("Ctrl+N"));
+    EXPECT_FALSE(captureKeptFocus);
+    EXPECT_EQ(escapedShows, QStringLiteral("Ctrl+N"));
+    EXPECT_EQ(run.key("FileSaveAs"), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(run.key("FileNew"), QStringLiteral("Ctrl+N"));
+}
+
+TEST(HotkeysWindow, AHiddenCommandIsListedAndGetsAKey)
+{
+    HotkeyRun run;
+    ASSERT_TRUE(run.window().Commands().isHidden(QStringLiteral("ToolsAutoTranslate")));
+    using Hotkeys::THotkeys;
+    bool listed = false;
+    ModalAnswers answers(
+        {{QStringLiteral("Hotkeys"), [&](QWidget &w) {
+              auto &dialog = dynamic_cast<THotkeys &>(w);
+              selectItem(dialog, QStringLiteral("Tools"), QStringLiteral("ToolsAutoTranslate"));
+              QTreeWidgetItem *item = dialog.items()->currentItem();
+              listed = item && item->data(0, Qt::UserRole).toString() ==
+                                   QStringLiteral("ToolsAutoTranslate");
+              QTest::keyClick(dialog.capture(), Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+              dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+              return true;
+          }}});
+    run.trigger("SetupKeyboardconfiguration");
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(run.key("ToolsAutoTranslate"), QStringLiteral("Ctrl+Alt+T"));
+}
+
+TEST(HotkeysWindow, MenuTitlesHaveTheirOwnLettersAndCtrlShiftZRedoes)
+{
+    HotkeyRun run;
+    auto mnemonic = [](const QString &text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at < 0 ? QChar() : text.at(at + 1).toUpper();
+    };
+    QSet<QChar> seen;
+    for (QAction *title : run.window().menuBar()->actions()) {
+        const QChar letter = mnemonic(title->text());
+        if (letter.isNull())
+            continue;
+        EXPECT_FALSE(seen.contains(letter)) << title->text().toStdString();
+        seen.insert(letter);
+    }
+    EXPECT_NE(mnemonic(run.action("Index1")->text()),
+              mnemonic(run.action("HelpIndexsearch")->text()));
+
+    EXPECT_EQ(run.key("EditRedo"), QStringLiteral("Ctrl+Y"));
+    EXPECT_TRUE(run.action("EditRedo")
+                    ->shortcuts()
+                    .contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    run.window().show();
+    run.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.window()));
+    const int count = run.document().Count();
+    run.trigger("EditInsert");
+    ASSERT_EQ(run.document().Count(), count + 1);
+    run.trigger("EditUndo");
+    ASSERT_EQ(run.document().Count(), count);
+    QTest::keyClick(run.window().StageArea().editor()->widget(), Qt::Key_Z,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(run.document().Count(), count + 1);
 }

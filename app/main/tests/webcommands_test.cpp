@@ -14,7 +14,9 @@
 #include <editing/translate/dialogs/autotranslateform.h>
 #include <editing/translate/tests/fakeservice.h>
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -120,8 +122,11 @@ TEST(WebCommands, AMalformedAnswerIsToldAndChangesNothing)
     } cases[] = {
         {{200, "<html>not json</html>"},
          "Error using google translate, the service's answer could not be read."},
-        {{403, R"({"error":{"message":"billing"}})"},
-         Mq::Editing::Translate::GooglePaidAccountError},
+        {{403, R"({"error":{"code":403,"message":"The request is missing a valid API key."}})"},
+         "Error using google translate: The request is missing a valid API key. (HTTP 403)"},
+        {{429, R"({"error":{"code":429,"message":"Quota exceeded."}})"},
+         "Error using google translate: Quota exceeded. (HTTP 429)"},
+        {{200, R"({"data":{"translations":[]}})"}, Mq::Editing::Translate::NoTranslationError},
         {{503, "busy"},
          "Error using google translate: The server answered with an error (HTTP 503)."},
     };
@@ -139,6 +144,79 @@ TEST(WebCommands, AMalformedAnswerIsToldAndChangesNothing)
         EXPECT_FALSE(run.window().Session().Modified);
         EXPECT_FALSE(run.enabled("EditUndo"));
     }
+}
+
+TEST(WebCommands, TheTranslationDialogKeepsItsTargetLanguageAndHandsTheWindowBack)
+{
+    WebRun run;
+    int german = -1;
+    {
+        Testing::ModalAnswers answers({{QStringLiteral("AutotranslateForm"), [&](QWidget &w) {
+                                            auto &form = static_cast<TAutotranslateForm &>(w);
+                                            german = form.TranslateToCombo->findData("de");
+                                            form.TranslateToCombo->setCurrentIndex(german);
+                                            form.btnCancel->click();
+                                            return true;
+                                        }}});
+        run.trigger("ToolsAutoTranslate");
+        ASSERT_EQ(answers.answered.size(), 1);
+    }
+    ASSERT_GE(german, 0);
+    QString shownTo;
+    {
+        Testing::ModalAnswers answers({{QStringLiteral("AutotranslateForm"), [&](QWidget &w) {
+                                            auto &form = static_cast<TAutotranslateForm &>(w);
+                                            shownTo =
+                                                form.TranslateToCombo->currentData().toString();
+                                            form.Wait = [](int) {};
+                                            form.FromSubtitle->setValue(3);
+                                            form.ToSubtitle->setValue(4);
+                                            form.btnTranslateRange->click();
+                                            return true;
+                                        }}});
+        run.trigger("ToolsAutoTranslate");
+        ASSERT_EQ(answers.answered.size(), 1);
+    }
+    EXPECT_EQ(shownTo, "de");
+    ASSERT_EQ(run.server.targets.size(), 2);
+    EXPECT_TRUE(run.server.targets[0].endsWith("&target=de")) << run.server.targets[0].data();
+    // Typing goes on in the main window once the translation is done.
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &run.window(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(QApplication::activeWindow(), &run.window());
+}
+
+TEST(WebCommands, AnEmptyRangeAndALostMarkerAreToldAndNothingIsLost)
+{
+    WebRun run;
+    // The service drops the italic marker of subtitle 7 only.
+    run.server.answer = [](const QByteArray &target) {
+        QString q = Mq::Editing::Translate::Testing::QueryValue(target, "q");
+        if (q.contains("Line 7"))
+            q.remove(QChar(Mq::Editing::Translate::ItalicOpenMark));
+        return Mq::Editing::Translate::Testing::GoogleAnswer(q.toUpper());
+    };
+    const MQText seven = run.document().At(7);
+    Testing::ModalAnswers answers({{QStringLiteral("AutotranslateForm"), [&](QWidget &w) {
+                                        auto &form = static_cast<TAutotranslateForm &>(w);
+                                        form.Wait = [](int) {};
+                                        form.FromSubtitle->setValue(9);
+                                        form.ToSubtitle->setValue(5);
+                                        form.btnTranslateRange->click();
+                                        EXPECT_TRUE(form.isVisible());
+                                        form.FromSubtitle->setValue(6);
+                                        form.ToSubtitle->setValue(8);
+                                        form.btnTranslateRange->click();
+                                        return true;
+                                    }}});
+    run.trigger("ToolsAutoTranslate");
+    EXPECT_EQ(run.texts(),
+              (QStringList{"Nothing to translate: From (9) is after To (5).",
+                           "The translation service dropped or changed the italics, tags or line "
+                           "breaks of 1 subtitle(s); they keep their original text: 7."}));
+    EXPECT_EQ(run.document().At(7), seven);
+    EXPECT_EQ(run.document().At(8).Lines[10], "<LINE 8>");
+    EXPECT_EQ(run.document().At(6).Lines[10], "<LINE 6>");
 }
 
 TEST(WebCommands, UpdateProgramSaysLatestOnlyWhenNoNewerVersionIsOffered)

@@ -10,6 +10,8 @@
 #include <editing/translate/dialogs/autotranslateform.h>
 #include <platform/prompts/prompts.h>
 
+#include <QWidget>
+
 namespace Mq::App {
 
 using Platform::Prompts::Button;
@@ -45,12 +47,19 @@ void WebCommands::ToolsAutoTranslateClick()
         languages.append({c.localizedName, c.info ? c.info->iso639() : QString(), c.abbreviation});
     }
     Core::TMemManager &doc = m_document.current();
-    Editing::Translate::Dialogs::TAutotranslateForm form(m_prompts, m_parent);
-    form.SetPreferences(&doc, languages, selected, true,
-                        Editing::Translate::ServiceSettings::FromStore(m_store));
-    form.exec();
+    if (!m_translateForm)
+        m_translateForm = new Editing::Translate::Dialogs::TAutotranslateForm(m_prompts, m_parent);
+    m_translateForm->SetPreferences(&doc, languages, selected, true,
+                                    Editing::Translate::ServiceSettings::FromStore(m_store));
+    m_translateForm->exec();
     m_bridge.HentTekst(doc.GetCurrent(), true);
     m_bridge.HentPreviewTekst(doc.GetCurrent());
+    // The on-top dialog is gone; typing goes on in the main window, not in whatever the window
+    // manager picks.
+    if (m_parent) {
+        m_parent->window()->raise();
+        m_parent->window()->activateWindow();
+    }
 }
 
 void WebCommands::HelpUpdateProgramClick()

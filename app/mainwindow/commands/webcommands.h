@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that reach the web: Tools > Auto translate (the translation dialog with the Google
 // service over the current document, the editor stored first and the current subtitle loaded
-// again after) and Help > Update program (the update window's check; "You are using the latest
-// version of Marrowquill." only when no newer version is offered). The update window lives as
-// long as this object and runs the weekly check once the application gives it the store.
+// again after, the main window active again) and Help > Update program (the update window's check;
+// "You are using the latest version of Marrowquill." only when no newer version is offered). The
+// update window lives as long as this object and runs the weekly check once the application gives
+// it the store.
 //
 // References must outlive the object. GUI thread only.
 #pragma once
@@ -23,6 +24,9 @@ class Prompts;
 }
 namespace Mq::App::Update {
 class TFormUpdateWindow;
+}
+namespace Mq::Editing::Translate::Dialogs {
+class TAutotranslateForm;
 }
 
 namespace Mq::App {
@@ -56,6 +60,8 @@ private:
     Platform::Prompts::Prompts &m_prompts;
     QWidget *m_parent;
     Update::TFormUpdateWindow *m_updateWindow; // a child of the parent
+    // Made at the first opening and kept, so its language choices hold between openings.
+    Editing::Translate::Dialogs::TAutotranslateForm *m_translateForm = nullptr;
 };
 
 } // namespace Mq::App

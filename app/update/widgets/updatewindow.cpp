@@ -7,6 +7,7 @@
 #include <platform/http/httpclient.h>
 #include <platform/prompts/prompts.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -76,7 +77,11 @@ TFormUpdateWindow::TFormUpdateWindow(Platform::Prompts::Prompts &prompts, QWidge
     all->addWidget(ProgressBar);
     all->addLayout(buttons);
     connect(btn_Update, &QPushButton::clicked, this, [this] { CheckNow(); });
-    connect(btn_Exit, &QPushButton::clicked, this, [this] { close(); });
+    connect(btn_Exit, &QPushButton::clicked, this, [this] {
+        if (m_busy)
+            m_client->cancel();
+        close();
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(10000);
@@ -99,7 +104,20 @@ CheckResult TFormUpdateWindow::CheckNow()
     if (m_busy)
         return CheckResult::Busy;
     m_busy = true;
-    const auto done = qScopeGuard([this] { m_busy = false; });
+    // A check the subtitler started says it is waiting for the server; the weekly one stays quiet.
+    const bool asked = ShowDownloadErrors;
+    if (asked)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    // What an earlier check found is no longer news.
+    lbl_File->setText(asked ? QStringLiteral("Looking for a newer version...")
+                            : QStringLiteral(" "));
+    const auto done = qScopeGuard([this, asked] {
+        m_busy = false;
+        if (asked)
+            QApplication::restoreOverrideCursor();
+        if (lbl_File->text() == QStringLiteral("Looking for a newer version..."))
+            lbl_File->setText(QStringLiteral(" "));
+    });
     const QString setting =
         m_store ? m_store->Read(QStringLiteral("UpdateInformationPage")).trimmed() : QString();
     const QUrl page(setting.isEmpty() ? DefaultInformationPage : setting);
@@ -129,13 +147,19 @@ CheckResult TFormUpdateWindow::CheckNow()
     }
     lbl_File->setText(QStringLiteral("The new version is at ") + info.download.toDisplayString());
     show();
-    const bool goOn =
-        m_prompts.message(Kind::Confirmation,
-                          QStringLiteral("You are using Marrowquill version %1, but version %2 is "
-                                         "available to \r\ndownload at the author's website.\r\n"
-                                         "Do you want to update your application now?")
-                              .arg(own, info.version),
-                          Button::Yes | Button::No) == Button::Yes;
+    raise();
+    Platform::Prompts::Prompt question{
+        Kind::Confirmation,
+        {},
+        QStringLiteral("You are using Marrowquill version %1, but version %2 is available to "
+                       "\r\ndownload at the author's website.\r\nDo you want to update your "
+                       "application now?")
+            .arg(own, info.version),
+        Button::Yes | Button::No,
+        Button::None};
+    // The weekly check may ask in the middle of typing: a key meant for the editor never answers.
+    question.keysAnswer = asked;
+    const bool goOn = m_prompts.ask(question) == Button::Yes;
     if (!goOn)
         return CheckResult::Declined;
     if (!OpenUrl || !OpenUrl(info.download)) {

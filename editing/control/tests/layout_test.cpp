@@ -44,30 +44,43 @@ TEST(Layout, RowPitchOffsetAndMargins)
 {
     EditorFixture f(40);
     f.model.SetSize(400, 300);
-    // The rows share the height; each share holds 2 pixels of spacing above and below the font.
+    // The rows share the height; each share holds the spacing above and below the font. Where
+    // the share is too small for its spacing, the font keeps a readable size (half a twelfth of
+    // the height) and the rows rise above the top, the last two still inside.
     const struct
     {
         int offsetPercent;
         int lineSpacing;
         double pitch;
         int fontHeight;
+        int row0;
         int row11;
     } rows[] = {
-        {100, 2, 25.0, 21, 275 + 2},
-        {90, 2, 22.5, 18, 247 + 2},  // the rows end higher up, smaller
-        {101, 2, 25.0, 21, 275 + 2}, // never below the bottom
-        {100, 0, 25.0, 25, 275},
-        {100, 20, 25.0, 1, 275 + 20}, // spacing wider than a row leaves the font its minimum
+        {100, 2, 25.0, 21, 2, 275 + 2},
+        {90, 2, 22.5, 18, 2, 247 + 2},  // the rows end higher up, smaller
+        {101, 2, 25.0, 21, 2, 275 + 2}, // never below the bottom
+        {100, 0, 25.0, 25, 0, 275},
+        {100, 20, 52.0, 12, 20 + 300 - 624, 572 + 20 + 300 - 624},
+        {30, 8, 28.0, 12, 8 + 90 - 336, 308 + 8 + 90 - 336},
+        {50, 20, 52.0, 12, 20 + 150 - 624, 572 + 20 + 150 - 624},
+        {1, 2, 16.0, 12, 2 + 32 - 192, 176 + 2 + 32 - 192}, // the last two rows stay inside
     };
     for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "offset " << r.offsetPercent << " spacing " << r.lineSpacing);
         f.model.SetOffsetYPercentage(r.offsetPercent);
         f.model.SetLineSpacing(r.lineSpacing);
-        EXPECT_DOUBLE_EQ(f.model.RowPitch(), r.pitch) << r.offsetPercent;
-        EXPECT_EQ(f.model.FontHeight(), r.fontHeight) << r.offsetPercent;
-        EXPECT_EQ(f.model.OffsetY(), r.lineSpacing);
-        EXPECT_EQ(f.model.RowY(0), r.lineSpacing) << "the top row starts inside the control";
-        EXPECT_EQ(f.model.RowY(11), r.row11) << r.offsetPercent;
-        EXPECT_LE(f.model.RowY(11) + f.model.FontHeight(), 300) << r.offsetPercent;
+        EXPECT_DOUBLE_EQ(f.model.RowPitch(), r.pitch);
+        EXPECT_EQ(f.model.FontHeight(), r.fontHeight);
+        EXPECT_GE(f.model.FontHeight(), 300 / 12 / 2) << "readable";
+        EXPECT_EQ(f.model.RowY(0), r.row0);
+        EXPECT_EQ(f.model.RowY(11), r.row11);
+        EXPECT_GE(f.model.RowY(10), 0);
+        EXPECT_LE(f.model.RowY(11) + f.model.FontHeight(), 300);
+        // A click finds the row drawn there.
+        QPoint pos;
+        ASSERT_TRUE(f.model.TextPosAt(QPoint(5, f.model.RowY(11) + 2), pos));
+        EXPECT_EQ(pos.y(), 11);
     }
     f.model.SetOffsetYPercentage(100);
     f.model.SetLineSpacing(2);

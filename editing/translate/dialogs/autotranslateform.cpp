@@ -162,6 +162,13 @@ void TAutotranslateForm::btnTranslateClick(bool all)
     }
     const int from = all ? 0 : FromSubtitle->value();
     const int to = all ? m_document->Count() - 1 : ToSubtitle->value();
+    if (from > to) {
+        m_prompts.message(
+            Kind::Information,
+            QStringLiteral("Nothing to translate: From (%1) is after To (%2).").arg(from).arg(to),
+            Button::Ok);
+        return;
+    }
     Core::Widgets::TProgressForm progress(this);
     progress.SetMin(from);
     progress.SetMax(to);
@@ -189,6 +196,8 @@ void TAutotranslateForm::btnTranslateClick(bool all)
     m_errorText = stopped ? QString() : outcome.error;
     if (!m_errorText.isEmpty())
         m_prompts.message(Kind::Error, m_errorText, Button::Ok);
+    if (!outcome.keptOriginal.isEmpty())
+        m_prompts.message(Kind::Warning, KeptOriginalMessage(outcome.keptOriginal), Button::Ok);
     accept();
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Mq::Editing::Translate;
 using namespace Mq::Editing::Translate::Testing;
 using Mq::Core::MQText;
@@ -107,12 +109,33 @@ TEST(Translate, EveryAnswerIsReadAsOutsideInput)
          R"([[["Hello. ","Hej. ",null],["World.","Verden.",null]],null,"da"])",
          "Hello. World.",
          {}},
+        // The service's own reason, whatever it is, as plain text on one line.
+        {Service::Google,
+         403,
+         R"({"error":{"code":403,"message":"The request is missing a valid API key.",)"
+         R"("status":"PERMISSION_DENIED"}})",
+         {},
+         "Error using google translate: The request is missing a valid API key. (HTTP 403)"},
+        {Service::Google,
+         400,
+         R"({"error":{"code":400,"message":"API key not valid.\nPlease pass a valid API key."}})",
+         {},
+         "Error using google translate: API key not valid. Please pass a valid API key. "
+         "(HTTP 400)"},
+        {Service::Google,
+         429,
+         R"({"error":{"code":429,"message":"Quota exceeded for quota metric 'Characters'."}})",
+         {},
+         "Error using google translate: Quota exceeded for quota metric 'Characters'. (HTTP 429)"},
         {Service::Google,
          403,
          R"({"error":{"code":403,"message":"<b>billing</b>"}})",
          {},
-         GooglePaidAccountError},
-        {Service::Google, 200, R"({"data":{}})", {}, GooglePaidAccountError},
+         "Error using google translate: <b>billing</b> (HTTP 403)"},
+        {Service::Google, 403, R"({"error":{"code":403}})", {}, GooglePaidAccountError},
+        {Service::Google, 200, R"({"data":{"translations":[]}})", {}, NoTranslationError},
+        {Service::Google, 200, R"({"data":{}})", {}, NoTranslationError},
+        {Service::Google, 200, R"([[]])", {}, NoTranslationError},
         {Service::Google, 200, "<html><script>alert(1)</script></html>", {}, unreadableGoogle},
         {Service::Google, 200, R"([[[42,"x"]]])", {}, unreadableGoogle},
         {Service::Google,
@@ -224,7 +247,8 @@ TEST(Translate, AShorterAnswerLeavesNoOldRowsAbove)
 {
     Document d;
     Loop loop;
-    loop.server.answer = [](const QByteArray &) { return GoogleAnswer(QStringLiteral("Single")); };
+    // Both breaks come back, but with nothing after them: one row is left.
+    loop.server.answer = [](const QByteArray &) { return GoogleAnswer("Single" + Break + Break); };
     loop.run(d.doc, 5, 5);
     EXPECT_EQ(d.doc.Get(5).Lines, subtitle({"Single"}).Lines);
 }
@@ -263,6 +287,53 @@ TEST(Translate, TheRangeEndsAtAFailureAtStopAndAtItsBounds)
         loop.run(d.doc, 1, 8);
         EXPECT_EQ(loop.server.targets.size(), 2);
         EXPECT_EQ(linesOf(d.doc, 4), QStringList{"5 + 3 = 100%"});
+    }
+}
+
+TEST(Translate, ASubtitleWhoseAnswerLostAMarkerOrBreakKeepsItsText)
+{
+    // What services do to characters they do not know: drop them, or give something else back.
+    const struct
+    {
+        const char *name;
+        std::function<QString(QString)> mangle;
+    } cases[] = {
+        {"italic marker dropped", [](QString q) { return q.remove(Open); }},
+        {"line break dropped", [](QString q) { return q.replace(Break, " "); }},
+        {"line break altered", [](QString q) { return q.replace(Break, QString(QChar(0xFFFD))); }},
+        {"tag marker dropped", [](QString q) { return q.remove(QChar(0xE000)); }},
+        {"markers swapped", [](QString q) { return q.replace(Close, Open); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        const auto before = d.doc.Texts();
+        Loop loop;
+        loop.server.answer = [&](const QByteArray &target) {
+            const QString q = QueryValue(target, "q");
+            return GoogleAnswer(c.mangle(q).toUpper());
+        };
+        const RangeOutcome out = loop.run(d.doc, 1, 8);
+        EXPECT_EQ(out.error, QString());
+        ASSERT_FALSE(out.keptOriginal.isEmpty());
+        for (int i : out.keptOriginal)
+            EXPECT_EQ(d.doc.Texts()[i], before[i]) << i;
+        // Plain subtitles went on being translated after the damaged one.
+        EXPECT_EQ(linesOf(d.doc, 6), QStringList{"FEM"});
+        EXPECT_EQ(out.translated + out.keptOriginal.size(), 7);
+    }
+    {
+        SCOPED_TRACE("which subtitles");
+        Document d;
+        Loop loop;
+        loop.server.answer = [&](const QByteArray &target) {
+            return GoogleAnswer(QueryValue(target, "q").remove(Break).remove(Open).toUpper());
+        };
+        const RangeOutcome out = loop.run(d.doc, 1, 8);
+        EXPECT_EQ(out.keptOriginal, (QList<int>{1, 5}));
+        EXPECT_EQ(linesOf(d.doc, 1), (QStringList{"<In italics>", "and not"}));
+        EXPECT_EQ(linesOf(d.doc, 5), (QStringList{"one", "two", "three"}));
+        EXPECT_EQ(linesOf(d.doc, 2), QStringList{"TOM & JERRY"});
     }
 }
 

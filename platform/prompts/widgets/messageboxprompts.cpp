@@ -2,9 +2,11 @@
 #include "messageboxprompts.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
-#include <algorithm>
+#include <optional>
 
 namespace Mq::Platform::Prompts {
 
@@ -35,15 +37,47 @@ QMessageBox::Icon iconFor(Kind kind)
     return QMessageBox::NoIcon;
 }
 
-// A window that stays on top (a progress window) is up while another window asks: the question
-// must not open beneath it, where its buttons cannot be reached.
-bool onTopWindowShown()
+// Our own window that stays on top and can be seen: a box that does not stay on top opens beneath
+// it, where nobody sees it and typed keys still answer it.
+bool anyVisibleOnTopWindow()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
-        return w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    });
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() &&
+            w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
 }
+
+// Swallows every key meant for the box, so only a click answers it.
+class KeyGuard final : public QObject
+{
+public:
+    explicit KeyGuard(QWidget *box) : m_box(box) { qApp->installEventFilter(this); }
+    ~KeyGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+            break;
+        default:
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != m_box && !m_box->isAncestorOf(widget)))
+            return false;
+        // An accepted override keeps the mnemonics (Alt+Y) from firing as shortcuts.
+        event->accept();
+        return true;
+    }
+
+private:
+    QWidget *m_box;
+};
 
 } // namespace
 
@@ -59,7 +93,7 @@ Button MessageBoxPrompts::ask(const Prompt &prompt)
         owner = m_parent;
     QMessageBox box(owner);
     if ((owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) ||
-        onTopWindowShown())
+        anyVisibleOnTopWindow())
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setIcon(iconFor(prompt.kind));
     box.setWindowTitle(prompt.title.isEmpty() ? QApplication::applicationName() : prompt.title);
@@ -75,8 +109,17 @@ Button MessageBoxPrompts::ask(const Prompt &prompt)
     const Button preferred =
         prompt.defaultButton != Button::None ? prompt.defaultButton : firstButton(buttons);
     for (const auto &[ours, qt] : ButtonMap)
-        if (ours == preferred && buttons.testFlag(ours))
+        if (prompt.keysAnswer && ours == preferred && buttons.testFlag(ours))
             box.setDefaultButton(qt);
+    if (!prompt.keysAnswer) {
+        // No default button either: Enter in the editor must not land on one.
+        for (QAbstractButton *b : box.buttons())
+            if (auto *push = qobject_cast<QPushButton *>(b))
+                push->setAutoDefault(false);
+    }
+    std::optional<KeyGuard> guard;
+    if (!prompt.keysAnswer)
+        guard.emplace(&box);
     const int result = box.exec();
     for (const auto &[ours, qt] : ButtonMap)
         if (result == qt)

@@ -7,7 +7,10 @@
 #include <platform/prompts/prompts.h>
 #include <platform/registry/hive.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -179,6 +182,63 @@ TEST(UpdateWindow, ASecondCheckWhileOneRunsReturnsAtOnce)
     QTimer::singleShot(50, [&] { inner = u.window.CheckNow(); });
     EXPECT_EQ(u.window.CheckNow(), CheckResult::NoNewerVersion);
     EXPECT_EQ(inner, CheckResult::Busy);
+}
+
+TEST(UpdateWindow, TheWindowSaysWhatTheLatestCheckFoundAndThatASubtitlersCheckWaits)
+{
+    Updater u;
+    u.prompts.queue(Button::No);
+    EXPECT_EQ(u.window.CheckNow(), CheckResult::Declined);
+    EXPECT_EQ(u.window.lbl_File->text(), "The new version is at https://example.org/get");
+
+    // While the server is asked, the subtitler sees the program waiting.
+    QString during;
+    bool waitCursor = false;
+    u.server.answer = [&](const QByteArray &) {
+        during = u.window.lbl_File->text();
+        waitCursor = QApplication::overrideCursor() &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        return CannedAnswer{200, page(ownVersion(), "https://example.org/get"), "text/html"};
+    };
+    EXPECT_EQ(u.window.CheckNow(), CheckResult::NoNewerVersion);
+    EXPECT_EQ(during, "Looking for a newer version...");
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The address of the version offered before is gone: nothing newer is offered now.
+    EXPECT_EQ(u.window.lbl_File->text().trimmed(), "");
+
+    u.serve(page("99.0", "https://example.org/get"));
+    u.prompts.queue(Button::No);
+    EXPECT_EQ(u.window.CheckNow(), CheckResult::Declined);
+    u.server.close();
+    EXPECT_EQ(u.window.CheckNow(), CheckResult::Failed);
+    EXPECT_EQ(u.window.lbl_File->text().trimmed(), "");
+}
+
+TEST(UpdateWindow, OnlyTheSubtitlersOwnCheckLetsAKeyAnswerItsQuestion)
+{
+    Updater u;
+    u.prompts.queue(Button::No);
+    u.window.CheckNow();
+    u.window.Timer1Timer();
+    ASSERT_EQ(u.prompts.asked().size(), 2);
+    EXPECT_TRUE(u.prompts.asked()[0].keysAnswer);
+    EXPECT_FALSE(u.prompts.asked()[1].keysAnswer); // the weekly check, maybe in mid-typing
+}
+
+TEST(UpdateWindow, ExitEndsARunningCheckAndClosesTheWindow)
+{
+    Updater u;
+    u.server.answer = [](const QByteArray &) {
+        return CannedAnswer{200, {}, "text/html", 0, -1, {}, true};
+    };
+    u.window.show();
+    QTimer::singleShot(100, [&] { u.window.btn_Exit->click(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(u.window.CheckNow(), CheckResult::Failed);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(u.window.isVisible());
 }
 
 } // namespace

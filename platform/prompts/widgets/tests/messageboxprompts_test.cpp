@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,4 +118,74 @@ TEST(MessageBoxPrompts, TextFromOutsideIsShownAsItIsNeverAsMarkup)
     });
     prompts.message(Kind::Error, "Error occurred: <img src=\"http://x/\"><b>quota</b>", Button::Ok);
     EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(MessageBoxPrompts, StaysAboveAnOnTopWindowThatIsNotYetActive)
+{
+    // A window manager activates a newly shown window later: the main window is still active when
+    // the on-top window asks, and a plain box would open beneath it.
+    QWidget mainWindow;
+    mainWindow.show();
+    QDialog onTop(&mainWindow, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    onTop.setAttribute(Qt::WA_ShowWithoutActivating);
+    onTop.show();
+    mainWindow.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &mainWindow; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(QApplication::activeWindow(), &mainWindow);
+    MessageBoxPrompts prompts(&mainWindow);
+    bool staysOnTop = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->button(QMessageBox::No)->click();
+    });
+    prompts.confirm("Do you want to update your application now?");
+    EXPECT_TRUE(staysOnTop);
+}
+
+TEST(MessageBoxPrompts, AQuestionNobodyAskedForIsAnsweredOnlyByAClick)
+{
+    MessageBoxPrompts prompts;
+    bool stillOpen = false;
+    QWidget *defaultButton = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        // What a subtitler types into the editor when the box opens.
+        const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Y, Qt::NoModifier},      {Qt::Key_N, Qt::NoModifier},
+            {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier},
+            {Qt::Key_Space, Qt::NoModifier},  {Qt::Key_Escape, Qt::NoModifier},
+            {Qt::Key_Y, Qt::AltModifier},     {Qt::Key_N, Qt::AltModifier},
+        };
+        for (const auto &[key, modifiers] : keys) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+            QTest::keyClick(target, Qt::Key(key), modifiers);
+        }
+        stillOpen = box->isVisible();
+        defaultButton = box->defaultButton();
+        box->button(QMessageBox::No)->click();
+    });
+    Prompt question{Kind::Confirmation,
+                    {},
+                    "Do you want to update your application now?",
+                    Button::Yes | Button::No,
+                    Button::Yes};
+    question.keysAnswer = false;
+    EXPECT_EQ(prompts.ask(question), Button::No);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(defaultButton, nullptr);
+
+    // An ordinary question still takes the keyboard.
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box,
+                        Qt::Key_Return);
+    });
+    EXPECT_EQ(
+        prompts.ask({Kind::Confirmation, {}, "Replace?", Button::Yes | Button::No, Button::No}),
+        Button::No);
 }
