@@ -47,6 +47,11 @@ bool openInput(const QString &format, const QByteArray &url, AVDictionary *optio
         return false;
     }
     input = avformat_alloc_context();
+    if (!input) {
+        av_dict_free(&options);
+        why = errorText(AVERROR(ENOMEM));
+        return false;
+    }
     input->interrupt_callback = {interrupted, stop};
     int r = avformat_open_input(&input, url.constData(), inputFormat, &options);
     av_dict_free(&options);
@@ -63,8 +68,12 @@ bool openInput(const QString &format, const QByteArray &url, AVDictionary *optio
         return false;
     }
     decoder.reset(avcodec_alloc_context3(codec));
-    avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar);
-    if ((r = avcodec_open2(decoder.get(), codec, nullptr)) < 0) {
+    if (!decoder) {
+        why = errorText(AVERROR(ENOMEM));
+        return false;
+    }
+    if ((r = avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar)) < 0 ||
+        (r = avcodec_open2(decoder.get(), codec, nullptr)) < 0) {
         why = errorText(r);
         return false;
     }
@@ -130,27 +139,37 @@ bool CaptureSession::start(const CaptureSource &video, QSize size, AVRational ra
     return true;
 }
 
-bool CaptureSession::startRecording(std::unique_ptr<Recorder> recorder,
-                                    std::unique_ptr<CaptureStamper> stamper,
-                                    const CaptureSource *audio)
+bool CaptureSession::openSound(const CaptureSource &audio)
 {
     if (!running() || recording())
         return false;
-    if (audio) {
-        QString why;
-        m_soundStop = false;
-        if (!openInput(audio->format,
-                       audio->format == QLatin1String("lavfi") ? audio->url.toUtf8()
-                                                               : QFile::encodeName(audio->url),
-                       nullptr, AVMEDIA_TYPE_AUDIO, &m_soundStop, m_soundInput, m_soundDecoder,
-                       m_soundStream, why)) {
-            m_report.log(QStringLiteral("Opening ") + audio->name + QStringLiteral(": ") + why);
-            m_report.message(why + QLatin1Char('\n') + DeviceInUse);
-            closeInput(m_soundInput);
-            m_soundDecoder.reset();
-            return false;
-        }
+    closeSound();
+    QString why;
+    m_soundStop = false;
+    if (!openInput(audio.format,
+                   audio.format == QLatin1String("lavfi") ? audio.url.toUtf8()
+                                                          : QFile::encodeName(audio.url),
+                   nullptr, AVMEDIA_TYPE_AUDIO, &m_soundStop, m_soundInput, m_soundDecoder,
+                   m_soundStream, why)) {
+        m_report.log(QStringLiteral("Opening ") + audio.name + QStringLiteral(": ") + why);
+        m_report.message(why + QLatin1Char('\n') + DeviceInUse);
+        closeSound();
+        return false;
     }
+    return true;
+}
+
+void CaptureSession::closeSound()
+{
+    closeInput(m_soundInput);
+    m_soundDecoder.reset();
+}
+
+bool CaptureSession::startRecording(std::unique_ptr<Recorder> recorder,
+                                    std::unique_ptr<CaptureStamper> stamper)
+{
+    if (!running() || recording() || !recorder || !stamper)
+        return false;
     m_recorder = std::move(recorder);
     m_stamper = std::move(stamper);
     m_dropped = 0;
@@ -158,6 +177,7 @@ bool CaptureSession::startRecording(std::unique_ptr<Recorder> recorder,
     m_firstRecorded = false;
     {
         std::lock_guard lock(m_mutex);
+        m_failure.clear();
         m_firstTime = -1;
         m_recording = true;
     }
@@ -177,21 +197,50 @@ bool CaptureSession::stopRecording()
     m_soundStop = true;
     if (m_sound.joinable())
         m_sound.join();
-    closeInput(m_soundInput);
-    m_soundDecoder.reset();
+    closeSound();
     {
         std::unique_lock lock(m_mutex);
         m_wake.wait(lock, [this] { return m_queue.empty() && !m_encoding; });
     }
-    const bool ok = m_recorder->close() && !m_writeFailed;
+    // A failed write was told when it happened; here only whether the file is complete.
+    const bool ok = m_recorder->close();
+    m_clipFrames = m_recorder->writtenFrames();
     m_recorder.reset();
     return ok;
+}
+
+QString CaptureSession::failure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failure;
+}
+
+QString CaptureSession::writeFailure() const
+{
+    const QString error = m_recorder ? m_recorder->writeError() : QString();
+    return QStringLiteral("The clip could not be written") +
+           (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+}
+
+void CaptureSession::failRecording(const QString &why)
+{
+    m_report.log(why);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_recording || !m_failure.isEmpty())
+            return;
+        m_failure = why;
+    }
+    m_writeFailed = true;
+    if (m_onFailure)
+        m_onFailure(why);
 }
 
 void CaptureSession::stop()
 {
     if (recording())
         stopRecording();
+    closeSound();
     m_stop = true;
     m_wake.notify_all();
     if (m_capture.joinable())
@@ -213,8 +262,9 @@ void CaptureSession::captureLoop()
         if (r == AVERROR(EAGAIN))
             continue;
         if (r < 0) {
-            if (!m_stop)
-                m_report.log(QStringLiteral("The capture device stopped: ") + errorText(r));
+            if (!m_stop) {
+                failRecording(QStringLiteral("The capture device stopped: ") + errorText(r));
+            }
             break;
         }
         if (packet->stream_index == m_stream &&
@@ -244,7 +294,8 @@ void CaptureSession::takePicture(const AVFrame *frame)
         m_sink->present(VideoFrame{frame, shown, (shown + m_frameDuration / 2) / m_frameDuration});
     }
     std::lock_guard lock(m_mutex);
-    if (!m_recording)
+    // After a failure nothing more is stamped: the time codes end with the clip.
+    if (!m_recording || !m_failure.isEmpty())
         return;
     if (m_firstTime < 0) {
         m_firstTime = t;
@@ -273,8 +324,8 @@ void CaptureSession::encodeLoop()
         lock.unlock();
         if (m_hook)
             m_hook();
-        if (!m_recorder || !m_recorder->writeVideo(next.frame.get(), next.index))
-            m_writeFailed = true;
+        if (!m_writeFailed && m_recorder && !m_recorder->writeVideo(next.frame.get(), next.index))
+            failRecording(writeFailure());
         next.frame.reset();
         lock.lock();
         m_encoding = false;
@@ -292,15 +343,15 @@ void CaptureSession::soundLoop()
             continue;
         if (r < 0) {
             if (!m_soundStop)
-                m_report.log(QStringLiteral("The sound capture device stopped: ") + errorText(r));
+                failRecording(QStringLiteral("The sound capture device stopped: ") + errorText(r));
             break;
         }
         if (packet->stream_index == m_soundStream &&
             avcodec_send_packet(m_soundDecoder.get(), packet.get()) >= 0) {
             while (avcodec_receive_frame(m_soundDecoder.get(), frame.get()) >= 0) {
                 // Sound before the first recorded picture would run ahead of the pictures.
-                if (m_firstRecorded && !m_recorder->writeAudio(frame.get()))
-                    m_writeFailed = true;
+                if (m_firstRecorded && !m_writeFailed && !m_recorder->writeAudio(frame.get()))
+                    failRecording(writeFailure());
                 av_frame_unref(frame.get());
             }
         }

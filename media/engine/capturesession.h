@@ -34,6 +34,9 @@ class CaptureSession final
 public:
     // Called on the encoder thread before each picture is compressed (tests slow it down).
     using EncodeHook = std::function<void()>;
+    // Called once, on a capture thread, when a recording cannot go on (a write failed, a device
+    // stopped); nothing more is recorded, and the owner should end the recording.
+    using FailureHandler = std::function<void(const QString &why)>;
     // Pictures waiting for the encoder; one more is a dropped frame.
     static constexpr size_t QueueLength = 16;
 
@@ -48,19 +51,27 @@ public:
     bool running() const { return m_capture.joinable(); }
     QSize size() const { return m_size; }
 
-    // From the next picture on, pictures are recorded and stamped; sound is read from audio
-    // (none: a recording without sound). False when the sound device cannot be opened.
-    bool startRecording(std::unique_ptr<Recorder> recorder, std::unique_ptr<CaptureStamper> stamper,
-                        const CaptureSource *audio);
+    // Opens the sound device for the next recording. False (and the subtitler told) when it
+    // cannot be opened. Opened before the recording's file, so a failure leaves the file alone.
+    bool openSound(const CaptureSource &audio);
+    // From the next picture on, pictures are recorded and stamped; sound is read from the device
+    // openSound opened (none: a recording without sound).
+    bool startRecording(std::unique_ptr<Recorder> recorder,
+                        std::unique_ptr<CaptureStamper> stamper);
     // Ends the recording once every queued picture is written; the file is complete on return.
     // False when the file could not be completed.
     bool stopRecording();
     bool recording() const { return m_recording.load(); }
     const CaptureStamper *stamper() const { return m_stamper.get(); }
+    // Frames in the clip of the last recording, known once stopRecording returned.
+    int64_t clipFrames() const { return m_clipFrames; }
     int32_t droppedFrames() const { return m_dropped.load(); }
     // Pictures the capture thread read so far (tests wait on it).
     int64_t capturedFrames() const { return m_captured.load(); }
     void setEncodeHook(EncodeHook hook) { m_hook = std::move(hook); }
+    void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
+    // Why the recording could not go on; empty when it could.
+    QString failure() const;
 
     // Ends any recording and closes the device.
     void stop();
@@ -76,6 +87,10 @@ private:
     void encodeLoop();
     void soundLoop();
     void takePicture(const AVFrame *frame);
+    void closeSound();
+    // Records the first reason the recording cannot go on and tells the owner.
+    void failRecording(const QString &why);
+    QString writeFailure() const;
 
     FrameSink *m_sink;
     CaptureReporter m_report;
@@ -93,6 +108,8 @@ private:
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<CaptureStamper> m_stamper;
     EncodeHook m_hook;
+    FailureHandler m_onFailure;
+    QString m_failure; // guarded by m_mutex
 
     std::thread m_capture;
     std::thread m_encoder;
@@ -105,12 +122,13 @@ private:
     std::atomic<int64_t> m_captured{0};
     std::atomic<bool> m_writeFailed{false};
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Queued> m_queue;
     bool m_encoding = false; // the encoder holds a picture
     int64_t m_firstTime = -1;
     int64_t m_previewOrigin = -1;
+    int64_t m_clipFrames = 0;
 };
 
 } // namespace Mq::Media

@@ -15,6 +15,9 @@
 
 #include <core/timecode.h>
 
+#include <QMetaObject>
+
+#include <algorithm>
 #include <cmath>
 
 namespace Mq::Media {
@@ -114,6 +117,11 @@ bool VideoEngine::startCaptureSession(const CaptureSource &device)
                                  [this](const QString &t) { message(t); }};
     auto session = std::make_unique<CaptureSession>(m_videoArea, report);
     session->setEncodeHook(m_encodeHook);
+    // Told on a capture thread; the recording is ended on the main thread, at once.
+    session->setFailureHandler([this](const QString &why) {
+        QMetaObject::invokeMethod(
+            this, [this, why] { recordingFailed(why); }, Qt::QueuedConnection);
+    });
     if (!session->start(device, m_recordingSize, captureRate()))
         return false;
     m_capture = std::move(session);
@@ -196,6 +204,9 @@ bool VideoEngine::BuildCaptureGraph()
     settings.audioCodec = m_audioCodec;
     const CaptureReporter report{[](const QString &t) { EngineLog(t); },
                                  [this](const QString &t) { message(t); }};
+    // Every device is open before the file is touched: a device that fails leaves the clip.
+    if (!m_capture->openSound(*sound))
+        return false;
     auto recorder = std::make_unique<Recorder>();
     if (!recorder->open(settings, report))
         return false;
@@ -208,7 +219,7 @@ bool VideoEngine::BuildCaptureGraph()
     for (int64_t i = 0; i < entries; ++i)
         list.Add(TimeCodeSync{});
     auto stamper = std::make_unique<CaptureStamper>(list, duration);
-    if (!m_capture->startRecording(std::move(recorder), std::move(stamper), sound))
+    if (!m_capture->startRecording(std::move(recorder), std::move(stamper)))
         return false;
     m_frameDuration = duration;
     EngineLog(QStringLiteral("*** TDirectShowBase.BuildCaptureGraph(); - finished ***"));
@@ -254,7 +265,9 @@ void VideoEngine::finishRecording()
     m_state = StateNoGraph;
     const bool complete = m_capture->stopRecording();
     const CaptureStamper *stamper = m_capture->stamper();
-    const int32_t used = stamper ? stamper->usedEntries() : 0;
+    // Pictures stamped but never written (the disk was full) are no frames of the clip.
+    const int32_t used =
+        int32_t(std::min<int64_t>(stamper ? stamper->usedEntries() : 0, m_capture->clipFrames()));
     closeCapture();
     m_graphReady = false;
     if (!complete)
@@ -269,6 +282,16 @@ void VideoEngine::finishRecording()
     // The clip's frames run to the last one written; a dropped picture leaves its place empty
     // in the clip, so the list keeps an entry for it too.
     m_timeCodeList->setClip(used, m_frameDuration);
+}
+
+void VideoEngine::recordingFailed(const QString &why)
+{
+    if (m_state.load() != StateRecording || !m_capture)
+        return;
+    endRecording();
+    message(QStringLiteral("The recording was stopped. ") + why +
+            QStringLiteral("\nThe frames recorded so far are kept in ") + m_clipFile +
+            QLatin1Char('.'));
 }
 
 void VideoEngine::closeCapture()

@@ -12,6 +12,11 @@ extern "C" {
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Mq::Media {
 
@@ -23,6 +28,15 @@ QString errorText(int code)
     av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
+
+// Each packet costs a chunk header and padding in the file; each takes index entries at the
+// end (16 bytes in the first index, 8 in the large-file ones), and the trailer rewrites headers.
+constexpr int64_t ChunkOverhead = 8 + 1;
+constexpr int64_t IndexBytesPerPacket = 32;
+constexpr int64_t IndexMargin = 64 * 1024;
+// The file grows in steps, so the disk is asked rarely.
+constexpr int64_t RoomStep = 4 * 1024 * 1024;
+constexpr int IoBufferSize = 64 * 1024;
 
 bool isPcm(AVCodecID id)
 {
@@ -58,10 +72,113 @@ Recorder::~Recorder()
     if (m_fifo)
         av_audio_fifo_free(m_fifo);
     if (m_out) {
-        if (m_out->pb)
-            avio_closep(&m_out->pb);
+        if (m_out->pb) {
+            av_freep(&m_out->pb->buffer);
+            avio_context_free(&m_out->pb);
+        }
         avformat_free_context(m_out);
     }
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int Recorder::writeFile(void *opaque, uint8_t *data, int size)
+{
+    auto *self = static_cast<Recorder *>(opaque);
+    int done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pwrite(self->m_fd, data + done, size_t(size - done), off_t(self->m_position + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            self->m_position += done;
+            self->m_end = std::max(self->m_end, self->m_position);
+            return AVERROR(error);
+        }
+        done += int(n);
+    }
+    self->m_position += size;
+    self->m_end = std::max(self->m_end, self->m_position);
+    return size;
+}
+
+int64_t Recorder::seekFile(void *opaque, int64_t offset, int whence)
+{
+    auto *self = static_cast<Recorder *>(opaque);
+    // The room kept ahead is no part of the file's length.
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return self->m_end;
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += self->m_position;
+        break;
+    case SEEK_END:
+        offset += self->m_end;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0)
+        return AVERROR(EINVAL);
+    self->m_position = offset;
+    return offset;
+}
+
+bool Recorder::openFile(const QString &file, QString &why)
+{
+    m_fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    auto *buffer = static_cast<unsigned char *>(av_malloc(IoBufferSize));
+    m_out->pb =
+        buffer ? avio_alloc_context(buffer, IoBufferSize, 1, this, nullptr, writeFile, seekFile)
+               : nullptr;
+    if (!m_out->pb) {
+        av_free(buffer);
+        why = errorText(AVERROR(ENOMEM));
+        return false;
+    }
+    m_out->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return true;
+}
+
+bool Recorder::makeRoom(int64_t bytes)
+{
+    const int64_t need = m_handed + bytes + IndexBytesPerPacket * (m_packets + 1) + IndexMargin;
+    if (need <= m_allocated)
+        return true;
+    // A step ahead when the disk has it, else just what this packet needs.
+    for (const int64_t target : {need + RoomStep, need}) {
+        const int r = posix_fallocate(m_fd, m_allocated, target - m_allocated);
+        if (r == 0) {
+            m_allocated = target;
+            return true;
+        }
+        if (target == need) {
+            fail(QString::fromLocal8Bit(std::strerror(r)));
+            return false;
+        }
+    }
+    return false;
+}
+
+void Recorder::fail(const QString &why)
+{
+    if (m_writeError.isEmpty())
+        m_writeError = why.isEmpty() ? QStringLiteral("write error") : why;
+}
+
+QString Recorder::writeError() const
+{
+    std::lock_guard lock(m_mux);
+    return m_writeError;
 }
 
 bool Recorder::open(const RecorderSettings &settings, const CaptureReporter &report)
@@ -78,16 +195,23 @@ bool Recorder::open(const RecorderSettings &settings, const CaptureReporter &rep
         return false;
     if (settings.withSound && !openAudio(settings, report))
         return false;
-    r = avio_open(&m_out->pb, path.constData(), AVIO_FLAG_WRITE);
-    if (r < 0) {
-        report.message(openError + QLatin1Char('\n') + errorText(r));
+    // The file is touched only now, every encoder open: a clip is never emptied for nothing.
+    QString why;
+    if (!openFile(settings.file, why)) {
+        report.message(openError + QLatin1Char('\n') + why);
         return false;
     }
     r = avformat_write_header(m_out, nullptr);
+    if (r >= 0) {
+        avio_flush(m_out->pb);
+        r = m_out->pb->error;
+    }
     if (r < 0) {
         report.message(openError + QLatin1Char('\n') + errorText(r));
         return false;
     }
+    m_handed = m_end;
+    m_allocated = m_end;
     m_headerWritten = true;
     m_open = true;
     return true;
@@ -98,16 +222,23 @@ bool Recorder::openVideo(const RecorderSettings &settings, const CaptureReporter
     const AVCodec *codec = nullptr;
     if (settings.videoCodec != NoCompression) {
         codec = encoderByName(settings.videoCodec, AVMEDIA_TYPE_VIDEO);
-        if (codec)
+        if (codec) {
             report.log(QStringLiteral("Compression filter: ") + QString::fromUtf8(codec->name));
-        else
+        } else {
+            // Uncompressed pictures fill a disk many times faster: the subtitler must know.
             report.log(QStringLiteral("No video compressor matches ") + settings.videoCodec +
                        QStringLiteral("; the pictures are recorded uncompressed."));
+            report.message(QStringLiteral("No video compression available."));
+        }
     }
     if (!codec)
         codec = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
     m_video.reset(avcodec_alloc_context3(codec));
     AVCodecContext *c = m_video.get();
+    if (!c) {
+        report.message(QStringLiteral("Error adding compressor filter to pGraph!"));
+        return false;
+    }
     c->width = settings.width;
     c->height = settings.height;
     c->time_base = av_inv_q(settings.frameRate);
@@ -123,24 +254,34 @@ bool Recorder::openVideo(const RecorderSettings &settings, const CaptureReporter
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = int(q * FF_QP2LAMBDA);
         c->thread_count = 0;
+        // AVI keeps no presentation times: pictures must come out in their own order.
+        c->max_b_frames = 0;
     }
     if (m_out->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const int r = avcodec_open2(c, codec, nullptr);
+    int r = avcodec_open2(c, codec, nullptr);
     if (r < 0) {
         report.message(QStringLiteral("Error adding compressor filter to pGraph!") +
                        QLatin1Char('\n') + errorText(r));
         return false;
     }
     m_videoStream = avformat_new_stream(m_out, nullptr);
-    avcodec_parameters_from_context(m_videoStream->codecpar, c);
+    m_picture = makeFrame();
+    if (!m_videoStream || !m_picture ||
+        avcodec_parameters_from_context(m_videoStream->codecpar, c) < 0) {
+        report.message(QStringLiteral("Error adding compressor filter to pGraph!"));
+        return false;
+    }
     m_videoStream->time_base = c->time_base;
     m_videoStream->avg_frame_rate = settings.frameRate;
-    m_picture = makeFrame();
     m_picture->format = c->pix_fmt;
     m_picture->width = c->width;
     m_picture->height = c->height;
-    av_frame_get_buffer(m_picture.get(), 0);
+    if ((r = av_frame_get_buffer(m_picture.get(), 0)) < 0) {
+        report.message(QStringLiteral("Error adding compressor filter to pGraph!") +
+                       QLatin1Char('\n') + errorText(r));
+        return false;
+    }
     return true;
 }
 
@@ -156,6 +297,10 @@ bool Recorder::openAudio(const RecorderSettings &settings, const CaptureReporter
         codec = avcodec_find_encoder(f.bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE);
     m_audio.reset(avcodec_alloc_context3(codec));
     AVCodecContext *c = m_audio.get();
+    if (!c) {
+        report.message(QStringLiteral("Could not add Audio Encoder filter to graph!"));
+        return false;
+    }
     c->sample_rate = f.sampleRate;
     if (codec->supported_samplerates) {
         const int *rates = codec->supported_samplerates;
@@ -186,9 +331,14 @@ bool Recorder::openAudio(const RecorderSettings &settings, const CaptureReporter
             ? 1024
             : c->frame_size;
     m_audioStream = avformat_new_stream(m_out, nullptr);
-    avcodec_parameters_from_context(m_audioStream->codecpar, c);
+    if (!m_audioStream || avcodec_parameters_from_context(m_audioStream->codecpar, c) < 0) {
+        report.message(QStringLiteral("Could not add Audio Encoder filter to graph!"));
+        return false;
+    }
     m_audioStream->time_base = c->time_base;
     m_fifo = av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, m_audioFrameSize * 4);
+    if (!m_fifo)
+        report.message(QStringLiteral("Could not add Audio Encoder filter to graph!"));
     return m_fifo != nullptr;
 }
 
@@ -198,12 +348,33 @@ bool Recorder::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *fr
     if (r < 0 && r != AVERROR_EOF)
         return false;
     AvPacketPtr packet = makePacket();
+    if (!packet)
+        return false;
+    const bool video = stream == m_videoStream;
     while ((r = avcodec_receive_packet(codec, packet.get())) >= 0) {
+        // A sound encoder's start padding dates its first packets before zero; left so, the
+        // muxer would move every stream later and open a hole after the first picture.
+        if (!video && codec->initial_padding > 0) {
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts += codec->initial_padding;
+            if (packet->dts != AV_NOPTS_VALUE)
+                packet->dts += codec->initial_padding;
+        }
+        const int64_t frame = packet->pts;
         av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         std::lock_guard lock(m_mux);
-        if (av_interleaved_write_frame(m_out, packet.get()) < 0)
+        // After a failed write nothing more goes in: the clip ends where the disk did.
+        if (!m_writeError.isEmpty() || !makeRoom(packet->size + ChunkOverhead))
             return false;
+        m_handed += packet->size + ChunkOverhead;
+        ++m_packets;
+        if ((r = av_interleaved_write_frame(m_out, packet.get())) < 0) {
+            fail(errorText(r));
+            return false;
+        }
+        if (video && frame != AV_NOPTS_VALUE && frame + 1 > m_writtenFrames.load())
+            m_writtenFrames = frame + 1;
     }
     return r == AVERROR(EAGAIN) || r == AVERROR_EOF;
 }
@@ -218,8 +389,9 @@ bool Recorder::writeVideo(const AVFrame *frame, int64_t frameIndex)
                                  nullptr);
     if (!m_sws || av_frame_make_writable(m_picture.get()) < 0)
         return false;
-    sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, m_picture->data,
-              m_picture->linesize);
+    if (sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, m_picture->data,
+                  m_picture->linesize) <= 0)
+        return false;
     m_picture->pts = frameIndex;
     return encode(c, m_videoStream, m_picture.get());
 }
@@ -249,11 +421,12 @@ bool Recorder::writeAudio(const AVFrame *frame)
         return false;
     const int got = swr_convert(
         m_swr, buffer, out, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
-    if (got > 0)
-        av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(buffer), got);
+    const bool queued =
+        got >= 0 &&
+        (got == 0 || av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(buffer), got) == got);
     av_freep(&buffer[0]);
     av_freep(&buffer);
-    return got >= 0 && drainAudio(false);
+    return queued && drainAudio(false);
 }
 
 bool Recorder::drainAudio(bool flush)
@@ -263,13 +436,15 @@ bool Recorder::drainAudio(bool flush)
            (flush && av_audio_fifo_size(m_fifo) > 0)) {
         const int n = std::min(av_audio_fifo_size(m_fifo), m_audioFrameSize);
         AvFramePtr chunk = makeFrame();
+        if (!chunk)
+            return false;
         chunk->nb_samples = n;
         chunk->format = c->sample_fmt;
         chunk->sample_rate = c->sample_rate;
-        av_channel_layout_copy(&chunk->ch_layout, &c->ch_layout);
-        if (av_frame_get_buffer(chunk.get(), 0) < 0)
+        if (av_channel_layout_copy(&chunk->ch_layout, &c->ch_layout) < 0 ||
+            av_frame_get_buffer(chunk.get(), 0) < 0 ||
+            av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(chunk->data), n) != n)
             return false;
-        av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(chunk->data), n);
         chunk->pts = m_audioPts;
         m_audioPts += n;
         if (!encode(c, m_audioStream, chunk.get()))
@@ -283,15 +458,31 @@ bool Recorder::close()
     if (!m_open)
         return false;
     m_open = false;
-    bool ok = encode(m_video.get(), m_videoStream, nullptr);
+    bool flushed = encode(m_video.get(), m_videoStream, nullptr);
     if (m_audio)
-        ok = drainAudio(true) && encode(m_audio.get(), m_audioStream, nullptr) && ok;
-    {
-        std::lock_guard lock(m_mux);
-        ok = av_write_trailer(m_out) >= 0 && ok;
+        flushed = drainAudio(true) && encode(m_audio.get(), m_audioStream, nullptr) && flushed;
+    std::lock_guard lock(m_mux);
+    if (!flushed)
+        fail(QStringLiteral("the last pictures or sound could not be encoded"));
+    // The trailer goes into the room kept for it, also after a failed write.
+    int r = av_write_trailer(m_out);
+    if (r >= 0) {
+        avio_flush(m_out->pb);
+        r = m_out->pb->error;
     }
-    ok = avio_closep(&m_out->pb) >= 0 && ok;
-    return ok;
+    bool complete = r >= 0;
+    if (r < 0)
+        fail(errorText(r));
+    // The room kept ahead is given back: the file ends where the clip does.
+    const bool truncated = ::ftruncate(m_fd, off_t(m_end)) == 0;
+    const int truncateError = errno;
+    const bool closed = ::close(m_fd) == 0;
+    if (!truncated || !closed) {
+        fail(QString::fromLocal8Bit(std::strerror(truncated ? errno : truncateError)));
+        complete = false;
+    }
+    m_fd = -1;
+    return complete;
 }
 
 QString Recorder::videoEncoderName() const

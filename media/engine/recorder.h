@@ -3,6 +3,10 @@
 // captured sound through the audio compressor chosen by name, into one AVI file. Opened and
 // closed on the main thread; writeVideo runs on the capture's encoder thread and writeAudio on
 // its sound thread, both at once (the muxer is locked). close() must follow the last write.
+//
+// The file keeps room allocated ahead of what was written, enough for its index: when the disk
+// (or the file size limit) refuses more, the packet is refused before it reaches the muxer, every
+// later write fails, and close() still completes an indexed clip of what was written.
 #pragma once
 
 #include "analogrouting.h"
@@ -11,6 +15,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -49,8 +54,13 @@ public:
     bool writeVideo(const AVFrame *frame, int64_t frameIndex);
     // Captured sound in any format; it is converted to the recording's format.
     bool writeAudio(const AVFrame *frame);
-    // Flushes the encoders and completes the file; false when that failed.
+    // Flushes the encoders and completes the file (with what was written before a failed write);
+    // false when the file could not be completed.
     bool close();
+    // The first write that failed ("No space left on device" ...); empty while all went well.
+    QString writeError() const;
+    // Frames the clip holds so far: the last picture handed to the file, plus one.
+    int64_t writtenFrames() const { return m_writtenFrames.load(); }
     // The encoder names in use ("mjpeg", "rawvideo", "pcm_s16le" ...).
     QString videoEncoderName() const;
     QString audioEncoderName() const;
@@ -60,6 +70,13 @@ private:
     bool openAudio(const RecorderSettings &settings, const CaptureReporter &report);
     bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
     bool drainAudio(bool flush);
+    bool openFile(const QString &file, QString &why);
+    // Room for a packet of the size and the index entries that follow it; false when the file
+    // cannot grow (the muxer lock is held).
+    bool makeRoom(int64_t bytes);
+    void fail(const QString &why);
+    static int writeFile(void *opaque, uint8_t *data, int size);
+    static int64_t seekFile(void *opaque, int64_t offset, int whence);
 
     AVFormatContext *m_out = nullptr; // freed in close() or the destructor
     AvCodecContextPtr m_video;
@@ -72,7 +89,15 @@ private:
     AvFramePtr m_picture;
     int64_t m_audioPts = 0;
     int m_audioFrameSize = 1024;
-    std::mutex m_mux;
+    std::atomic<int64_t> m_writtenFrames{0};
+    int m_fd = -1;
+    int64_t m_position = 0;  // where the next write goes
+    int64_t m_end = 0;       // the file's length as written
+    int64_t m_allocated = 0; // room the file holds (its length until close)
+    int64_t m_handed = 0;    // bytes handed to the muxer, its chunk headers counted
+    int64_t m_packets = 0;
+    mutable std::mutex m_mux;
+    QString m_writeError;
     bool m_open = false;
     bool m_headerWritten = false;
 };

@@ -226,6 +226,9 @@ private:
     // finishRecording, then the side file saved and the clip opened, stopped.
     void endRecording();
     void closeCapture();
+    // A recording that could not go on (a failed write, a device gone): ended as Stop ends it,
+    // then the subtitler told why.
+    void recordingFailed(const QString &why);
 
     std::atomic<int32_t> m_state{StateNoGraph};
     std::recursive_mutex m_lock;

@@ -20,6 +20,7 @@
 #include <platform/registry/hive.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -404,6 +405,62 @@ TEST(VideoDialogs, ACaptureDeviceChosenInVideoConfigurationIsUsedAtOnce)
     EXPECT_TRUE(e.prompts.asked().isEmpty());
     EXPECT_TRUE(e.enabled("VideoRecord"));
     EXPECT_TRUE(e.enabled("VideoVideofilemanager"));
+}
+
+TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
+{
+    // A capture device that stops after three seconds, as a card unplugged does.
+    static const bool registered = [] {
+        Mq::Media::RegisterVideoCaptureSource(
+            {QStringLiteral("ATI ending (lavfi)"),
+             QStringLiteral("lavfi"),
+             QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=3,realtime"),
+             {},
+             {}});
+        return true;
+    }();
+    (void)registered;
+    EditorRun e;
+    e.store().Write(QStringLiteral("Videocapture directory"), e.work.path() + "/");
+    ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
+                          child<QComboBox>(w, "VideoDeviceCombo")
+                              ->setCurrentText(QStringLiteral("ATI ending (lavfi)"));
+                          child<QPushButton>(w, "OkButton")->click();
+                          return true;
+                      }}});
+    e.trigger("SetupVideoConfiguration");
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    // As after Stop, the time codes are offered for adjusting; closed unchanged here.
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              w.close();
+                              return true;
+                          }}});
+    e.prompts.clear();
+    e.trigger("VideoRecord");
+    ASSERT_TRUE(e.window().Modes().Recording) << "the recording started";
+    QElapsedTimer waited;
+    waited.start();
+    while (e.window().Modes().Recording && waited.elapsed() < 15000)
+        QTest::qWait(50);
+    EXPECT_FALSE(e.window().Modes().Recording) << "the window still records";
+    EXPECT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
+    QStringList said;
+    for (const auto &asked : e.prompts.asked())
+        said << asked.text;
+    EXPECT_TRUE(said.join('\n').contains(
+        QStringLiteral("The recording was stopped. The capture device stopped: End of file")))
+        << said.join('\n').toStdString();
+    QWidget *status = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TRecordingStatus"))
+            status = w;
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->isVisible()) << "the status window is closed";
+    // The recording is the clip now, its time codes beside it.
+    const QString clip = e.store().Read(QStringLiteral("Videocapture file"));
+    EXPECT_TRUE(QFileInfo::exists(e.work.filePath(QFileInfo(clip).completeBaseName() + ".txt")))
+        << clip.toStdString() << ": "
+        << QDir(e.work.path()).entryList(QDir::Files).join(' ').toStdString();
 }
 
 TEST(VideoDialogs, ClipManagerListsTheClipFolderAndStartsRecordingANewClip)

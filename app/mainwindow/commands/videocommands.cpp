@@ -209,7 +209,8 @@ void VideoCommands::VideoStopClick(Sender sender)
             p = std::max<int64_t>(0, p - int64_t(Core::MsToFrames(recut)) * d);
     }
     focusEditor();
-    if (state == RecordingState) {
+    // A recording the engine had to end itself (a failed write, a device gone) is over too.
+    if (state == RecordingState || m_c.modes.Recording) {
         endRecording();
         // The recording now plays, and cues are taken from its time codes.
         m_c.modes.ClipPlayback = true;

@@ -33,6 +33,9 @@ using Platform::Prompts::Kind;
 
 namespace {
 
+// IVideoHandler::PlayState while a recording runs.
+constexpr int EngineRecording = 1;
+
 QPushButton *button(const QString &text, const char *name)
 {
     auto *b = new QPushButton(text);
@@ -286,6 +289,11 @@ void TRecordingStatus::Tick()
     IVideoHandler *v = m_handler ? m_handler->get() : nullptr;
     if (!v)
         return;
+    // The engine ends a recording that cannot go on (and says why); Stop then ends it here.
+    if (v->PlayState() != EngineRecording) {
+        stopRecording();
+        return;
+    }
     m_dropped->setText(RecordingProgress::DroppedLine(v->GetDroppedFrameCount()));
     m_dropped->show();
     const QStorageInfo storage(m_clipFolder);

@@ -21,12 +21,19 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <linux/videodev2.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <functional>
@@ -359,17 +366,21 @@ TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
         QSize size;
         const char *sound;
         int rate, channels, bits;
-        bool noCompressionMessage;
+        bool noCompressionMessage, noVideoCompressionMessage;
     };
     const Case cases[] = {
         {"mjpeg with 16-bit stereo", TestVideoDeviceName, QStringLiteral("MJPEG"),
-         QStringLiteral("PCM"), 0, "mjpeg", QSize(320, 240), "pcm_s16le", 44100, 2, 16, false},
+         QStringLiteral("PCM"), 0, "mjpeg", QSize(320, 240), "pcm_s16le", 44100, 2, 16, false,
+         false},
         {"no compression, an unknown sound compressor, 8-bit mono", TestVideoDeviceName,
          QStringLiteral("No compression"), QStringLiteral("NoSuchCodec"), 7, "rawvideo",
-         QSize(320, 240), "pcm_u8", 22050, 1, 8, true},
+         QSize(320, 240), "pcm_u8", 22050, 1, 8, true, false},
+        {"an unknown video compressor records uncompressed and says so", TestVideoDeviceName,
+         QStringLiteral("NoSuchVideoCodec"), QStringLiteral("PCM"), 1, "rawvideo", QSize(320, 240),
+         "pcm_s16le", 44100, 1, 16, false, true},
         {"a device without 320x240 records at its nearest size", QStringLiteral("ATI wide"),
          QStringLiteral("MJPEG"), QStringLiteral("PCM"), 5, "mjpeg", QSize(640, 480), "pcm_s16le",
-         22050, 1, 16, false},
+         22050, 1, 16, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,6 +408,8 @@ TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
             QStringLiteral("No time code was loaded so a new one is generated from scratch")));
         EXPECT_EQ(rig.messages.contains(QStringLiteral("No audio compression available.")),
                   c.noCompressionMessage);
+        EXPECT_EQ(rig.messages.contains(QStringLiteral("No video compression available.")),
+                  c.noVideoCompressionMessage);
 
         const ReadBack back = readBack(rig.engine.clipFile());
         EXPECT_EQ(back.videoCodec, c.codec);
@@ -418,6 +431,209 @@ TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
         EXPECT_EQ(side.Count(), back.frames) << "one entry per recorded frame";
         EXPECT_EQ(side.Entry(0).timeCode, 0);
         EXPECT_EQ(side.Entry(side.Count() - 1).timeCode, (back.frames - 1) * 40);
+    }
+}
+
+// What a player sees of a recorded clip: its picture length by the file's header and by its
+// packets, and how long its sound runs.
+struct Timing
+{
+    int64_t headerFrames = 0; // the picture stream's length in the file's header
+    int64_t pictures = 0;     // picture packets with data
+    int64_t lastPicture = -1; // the last picture's place, in frames (negative: not known)
+    double soundSeconds = 0;
+};
+
+Timing readTiming(const QString &file)
+{
+    Timing t;
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, QFile::encodeName(file).constData(), nullptr, nullptr) < 0)
+        return t;
+    avformat_find_stream_info(in, nullptr);
+    const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (video >= 0)
+        t.headerFrames = in->streams[video]->nb_frames;
+    int64_t soundStart = AV_NOPTS_VALUE, soundEnd = 0;
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(in, packet) >= 0) {
+        if (packet->stream_index == video && packet->size > 0) {
+            ++t.pictures;
+            if (t.lastPicture != AV_NOPTS_VALUE)
+                t.lastPicture = std::max(t.lastPicture, packet->pts);
+            if (packet->pts == AV_NOPTS_VALUE)
+                t.lastPicture = AV_NOPTS_VALUE; // the stream gives no places to compare
+        } else if (packet->stream_index == audio && packet->pts != AV_NOPTS_VALUE) {
+            if (soundStart == AV_NOPTS_VALUE)
+                soundStart = packet->pts;
+            soundEnd = std::max(soundEnd, packet->pts + packet->duration);
+        }
+        av_packet_unref(packet);
+    }
+    if (audio >= 0 && soundStart != AV_NOPTS_VALUE)
+        t.soundSeconds = double(soundEnd - soundStart) * av_q2d(in->streams[audio]->time_base);
+    av_packet_free(&packet);
+    avformat_close_input(&in);
+    return t;
+}
+
+TEST(Capture, EveryOfferedCompressorPairKeepsPicturesTimeCodesAndSoundTogether)
+{
+    // The compressors the video configuration offers.
+    const QString videoCodecs[] = {QStringLiteral("No compression"), QStringLiteral("MJPEG"),
+                                   QStringLiteral("ffv1"),           QStringLiteral("huffyuv"),
+                                   QStringLiteral("mpeg4"),          QStringLiteral("libx264")};
+    const QString audioCodecs[] = {QStringLiteral("PCM"), QStringLiteral("wmav2"),
+                                   QStringLiteral("libmp3lame"), QStringLiteral("aac")};
+    for (const QString &videoCodec : videoCodecs) {
+        for (const QString &audioCodec : audioCodecs) {
+            const std::string what =
+                (videoCodec + QStringLiteral(" + ") + audioCodec).toStdString();
+            SCOPED_TRACE(what);
+            CaptureRig rig;
+            rig.engine.SetVideoCodecName(videoCodec);
+            rig.engine.SetAudioCodecName(audioCodec);
+            rig.engine.SetAudioFormat(0);
+            ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+            ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 30; }));
+            const int32_t dropped = rig.engine.GetDroppedFrameCount();
+            rig.engine.Stop();
+            ASSERT_EQ(rig.engine.GetState(), StateStopped) << rig.messages.join('\n').toStdString();
+
+            const Timing t = readTiming(rig.engine.clipFile());
+            TTimeCodeSyncList side;
+            SideFileReport report;
+            double fps = 0;
+            ASSERT_TRUE(side.LoadFromFile(rig.engine.clipFile(), fps, report));
+            EXPECT_GE(t.pictures, 30);
+            EXPECT_EQ(t.headerFrames, side.Count()) << "one time code per frame of the clip";
+            if (t.lastPicture >= 0)
+                EXPECT_EQ(t.lastPicture + 1, t.headerFrames) << "the last frame has a picture";
+            EXPECT_EQ(rig.engine.GetFrameCount(), side.Count());
+            if (dropped == 0)
+                EXPECT_EQ(t.pictures, t.headerFrames) << "no empty frames in a clean recording";
+            // The sound device delivers in blocks of its own, started and stopped with the
+            // pictures but not to the sample: a few frames either way.
+            EXPECT_NEAR(t.soundSeconds, double(t.headerFrames) * 0.04, 0.16)
+                << "sound and pictures last as long";
+        }
+    }
+}
+
+// Waits with the event loop running, as the window does.
+bool eventuallyWithEvents(const std::function<bool()> &done, int ms)
+{
+    return eventually(
+        [&] {
+            QCoreApplication::processEvents();
+            return done();
+        },
+        ms);
+}
+
+// The file size limit stands in for a full disk: the kernel refuses the clip's growth exactly
+// as a full file system does. It is set in a child run of this program, so nothing else here
+// meets it.
+constexpr rlim_t ClipSizeLimit = 700 * 1024;
+const char *const LimitedRunFolder = "MQ_CAPTURE_LIMITED_FOLDER";
+
+TEST(CaptureLimited, RecordsIntoAFileThatCannotGrow)
+{
+    const QString folder = qEnvironmentVariable(LimitedRunFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by AFullDiskStopsTheRecordingAtOnce...";
+    std::signal(SIGXFSZ, SIG_IGN);
+    CaptureRig rig;
+    rig.engine.SetClipFile(QDir(folder).filePath(QStringLiteral("full.avi")));
+    const rlimit limit{ClipSizeLimit, ClipSizeLimit};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+    ASSERT_TRUE(
+        eventuallyWithEvents([&] { return rig.engine.GetState() != StateRecording; }, 20000))
+        << "the recording goes on after the file could not grow";
+    EXPECT_EQ(rig.engine.GetState(), StateStopped) << "the clip is open, stopped";
+    const QString said = rig.messages.join('\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("The recording was stopped. The clip could not be "
+                                             "written: File too large")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("could not be completed"))) << said.toStdString();
+    EXPECT_GT(rig.engine.GetFrameCount(), 0);
+    EXPECT_EQ(rig.engine.GetFrameCount(), rig.engine.GetTimeCodeCount());
+}
+
+TEST(Capture, AFullDiskStopsTheRecordingAtOnceAndLeavesAnIndexedClipWithItsTimeCodes)
+{
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(LimitedRunFolder), dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=CaptureLimited.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+
+    const QString clip = dir.filePath(QStringLiteral("full.avi"));
+    EXPECT_LE(QFileInfo(clip).size(), qint64(ClipSizeLimit));
+    const Timing t = readTiming(clip);
+    EXPECT_GT(t.pictures, 5);
+    EXPECT_EQ(t.headerFrames, t.pictures) << "the index holds every frame written";
+    TTimeCodeSyncList side;
+    SideFileReport report;
+    double fps = 0;
+    ASSERT_TRUE(side.LoadFromFile(clip, fps, report)) << "the side file is written";
+    EXPECT_EQ(side.Count(), t.headerFrames) << "one time code per frame of the clip";
+    EXPECT_NEAR(t.soundSeconds, double(t.headerFrames) * 0.04, 0.16);
+}
+
+TEST(Capture, ADeviceThatStopsDuringARecordingEndsItAndIsTold)
+{
+    static const bool registered = [] {
+        RegisterVideoCaptureSource(
+            {QStringLiteral("ATI short (lavfi)"),
+             QStringLiteral("lavfi"),
+             QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=3,realtime"),
+             {},
+             {}});
+        RegisterAudioCaptureSource({QStringLiteral("ATI short sound (lavfi)"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("sine=frequency=440:sample_rate=48000:"
+                                                   "duration=2,arealtime"),
+                                    {},
+                                    {}});
+        return true;
+    }();
+    (void)registered;
+    struct Case
+    {
+        const char *what;
+        QString video, audio;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"the picture device", QStringLiteral("ATI short"), TestAudioDeviceName,
+         "The recording was stopped. The capture device stopped: End of file"},
+        {"the sound device", TestVideoDeviceName, QStringLiteral("ATI short sound"),
+         "The recording was stopped. The sound capture device stopped: End of file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureRig rig;
+        rig.engine.SetCaptureDeviceName(c.video);
+        rig.engine.SetAudioDeviceName(c.audio);
+        ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+        ASSERT_TRUE(
+            eventuallyWithEvents([&] { return rig.engine.GetState() != StateRecording; }, 15000));
+        EXPECT_EQ(rig.engine.GetState(), StateStopped);
+        const QString said = rig.messages.join('\n');
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+        const Timing t = readTiming(rig.engine.clipFile());
+        EXPECT_GT(t.pictures, 10);
+        EXPECT_EQ(rig.engine.GetTimeCodeCount(), t.headerFrames);
     }
 }
 
@@ -481,9 +697,21 @@ TEST(Capture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         CaptureRig rig;
+        // The clip of an earlier recording is still there after a start that failed.
+        const QByteArray earlier = "an earlier recording";
+        {
+            QFile clip(rig.engine.clipFile());
+            ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+            clip.write(earlier);
+        }
         rig.engine.SetCaptureDeviceName(c.video);
         rig.engine.SetAudioDeviceName(c.audio);
         EXPECT_FALSE(rig.engine.CaptureVideo());
+        {
+            QFile clip(rig.engine.clipFile());
+            ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+            EXPECT_EQ(clip.readAll(), earlier);
+        }
         ASSERT_FALSE(rig.messages.isEmpty());
         EXPECT_TRUE(rig.messages.last().endsWith(QString::fromUtf8(c.message)))
             << rig.messages.last().toStdString();
