@@ -31,10 +31,16 @@ QRect clipTo(const QRect &piece, const QRect &rect)
     return rect.isNull() ? piece : piece.intersected(rect);
 }
 
+// The display's colour-tag spacing, unless this drawing is a picture or a printout.
+bool colorTagSpacingFor(uint8_t flags)
+{
+    return g_colorTagSpacing && !(flags & TextFlag::NoDisplaySpacing);
+}
+
 QString spacedText(const QString &s, uint8_t flags)
 {
     const bool italic = g_italicSpacing && !(flags & TextFlag::NoDisplaySpacing);
-    const bool colorTag = g_colorTagSpacing && !(flags & TextFlag::NoDisplaySpacing);
+    const bool colorTag = colorTagSpacingFor(flags);
     if (!italic && !colorTag)
         return s;
     QString out;
@@ -146,7 +152,7 @@ int WideTextWidthN(const QString &s, int count, uint8_t flags, TextCanvas *canva
     }
     // Colour-tag spacing shows every marker as "»": then it takes room even under NoTagMarkers,
     // or the shown glyph lies over the letter after it.
-    if ((flags & TextFlag::NoTagMarkers) && !g_colorTagSpacing) {
+    if ((flags & TextFlag::NoTagMarkers) && !colorTagSpacingFor(flags)) {
         int markers = 0;
         StripTagMarkersCount(text.left(count), markers);
         count -= markers;
@@ -188,8 +194,7 @@ void DrawTaggedText(int x, int y, const QString &s, const QRect &rect, uint8_t f
     if (flags & TextFlag::WhitePaper)
         canvas->setColor(Qt::black);
     const bool rtl = flags & TextFlag::RightToLeft;
-    const bool markersShown = !(flags & TextFlag::NoTagMarkers) ||
-                              (g_colorTagSpacing && !(flags & TextFlag::NoDisplaySpacing));
+    const bool markersShown = !(flags & TextFlag::NoTagMarkers) || colorTagSpacingFor(flags);
 
     int cx = x;
     qsizetype start = 0;
