@@ -41,7 +41,8 @@ namespace {
 
 struct CaptureFake final : IVideoHandler
 {
-    int PlayState() const override { return 5; }
+    int state = 5; // stopped on a frame
+    int PlayState() const override { return state; }
     void Stop() override {}
     void StartPreview() override {}
     void GenerateTimeCodes() override {}
@@ -227,6 +228,7 @@ TEST(RecordingStatus, ShowsCapturedTimeDropsAndDiskAndStopsAfterThePlannedLength
     video.fake->folder = folder.path() + QLatin1Char('/');
     video.fake->file = QStringLiteral("talk.avi");
     video.fake->dropped = 3;
+    video.fake->state = 1; // the engine records while the window counts
     Mq::Core::TSimpleMsgObj stop(10000);
     MessageCount sent(stop);
 
