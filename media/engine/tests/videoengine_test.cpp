@@ -372,8 +372,8 @@ TEST(VideoEngine, SoundDeviceMissingIsAWarningNotAFailure)
     EXPECT_TRUE(rig.engine.SetAudioRenderer(true));
     EXPECT_TRUE(rig.engine.SetAudioRenderer(false));
     rig.engine.Play();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_GT(rig.engine.GetCurrentFrame(), 3);
+    // Playback goes on without a sound device: the clock is the system's.
+    EXPECT_TRUE(eventually([&] { return rig.engine.GetCurrentFrame() > 3; }));
 }
 
 class FakeTimeCodes final : public TimeCodeSource
