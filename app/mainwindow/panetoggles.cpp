@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "panetoggles.h"
+
+namespace Mq::App {
+
+const char *PaneCommandName(Pane pane)
+{
+    switch (pane) {
+    case Pane::Upper:
+        return "SetupUpperWindow";
+    case Pane::Lower:
+        return "SetupLowerWindow";
+    case Pane::Overview:
+        return "SetupOverViewWindow";
+    case Pane::Notes:
+        return "SetupNotesWindow";
+    }
+    return "";
+}
+
+void PaneToggles::SetOff(Pane pane, bool off)
+{
+    if (m_off[index(pane)] == off)
+        return;
+    m_off[index(pane)] = off;
+    emit Changed(pane, off);
+}
+
+} // namespace Mq::App
