@@ -200,7 +200,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
     m_commands->showAll();
     m_mail->Load(store.hive());
-    bindPaneToggles();
+    for (Pane pane : AllPanes)
+        m_panes.BindItem(pane, m_commands->action(QString::fromLatin1(PaneCommandName(pane))));
     m_panes.SetOff(Pane::Notes, m_notesDock->isHidden());
     m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
     m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
@@ -531,22 +532,6 @@ void TForm1::SetupShowviewsPopup()
         ->setChecked(!m_videoControlBar->isHidden());
     m_commands->action(QStringLiteral("SetupShowviewsFormatColorBar"))
         ->setChecked(!m_colorBar->isHidden());
-}
-
-void TForm1::bindPaneToggles()
-{
-    // The check items show the model and a click on one sets it; the handlers registered on the
-    // items run after the model has the new state.
-    for (Pane pane : AllPanes) {
-        QAction *item = m_commands->action(QString::fromLatin1(PaneCommandName(pane)));
-        item->setChecked(m_panes.IsOff(pane));
-        connect(item, &QAction::toggled, &m_panes,
-                [this, pane](bool off) { m_panes.SetOff(pane, off); });
-        connect(&m_panes, &PaneToggles::Changed, item, [item, pane](Pane changed, bool off) {
-            if (changed == pane)
-                item->setChecked(off);
-        });
-    }
 }
 
 void TForm1::applyWindowToggles()

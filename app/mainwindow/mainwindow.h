@@ -201,7 +201,6 @@ private:
     // Hands the video area, the track bar and the dialog parent to the video handler.
     void applyVideoSurfaces();
     void applyDashSettings();
-    void bindPaneToggles();
     void applyWindowToggles();
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);

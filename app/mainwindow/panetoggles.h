@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's parts the subtitler can switch off: the upper and lower preview boxes, the context
 // (overview) list and the notes window. One state, shown by the menu's check items and by the
-// layout dialog; the window applies it. QtCore only.
+// layout dialog; the window applies it.
 #pragma once
 
 #include <QObject>
 
 #include <array>
+
+class QAction;
 
 namespace Mq::App {
 
@@ -27,6 +29,9 @@ public:
     bool IsOff(Pane pane) const { return m_off[index(pane)]; }
     // Announces Changed only when the state differs.
     void SetOff(Pane pane, bool off);
+    // The check item shows the pane's state and a click on it sets the state; handlers registered
+    // on the item run after the model has the new state.
+    void BindItem(Pane pane, QAction *item);
 
 signals:
     void Changed(Mq::App::Pane pane, bool off);
