@@ -14,9 +14,23 @@ namespace {
 // Read by decode threads as well as the main thread.
 std::atomic<double> g_frameRate{25.0};
 
+long double frameLength(double rate)
+{
+    return 1000.0L / static_cast<long double>(rate);
+}
+
 long double frameLength()
 {
-    return 1000.0L / static_cast<long double>(g_frameRate.load());
+    return frameLength(g_frameRate.load());
+}
+
+int32_t bytesToMs(uint8_t hour, uint8_t min, uint8_t sec, uint8_t frame, long double frameMs)
+{
+    if (hour == 255 && min == 255 && sec == 255 && frame == 255)
+        return -1;
+    const int64_t total = int64_t(hour) * 3600000 + int64_t(min) * 60000 + int64_t(sec) * 1000 +
+                          RoundToInt32(frameMs * frame);
+    return static_cast<int32_t>(total);
 }
 
 void splitSeconds(int32_t ms, int32_t &h, int32_t &m, int32_t &s)
@@ -52,9 +66,14 @@ double GetFrameRate()
     return g_frameRate.load();
 }
 
+bool IsValidFrameRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0.0;
+}
+
 bool SetFrameRate(double rate)
 {
-    if (!std::isfinite(rate) || rate <= 0.0)
+    if (!IsValidFrameRate(rate))
         return false;
     g_frameRate.store(rate);
     return true;
@@ -98,12 +117,7 @@ int32_t MilisecToFrames(int32_t ms)
 
 int32_t ByteToMilisec(uint8_t hour, uint8_t min, uint8_t sec, uint8_t frame)
 {
-    if (hour == 255 && min == 255 && sec == 255 && frame == 255)
-        return -1;
-    const long double frameMs = frameLength() * frame;
-    const int64_t total = int64_t(hour) * 3600000 + int64_t(min) * 60000 + int64_t(sec) * 1000 +
-                          RoundToInt32(frameMs);
-    return static_cast<int32_t>(total);
+    return bytesToMs(hour, min, sec, frame, frameLength());
 }
 
 void MilisecToByte(int32_t ms, uint8_t &hour, uint8_t &min, uint8_t &sec, uint8_t &frame)
@@ -146,12 +160,17 @@ QString MilisecToString(int32_t ms)
 
 int32_t StringToMilisec(const QString &s)
 {
+    return StringToMilisecAt(s, g_frameRate.load());
+}
+
+int32_t StringToMilisecAt(const QString &s, double rate)
+{
     if (s == EmptyTimeCode)
         return -1;
     const auto h = field(s, 1, 2), m = field(s, 4, 2), sec = field(s, 7, 2), f = field(s, 10, 2);
     if (!h || !m || !sec || !f)
         return -1;
-    return ByteToMilisec(uint8_t(*h), uint8_t(*m), uint8_t(*sec), uint8_t(*f));
+    return bytesToMs(uint8_t(*h), uint8_t(*m), uint8_t(*sec), uint8_t(*f), frameLength(rate));
 }
 
 QString ConvertMilisecToISOStr(int32_t ms)

@@ -22,8 +22,11 @@ public:
 
 // The process-wide frame rate behind every conversion. Starts at 25; any thread may read it.
 double GetFrameRate();
-// The one writer. Refuses zero, negative, NaN and infinite rates: the old rate stays and the result
-// is false.
+// False for zero, negative, NaN and infinite rates.
+bool IsValidFrameRate(double rate);
+// Stores the rate without telling anyone: the program changes it through Core::FrameRate (see
+// framerate.h), which announces the change; this is left for tests that fix a rate. Refuses what
+// IsValidFrameRate refuses: the old rate stays and the result is false.
 bool SetFrameRate(double rate);
 
 // Rounds to the nearest integer, halves to even, in extended precision, saturated to 32 bits.
@@ -39,6 +42,8 @@ void MilisecToByte(int32_t ms, uint8_t &hour, uint8_t &min, uint8_t &sec, uint8_
 QString MilisecToString(int32_t ms);
 // Malformed text gives -1, never an exception.
 int32_t StringToMilisec(const QString &s);
+// The same at a given frame rate, for text written at a rate other than the program's.
+int32_t StringToMilisecAt(const QString &s, double rate);
 QString ConvertMilisecToISOStr(int32_t ms);
 // Throws EConvertError when a field is not a number.
 int32_t ConvertISOStrToMilisec(const QString &s);

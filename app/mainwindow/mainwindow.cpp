@@ -35,6 +35,7 @@
 #include <app/startup/documentholder.h>
 #include <app/startup/videohandler.h>
 #include <core/clipboard/wideclipboard.h>
+#include <core/framerate.h>
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
@@ -199,10 +200,12 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
     m_commands->showAll();
     m_mail->Load(store.hive());
-    m_commands->action(QStringLiteral("SetupNotesWindow"))->setChecked(m_notesDock->isHidden());
-    m_commands->action(QStringLiteral("SetupOverViewWindow"))->setChecked(store.OverViewWindowOff);
-    m_commands->action(QStringLiteral("SetupLowerWindow"))->setChecked(store.LowerPreviewWindowOff);
-    m_commands->action(QStringLiteral("SetupUpperWindow"))->setChecked(store.UpperPreviewWindowOff);
+    for (Pane pane : AllPanes)
+        m_panes.BindItem(pane, m_commands->action(QString::fromLatin1(PaneCommandName(pane))));
+    m_panes.SetOff(Pane::Notes, m_notesDock->isHidden());
+    m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
+    m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
+    m_panes.SetOff(Pane::Upper, store.UpperPreviewWindowOff);
     applyWindowToggles();
     m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
     m_stage->rightIndent()->setValue(store.ListboxRightIndent);
@@ -357,6 +360,9 @@ void TForm1::buildStatusBar()
     m_panels[1]->setText(QStringLiteral("Insert"));
     m_panels[3]->installEventFilter(this);
     m_panels[3]->setCursor(Qt::PointingHandCursor);
+    // The rate shown follows its owner, whoever changed it (preferences, a clip, a script).
+    connect(&Core::FrameRate::Instance(), &Core::FrameRate::Changed, this,
+            [this] { m_panels[3]->setText(fpsText()); });
     for (int i = 0; i < 3; ++i) {
         // Diagnostic labels the video handler writes to; never on screen.
         m_diagnostics[i] = new QLabel(this);
@@ -386,9 +392,9 @@ void TForm1::wireCommands()
         });
     }
     // A list or notes window enabled again comes back docked where it belongs.
-    for (const char *name : {"SetupOverViewWindow", "SetupNotesWindow"}) {
-        on(name, [this, name] {
-            if (!m_commands->action(QString::fromLatin1(name))->isChecked()) {
+    for (Pane pane : {Pane::Overview, Pane::Notes}) {
+        on(PaneCommandName(pane), [this, pane] {
+            if (!m_panes.IsOff(pane)) {
                 SetupResetWindowsClick();
                 return;
             }
@@ -530,13 +536,10 @@ void TForm1::SetupShowviewsPopup()
 
 void TForm1::applyWindowToggles()
 {
-    auto checked = [this](const char *name) {
-        return m_commands->action(QString::fromLatin1(name))->isChecked();
-    };
-    m_stage->setUpperBoxesVisible(!checked("SetupUpperWindow"));
-    m_stage->setLowerBoxesVisible(!checked("SetupLowerWindow"));
-    m_overviewDock->setVisible(!checked("SetupOverViewWindow"));
-    m_notesDock->setVisible(!checked("SetupNotesWindow"));
+    m_stage->setUpperBoxesVisible(!m_panes.IsOff(Pane::Upper));
+    m_stage->setLowerBoxesVisible(!m_panes.IsOff(Pane::Lower));
+    m_overviewDock->setVisible(!m_panes.IsOff(Pane::Overview));
+    m_notesDock->setVisible(!m_panes.IsOff(Pane::Notes));
 }
 
 void TForm1::InitializeAfterProjectFormsAreCreated()
@@ -625,10 +628,8 @@ void TForm1::SetupForm()
         in.fullScreenRect = m_modeCommands->FullScreenRect().translated(-origin);
     }
     // Full screen hides the preview boxes: their rows would push the picture down.
-    in.upperOff =
-        in.fullScreen || m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
-    in.lowerOff =
-        in.fullScreen || m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
+    in.upperOff = in.fullScreen || m_panes.IsOff(Pane::Upper);
+    in.lowerOff = in.fullScreen || m_panes.IsOff(Pane::Lower);
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
     const QList<QLabel *> &thumbnails = m_modeCommands->Thumbnails();
     in.thumbnails = int(thumbnails.size());
@@ -668,7 +669,7 @@ void TForm1::ApplyPreferences()
 {
     double rate = Core::GetFrameRate();
     if (ParseFrameRate(m_services.preferences.FPS, rate))
-        Core::SetFrameRate(rate);
+        Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
     m_panels[3]->setText(fpsText());
     applyDashSettings();
     m_files->AutoSavePreferencesChanged();
@@ -787,9 +788,9 @@ void TForm1::SaveSettings()
     auto checked = [this](const char *name) {
         return m_commands->action(QString::fromLatin1(name))->isChecked();
     };
-    store.OverViewWindowOff = checked("SetupOverViewWindow");
-    store.LowerPreviewWindowOff = checked("SetupLowerWindow");
-    store.UpperPreviewWindowOff = checked("SetupUpperWindow");
+    store.OverViewWindowOff = m_panes.IsOff(Pane::Overview);
+    store.LowerPreviewWindowOff = m_panes.IsOff(Pane::Lower);
+    store.UpperPreviewWindowOff = m_panes.IsOff(Pane::Upper);
     store.ListboxLeftIndent = m_stage->leftIndent()->value();
     store.ListboxRightIndent = m_stage->rightIndent()->value();
     store.FormatMode = checked("FormatModeLeft") ? 1 : checked("FormatModeCentered") ? 2 : 3;
@@ -849,10 +850,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if ((watched == m_overviewDock || watched == m_notesDock) && event->type() == QEvent::Close &&
         !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
-        m_commands
-            ->action(watched == m_overviewDock ? QStringLiteral("SetupOverViewWindow")
-                                               : QStringLiteral("SetupNotesWindow"))
-            ->setChecked(true);
+        m_panes.SetOff(watched == m_overviewDock ? Pane::Overview : Pane::Notes, true);
         applyWindowToggles();
         SetupForm();
         return false;

@@ -8,6 +8,7 @@
 // the application runs before it destroys the store. GUI thread only.
 #pragma once
 
+#include "panetoggles.h"
 #include "session.h"
 
 #include <core/messagecenter.h>
@@ -220,6 +221,7 @@ private:
     QChar m_dashCharacter = QLatin1Char('-');
 
     std::unique_ptr<CommandRegistry> m_commands;
+    PaneToggles m_panes;
     std::unique_ptr<MenuState> m_menuState;
     Stage *m_stage = nullptr;
     std::unique_ptr<EditorBridge> m_bridge;

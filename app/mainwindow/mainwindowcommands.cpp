@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <utility>
+
 namespace Mq::App {
 
 namespace {
@@ -61,8 +63,8 @@ void TForm1::wireWindowCommands()
 
 void TForm1::SetupResetWindowsClick()
 {
-    m_commands->action(QStringLiteral("SetupOverViewWindow"))->setChecked(false);
-    m_commands->action(QStringLiteral("SetupNotesWindow"))->setChecked(false);
+    m_panes.SetOff(Pane::Overview, false);
+    m_panes.SetOff(Pane::Notes, false);
     m_overviewDock->setFloating(false);
     m_notesDock->setFloating(false);
     addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
@@ -80,14 +82,13 @@ void TForm1::SetupLayoutConfigurationClick()
     if (m_bridge->HoldsSubtitle())
         m_files->StoreEditor();
     Core::TRegistryManager &store = m_services.store;
-    auto checked = [this](const char *name) {
-        return m_commands->action(QString::fromLatin1(name))->isChecked();
-    };
     Widgets::TLayoutForm form(m_services.layout, store, m_services.prompts, this);
-    form.DisableUpper->setChecked(checked("SetupUpperWindow"));
-    form.DisableLower->setChecked(checked("SetupLowerWindow"));
-    form.DisableOverview->setChecked(checked("SetupOverViewWindow"));
-    form.DisableNotesWindow->setChecked(checked("SetupNotesWindow"));
+    const std::pair<Pane, QCheckBox *> boxes[] = {{Pane::Upper, form.DisableUpper},
+                                                  {Pane::Lower, form.DisableLower},
+                                                  {Pane::Overview, form.DisableOverview},
+                                                  {Pane::Notes, form.DisableNotesWindow}};
+    for (const auto &[pane, box] : boxes)
+        box->setChecked(m_panes.IsOff(pane));
     form.DisableTimeBar->setChecked(store.TimeBarWindowOff);
     // Every change shows at once.
     form.Changed = [this] {
@@ -97,14 +98,8 @@ void TForm1::SetupLayoutConfigurationClick()
     };
     form.exec();
 
-    m_commands->action(QStringLiteral("SetupUpperWindow"))
-        ->setChecked(form.DisableUpper->isChecked());
-    m_commands->action(QStringLiteral("SetupLowerWindow"))
-        ->setChecked(form.DisableLower->isChecked());
-    m_commands->action(QStringLiteral("SetupOverViewWindow"))
-        ->setChecked(form.DisableOverview->isChecked());
-    m_commands->action(QStringLiteral("SetupNotesWindow"))
-        ->setChecked(form.DisableNotesWindow->isChecked());
+    for (const auto &[pane, box] : boxes)
+        m_panes.SetOff(pane, box->isChecked());
     store.TimeBarWindowOff = form.DisableTimeBar->isChecked();
     store.UpperPreviewWindowOff = form.DisableUpper->isChecked();
     store.LowerPreviewWindowOff = form.DisableLower->isChecked();

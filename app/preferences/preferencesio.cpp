@@ -3,6 +3,7 @@
 
 #include "linebreak.h"
 
+#include <core/framerate.h>
 #include <core/logging.h>
 #include <core/timecode.h>
 
@@ -243,7 +244,7 @@ void loadFrameRate(Preferences &p, TRegistryManager &store, QStringList &warning
         return;
     double rate = 0;
     if (ParseFrameRate(p.FPS, rate)) {
-        Core::SetFrameRate(rate);
+        Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
     } else {
         warnings.append(refusedRateWarning(p.FPS));
         p.FPS = FrameRateText(Core::GetFrameRate());
@@ -311,7 +312,7 @@ QStringList CommitPreferences(Preferences &prefs, TRegistryManager &store,
         double rate = 0;
         const double before = Core::GetFrameRate();
         if (ParseFrameRate(prefs.FPS, rate)) {
-            Core::SetFrameRate(rate);
+            Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
             if (rate != before && frameRateChanged)
                 frameRateChanged();
         } else {

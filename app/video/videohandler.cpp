@@ -4,6 +4,7 @@
 #include "cardcontrols.h"
 #include "handlerscopes.h"
 
+#include <core/framerate.h>
 #include <core/logging.h>
 #include <core/settings/folders.h>
 #include <core/settings/registrymanager.h>
@@ -223,15 +224,13 @@ bool TVideoHandler::Play()
     Media::VideoEngine &engine = *m_engine;
     if (engine.GetTimeCodeCount() == 0) {
         const double r0 = Core::GetFrameRate();
-        double r = r0;
+        double r = r0; // the side file's rate, when it has one
         const int32_t state = engine.GetState();
         if (state != Media::StateReady && state != Media::StateStopped &&
             !engine.InitializeFilePlayer())
             return false;
         const QString clip = engine.clipFile();
-        // Reading the side file sets the program's rate to the one stored in it.
         const bool loaded = engine.LoadTimeCodes(r);
-        Core::SetFrameRate(r0);
         const double clipRate = engine.framesPerSecond();
         const int32_t roundedClipRate = Core::RoundToInt32(clipRate);
         if (loaded || roundedClipRate == r0 || sameRate(clipRate, r0)) {
@@ -249,7 +248,7 @@ bool TVideoHandler::Play()
                     engine.GetTimeCodeSyncList().Clear();
                     return false;
                 }
-                Core::SetFrameRate(r);
+                Core::FrameRate::Instance().Set(r, Core::FrameRate::Source::Clip);
                 m_store.Write(FrameRateName, threeDecimals(r));
             }
         } else {
@@ -259,7 +258,7 @@ bool TVideoHandler::Play()
                 threeDecimals(roundedClipRate) +
                 QStringLiteral(" fps, do you want to adopt the video file framerate?");
             if (askYesNo(question)) {
-                Core::SetFrameRate(roundedClipRate);
+                Core::FrameRate::Instance().Set(roundedClipRate, Core::FrameRate::Source::Clip);
                 m_store.Write(FrameRateName, threeDecimals(roundedClipRate));
             }
         }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace Mq::Core;
 
@@ -121,4 +124,36 @@ TEST(FrameRate, RefusesInvalidRatesAndKeepsTheOld)
     }
     EXPECT_TRUE(SetFrameRate(23.976));
     EXPECT_EQ(GetFrameRate(), 23.976);
+}
+
+// The owner announces each change once, with who asked; a refused or unchanged rate says nothing.
+TEST(FrameRate, OwnerAnnouncesEachChangeOnceWithItsSource)
+{
+    FrameRateScope rate(25);
+    using Source = FrameRate::Source;
+    std::vector<std::pair<double, Source>> heard;
+    FrameRate &owner = FrameRate::Instance();
+    const QMetaObject::Connection connection = QObject::connect(
+        &owner, &FrameRate::Changed, [&heard](double r, Source s) { heard.emplace_back(r, s); });
+    EXPECT_TRUE(owner.Set(29.97, Source::Clip));
+    EXPECT_TRUE(owner.Set(29.97, Source::Preferences)); // same rate: nothing to say
+    EXPECT_FALSE(owner.Set(0.0, Source::Script));
+    EXPECT_FALSE(owner.Set(std::nan(""), Source::Script));
+    EXPECT_TRUE(owner.Set(30.0, Source::Script));
+    QObject::disconnect(connection);
+    EXPECT_EQ(GetFrameRate(), 30.0);
+    const std::vector<std::pair<double, Source>> expected{{29.97, Source::Clip},
+                                                          {30.0, Source::Script}};
+    EXPECT_EQ(heard, expected);
+}
+
+// Text written at another rate converts at that rate and leaves the program's rate alone.
+TEST(FrameRate, ReadsTimeCodesAtAGivenRate)
+{
+    FrameRateScope rate(25);
+    EXPECT_EQ(StringToMilisecAt(QStringLiteral("00:00:01:15"), 30.0), 1500);
+    EXPECT_EQ(StringToMilisecAt(QStringLiteral("00:00:01:15"), 25.0), 1600);
+    EXPECT_EQ(StringToMilisecAt(EmptyTimeCode, 30.0), -1);
+    EXPECT_EQ(StringToMilisecAt(QStringLiteral("00:0x:01:15"), 30.0), -1);
+    EXPECT_EQ(GetFrameRate(), 25.0);
 }

@@ -5,6 +5,7 @@
 #include "objectmodel.h"
 #include "registration.h"
 
+#include <core/framerate.h>
 #include <core/textdraw/guiutils.h>
 #include <core/timecode.h>
 #include <core/unicodeutils.h>
@@ -139,7 +140,7 @@ void registerPluginUtility(ScriptEngine &e)
          [](CallContext &c) { c.setResult(double(float(Core::GetFrameRate()))); }},
         {"Procedure SetFrameRate( value : single)",
          [](CallContext &c) {
-             if (!Core::SetFrameRate(c.toReal(0)))
+             if (!Core::FrameRate::Instance().Set(c.toReal(0), Core::FrameRate::Source::Script))
                  throw ScriptException(QStringLiteral("%1 is no frame rate").arg(c.toReal(0)));
          }},
         {"Function TrimSpaces( sLine : WideString) : WideString",

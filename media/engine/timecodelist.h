@@ -44,8 +44,8 @@ public:
     // Generates plain time codes from the start in the clip's ".edlv" edit list; false when the
     // clip has none or it gives no start (a damaged one is reported).
     bool LoadInfoFile(const QString &clipFile);
-    // Reads the clip's ".txt" side file; fps receives the rate it holds (also set as the global
-    // frame rate). False when there is none or it cannot be read (reported).
+    // Reads the clip's ".txt" side file; fps receives the rate it holds (the program's rate is
+    // not changed). False when there is none or it cannot be read (reported).
     bool LoadTimeCodes(const QString &clipFile, double &fps);
     // Writes the side file. An empty list gives false; a list without any time code is first
     // generated from 0 (the subtitler is told). Failures are reported.

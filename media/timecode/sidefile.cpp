@@ -43,6 +43,8 @@ bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, d
 {
     entries.clear();
     badLine = 0;
+    // Time codes after a "$FPS" line are read at its rate; the program's rate is left alone.
+    double readRate = Core::GetFrameRate();
     int lineNo = 0;
     qsizetype pos = 0;
     while (pos < text.size()) {
@@ -63,7 +65,7 @@ bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, d
                 if (ok && std::isfinite(rate) && rate >= MinSideFileRate &&
                     rate <= MaxSideFileRate) {
                     fps = rate;
-                    Core::SetFrameRate(rate);
+                    readRate = rate;
                 } else {
                     warnings.append(QStringLiteral("Line %1: frame rate \"%2\" ignored.")
                                         .arg(lineNo)
@@ -74,7 +76,7 @@ bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, d
         }
 
         TimeCodeSync e;
-        e.timeCode = Core::StringToMilisec(QString::fromLatin1(line.left(c1)));
+        e.timeCode = Core::StringToMilisecAt(QString::fromLatin1(line.left(c1)), readRate);
         // A field counts only when the comma that ends it is there.
         const qsizetype c2 = line.indexOf(',', c1 + 1);
         const qsizetype c3 = c2 < 0 ? -1 : line.indexOf(',', c2 + 1);

@@ -23,9 +23,10 @@ inline constexpr double MaxSideFileRate = 300.0;
 
 QByteArray FormatSideFile(const std::vector<TimeCodeSync> &entries, double fps);
 
-// Parses side-file text. A valid "$FPS" line becomes the global frame rate at once, so the time
-// codes after it are read at that rate, and is handed out in fps. A field that is not a number
-// ends the parse: false, with the 1-based line in badLine. Differences are not read back.
+// Parses side-file text. A valid "$FPS" line is handed out in fps and the time codes after it are
+// read at that rate; the program's frame rate is not changed (whether to adopt the file's rate is
+// the caller's question). A field that is not a number ends the parse: false, with the 1-based
+// line in badLine. Differences are not read back.
 bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, double &fps,
                    QStringList &warnings, int &badLine);
 

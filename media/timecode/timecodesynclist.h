@@ -67,11 +67,11 @@ public:
     int32_t FindSceneChangeNear(int32_t index, int32_t window) const;
     void DetectSceneChanges(double multiplier);
 
-    // Side file: the clip's name with ".txt". Loading sets the global frame rate from a valid
-    // "$FPS" line and hands it out in fps (left alone when the file has none). A failed load leaves
-    // the list empty and protects that side file: entries added afterwards (a scan) are not saved
-    // over it until the subtitler gives the list new time codes (Generate, ShiftTimecodes,
-    // CopyFrom) or the list is cleared.
+    // Side file: the clip's name with ".txt". Loading hands the rate of a valid "$FPS" line out in
+    // fps (left alone when the file has none) and reads the time codes at it; the program's frame
+    // rate is not changed. A failed load leaves the list empty and protects that side file: entries
+    // added afterwards (a scan) are not saved over it until the subtitler gives the list new time
+    // codes (Generate, ShiftTimecodes, CopyFrom) or the list is cleared.
     bool LoadFromFile(const QString &clipName, double &fps, SideFileReport &report);
     // Refuses an existing ".txt" that is not a side file; replaces the file atomically.
     bool SaveToFile(const QString &clipName, SideFileReport &report);

@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -219,12 +218,10 @@ void CueCommands::FormatFitNextInToOutCueClick()
     m_c.bridge.GemTekst(index);
 }
 
-bool CueCommands::CaptureKey(QKeyEvent *event)
+bool CueCommands::CaptureKey(PhysicalKey physical)
 {
     if (m_c.modes.DisplayMode)
         return false;
-    const PhysicalKey physical =
-        ClassifyKey(event->key(), event->modifiers(), event->nativeScanCode());
     switch (EditModeCapture(physical, m_c.preferences.cbSwitchInAndOutcueKeys)) {
     case CueCapture::InCue:
         FormatCaptureincue1Click();

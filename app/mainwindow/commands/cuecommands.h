@@ -10,11 +10,12 @@
 
 #include "../commandregistry.h"
 
+#include <app/timing/keyrouter.h>
+
 #include <QObject>
 
 #include <functional>
 
-class QKeyEvent;
 class QPlainTextEdit;
 
 namespace Mq::Core::Widgets {
@@ -63,8 +64,9 @@ public:
     void TextindentClick();
 
     // An edit-mode capture key of the editor (keypad Enter, 0, decimal): captures and returns
-    // true, so the key does not also type or split a row.
-    bool CaptureKey(QKeyEvent *event);
+    // true, so the key does not also type or split a row. physical is the key as the key area
+    // classified it.
+    bool CaptureKey(PhysicalKey physical);
 
     void UpdateCharacterCounter();
     void UpdateDurationBox();

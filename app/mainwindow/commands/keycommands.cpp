@@ -135,9 +135,9 @@ bool KeyCommands::keyDown(QKeyEvent *event)
     if (m_modes.DisplayMode) {
         if (key == Qt::Key_Escape && m_stage.mouseLock()->isChecked())
             m_stage.mouseLock()->setChecked(false);
-        return m_timing.DisplayModeKeyDown(event);
+        return m_timing.DisplayModeKeyDown(event, physical);
     }
-    if (m_cues.CaptureKey(event))
+    if (m_cues.CaptureKey(physical))
         return true;
     if (Video && Video->VideoKeyDown(event, physical))
         return true;

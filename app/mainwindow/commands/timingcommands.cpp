@@ -340,10 +340,8 @@ void TimingCommands::grab(CueCapture kind, bool override)
     }
 }
 
-bool TimingCommands::DisplayModeKeyDown(QKeyEvent *event)
+bool TimingCommands::DisplayModeKeyDown(QKeyEvent *event, PhysicalKey physical)
 {
-    const PhysicalKey physical =
-        ClassifyKey(event->key(), event->modifiers(), event->nativeScanCode());
     const DisplayGrab g = DisplayModeKey(event->key(), event->modifiers(), physical,
                                          m_c.preferences.cbSwitchInAndOutcueKeys);
     if (g.grab != CueCapture::None) {

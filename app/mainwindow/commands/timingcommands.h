@@ -96,8 +96,9 @@ public:
     void EditModesDisplayModeClick();
     void DisplayModeRun();
 
-    // The editor's keys in display mode; true when the key is swallowed (every key is).
-    bool DisplayModeKeyDown(QKeyEvent *event);
+    // The editor's keys in display mode; true when the key is swallowed (every key is). physical
+    // is the key as the key area classified it.
+    bool DisplayModeKeyDown(QKeyEvent *event, PhysicalKey physical);
     bool DisplayModeKeyUp(QKeyEvent *event);
     // A press anywhere in the window while the pointer is locked; true when it grabbed.
     bool FormMouseDown(QMouseEvent *event);

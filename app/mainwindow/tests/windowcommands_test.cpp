@@ -181,6 +181,44 @@ TEST(WindowCommands, PanesComeBackDockedOnTheRight)
     EXPECT_LT(overview->y(), notes->y()); // the notes below the list
 }
 
+// The switchable panes have one state: a menu item, a closed dock and the layout dialog all set it,
+// and each shows what the others set.
+TEST(WindowCommands, PaneStateIsOneForMenuDocksAndLayoutDialog)
+{
+    WindowFixture f;
+    f.window->show();
+    auto *notes = f.window->findChild<QDockWidget *>(QStringLiteral("NotesToolWindow"));
+    auto *overview = f.window->findChild<QDockWidget *>(QStringLiteral("OverViewToolWindow"));
+    auto item = [&f](const char *name) {
+        return f.window->Commands().action(QString::fromLatin1(name))->isChecked();
+    };
+    trigger(f, "SetupLowerWindow");
+    notes->close();
+    EXPECT_TRUE(item("SetupNotesWindow"));
+    layoutDialog(f, [](TLayoutForm &form) {
+        EXPECT_FALSE(form.DisableUpper->isChecked());
+        EXPECT_TRUE(form.DisableLower->isChecked());
+        EXPECT_FALSE(form.DisableOverview->isChecked());
+        EXPECT_TRUE(form.DisableNotesWindow->isChecked());
+        form.DisableLower->setChecked(false);
+        form.DisableOverview->setChecked(true);
+        form.DisableNotesWindow->setChecked(false);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    EXPECT_FALSE(item("SetupLowerWindow"));
+    EXPECT_TRUE(item("SetupOverViewWindow"));
+    EXPECT_FALSE(item("SetupNotesWindow"));
+    EXPECT_FALSE(f.window->StageArea().previewBoxes()[2]->widget()->isHidden());
+    EXPECT_TRUE(overview->isHidden());
+    EXPECT_FALSE(notes->isHidden());
+    trigger(f, "SetupOverViewWindow"); // back on from the menu
+    layoutDialog(f, [](TLayoutForm &form) {
+        EXPECT_FALSE(form.DisableOverview->isChecked());
+        form.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    EXPECT_FALSE(overview->isHidden());
+}
+
 TEST(WindowCommands, AboutChangelogAndWindowSizes)
 {
     WindowFixture f;

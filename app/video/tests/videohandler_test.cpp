@@ -3,6 +3,7 @@
 // questions, the side file across handlers, transport, the shuttle and the lifecycle.
 #include "handlerrig.h"
 
+#include <core/framerate.h>
 #include <core/timecode.h>
 #include <media/engine/tests/clipfixtures.h>
 #include <media/engine/videoengine.h>
@@ -175,6 +176,7 @@ TEST(VideoHandler, FrameRateQuestionsOnFirstUse)
         bool played;
         double rateAfter;
         QStringList asked; // the start of each question, in order
+        int announced;     // changes the frame-rate owner announced as the clip's
     };
     const Case cases[] = {
         {"clip rate adopted, rounded",
@@ -185,29 +187,40 @@ TEST(VideoHandler, FrameRateQuestionsOnFirstUse)
          30,
          {"Marrowquills current framerate is set to 25.000 fps, while the video file has a "
           "framerate of 30.000 fps",
-          DropFrame}},
+          DropFrame},
+         1},
         {"clip rate declined",
          0,
          25,
          {Button::No, Button::Yes},
          true,
          25,
-         {"Marrowquills current framerate", DropFrame}},
+         {"Marrowquills current framerate", DropFrame},
+         0},
         {"same fractional rate: no rate question",
          0,
          30000.0 / 1001,
          {Button::No},
          true,
          30000.0 / 1001,
-         {DropFrame}},
-        {"remembered rate declined", 30000.0 / 1001, 25, {Button::No}, false, 25, {"Video file ("}},
+         {DropFrame},
+         0},
+        {"remembered rate declined",
+         30000.0 / 1001,
+         25,
+         {Button::No},
+         false,
+         25,
+         {"Video file ("},
+         0},
         {"remembered rate adopted",
          30000.0 / 1001,
          25,
          {Button::Yes},
          true,
          29.97,
-         {"Video file ("}},
+         {"Video file ("},
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,8 +240,16 @@ TEST(VideoHandler, FrameRateQuestionsOnFirstUse)
             rig.prompts.queue(b);
         rig.handler = rig.make();
         rig.handler->SetClipFile(clip);
+        int announced = 0;
+        const QMetaObject::Connection connection =
+            QObject::connect(&Core::FrameRate::Instance(), &Core::FrameRate::Changed,
+                             [&announced](double, Core::FrameRate::Source s) {
+                                 announced += s == Core::FrameRate::Source::Clip;
+                             });
         EXPECT_EQ(rig.handler->Play(), c.played);
+        QObject::disconnect(connection);
         EXPECT_NEAR(Core::GetFrameRate(), c.rateAfter, 1e-9);
+        EXPECT_EQ(announced, c.announced);
         const QStringList asked = rig.messages();
         EXPECT_EQ(asked.size(), c.asked.size()) << asked.join('|').toStdString();
         if (asked.size() != c.asked.size())

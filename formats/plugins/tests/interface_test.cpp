@@ -4,7 +4,10 @@
 // scripts says.
 #include "pluginfixture.h"
 
+#include <core/framerate.h>
 #include <core/timecode.h>
+
+#include <vector>
 
 using namespace Mq::Formats::Plugins;
 using namespace Mq::Formats::Plugins::Testing;
@@ -228,6 +231,29 @@ TEST(PluginInterface, UtilityHelpersAsATable)
                                    .arg(QString::fromUtf8(r.expression));
         EXPECT_EQ(f.run(source), QString::fromUtf8(r.expected)) << r.expression;
     }
+}
+
+// A script's rate goes through the program's frame-rate owner, which tells the window; a rate
+// that is no frame rate stops the script and changes nothing.
+TEST(PluginInterface, SetFrameRateIsAnnouncedAsTheScripts)
+{
+    ASSERT_TRUE(Mq::Core::SetFrameRate(25));
+    std::vector<double> heard;
+    const QMetaObject::Connection connection =
+        QObject::connect(&Mq::Core::FrameRate::Instance(), &Mq::Core::FrameRate::Changed,
+                         [&heard](double rate, Mq::Core::FrameRate::Source source) {
+                             EXPECT_EQ(source, Mq::Core::FrameRate::Source::Script);
+                             heard.push_back(rate);
+                         });
+    PluginFixture f;
+    const QString set = QStringLiteral("begin PluginFactory.PluginUtility.SetFrameRate(%1); "
+                                       "Print('set'); end.");
+    EXPECT_EQ(f.run(set.arg(QStringLiteral("30"))), QStringLiteral("set"));
+    EXPECT_NE(f.run(set.arg(QStringLiteral("0"))), QStringLiteral("set"));
+    QObject::disconnect(connection);
+    EXPECT_EQ(Mq::Core::GetFrameRate(), 30.0);
+    EXPECT_EQ(heard, std::vector<double>{30.0});
+    Mq::Core::SetFrameRate(25);
 }
 
 TEST(PluginInterface, GetSizeOfFileFindsANameOutsideWindows1252)

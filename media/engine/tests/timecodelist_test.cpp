@@ -141,12 +141,14 @@ TEST(EngineTimeCodes, SideFileRoundTripsAndIsSavedWhenTheEngineGoes)
     EXPECT_EQ(lines[0], "$FPS 25.000\r");
     EXPECT_EQ(lines[11], "01:00:00:10, 4000000, 0, 0, 0\r");
 
-    // A later session reads it back, and takes the rate from it.
+    // A later session reads it back at the file's rate and hands the rate out; adopting it is
+    // the player's question, answered yes here.
     rig.open();
     Core::SetFrameRate(30);
     ASSERT_TRUE(rig.engine->LoadTimeCodes(fps));
     EXPECT_EQ(fps, 25.0);
-    EXPECT_EQ(Core::GetFrameRate(), 25.0);
+    EXPECT_EQ(Core::GetFrameRate(), 30.0);
+    Core::SetFrameRate(fps);
     ASSERT_EQ(rig.engine->GetTimeCodeCount(), 250);
     EXPECT_EQ(rig.code(249), "01:00:09:24");
     rig.engine->SeekToTimeCode(StringToMilisec("01:00:02:00"));

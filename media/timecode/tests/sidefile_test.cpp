@@ -74,7 +74,8 @@ TEST(SideFile, WritesTheFixedLayoutAndReadsItBack)
     double fps = 0;
     ASSERT_TRUE(loaded.LoadFromFile(dir.filePath("talk.mpg"), fps, report)); // any extension
     EXPECT_EQ(fps, 25.0);
-    EXPECT_EQ(Mq::Core::GetFrameRate(), 25.0);
+    // Adopting the file's rate is the caller's question.
+    EXPECT_EQ(Mq::Core::GetFrameRate(), 30.0);
     auto expected = list.Entries();
     for (TimeCodeSync &x : expected) {
         x.difference = 0; // not read back
@@ -121,6 +122,8 @@ TEST(SideFile, WritesEveryFieldAtItsLimitsByteForByteAndReadsItBack)
     double fps = 0;
     ASSERT_TRUE(loaded.LoadFromFile(dir.filePath("tape.avi"), fps, report));
     EXPECT_EQ(fps, 29.97);
+    // Frame 29 is read at the file's rate, not at the program's, which stays.
+    EXPECT_EQ(Mq::Core::GetFrameRate(), 25.0);
     auto expected = list.Entries();
     for (TimeCodeSync &x : expected) {
         x.difference = 0; // not read back
@@ -171,7 +174,7 @@ TEST(SideFile, ParsesPartialLinesRatesAndLineEnds)
                            "Errors in timecode: 0\n");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.fps, 29.97);
-    EXPECT_EQ(Mq::Core::GetFrameRate(), 29.97);
+    EXPECT_EQ(Mq::Core::GetFrameRate(), 25.0);
     ASSERT_EQ(p.entries.size(), 4u);
     EXPECT_EQ(p.entries[0].timeCode, 1000);
     EXPECT_EQ(p.entries[0].mediaTime, 0); // a field counts only with its closing comma

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "panetoggles.h"
+
+#include <QAction>
+
+namespace Mq::App {
+
+const char *PaneCommandName(Pane pane)
+{
+    switch (pane) {
+    case Pane::Upper:
+        return "SetupUpperWindow";
+    case Pane::Lower:
+        return "SetupLowerWindow";
+    case Pane::Overview:
+        return "SetupOverViewWindow";
+    case Pane::Notes:
+        return "SetupNotesWindow";
+    }
+    return "";
+}
+
+void PaneToggles::SetOff(Pane pane, bool off)
+{
+    if (m_off[index(pane)] == off)
+        return;
+    m_off[index(pane)] = off;
+    emit Changed(pane, off);
+}
+
+void PaneToggles::BindItem(Pane pane, QAction *item)
+{
+    item->setChecked(IsOff(pane));
+    connect(item, &QAction::toggled, this, [this, pane](bool off) { SetOff(pane, off); });
+    connect(this, &PaneToggles::Changed, item, [item, pane](Pane changed, bool off) {
+        if (changed == pane)
+            item->setChecked(off);
+    });
+}
+
+} // namespace Mq::App
