@@ -438,11 +438,11 @@ Editing::CompareWidgets::TCompareForm &Application::compareForm()
     if (m_compareForm)
         return *m_compareForm;
 
-    auto read = [this](const QString &file, Core::TMemManager &doc, QString &error) {
+    auto read = [this](const QString &file, Core::TMemManager &doc) -> Core::Result<void> {
         QStringList warnings;
-        const bool ok = m_formats->Open(file, doc, warnings);
-        error = warnings.join(QLatin1Char('\n'));
-        return ok;
+        if (m_formats->Open(file, doc, warnings))
+            return Core::Success();
+        return Core::Error{warnings.join(QLatin1Char('\n'))};
     };
     auto imports = [this] {
         QList<Editing::Compare::ImportFormat> list;
