@@ -175,6 +175,8 @@ void Application::CreateMainWindow()
         m_boxPrompts->setParent(m_window.get());
     // Every read and write moves the window's progress bar; a long read shows its dialog.
     m_formats->factory().SetFileStatusCallBackProc([this](int value) { fileStatus(value); });
+    m_formats->factory().SetCancelQuery(
+        [this] { return m_window && m_window->Files().ReadCancelRequested(); });
 }
 
 void Application::fileStatus(int value)
