@@ -146,7 +146,9 @@ int createLockedTemporary(const QByteArray &folder, const QByteArray &name, QByt
 
 } // namespace
 
-int WriteFileAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+
+int writeAtomically(const QString &path, const QByteArray &bytes)
 {
     int err = 0;
     const QByteArray target = resolveLinks(absolutePath(path), err);
@@ -187,6 +189,16 @@ int WriteFileAtomically(const QString &path, const QByteArray &bytes)
         ::unlink(temp.constData());
     ::close(fd);
     return err;
+}
+
+} // namespace
+
+Result<void> WriteFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    const int err = writeAtomically(path, bytes);
+    if (err == 0)
+        return Success();
+    return Error{ErrnoText(err), 0, 0, err};
 }
 
 bool IsAccessError(int errnoValue)

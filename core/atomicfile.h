@@ -5,15 +5,18 @@
 // was killed are removed by the next write of the same file. Any thread.
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace Mq::Core {
 
-// 0 on success, else the errno of the step that failed (the old file is then untouched and no
-// temporary file is left). A new file gets mode 0644; a replaced file keeps its mode. An existing
-// file without write permission is not replaced (EACCES).
-int WriteFileAtomically(const QString &path, const QByteArray &bytes);
+// On failure the error's code is the errno of the step that failed and its text that errno's text
+// (the old file is then untouched and no temporary file is left). A new file gets mode 0644; a
+// replaced file keeps its mode. An existing file without write permission is not replaced
+// (EACCES).
+Result<void> WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
 // EACCES, EPERM and EROFS: the folder is not writable for us (the "write access" messages).
 bool IsAccessError(int errnoValue);

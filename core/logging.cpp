@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logging.h"
+#include "mqassert.h"
 
 #include "utils.h"
 
@@ -82,6 +83,13 @@ QString LogFilePath()
     if (g_path.isEmpty())
         initLocked();
     return g_path;
+}
+
+void LogAssertFailure(const char *condition, const char *file, int line)
+{
+    LogLine(QStringLiteral("Assertion failed: %1 at %2:%3")
+                .arg(QString::fromUtf8(condition), QString::fromUtf8(file))
+                .arg(line));
 }
 
 void ResetLogForTests()

@@ -159,21 +159,21 @@ NextResult ReaderBoardKeys::StoreAdrienneAddress(const QString &text)
     return result;
 }
 
-bool MoveRegistry(Platform::Registry::Hive &hive, QString &error)
+Core::Result<void> MoveRegistry(Platform::Registry::Hive &hive)
 {
     for (const QString &source : {VirtualStoreKey, VirtualStoreWowKey}) {
         if (!Core::CopyRegistryTree(hive, Root::ClassesRoot, source, Root::LocalMachine,
                                     MoveDestinationKey)) {
             // The copy's last failing write holds the cause.
-            error = QStringLiteral("UnableToCreateKey: ") + MoveDestinationKey;
+            QString error = QStringLiteral("UnableToCreateKey: ") + MoveDestinationKey;
             if (!hive.lastError().isEmpty())
                 error += QStringLiteral("\n") + hive.lastError();
             Core::LogLine(QStringLiteral("Rigwarden: settings move from ") + source +
                           QStringLiteral(" failed: ") + hive.lastError());
-            return false;
+            return Core::Error{error};
         }
     }
-    return true;
+    return Core::Success();
 }
 
 } // namespace Mq::Setup

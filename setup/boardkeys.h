@@ -10,6 +10,7 @@
 // time.
 #pragma once
 
+#include <core/result.h>
 #include <platform/registry/hive.h>
 
 #include <QString>
@@ -81,7 +82,7 @@ inline const QString VirtualStoreWowKey =
 inline const QString MoveDestinationKey = QStringLiteral("\\software\\marrowquill");
 
 // Copies both virtual copies, in that order, into the machine's editor key; a missing copy is
-// skipped. False with the reason in error when a key or value could not be written.
-bool MoveRegistry(Platform::Registry::Hive &hive, QString &error);
+// skipped. Fails with the reason when a key or value could not be written.
+Core::Result<void> MoveRegistry(Platform::Registry::Hive &hive);
 
 } // namespace Mq::Setup

@@ -175,6 +175,8 @@ void Application::CreateMainWindow()
         m_boxPrompts->setParent(m_window.get());
     // Every read and write moves the window's progress bar; a long read shows its dialog.
     m_formats->factory().SetFileStatusCallBackProc([this](int value) { fileStatus(value); });
+    m_formats->factory().SetCancelQuery(
+        [this] { return m_window && m_window->Files().ReadCancelRequested(); });
 }
 
 void Application::fileStatus(int value)
@@ -438,11 +440,11 @@ Editing::CompareWidgets::TCompareForm &Application::compareForm()
     if (m_compareForm)
         return *m_compareForm;
 
-    auto read = [this](const QString &file, Core::TMemManager &doc, QString &error) {
+    auto read = [this](const QString &file, Core::TMemManager &doc) -> Core::Result<void> {
         QStringList warnings;
-        const bool ok = m_formats->Open(file, doc, warnings);
-        error = warnings.join(QLatin1Char('\n'));
-        return ok;
+        if (m_formats->Open(file, doc, warnings))
+            return Core::Success();
+        return Core::Error{warnings.join(QLatin1Char('\n'))};
     };
     auto imports = [this] {
         QList<Editing::Compare::ImportFormat> list;

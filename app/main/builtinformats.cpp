@@ -115,9 +115,10 @@ void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *plug
             Broadcast &routines = *m_broadcast;
             routines.SetDocument(&doc);
             routines.SetSettings(broadcastSettings());
-            // The registry's progress; a cancelled read throws through here, and the routines
-            // must not keep the document or the operation afterwards.
+            // The registry's progress and cancel; the routines must not keep the document or the
+            // operation afterwards.
             routines.SetFileStatusCallBackProc([&op](int percent) { op.progress(percent); });
+            routines.SetCancelQuery([&op] { return op.cancelled(); });
             struct Release
             {
                 Broadcast &routines;
@@ -125,6 +126,7 @@ void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *plug
                 {
                     routines.SetDocument(nullptr);
                     routines.SetFileStatusCallBackProc({});
+                    routines.SetCancelQuery({});
                 }
             } release{routines};
             bool ok = false;

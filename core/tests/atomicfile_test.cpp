@@ -19,6 +19,16 @@
 
 using namespace Mq::Core;
 
+namespace {
+
+// The errno of a failed write, 0 for a successful one.
+int errnoOf(const Result<void> &result)
+{
+    return result.ok() ? 0 : result.failure().code;
+}
+
+} // namespace
+
 TEST(AtomicWrite, ReplacesKeepingModeAndLeavesNoTemporaryFile)
 {
     QTemporaryDir dir;
@@ -30,7 +40,7 @@ TEST(AtomicWrite, ReplacesKeepingModeAndLeavesNoTemporaryFile)
     }
     ::chmod(QFile::encodeName(path).constData(), 0640);
 
-    ASSERT_EQ(WriteFileAtomically(path, "new contents"), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(path, "new contents")), 0);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "new contents");
@@ -46,8 +56,8 @@ TEST(AtomicWrite, RefusesToReplaceAFolderAndReportsMissingFolders)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("clip.peak"));
-    EXPECT_EQ(WriteFileAtomically(dir.filePath("clip.peak"), "x"), EISDIR);
-    EXPECT_EQ(WriteFileAtomically(dir.filePath("missing/clip.peak"), "x"), ENOENT);
+    EXPECT_EQ(errnoOf(WriteFileAtomically(dir.filePath("clip.peak"), "x")), EISDIR);
+    EXPECT_EQ(errnoOf(WriteFileAtomically(dir.filePath("missing/clip.peak"), "x")), ENOENT);
     EXPECT_TRUE(IsAccessError(EACCES));
     EXPECT_TRUE(IsAccessError(EROFS));
     EXPECT_FALSE(IsAccessError(ENOSPC));
@@ -65,7 +75,7 @@ TEST(AtomicWrite, RefusesToReplaceAReadOnlyFile)
         f.write("keep me");
     }
     ::chmod(QFile::encodeName(path).constData(), 0444);
-    EXPECT_EQ(WriteFileAtomically(path, "replaced"), EACCES);
+    EXPECT_EQ(errnoOf(WriteFileAtomically(path, "replaced")), EACCES);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "keep me");
@@ -113,7 +123,7 @@ TEST(AtomicWrite, WritesThroughSymbolicLinksAndKeepsThem)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.link);
         const QByteArray bytes = QByteArray("through ") + c.link;
-        ASSERT_EQ(WriteFileAtomically(dir.filePath(c.link), bytes), 0);
+        ASSERT_EQ(errnoOf(WriteFileAtomically(dir.filePath(c.link), bytes)), 0);
         EXPECT_TRUE(QFileInfo(dir.filePath(c.link)).isSymLink());
         EXPECT_EQ(contents(dir.filePath(c.expectedTarget)), bytes);
     }
@@ -125,7 +135,7 @@ TEST(AtomicWrite, WritesThroughSymbolicLinksAndKeepsThem)
     EXPECT_EQ(hiddenFiles(dir.filePath("real")).size(), 2);
 
     ASSERT_EQ(::symlink("loop.pac", QFile::encodeName(dir.filePath("loop.pac")).constData()), 0);
-    EXPECT_EQ(WriteFileAtomically(dir.filePath("loop.pac"), "x"), ELOOP);
+    EXPECT_EQ(errnoOf(WriteFileAtomically(dir.filePath("loop.pac"), "x")), ELOOP);
 }
 
 TEST(AtomicWrite, NextWriteRemovesTemporaryFilesOfKilledWritesOnly)
@@ -148,7 +158,7 @@ TEST(AtomicWrite, NextWriteRemovesTemporaryFilesOfKilledWritesOnly)
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0); // a write still running elsewhere
 
-    ASSERT_EQ(WriteFileAtomically(path, "saved"), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(path, "saved")), 0);
     ::close(lock);
     QStringList left = hiddenFiles(dir.path());
     left.sort();
@@ -160,13 +170,13 @@ TEST(AtomicWrite, FailureAfterTheTemporaryFileExistsLeavesNothingBehind)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("clip.peak");
-    ASSERT_EQ(WriteFileAtomically(path, "old"), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(path, "old")), 0);
     FailNextAtomicWriteForTests(ENOSPC);
-    EXPECT_EQ(WriteFileAtomically(path, "new"), ENOSPC);
+    EXPECT_EQ(errnoOf(WriteFileAtomically(path, "new")), ENOSPC);
     EXPECT_EQ(contents(path), "old");
     EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"clip.peak"});
     // The failure is injected once.
-    EXPECT_EQ(WriteFileAtomically(path, "new"), 0);
+    EXPECT_EQ(errnoOf(WriteFileAtomically(path, "new")), 0);
     EXPECT_EQ(contents(path), "new");
 }
 
@@ -180,12 +190,12 @@ TEST(AtomicWrite, DotDotAfterALinkedFolderGoesUpFromTheLinksTarget)
     ASSERT_TRUE(QFile::link("real/deep", dir.filePath("sub")));
     const QString beside = dir.filePath("show.pac");
     const QString opened = dir.filePath("real/show.pac");
-    ASSERT_EQ(WriteFileAtomically(beside, "the subtitler's other file"), 0);
-    ASSERT_EQ(WriteFileAtomically(opened, "old"), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(beside, "the subtitler's other file")), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(opened, "old")), 0);
     const QString path = dir.path() + QStringLiteral("/sub/../show.pac");
     ASSERT_EQ(contents(path), "old");
 
-    ASSERT_EQ(WriteFileAtomically(path, "new"), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(path, "new")), 0);
     EXPECT_EQ(contents(path), "new");
     EXPECT_EQ(contents(opened), "new");
     EXPECT_EQ(contents(beside), "the subtitler's other file");
@@ -193,7 +203,7 @@ TEST(AtomicWrite, DotDotAfterALinkedFolderGoesUpFromTheLinksTarget)
     // Relative to the working folder, the same.
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    const int err = WriteFileAtomically(QStringLiteral("sub/../show.pac"), "relative");
+    const int err = errnoOf(WriteFileAtomically(QStringLiteral("sub/../show.pac"), "relative"));
     QDir::setCurrent(saved);
     ASSERT_EQ(err, 0);
     EXPECT_EQ(contents(opened), "relative");
@@ -216,7 +226,7 @@ TEST(AtomicWrite, ConcurrentSavesOfOneFileEachLandWhole)
         const QList<QByteArray> parts = bytes.split(':');
         return parts.size() == 3 && version(parts[0].toInt(), parts[1].toInt()) == bytes;
     };
-    ASSERT_EQ(WriteFileAtomically(path, version(0, 0)), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(path, version(0, 0))), 0);
 
     constexpr int Writers = 4, Saves = 150;
     std::atomic<int> failures{0}, torn{0}, writersLeft{Writers};
@@ -224,7 +234,7 @@ TEST(AtomicWrite, ConcurrentSavesOfOneFileEachLandWhole)
     for (int w = 1; w <= Writers; ++w)
         threads.emplace_back([&, w] {
             for (int v = 1; v <= Saves; ++v)
-                if (WriteFileAtomically(path, version(w, v)) != 0)
+                if (errnoOf(WriteFileAtomically(path, version(w, v))) != 0)
                     ++failures;
             --writersLeft;
         });

@@ -273,35 +273,31 @@ QString ReportTemplatePath()
         .filePath(QStringLiteral("compare/CompareReportTemplate.htm"));
 }
 
-bool ReadReportTemplate(const QString &path, QString &text, QString &error)
+Core::Result<QString> ReadReportTemplate(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot open the report template \"%1\": %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
+        return Core::Error{QStringLiteral("Cannot open the report template \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(path), file.errorString())};
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("Cannot read the report template \"%1\": %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
+        return Core::Error{QStringLiteral("Cannot read the report template \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(path), file.errorString())};
     }
     const auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    text = decoder.decode(bytes);
-    return true;
+    return QString(decoder.decode(bytes));
 }
 
-bool WriteReport(const QString &path, const QString &html, QString &error)
+Core::Result<void> WriteReport(const QString &path, const QString &html)
 {
     const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + html.toUtf8();
-    const int err = Core::WriteFileAtomically(path, bytes);
-    if (err == 0)
-        return true;
-    error = QStringLiteral("Cannot write the report \"%1\": %2")
-                .arg(QDir::toNativeSeparators(path), Core::ErrnoText(err));
-    return false;
+    const Core::Result<void> written = Core::WriteFileAtomically(path, bytes);
+    if (written)
+        return written;
+    return Core::Error{QStringLiteral("Cannot write the report \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(path), written.error())};
 }
 
 } // namespace Mq::Editing::Compare

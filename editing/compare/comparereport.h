@@ -6,6 +6,7 @@
 #pragma once
 
 #include "diff.h"
+#include <core/result.h>
 
 #include <QString>
 
@@ -53,10 +54,10 @@ QString BuildCompareReport(const QString &templateText, const std::vector<Compar
 
 // The template that ships in the program's data folder.
 QString ReportTemplatePath();
-// Reads a template, honouring a UTF-8 or UTF-16 byte-order mark (UTF-8 without one). False with
-// the reason in error when it cannot be read.
-bool ReadReportTemplate(const QString &path, QString &text, QString &error);
-// Writes the report atomically as UTF-8 with a byte-order mark. False with the reason in error.
-bool WriteReport(const QString &path, const QString &html, QString &error);
+// Reads a template, honouring a UTF-8 or UTF-16 byte-order mark (UTF-8 without one); fails with
+// the reason when it cannot be read.
+Core::Result<QString> ReadReportTemplate(const QString &path);
+// Writes the report atomically as UTF-8 with a byte-order mark.
+Core::Result<void> WriteReport(const QString &path, const QString &html);
 
 } // namespace Mq::Editing::Compare

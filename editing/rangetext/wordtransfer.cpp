@@ -17,14 +17,18 @@ QString WordTextToRangeText(const QString &wordText)
     return s;
 }
 
-bool InitWindowWord(Platform::WordProc::IWordProcessorSession &session,
-                    const Core::TMemManager &document, QString &error)
+Core::Result<void> InitWindowWord(Platform::WordProc::IWordProcessorSession &session,
+                                  const Core::TMemManager &document)
 {
     const Core::MetaData &meta = document.GetMetaData();
     const QString language = meta.LanguageCode.isEmpty() ? meta.Language : meta.LanguageCode;
     const QString text =
         document.Count() > 0 ? BuildRangeText(document, 0, document.Count() - 1, false) : QString();
-    return session.start(text, language, error);
+    // The word processor's interface lies below the core and keeps its own error text.
+    QString error;
+    if (!session.start(text, language, error))
+        return Core::Error{error};
+    return Core::Success();
 }
 
 SaveResult CloseWindowWord(Platform::WordProc::IWordProcessorSession &session,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "rangetext.h"
+#include <core/result.h>
 
 #include <QString>
 
@@ -18,10 +19,10 @@ class IWordProcessorSession;
 
 namespace Mq::Editing::RangeText {
 
-// InitWindowWord: starts the session with the document's range text in its language. False, with
-// error set, when the word processor could not start.
-bool InitWindowWord(Platform::WordProc::IWordProcessorSession &session,
-                    const Core::TMemManager &document, QString &error);
+// InitWindowWord: starts the session with the document's range text in its language; fails with
+// the word processor's reason when it could not start.
+Core::Result<void> InitWindowWord(Platform::WordProc::IWordProcessorSession &session,
+                                  const Core::TMemManager &document);
 // CloseWindowWord: reads the text back (SaveTextToWordFormat from 0, overwriting) and ends the
 // session. Nothing changes when the session is not active.
 SaveResult CloseWindowWord(Platform::WordProc::IWordProcessorSession &session,

@@ -21,7 +21,7 @@ QByteArray readAll(const QString &path)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    return Core::WriteFileAtomically(path, bytes) == 0;
+    return Core::WriteFileAtomically(path, bytes).ok();
 }
 
 const char *const OptionNames[] = {"IgnoreNumbers", "IgnoreAbbreviations", "ReportRepeatedWords",

@@ -289,52 +289,40 @@ QString Translator::MissingSetting() const
     return {};
 }
 
-bool Translator::Translate(const QString &text, QString &result, QString &error,
-                           bool *protectionLost)
+Core::Result<QString> Translator::Translate(const QString &text, bool *protectionLost)
 {
     if (protectionLost)
         *protectionLost = false;
-    result.clear();
-    error.clear();
     const bool google = m_service == Service::Google;
     const QString s = google ? ProtectGoogle(text) : ProtectBing(text);
-    if (s.isEmpty()) {
-        result = CrLf;
-        return true;
-    }
-    error = MissingSetting();
-    if (!error.isEmpty())
-        return false;
+    if (s.isEmpty())
+        return CrLf;
+    if (const QString missing = MissingSetting(); !missing.isEmpty())
+        return Core::Error{missing};
     const QUrl url = google ? BuildGoogleUrl(m_settings, s) : BuildBingUrl(m_settings, s);
     const Platform::Http::HttpResult reply = m_client.get(url, 30000);
     const Answer answer = google ? ReadGoogleAnswer(reply) : ReadBingAnswer(reply);
-    if (!answer.ok) {
-        error = answer.error;
-        return false;
-    }
+    if (!answer.ok)
+        return Core::Error{answer.error};
     QString answered = answer.text.left(MaxAnswerChars + 1);
     answered.replace(QStringLiteral("MARROWQUILLNEWLINE"), QString(QChar(LineBreakMark)));
     if (answer.text.size() <= MaxAnswerChars &&
         protectedCharacters(answered) != protectedCharacters(s)) {
         if (protectionLost) {
             *protectionLost = true;
-            result = text;
-            return true;
+            return text;
         }
-        error = QStringLiteral("Error using %1 translate, the answer lost italics, tags or line "
-                               "breaks of the text.")
-                    .arg(serviceName(m_service));
-        return false;
+        return Core::Error{QStringLiteral("Error using %1 translate, the answer lost italics, "
+                                          "tags or line breaks of the text.")
+                               .arg(serviceName(m_service))};
     }
     const QString restored = Restore(answered).trimmed();
     if (answer.text.size() > MaxAnswerChars || restored.count(CrLf) >= Core::MaxLines) {
-        error = (google ? QStringLiteral("Error using google translate")
-                        : QStringLiteral("Error using Bing translate")) +
-                QStringLiteral(", the answer is longer than a subtitle can hold.");
-        return false;
+        return Core::Error{(google ? QStringLiteral("Error using google translate")
+                                   : QStringLiteral("Error using Bing translate")) +
+                           QStringLiteral(", the answer is longer than a subtitle can hold.")};
     }
-    result = restored + CrLf;
-    return true;
+    return restored + CrLf;
 }
 
 RangeOutcome TranslateRange(Core::TMemManager &document, int from, int to, Translator &translator,
@@ -347,12 +335,13 @@ RangeOutcome TranslateRange(Core::TMemManager &document, int from, int to, Trans
     for (int i = from; i <= to; ++i) {
         const QString text = document.GetAllIntoLargeString(i, false);
         if (!text.isEmpty()) {
-            QString result, error;
             bool lost = false;
-            if (!translator.Translate(text, result, error, &lost)) {
-                outcome.error = error;
+            const Core::Result<QString> translated = translator.Translate(text, &lost);
+            if (!translated) {
+                outcome.error = translated.error();
                 break;
             }
+            const QString &result = translated.value();
             if (lost) {
                 outcome.keptOriginal << i;
             } else {

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <core/result.h>
 
 #include <functional>
 
@@ -89,10 +90,9 @@ public:
 
     // text: lines each followed by CR LF. An empty text sends nothing and gives CR LF.
     // An answer that lost or changed a protection character or a tag marker would lose italics,
-    // tags or line breaks: with protectionLost given, result is then the text itself and the flag
-    // is set; without it the answer is a failure.
-    bool Translate(const QString &text, QString &result, QString &error,
-                   bool *protectionLost = nullptr);
+    // tags or line breaks: with protectionLost given, the result is then the text itself and the
+    // flag is set; without it the answer is a failure. A failure's text is ready to show.
+    Core::Result<QString> Translate(const QString &text, bool *protectionLost = nullptr);
     // Empty when the service can be asked; else why not.
     QString MissingSetting() const;
     Service service() const { return m_service; }

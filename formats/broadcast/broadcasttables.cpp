@@ -13,42 +13,51 @@ namespace {
 constexpr qint64 MaxTableBytes = 4 * 1024 * 1024;
 } // namespace
 
-bool BroadcastTables::readText(const QString &name, QString &text, QString &error) const
+Core::Result<QString> BroadcastTables::readText(const QString &name) const
 {
     const QString path = QDir(m_folder).filePath(name);
-    QByteArray bytes;
-    if (!ReadWholeFile(path, bytes, MaxTableBytes, &error))
-        return false; // the reason names the file
-    text = ConversionTable::fileText(bytes);
-    return true;
+    const Core::Result<QByteArray> bytes = ReadWholeFile(path, MaxTableBytes);
+    if (!bytes)
+        return bytes.failure(); // the reason names the file
+    return ConversionTable::fileText(bytes.value());
 }
 
-std::shared_ptr<const ConversionTable> BroadcastTables::pu2020(QString &error)
+Core::Result<std::shared_ptr<const ConversionTable>> BroadcastTables::pu2020()
 {
     QMutexLocker locker(&m_lock);
-    QString text;
-    if (!m_pu2020 && readText(Pu2020TableFile, text, error))
-        m_pu2020 = std::make_shared<const ConversionTable>(ConversionTable::parse(text));
+    if (!m_pu2020) {
+        const Core::Result<QString> text = readText(Pu2020TableFile);
+        if (!text)
+            return text.failure();
+        m_pu2020 = std::make_shared<const ConversionTable>(ConversionTable::parse(text.value()));
+    }
     return m_pu2020;
 }
 
-std::shared_ptr<const ConversionTable> BroadcastTables::scantitling(QString &error)
+Core::Result<std::shared_ptr<const ConversionTable>> BroadcastTables::scantitling()
 {
     QMutexLocker locker(&m_lock);
-    QString text;
-    if (!m_scantitling && readText(ScantitlingTableFile, text, error))
-        m_scantitling = std::make_shared<const ConversionTable>(ConversionTable::parse(text));
+    if (!m_scantitling) {
+        const Core::Result<QString> text = readText(ScantitlingTableFile);
+        if (!text)
+            return text.failure();
+        m_scantitling =
+            std::make_shared<const ConversionTable>(ConversionTable::parse(text.value()));
+    }
     return m_scantitling;
 }
 
-std::shared_ptr<const ScantitlingLanguageTable>
-BroadcastTables::scantitlingLanguages(QString &error)
+Core::Result<std::shared_ptr<const ScantitlingLanguageTable>>
+BroadcastTables::scantitlingLanguages()
 {
     QMutexLocker locker(&m_lock);
-    QString text;
-    if (!m_languages && readText(ScantitlingLanguageFile, text, error))
-        m_languages =
-            std::make_shared<const ScantitlingLanguageTable>(ScantitlingLanguageTable::parse(text));
+    if (!m_languages) {
+        const Core::Result<QString> text = readText(ScantitlingLanguageFile);
+        if (!text)
+            return text.failure();
+        m_languages = std::make_shared<const ScantitlingLanguageTable>(
+            ScantitlingLanguageTable::parse(text.value()));
+    }
     return m_languages;
 }
 

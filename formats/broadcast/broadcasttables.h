@@ -9,6 +9,7 @@
 
 #include "conversiontable.h"
 #include "scantitlinglanguages.h"
+#include <core/result.h>
 
 #include <QMutex>
 #include <QString>
@@ -26,16 +27,17 @@ class BroadcastTables final
 public:
     explicit BroadcastTables(QString dataFolder) : m_folder(std::move(dataFolder)) {}
 
-    // nullptr with the reason in error when the file cannot be read.
-    std::shared_ptr<const ConversionTable> pu2020(QString &error);
-    std::shared_ptr<const ConversionTable> scantitling(QString &error);
-    std::shared_ptr<const ScantitlingLanguageTable> scantitlingLanguages(QString &error);
+    // Read once and kept; a file that cannot be read fails with the reason (and is tried again
+    // next time).
+    Core::Result<std::shared_ptr<const ConversionTable>> pu2020();
+    Core::Result<std::shared_ptr<const ConversionTable>> scantitling();
+    Core::Result<std::shared_ptr<const ScantitlingLanguageTable>> scantitlingLanguages();
 
     // The program's tables, in its "data" folder.
     static BroadcastTables &shared();
 
 private:
-    bool readText(const QString &name, QString &text, QString &error) const;
+    Core::Result<QString> readText(const QString &name) const;
 
     QString m_folder;
     QMutex m_lock;

@@ -37,7 +37,7 @@ void TFileRoutines::SetFileStatusCallBackProc(FormatOperation::ProgressCallback 
 
 void TFileRoutines::begin()
 {
-    m_operation = FormatOperation(m_progress, m_prompter);
+    m_operation = FormatOperation(m_progress, m_prompter, m_cancel);
 }
 
 bool TFileRoutines::LoadPacFile(const QString &fileName)
@@ -103,13 +103,8 @@ bool TFileRoutines::WriteScantitling(QByteArray &data)
 bool TFileRoutines::load(Format format, const QString &fileName)
 {
     begin();
-    QByteArray data;
-    QString error;
-    if (!ReadWholeFile(fileName, data, MaxFileBytes, &error)) {
-        m_operation.warn(error);
-        return false;
-    }
-    return read(format, data);
+    const Core::Result<QByteArray> data = ReadWholeFile(fileName, MaxFileBytes);
+    return m_operation.succeeded(data) && read(format, data.value());
 }
 
 bool TFileRoutines::save(Format format, const QString &fileName)
@@ -118,20 +113,15 @@ bool TFileRoutines::save(Format format, const QString &fileName)
     QByteArray data;
     if (!write(format, data))
         return false;
-    QString error;
-    if (!WriteFileAtomically(fileName, data, &error)) {
-        m_operation.warn(error);
-        return false;
-    }
-    return true;
+    return m_operation.succeeded(WriteFileAtomically(fileName, data));
 }
 
 bool TFileRoutines::pu2020Table(std::shared_ptr<const ConversionTable> &table)
 {
-    QString error;
-    table = m_tables.pu2020(error);
+    const auto loaded = m_tables.pu2020();
+    table = loaded.valueOr(nullptr);
     if (!table && m_settings.pu2020) {
-        m_operation.warn(error);
+        m_operation.warn(loaded.error());
         return false;
     }
     return true;
@@ -168,18 +158,17 @@ bool TFileRoutines::write(Format format, QByteArray &data)
 
 bool TFileRoutines::readScantitling(QByteArrayView data)
 {
-    QString error;
-    const auto table = m_tables.scantitling(error);
-    const auto languages = table ? m_tables.scantitlingLanguages(error) : nullptr;
-    if (!table || !languages) {
-        m_operation.warn(error);
+    const auto table = m_tables.scantitling();
+    if (!m_operation.succeeded(table))
         return false;
-    }
+    const auto languages = m_tables.scantitlingLanguages();
+    if (!m_operation.succeeded(languages))
+        return false;
     uint8_t code = 0;
-    if (!Broadcast::ReadScantitling(data, *m_document, m_operation, *table, code))
+    if (!Broadcast::ReadScantitling(data, *m_document, m_operation, *table.value(), code))
         return false;
     Core::MetaData &meta = m_document->GetMetaData();
-    if (const auto id = languages->languageIdForCode(code)) {
+    if (const auto id = languages.value()->languageIdForCode(code)) {
         m_locale = *id;
         if (const auto *locale = Platform::Locale::localeByLcid(*id)) {
             meta.Language = QString::fromLatin1(locale->englishLanguage);
@@ -191,12 +180,9 @@ bool TFileRoutines::readScantitling(QByteArrayView data)
 
 bool TFileRoutines::writeScantitling(QByteArray &data)
 {
-    QString error;
-    const auto table = m_tables.scantitling(error);
-    if (!table) {
-        m_operation.warn(error);
+    const auto table = m_tables.scantitling();
+    if (!m_operation.succeeded(table))
         return false;
-    }
     auto language = LocaleToScantitlingLanguage(m_locale);
     if (!language)
         return false;
@@ -204,19 +190,19 @@ bool TFileRoutines::writeScantitling(QByteArray &data)
         language->font1 = ScantitlingFontIndex(m_settings.scantitlingFont1);
     if (!m_settings.scantitlingFont2.isEmpty())
         language->font2 = ScantitlingFontIndex(m_settings.scantitlingFont2);
-    data = Broadcast::WriteScantitling(*m_document, m_settings, m_operation, *table, *language);
+    data = Broadcast::WriteScantitling(*m_document, m_settings, m_operation, *table.value(),
+                                       *language);
     return true;
 }
 
 std::optional<ScantitlingLanguage> TFileRoutines::LocaleToScantitlingLanguage(uint16_t languageId)
 {
-    QString error;
-    const auto languages = m_tables.scantitlingLanguages(error);
-    if (!languages) {
-        m_operation.warn(error);
+    const auto loaded = m_tables.scantitlingLanguages();
+    if (!m_operation.succeeded(loaded))
         return std::nullopt;
-    }
+    const auto &languages = loaded.value();
     const QString key = QStringLiteral("%1").arg(languageId, 4, 16, QLatin1Char('0')).toUpper();
+    QString error;
     auto row = languages->row(key, &error);
     if (!row)
         row = languages->row(key + u' ', &error);
@@ -236,13 +222,10 @@ std::optional<ScantitlingLanguage> TFileRoutines::LocaleToScantitlingLanguage(ui
 
 std::optional<uint16_t> TFileRoutines::ScantitlingLanguageToLocale(uint8_t code)
 {
-    QString error;
-    const auto languages = m_tables.scantitlingLanguages(error);
-    if (!languages) {
-        m_operation.warn(error);
+    const auto languages = m_tables.scantitlingLanguages();
+    if (!m_operation.succeeded(languages))
         return std::nullopt;
-    }
-    return languages->languageIdForCode(code);
+    return languages.value()->languageIdForCode(code);
 }
 
 } // namespace Mq::Formats::Broadcast

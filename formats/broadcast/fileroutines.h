@@ -34,6 +34,8 @@ public:
     void SetSettings(const BroadcastSettings &settings) { m_settings = settings; }
     const BroadcastSettings &Settings() const { return m_settings; }
     void SetFileStatusCallBackProc(FormatOperation::ProgressCallback callback);
+    // Whether the subtitler cancelled the read that runs (see FormatOperation).
+    void SetCancelQuery(FormatOperation::CancelQuery query) { m_cancel = std::move(query); }
     void SetPrompter(FormatPrompter *prompter) { m_prompter = prompter; }
     // The Windows language id of this object's locale (English (United Kingdom) at first). A
     // Scantitling save writes its language; a Scantitling read replaces it with the file's.
@@ -84,6 +86,7 @@ private:
     BroadcastSettings m_settings;
     BroadcastTables &m_tables;
     FormatOperation::ProgressCallback m_progress;
+    FormatOperation::CancelQuery m_cancel;
     FormatPrompter *m_prompter = nullptr;
     FormatOperation m_operation;
     uint16_t m_locale = 0x0809;

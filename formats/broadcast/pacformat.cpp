@@ -22,7 +22,7 @@ constexpr qsizetype BlockHeaderSize = 14; // number, kind, four cue words, lengt
 
 // Kind: a kind byte outside the range ended the blocks; Damaged: a block whose cue words hold no
 // time (minutes or seconds of 60 and more) ended them.
-enum class Stop { AtEnd, Kind, Trailer, Damaged };
+enum class Stop { AtEnd, Kind, Trailer, Damaged, Cancelled };
 
 // Bytes of one block, counted against its length word.
 class CountedReader
@@ -137,7 +137,8 @@ Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
             if (!complete)
                 return Stop::AtEnd;
         }
-        operation.progressOf(reader.pos(), reader.size());
+        if (!operation.progressOf(reader.pos(), reader.size()))
+            return Stop::Cancelled;
     }
     return Stop::AtEnd;
 }
@@ -177,6 +178,8 @@ bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
     QList<MQText> texts;
     qsizetype stopAt = HeaderSize;
     const Stop stop = readBlocks(reader, texts, codec, operation, stopAt);
+    if (stop == Stop::Cancelled)
+        return false;
     // Our empty file is the header and the trailer; anything else without one block is not ours
     // to read.
     if (texts.isEmpty() && !(endsWithTrailer(data) && data.size() == HeaderSize + TrailerSize)) {

@@ -257,8 +257,8 @@ bool ReadRac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
             filled.resize(size_t(target) + 1, false);
         filled[size_t(target)] = true;
         previousTarget = target;
-        if (count > 0)
-            operation.progress(int(qint64(read) * 100 / count));
+        if (count > 0 && !operation.progress(int(qint64(read) * 100 / count)))
+            return false;
         ++read;
 
         const uint16_t next = wordAt(record + 5);

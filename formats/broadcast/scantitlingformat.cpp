@@ -192,7 +192,8 @@ bool ReadScantitling(QByteArrayView data, Core::TMemManager &document, FormatOpe
                 text.Alignment[size_t(line)] = text.Alignment[Core::MaxLines - 1];
         document.Add(text);
         first = false;
-        operation.progressOf(at + ScantitlingRecordSize, data.size());
+        if (!operation.progressOf(at + ScantitlingRecordSize, data.size()))
+            return false;
     }
     if (document.Count() == 0)
         document.SetCount(1);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "atomicfile.h"
 
-#include "formatoperation.h"
-
 #include <core/atomicfile.h>
 
 #include <QDir>
@@ -33,94 +31,54 @@ QString tooLargeText(const QString &path, qint64 size, qint64 maxBytes)
         .arg(shown(path), megabytes(size), megabytes(maxBytes));
 }
 
-bool failWith(QString *error, const QString &reason)
+Core::Error failure(const QString &reason)
 {
-    if (error)
-        *error = reason;
-    return false;
+    return Core::Error{reason};
 }
 
 } // namespace
 
-bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error)
+Core::Result<void> WriteFileAtomically(const QString &path, const QByteArray &data)
 {
-    const int err = Core::WriteFileAtomically(path, data);
-    if (err != 0 && error)
-        *error = QStringLiteral("The file \"%1\" could not be saved: %2.")
-                     .arg(shown(path), Core::ErrnoText(err));
-    return err == 0;
+    const Core::Result<void> written = Core::WriteFileAtomically(path, data);
+    if (written)
+        return written;
+    return failure(QStringLiteral("The file \"%1\" could not be saved: %2.")
+                       .arg(shown(path), written.error()));
 }
 
-bool WriteFileAtomically(const QString &path, const QByteArray &data, FormatOperation &op)
-{
-    QString error;
-    if (WriteFileAtomically(path, data, &error))
-        return true;
-    op.warn(error);
-    return false;
-}
-
-bool OpenFileForReading(QFile &file, qint64 maxBytes, QString *error)
+Core::Result<void> OpenFileForReading(QFile &file, qint64 maxBytes)
 {
     const QString path = file.fileName();
     if (QFileInfo(path).isDir())
-        return failWith(
-            error, QStringLiteral("\"%1\" is a folder, not a subtitle file.").arg(shown(path)));
+        return failure(QStringLiteral("\"%1\" is a folder, not a subtitle file.").arg(shown(path)));
     if (!file.open(QIODevice::ReadOnly))
-        return failWith(error, QStringLiteral("The file \"%1\" could not be opened: %2.")
-                                   .arg(shown(path), file.errorString()));
+        return failure(QStringLiteral("The file \"%1\" could not be opened: %2.")
+                           .arg(shown(path), file.errorString()));
     if (file.size() > maxBytes)
-        return failWith(error, tooLargeText(path, file.size(), maxBytes));
-    return true;
+        return failure(tooLargeText(path, file.size(), maxBytes));
+    return Core::Success();
 }
 
-bool OpenFileForReading(QFile &file, qint64 maxBytes, FormatOperation &op)
-{
-    QString error;
-    if (OpenFileForReading(file, maxBytes, &error))
-        return true;
-    op.warn(error);
-    return false;
-}
-
-namespace {
-
-bool readOpened(QFile &file, QByteArray &data, qint64 maxBytes, QString *error)
+Core::Result<QByteArray> ReadWholeFile(QFile &file, qint64 maxBytes)
 {
     // One more byte than expected shows a file that grew while it was read.
-    data = file.read(file.isSequential() ? maxBytes + 1 : std::min(maxBytes, file.size()) + 1);
+    QByteArray data =
+        file.read(file.isSequential() ? maxBytes + 1 : std::min(maxBytes, file.size()) + 1);
     if (data.size() > maxBytes)
-        return failWith(error, tooLargeText(file.fileName(), data.size(), maxBytes));
+        return failure(tooLargeText(file.fileName(), data.size(), maxBytes));
     if (file.error() != QFileDevice::NoError)
-        return failWith(error, QStringLiteral("The file \"%1\" could not be read: %2.")
-                                   .arg(shown(file.fileName()), file.errorString()));
-    return true;
+        return failure(QStringLiteral("The file \"%1\" could not be read: %2.")
+                           .arg(shown(file.fileName()), file.errorString()));
+    return data;
 }
 
-} // namespace
-
-bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes, QString *error)
+Core::Result<QByteArray> ReadWholeFile(const QString &path, qint64 maxBytes)
 {
     QFile file(path);
-    return OpenFileForReading(file, maxBytes, error) && readOpened(file, data, maxBytes, error);
-}
-
-bool ReadWholeFile(QFile &file, QByteArray &data, qint64 maxBytes, FormatOperation &op)
-{
-    QString error;
-    if (readOpened(file, data, maxBytes, &error))
-        return true;
-    op.warn(error);
-    return false;
-}
-
-bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes, FormatOperation &op)
-{
-    QString error;
-    if (ReadWholeFile(path, data, maxBytes, &error))
-        return true;
-    op.warn(error);
-    return false;
+    if (const Core::Result<void> opened = OpenFileForReading(file, maxBytes); !opened)
+        return opened.failure();
+    return ReadWholeFile(file, maxBytes);
 }
 
 } // namespace Mq::Formats

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reads and writes for the formats. Writes go through the core's atomic writer (a
 // temporary file in the same folder, then a rename; a symbolic link is written through): a failed
-// write leaves the old file intact and returns false with the reason. Reasons are whole sentences
-// that name the file, ready to show.
+// write leaves the old file intact. Each returns a Result whose error is a whole sentence that
+// names the file, ready to show; a reader or writer passes it to FormatOperation::succeeded, which
+// adds a failure to the operation's warnings.
 #pragma once
+
+#include <core/result.h>
 
 #include <QByteArray>
 #include <QString>
@@ -12,22 +15,15 @@ class QFile;
 
 namespace Mq::Formats {
 
-class FormatOperation;
+Core::Result<void> WriteFileAtomically(const QString &path, const QByteArray &data);
 
-bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
-// The same, with the reason of a failure added to the operation's warnings.
-bool WriteFileAtomically(const QString &path, const QByteArray &data, FormatOperation &op);
+// Opens the file (named in it) for reading: fails when it is a folder, cannot be opened or is
+// larger than maxBytes. For readers that stream the file instead of holding it whole.
+Core::Result<void> OpenFileForReading(QFile &file, qint64 maxBytes);
 
-// Opens the file (named in it) for reading: false with the reason when it is a folder, cannot be
-// opened or is larger than maxBytes. For readers that stream the file instead of holding it whole.
-bool OpenFileForReading(QFile &file, qint64 maxBytes, QString *error);
-bool OpenFileForReading(QFile &file, qint64 maxBytes, FormatOperation &op);
-
-// Reads a whole file of at most maxBytes; false (with the reason) when it cannot, or is larger.
-bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes,
-                   QString *error = nullptr);
-bool ReadWholeFile(const QString &path, QByteArray &data, qint64 maxBytes, FormatOperation &op);
+// Reads a whole file of at most maxBytes; fails when it cannot, or it is larger.
+Core::Result<QByteArray> ReadWholeFile(const QString &path, qint64 maxBytes);
 // The rest of a file opened by OpenFileForReading (a pipe, whose size was not known).
-bool ReadWholeFile(QFile &file, QByteArray &data, qint64 maxBytes, FormatOperation &op);
+Core::Result<QByteArray> ReadWholeFile(QFile &file, qint64 maxBytes);
 
 } // namespace Mq::Formats

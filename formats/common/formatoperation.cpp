@@ -11,15 +11,23 @@ void FormatOperation::warn(const QString &text)
         m_warnings.append(text);
 }
 
-void FormatOperation::progress(int percent) const
+bool FormatOperation::progress(int percent) const
 {
     if (m_progress)
         m_progress(std::clamp(percent, 0, 100));
+    return !cancelled();
 }
 
-void FormatOperation::progressOf(qsizetype done, qsizetype total) const
+bool FormatOperation::progressOf(qsizetype done, qsizetype total) const
 {
-    progress(total > 0 ? int(done * 100 / total) : 0);
+    return progress(total > 0 ? int(done * 100 / total) : 0);
+}
+
+bool FormatOperation::cancelled() const
+{
+    if (!m_cancelled && m_cancel)
+        m_cancelled = m_cancel();
+    return m_cancelled;
 }
 
 bool FormatOperation::askYesNo(const QString &question, bool defaultAnswer) const

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What one read or write of a subtitle file carries besides the document: the warnings it collects
-// (each text at most once, shown by the caller afterwards), its progress callback and the service
-// that answers its questions. Readers and writers never show anything themselves.
+// (each text at most once, shown by the caller afterwards), its progress callback, whether the
+// subtitler cancelled it and the service that answers its questions. Readers and writers never
+// show anything themselves.
 #pragma once
+
+#include <core/result.h>
 
 #include <QString>
 #include <QStringList>
@@ -27,19 +30,32 @@ class FormatOperation final
 {
 public:
     using ProgressCallback = std::function<void(int percent)>;
+    // Asked after each report of progress: true once the subtitler cancelled the read.
+    using CancelQuery = std::function<bool()>;
 
     FormatOperation() = default;
-    FormatOperation(ProgressCallback progress, FormatPrompter *prompter)
-        : m_progress(std::move(progress)), m_prompter(prompter)
+    FormatOperation(ProgressCallback progress, FormatPrompter *prompter, CancelQuery cancel = {})
+        : m_progress(std::move(progress)), m_cancel(std::move(cancel)), m_prompter(prompter)
     {}
 
     // Adds the text unless this operation already has it.
     void warn(const QString &text);
     const QStringList &warnings() const { return m_warnings; }
+    // True when the result succeeded; otherwise its error becomes a warning.
+    template <typename T> bool succeeded(const Core::Result<T> &result)
+    {
+        if (!result.ok())
+            warn(result.error());
+        return result.ok();
+    }
 
-    // Percentage after each subtitle or block; once with 0 at the end.
-    void progress(int percent) const;
-    void progressOf(qsizetype done, qsizetype total) const;
+    // Percentage after each subtitle or block; once with 0 at the end. False once the read is
+    // cancelled: a reader then returns false at once (what it read is thrown away by the caller).
+    // Writes are never cancelled.
+    bool progress(int percent) const;
+    bool progressOf(qsizetype done, qsizetype total) const;
+    // Stays true once seen.
+    bool cancelled() const;
 
     // Without a prompter the default answer stands and information is dropped.
     bool askYesNo(const QString &question, bool defaultAnswer) const;
@@ -48,6 +64,8 @@ public:
 private:
     QStringList m_warnings;
     ProgressCallback m_progress;
+    CancelQuery m_cancel;
+    mutable bool m_cancelled = false;
     FormatPrompter *m_prompter = nullptr;
 };
 

@@ -169,14 +169,13 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
             continue;
         }
         const QString name = PictureName(++number);
-        QString error;
-        const QByteArray tiff = BitmapToTiff(picture.image, &error);
-        if (tiff.isEmpty()) {
-            op.warn(name + QStringLiteral(": ") + error);
+        const Core::Result<QByteArray> tiff = BitmapToTiff(picture.image);
+        if (!tiff) {
+            op.warn(name + QStringLiteral(": ") + tiff.error());
             op.progress(0);
             return false;
         }
-        if (!zip.add(name, tiff)) {
+        if (!zip.add(name, tiff.value())) {
             op.warn(zip.error());
             op.progress(0);
             return false;
@@ -213,7 +212,7 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
         op.warn(zip.error());
         return false;
     }
-    return WriteFileAtomically(fileName, archive, op);
+    return op.succeeded(WriteFileAtomically(fileName, archive));
 }
 
 } // namespace Mq::Formats::Dvd

@@ -111,11 +111,9 @@ int dropWarning(TIFF *, void *, const char *, const char *, va_list)
     return 1;
 }
 
-bool fail(QString *error, const QString &reason)
+Core::Error failure(const QString &reason)
 {
-    if (error)
-        *error = reason;
-    return false;
+    return Core::Error{reason};
 }
 
 } // namespace
@@ -161,11 +159,10 @@ IndexedPicture IndexPicture(const QImage &source)
     return picture;
 }
 
-QByteArray BitmapToTiff(const QImage &image, QString *error)
+Core::Result<QByteArray> BitmapToTiff(const QImage &image)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        fail(error, QStringLiteral("The picture has no pixels."));
-        return {};
+        return failure(QStringLiteral("The picture has no pixels."));
     }
     const IndexedPicture picture = IndexPicture(image);
     std::array<uint16_t, MapSize> red{}, green{}, blue{};
@@ -183,9 +180,8 @@ QByteArray BitmapToTiff(const QImage &image, QString *error)
                                   closeMemory, sizeOfMemory, mapMemory, unmapMemory, options);
     TIFFOpenOptionsFree(options);
     if (!tif) {
-        fail(error, memory.error.isEmpty() ? QStringLiteral("libtiff could not start a picture.")
-                                           : memory.error);
-        return {};
+        return failure(memory.error.isEmpty() ? QStringLiteral("libtiff could not start a picture.")
+                                              : memory.error);
     }
     const auto width = uint32_t(picture.width);
     const auto height = uint32_t(picture.height);
@@ -211,9 +207,8 @@ QByteArray BitmapToTiff(const QImage &image, QString *error)
     ok = ok && TIFFFlush(tif) == 1;
     TIFFClose(tif);
     if (!ok) {
-        fail(error, memory.error.isEmpty() ? QStringLiteral("libtiff could not write a picture.")
-                                           : memory.error);
-        return {};
+        return failure(memory.error.isEmpty() ? QStringLiteral("libtiff could not write a picture.")
+                                              : memory.error);
     }
     return memory.data;
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <core/result.h>
 
 namespace Mq::Formats::Dvd {
 
@@ -25,8 +26,8 @@ struct IndexedPicture
 IndexedPicture IndexPicture(const QImage &image);
 
 // The TIFF file of the picture: little-endian, 8-bit palette, no compression, one strip, 87.7
-// pixels per inch, software "Pavok soft". Empty, with the reason in error, for a picture without
-// pixels or when libtiff fails.
-QByteArray BitmapToTiff(const QImage &image, QString *error = nullptr);
+// pixels per inch, software "Pavok soft". Fails with the reason for a picture without pixels or
+// when libtiff fails.
+Core::Result<QByteArray> BitmapToTiff(const QImage &image);
 
 } // namespace Mq::Formats::Dvd

@@ -117,7 +117,7 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
                        const QString &fileName, Core::TMemManager &document, QStringList *warnings)
 {
     bool ok = false;
-    FormatOperation op(m_progress, m_prompter);
+    FormatOperation op(m_progress, m_prompter, m_cancel);
     try {
         if (native)
             ok = native(fileName, document, op);
@@ -131,6 +131,10 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
     }
     // A plug-in need not report the end, and a reader that threw could not.
     op.progress(0);
+    if (op.cancelled()) {
+        op.warn(entry.Caption + QStringLiteral(": Reading was cancelled."));
+        ok = false;
+    }
     if (warnings)
         *warnings += op.warnings();
     return ok;

@@ -43,6 +43,9 @@ public:
     {
         m_progress = std::move(callback);
     }
+    // Whether the subtitler cancelled the load that runs; a cancelled load fails with the
+    // warning "<caption>: Reading was cancelled.". None: loads are never cancelled.
+    void SetCancelQuery(FormatOperation::CancelQuery query) { m_cancel = std::move(query); }
     // Appends; the registry owns the entry from then on.
     void Add(std::unique_ptr<TExportFile> entry);
     int Count() const { return int(m_entries.size()); }
@@ -80,6 +83,7 @@ private:
     FormatPrompter *m_prompter = nullptr;
     IPluginHost *m_pluginHost = nullptr;
     FormatOperation::ProgressCallback m_progress;
+    FormatOperation::CancelQuery m_cancel;
 };
 
 } // namespace Mq::Formats::Registry

@@ -227,7 +227,8 @@ bool ParseSpruceLines(const QStringList &lines, Core::TMemManager &document, For
         } else if (!start.isEmpty()) {
             firstUnreadable = unreadable++ == 0 ? i : firstUnreadable;
         }
-        op.progressOf(i, count);
+        if (!op.progressOf(i, count))
+            return false;
     }
     if (unreadable == 0)
         return true;
@@ -267,9 +268,8 @@ bool ReadSpruceSTL(QByteArrayView bytes, Core::TMemManager &document, FormatOper
 
 bool LoadSpruceSTLFile(const QString &fileName, Core::TMemManager &document, FormatOperation &op)
 {
-    QByteArray bytes;
-    return ReadWholeFile(fileName, bytes, Text::MaxTextFileSize, op) &&
-           ReadSpruceSTL(bytes, document, op);
+    const Core::Result<QByteArray> bytes = ReadWholeFile(fileName, Text::MaxTextFileSize);
+    return op.succeeded(bytes) && ReadSpruceSTL(bytes.value(), document, op);
 }
 
 } // namespace Mq::Formats::Stl

@@ -190,7 +190,8 @@ SaveResult SaveSpruceSTLFile(const QString &fileName, const Core::TMemManager &d
         op.warn(Text::AnsiLossWarning);
     }
     const QByteArray bytes = Text::EncodeText(text, encoding, true);
-    return WriteFileAtomically(fileName, bytes, op) ? SaveResult::Saved : SaveResult::Failed;
+    return op.succeeded(WriteFileAtomically(fileName, bytes)) ? SaveResult::Saved
+                                                              : SaveResult::Failed;
 }
 
 } // namespace Mq::Formats::Stl

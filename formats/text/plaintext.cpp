@@ -82,7 +82,7 @@ bool SaveTextFile(const QString &fileName, bool withCues, const Core::TMemManage
     const QByteArray bytes = EncodeText(text, TextEncoding::Ansi, false, &lossless);
     if (!lossless)
         op.warn(AnsiLossWarning);
-    const bool written = WriteFileAtomically(fileName, bytes, op);
+    const bool written = op.succeeded(WriteFileAtomically(fileName, bytes));
     op.progress(0);
     return written;
 }
@@ -130,7 +130,8 @@ void ParseTextLines(const QStringList &lines, Core::TMemManager &document, Forma
             if (record.Lines[row].isEmpty())
                 record.Alignment[row] = record.Alignment[MaxLines - 1];
         document.Add(record);
-        op.progressOf(pos, n);
+        if (!op.progressOf(pos, n))
+            return;
     }
 }
 
@@ -148,10 +149,10 @@ bool LoadTextFile(const QString &fileName, Core::TMemManager &document, FormatOp
                 QStringLiteral(" is too large, cannot load subtitles."));
         return false;
     }
-    QByteArray bytes;
-    if (!ReadWholeFile(fileName, bytes, MaxTextFileSize, op))
+    const Core::Result<QByteArray> bytes = ReadWholeFile(fileName, MaxTextFileSize);
+    if (!op.succeeded(bytes))
         return false;
-    const QString text = DecodeText(bytes);
+    const QString text = DecodeText(bytes.value());
     // The subtitler may want what text there is, but reading it replaces the document: asked
     // first, and No when nobody can be asked.
     if (LooksBinary(text)) {
@@ -164,7 +165,7 @@ bool LoadTextFile(const QString &fileName, Core::TMemManager &document, FormatOp
     document.Clear();
     ParseTextLines(SplitLines(text, false), document, op);
     op.progress(0);
-    return true;
+    return !op.cancelled();
 }
 
 } // namespace Mq::Formats::Text

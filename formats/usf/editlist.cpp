@@ -51,8 +51,8 @@ bool ReadEDLV(QByteArrayView data, QString &start, QString &stop)
 
 bool ReadEDLVFile(const QString &fileName, QString &start, QString &stop)
 {
-    QByteArray bytes;
-    return ReadWholeFile(fileName, bytes, MaxEditListSize) && ReadEDLV(bytes, start, stop);
+    const Core::Result<QByteArray> bytes = ReadWholeFile(fileName, MaxEditListSize);
+    return bytes.ok() && ReadEDLV(bytes.value(), start, stop);
 }
 
 } // namespace Mq::Formats::Usf

@@ -203,6 +203,8 @@ bool Reader::run()
         } else if (token == QXmlStreamReader::EndElement) {
             if (!endElement())
                 return true;
+            if (m_op.cancelled())
+                return false;
             if (isPreserving(m_stack.back()))
                 --m_preserving;
             m_stack.pop_back();
@@ -524,13 +526,12 @@ bool ReadUSFFile(const QString &fileName, Core::TMemManager &document, Core::Met
                  FormatOperation &op)
 {
     QFile file(fileName);
-    if (!OpenFileForReading(file, MaxUsfFileSize, op))
+    if (!op.succeeded(OpenFileForReading(file, MaxUsfFileSize)))
         return false;
     // A pipe has no size to check beforehand: it is read whole, up to the limit.
     if (file.isSequential()) {
-        QByteArray bytes;
-        return ReadWholeFile(file, bytes, MaxUsfFileSize, op) &&
-               readBytes(bytes, document, meta, op);
+        const Core::Result<QByteArray> bytes = ReadWholeFile(file, MaxUsfFileSize);
+        return op.succeeded(bytes) && readBytes(bytes.value(), document, meta, op);
     }
     // One pass: the file is parsed as it is read, never held whole.
     return readWhole(file, document, meta, op);

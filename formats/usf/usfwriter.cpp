@@ -341,7 +341,7 @@ bool WriteUSFFile(const QString &fileName, const Core::TMemManager &document,
                   const UsfWriteSettings &settings, FormatOperation &op, Core::MetaData *written)
 {
     const QByteArray bytes = BuildUSFDocument(document, fileName, settings, op, written);
-    const bool ok = WriteFileAtomically(fileName, bytes, op);
+    const bool ok = op.succeeded(WriteFileAtomically(fileName, bytes));
     op.progress(0);
     return ok;
 }

@@ -291,7 +291,9 @@ bool LoadOrCreatePeakFile(AudioGraphState &graph, const QString &wavFileName,
         err = old.Errno();
         break;
     default:
-        err = WriteFileAtomically(name, FormatPeakFile(graph));
+        if (const Core::Result<void> written = WriteFileAtomically(name, FormatPeakFile(graph));
+            !written)
+            err = written.failure().code;
         break;
     }
     if (err != 0) {

@@ -141,9 +141,10 @@ bool TTimeCodeSyncList::SaveToFile(const QString &clipName, SideFileReport &repo
         return false;
     }
 
-    const int err = WriteFileAtomically(name, FormatSideFile(entries, Core::GetFrameRate()));
-    if (err != 0) {
-        report.message = SideFileWriteFailureMessage(err);
+    const Core::Result<void> written =
+        WriteFileAtomically(name, FormatSideFile(entries, Core::GetFrameRate()));
+    if (!written) {
+        report.message = SideFileWriteFailureMessage(written.failure().code);
         return false;
     }
     return true;

@@ -240,8 +240,8 @@ TEST_F(BoardKeysTest, SettingsMoveMergesBothVirtualCopiesIntoTheEditorsKey)
                                 QStringLiteral("TimeCardAddress"),
                                 Value::string(QStringLiteral("$300"))));
 
-    QString error;
-    ASSERT_TRUE(MoveRegistry(m_hive, error)) << error.toStdString();
+    const Mq::Core::Result<void> moved = MoveRegistry(m_hive);
+    ASSERT_TRUE(moved) << moved.error().toStdString();
     const QString editorKey = QStringLiteral("\\SOFTWARE\\Marrowquill");
     EXPECT_EQ(machineValue(editorKey, QStringLiteral("Font")),
               Value::string(QStringLiteral("Tahoma")))
@@ -259,18 +259,19 @@ TEST_F(BoardKeysTest, SettingsMoveMergesBothVirtualCopiesIntoTheEditorsKey)
 
 TEST_F(BoardKeysTest, SettingsMoveSkipsAMissingCopyAndReportsAFailedWrite)
 {
-    QString error;
-    EXPECT_TRUE(MoveRegistry(m_hive, error)) << "neither copy exists: nothing to do";
+    EXPECT_TRUE(MoveRegistry(m_hive)) << "neither copy exists: nothing to do";
     EXPECT_FALSE(m_hive.keyExists(Root::LocalMachine, MoveDestinationKey));
 
     ASSERT_TRUE(m_hive.setValue(Root::ClassesRoot, VirtualStoreWowKey, QStringLiteral("Font"),
                                 Value::string(QStringLiteral("Tahoma"))));
-    EXPECT_TRUE(MoveRegistry(m_hive, error));
+    EXPECT_TRUE(MoveRegistry(m_hive));
     EXPECT_EQ(machineValue(MoveDestinationKey, QStringLiteral("Font")),
               Value::string(QStringLiteral("Tahoma")));
 
     breakMachineRoot();
-    EXPECT_FALSE(MoveRegistry(m_hive, error));
+    const Mq::Core::Result<void> failed = MoveRegistry(m_hive);
+    const QString error = failed.error();
+    EXPECT_FALSE(failed);
     EXPECT_TRUE(error.startsWith(QStringLiteral("UnableToCreateKey: \\software\\marrowquill\n")))
         << error.toStdString();
     EXPECT_TRUE(error.contains(m_hive.fileFor(Root::LocalMachine))) << "the reason follows";

@@ -32,9 +32,8 @@ std::optional<int> RigwardenProgram::Start()
     const RigwardenSwitch choice = FindRigwardenSwitch(m_arguments);
     if (choice == RigwardenSwitch::MoveRegistry) {
         // The copy is all this run was asked for: no page follows it.
-        QString error;
-        if (!MoveRegistry(m_hive, error)) {
-            m_session.ShowErrors({error});
+        if (const Core::Result<void> moved = MoveRegistry(m_hive); !moved) {
+            m_session.ShowErrors({moved.error()});
             return 1;
         }
         return 0;

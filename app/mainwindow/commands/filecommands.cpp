@@ -74,12 +74,6 @@ int saveFilterOfName(const QString &fileName)
     }
 }
 
-// Thrown through a reader when the subtitler cancels its progress dialog.
-struct ReadCancelled final : std::runtime_error
-{
-    ReadCancelled() : std::runtime_error("Reading was cancelled.") {}
-};
-
 bool isSubtitleFile(const QString &fileName)
 {
     static const QStringList extensions{QStringLiteral("pac"), QStringLiteral("rac"),
@@ -682,11 +676,10 @@ void FileCommands::FileStatusCallBackProc(int value)
     }
     // Modal: the value also lets the dialog's Cancel button be clicked.
     m_progress->setValue(value);
-    if (m_progress->wasCanceled()) {
+    // The reader sees it at its next progress and stops; the fresh document it filled is thrown
+    // away by the caller.
+    if (m_progress->wasCanceled())
         m_readCancelled = true;
-        // Unwinds the reader; the fresh document it filled is thrown away by the caller.
-        throw ReadCancelled();
-    }
 }
 
 void FileCommands::AutoSaveTimerTimer()

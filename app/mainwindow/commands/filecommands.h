@@ -97,9 +97,11 @@ public:
     void HandleGeneralWarnings(const QString &title, const QStringList &lines, QPoint at);
     // 0..100 on ProgressBar1 (0 when done). While a file is read, also a progress window with
     // Cancel once the read is expected to last longer than ProgressDelayMs; a click on Cancel
-    // throws out of the reader (the registry turns that into a failed read) and the read
-    // reports "Reading was cancelled". The formats' and the plug-in factory's callback.
+    // cancels the read (see ReadCancelRequested) and it reports "Reading was cancelled". The
+    // formats' and the plug-in factory's callback.
     void FileStatusCallBackProc(int value);
+    // True from a click on Cancel to the end of the read; the formats' cancel query.
+    bool ReadCancelRequested() const { return m_reading && m_readCancelled; }
     int ProgressDelayMs = 500;
     void AutoSaveTimerTimer();
     // After the preferences dialog: a changed "AutoSave every" applies at once.

@@ -155,10 +155,11 @@ void ModeCommands::enterWordMode()
     m_menus.ToggleAllSubMenuItems(QStringLiteral("MenuGroupEditModes"),
                                   QStringLiteral("EditModesDisplayMode"), false);
     run(SetOverviewEnabled, false);
-    QString error;
-    if (!Editing::RangeText::InitWindowWord(m_word, doc, error)) {
+    if (const Core::Result<void> started = Editing::RangeText::InitWindowWord(m_word, doc);
+        !started) {
         m_prompts.message(Platform::Prompts::Kind::Error,
-                          Platform::WordProc::WordProcessorError + QLatin1Char('\n') + error,
+                          Platform::WordProc::WordProcessorError + QLatin1Char('\n') +
+                              started.error(),
                           Platform::Prompts::Button::Ok);
         // Without a word processor the window goes back to editing rather than staying locked.
         m_menus.EnableAllMenuItems();

@@ -226,24 +226,29 @@ TEST(CompareReport, TemplateAndReportFiles)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(e.bytes);
         f.close();
-        QString text, error;
-        ASSERT_TRUE(ReadReportTemplate(path, text, error)) << error.toStdString();
-        EXPECT_EQ(text, QString::fromUtf8("\xC3\xA6###X"));
+        const Mq::Core::Result<QString> text = ReadReportTemplate(path);
+        ASSERT_TRUE(text) << text.error().toStdString();
+        EXPECT_EQ(text.value(), QString::fromUtf8("\xC3\xA6###X"));
     }
-    QString text, error;
-    EXPECT_FALSE(ReadReportTemplate(dir.filePath(QStringLiteral("missing.htm")), text, error));
-    EXPECT_TRUE(error.contains(QStringLiteral("missing.htm")));
+    const Mq::Core::Result<QString> missing =
+        ReadReportTemplate(dir.filePath(QStringLiteral("missing.htm")));
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("missing.htm")));
 
     const QString out = dir.filePath(QStringLiteral("Report.htm"));
-    ASSERT_TRUE(WriteReport(out, QStringLiteral("\u00e6"), error));
+    ASSERT_TRUE(WriteReport(out, QStringLiteral("\u00e6")));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF\xC3\xA6"));
-    EXPECT_FALSE(WriteReport(dir.filePath(QStringLiteral("no/such/folder/r.htm")), {}, error));
-    EXPECT_FALSE(error.isEmpty());
+    const Mq::Core::Result<void> unwritten =
+        WriteReport(dir.filePath(QStringLiteral("no/such/folder/r.htm")), {});
+    EXPECT_FALSE(unwritten);
+    EXPECT_FALSE(unwritten.error().isEmpty());
 
     // The template that ships holds every placeholder once.
-    ASSERT_TRUE(ReadReportTemplate(ReportTemplatePath(), text, error)) << error.toStdString();
+    const Mq::Core::Result<QString> shipped = ReadReportTemplate(ReportTemplatePath());
+    ASSERT_TRUE(shipped) << shipped.error().toStdString();
+    const QString &text = shipped.value();
     for (const char *name :
          {"LEFTTITLE", "RIGHTTITLE", "LEFTCONTENT", "RIGHTCONTENT", "MATCHESLEGEND",
           "MODIFIEDLEGEND", "ADDEDLEGEND", "DELETEDLEGEND", "NUMBEROFCHANGES"})

@@ -343,12 +343,10 @@ bool TCompareForm::loadFile(int side, const QString &fileName)
     // A fresh document: the reader empties it first, and that must not touch metadata another
     // document uses.
     auto document = std::make_unique<Core::TMemManager>();
-    QString error;
-    bool ok = false;
-    if (m_reader)
-        ok = m_reader(fileName, *document, error);
-    else
-        error = QStringLiteral("No reader for subtitle files.");
+    const Core::Result<void> read =
+        m_reader ? m_reader(fileName, *document)
+                 : Core::Error{QStringLiteral("No reader for subtitle files.")};
+    const bool ok = read.ok();
     if (ok) {
         document->GetMetaData().FileName = fileName;
     } else {
@@ -363,7 +361,7 @@ bool TCompareForm::loadFile(int side, const QString &fileName)
     if (!ok) {
         m_prompts.message(Platform::Prompts::Kind::Error,
                           QStringLiteral("Could not read \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(fileName), error),
+                              .arg(QDir::toNativeSeparators(fileName), read.error()),
                           Platform::Prompts::Button::Ok);
         return false;
     }
@@ -631,22 +629,24 @@ bool TCompareForm::GenerateReport(const QString &fileName, bool differencesOnly)
     progress.SetPosition(0);
     progress.show();
 
-    QString text, error;
-    bool ok = ReadReportTemplate(ReportTemplatePath(), text, error);
-    if (ok) {
+    const Core::Result<QString> text = ReadReportTemplate(ReportTemplatePath());
+    Core::Result<void> written = text.ok() ? Core::Success() : Core::Result<void>(text.failure());
+    if (text) {
         ReportOptions report;
         report.DifferencesOnly = differencesOnly;
         report.MarkInline = !m_dontMarkInline->isChecked();
         report.NoTimecodes = m_noTimecodes->isChecked();
         const QString html = BuildCompareReport(
-            text, changes, m_hasComparison ? m_diff->DiffStats() : TDiffStats{}, *m_document1,
-            *m_document2, report, [&progress](int position) { progress.SetPosition(position); });
-        ok = WriteReport(fileName, html, error);
+            text.value(), changes, m_hasComparison ? m_diff->DiffStats() : TDiffStats{},
+            *m_document1, *m_document2, report,
+            [&progress](int position) { progress.SetPosition(position); });
+        written = WriteReport(fileName, html);
     }
     progress.hide();
-    if (!ok)
-        m_prompts.message(Platform::Prompts::Kind::Error, error, Platform::Prompts::Button::Ok);
-    return ok;
+    if (!written)
+        m_prompts.message(Platform::Prompts::Kind::Error, written.error(),
+                          Platform::Prompts::Button::Ok);
+    return written.ok();
 }
 
 QStringList TCompareForm::StatusPanels() const

@@ -10,6 +10,7 @@
 // GUI thread only. The reader, import list and prompts must outlive the window.
 #pragma once
 
+#include <core/result.h>
 #include <editing/compare/comparelines.h>
 #include <editing/compare/diff.h>
 
@@ -32,9 +33,9 @@ class Prompts;
 
 namespace Mq::Editing::CompareWidgets {
 
-// Reads a subtitle file into the document given; false with the reason in error.
+// Reads a subtitle file into the document given; fails with the reason.
 using CompareFileReader =
-    std::function<bool(const QString &fileName, Core::TMemManager &document, QString &error)>;
+    std::function<Core::Result<void>(const QString &fileName, Core::TMemManager &document)>;
 // The registry's import entries in registry order (plug-in formats first).
 using ImportFormatsProvider = std::function<QList<Compare::ImportFormat>()>;
 // Asks for a file name: an existing file to open, or a report to save (default "Report.htm").

@@ -40,8 +40,7 @@ TEST(WordTransfer, EditedTextComesBackIntoTheSameSubtitles)
     fill(doc, 3);
     doc.GetMetaData().LanguageCode = QStringLiteral("DAN");
     MemorySession session;
-    QString error;
-    ASSERT_TRUE(InitWindowWord(session, doc, error));
+    ASSERT_TRUE(InitWindowWord(session, doc));
     EXPECT_EQ(session.language(), QStringLiteral("DAN"));
     const QString sep = QString(58, QLatin1Char('_'));
     EXPECT_EQ(session.text, QStringLiteral("\t\t\tLine 0\n") + sep +
@@ -76,8 +75,7 @@ TEST(WordTransfer, UndoRemovesAppendedSubtitlesToo)
     fill(doc, 2);
     const auto before = doc.Texts();
     MemorySession session;
-    QString error;
-    ASSERT_TRUE(InitWindowWord(session, doc, error));
+    ASSERT_TRUE(InitWindowWord(session, doc));
     const QString sep = QString(58, QLatin1Char('_'));
     session.text += QLatin1Char('\n') + sep + QStringLiteral("\nThird\n") + sep +
                     QStringLiteral("\nFourth\n\t\t\t\t00:00:09:00");
@@ -92,7 +90,7 @@ TEST(WordTransfer, UndoRemovesAppendedSubtitlesToo)
     EXPECT_EQ(doc.Texts(), before);
 
     fill(doc, 3);
-    ASSERT_TRUE(InitWindowWord(session, doc, error));
+    ASSERT_TRUE(InitWindowWord(session, doc));
     session.text = QStringLiteral("Only one");
     EXPECT_EQ(CloseWindowWord(session, doc).leftUnchanged, 2);
     EXPECT_EQ(doc.At(0).Lines[11], QStringLiteral("Only one"));
@@ -105,8 +103,9 @@ TEST(WordTransfer, AFailingWordProcessorChangesNothing)
     fill(doc, 2);
     MemorySession session;
     session.failWith = QStringLiteral("no editor");
-    QString error;
-    EXPECT_FALSE(InitWindowWord(session, doc, error));
+    const Mq::Core::Result<void> started = InitWindowWord(session, doc);
+    const QString error = started.error();
+    EXPECT_FALSE(started);
     EXPECT_EQ(error, QStringLiteral("no editor"));
     EXPECT_FALSE(session.active());
     EXPECT_EQ(CloseWindowWord(session, doc).first, -1);

@@ -208,11 +208,13 @@ void TAutotranslateForm::btnTestClick()
     text.replace(u'\n', QStringLiteral("\r\n"));
     if (!text.isEmpty() && !text.endsWith(QStringLiteral("\r\n")))
         text += QStringLiteral("\r\n");
-    QString result;
-    if (!service.Translate(text, result, m_errorText)) {
+    const Core::Result<QString> translated = service.Translate(text);
+    m_errorText = translated.error();
+    if (!translated) {
         m_prompts.message(Kind::Error, m_errorText, Button::Ok);
         return;
     }
+    QString result = translated.value();
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ToMemo->setPlainText(result);
 }

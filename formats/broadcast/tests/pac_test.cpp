@@ -497,3 +497,36 @@ TEST(PacProgress, ReportsEachBlockAndZeroAtTheEnd)
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen.back(), 0);
 }
+
+// Cancel is asked after each report of progress: once it says yes, each reader stops at that
+// report (no further progress, no end report of its own) and fails without a warning.
+TEST(BroadcastCancel, EachReaderStopsAtTheReportThatSawTheCancel)
+{
+    using Write = bool (TFileRoutines::*)(QByteArray &);
+    using Read = bool (TFileRoutines::*)(QByteArrayView);
+    const struct
+    {
+        const char *name;
+        Write write;
+        Read read;
+    } cases[] = {{"pac", &TFileRoutines::WritePac, &TFileRoutines::ReadPac},
+                 {"rac", &TFileRoutines::WriteRac, &TFileRoutines::ReadRac},
+                 {"890", &TFileRoutines::WriteScantitling, &TFileRoutines::ReadScantitling}};
+    QList<MQText> texts;
+    for (int i = 0; i < 40; ++i)
+        texts.append(subtitle({{12, QStringLiteral("line %1").arg(i)}}, i * 2000, i * 2000 + 1500));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Pac pac;
+        setDocument(pac.doc, texts);
+        QByteArray file;
+        ASSERT_TRUE((pac.routines.*c.write)(file));
+        int reports = 0;
+        pac.routines.SetFileStatusCallBackProc([&](int) { ++reports; });
+        pac.routines.SetCancelQuery([&] { return reports >= 3; });
+        EXPECT_FALSE((pac.routines.*c.read)(file));
+        EXPECT_EQ(reports, 3);
+        EXPECT_TRUE(pac.routines.Warnings().isEmpty())
+            << pac.routines.Warnings().join('\n').toStdString();
+    }
+}

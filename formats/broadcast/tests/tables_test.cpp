@@ -82,9 +82,9 @@ TEST(Pu2000Table, CharactersAreThoseOfCodePage850)
 
 TEST(DataTables, ParseCleanlyAndHoldTheirFixedEntries)
 {
-    QString error;
-    const auto pu2020 = RepoTables().pu2020(error);
-    ASSERT_TRUE(pu2020) << error.toStdString();
+    const auto loaded = RepoTables().pu2020();
+    ASSERT_TRUE(loaded) << loaded.error().toStdString();
+    const auto &pu2020 = loaded.value();
     QFile file(QStringLiteral(MQ_SOURCE_DIR "/data/PU2020ConversionTable.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<int> dropped;
@@ -99,10 +99,10 @@ TEST(DataTables, ParseCleanlyAndHoldTheirFixedEntries)
                          uint8_t(b) == 0x80)
                 << Hex(e.bytes).toStdString();
 
-    const auto scantitling = RepoTables().scantitling(error);
+    const auto scantitling = RepoTables().scantitling().valueOr(nullptr);
     ASSERT_TRUE(scantitling);
     EXPECT_EQ(scantitling->entries().size(), 4);
-    const auto languages = RepoTables().scantitlingLanguages(error);
+    const auto languages = RepoTables().scantitlingLanguages().valueOr(nullptr);
     ASSERT_TRUE(languages);
     EXPECT_TRUE(languages->hasFallbackRow());
     EXPECT_EQ(languages->row(QStringLiteral("0406 "))->code, 0x07);

@@ -59,17 +59,19 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("a.pac");
     ASSERT_TRUE(WriteFileAtomically(path, "old"));
-    QByteArray data;
-    ASSERT_TRUE(ReadWholeFile(path, data, 100));
-    EXPECT_EQ(data, "old");
-    EXPECT_FALSE(ReadWholeFile(path, data, 2));
-    QString error;
-    EXPECT_FALSE(WriteFileAtomically(dir.filePath("missing/b.pac"), "x", &error));
+    Mq::Core::Result<QByteArray> data = ReadWholeFile(path, 100);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data.value(), "old");
+    EXPECT_FALSE(ReadWholeFile(path, 2));
+    const Mq::Core::Result<void> written = WriteFileAtomically(dir.filePath("missing/b.pac"), "x");
+    const QString error = written.error();
+    EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
     // A folder standing where the file should go: the write fails and the folder stays.
     QDir().mkpath(dir.filePath("taken.pac"));
     EXPECT_FALSE(WriteFileAtomically(dir.filePath("taken.pac"), "x"));
     EXPECT_TRUE(QFileInfo(dir.filePath("taken.pac")).isDir());
-    ASSERT_TRUE(ReadWholeFile(path, data, 100));
-    EXPECT_EQ(data, "old");
+    data = ReadWholeFile(path, 100);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data.value(), "old");
 }

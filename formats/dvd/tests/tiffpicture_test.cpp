@@ -28,9 +28,10 @@ QImage twoColourPicture()
 TEST(TiffPicture, TwoColourPictureReadsBackWithItsTagsMapAndPixels)
 {
     const QImage image = twoColourPicture();
-    QString error;
-    const QByteArray tiff = BitmapToTiff(image, &error);
-    ASSERT_FALSE(tiff.isEmpty()) << error.toStdString();
+    const Mq::Core::Result<QByteArray> written = BitmapToTiff(image);
+    ASSERT_TRUE(written) << written.error().toStdString();
+    const QByteArray &tiff = written.value();
+    ASSERT_FALSE(tiff.isEmpty());
     EXPECT_EQ(tiff.left(4), QByteArray("II*\0", 4)); // little-endian
 
     const auto facts = ReadTiff(tiff);
@@ -93,7 +94,7 @@ TEST(TiffPicture, ColoursBeyondTheMapTakeTheNearestEntry)
     EXPECT_EQ(uchar(picture.indexes[256]), 201);
     EXPECT_EQ(uchar(picture.indexes[298]), 201);
 
-    const auto facts = ReadTiff(BitmapToTiff(image));
+    const auto facts = ReadTiff(BitmapToTiff(image).valueOr({}));
     ASSERT_TRUE(facts.opened);
     EXPECT_EQ(uchar(facts.pixels[256]), 201);
     EXPECT_EQ(facts.green[255], 255 * 256);
@@ -101,9 +102,9 @@ TEST(TiffPicture, ColoursBeyondTheMapTakeTheNearestEntry)
 
 TEST(TiffPicture, PictureWithoutPixelsWritesNothingAndSaysWhy)
 {
-    QString error;
-    EXPECT_TRUE(BitmapToTiff(QImage(), &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    const Mq::Core::Result<QByteArray> none = BitmapToTiff(QImage());
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(none.error().isEmpty());
 }
 
 } // namespace

@@ -216,8 +216,8 @@ TEST(FileFactory, AThrowingFormatFailsWithAWarning)
 
 TEST(FileFactory, ProgressReachesTheCallbackAndEndsAtZeroAfterEveryOutcome)
 {
-    // Each reader reports 30 and 60; then it returns true, returns false or throws (a cancelled
-    // read). The plug-in reports nothing. Every outcome ends with 0.
+    // Each reader reports 30 and 60; then it returns true, returns false or throws (a format that
+    // fails that way). The plug-in reports nothing. Every outcome ends with 0.
     struct Case
     {
         const char *name;

@@ -2,6 +2,7 @@
 #include <formats/textroutines/textfileroutines.h>
 
 #include <core/memmanager.h>
+#include <formats/registry/filefactory.h>
 #include <formats/testsupport/documentfixtures.h>
 
 #include <gtest/gtest.h>
@@ -84,4 +85,49 @@ TEST(TextFileRoutines, SpruceCancelIsNotAFailureAndWarningsStartEmpty)
     EXPECT_TRUE(routines.SaveTextFile(dir.filePath(QStringLiteral("c.txt")), true));
     EXPECT_FALSE(routines.LastSaveCancelled());
     EXPECT_EQ(routines.Warnings().size(), 2); // its own two, not the earlier ones again
+}
+
+// A cancelled load through the registry: each text reader stops at the report of progress that
+// saw the cancel (only end reports of 0 follow it), and the load fails saying so.
+TEST(TextFileRoutines, CancelledLoadsStopAtTheReportThatSawTheCancel)
+{
+    Registry::BuiltInRoutines builtIn;
+    AddTextFormatRoutines(builtIn, [] { return TextFormatSettings{}; });
+    Registry::TFileFactory factory;
+    factory.RegisterBuiltInFormats(builtIn, nullptr);
+    QTemporaryDir dir;
+    auto doc = TestSupport::MakeRandomDocument({.count = 60});
+    QByteArray text;
+    for (int i = 0; i < 60; ++i)
+        text += "subtitle " + QByteArray::number(i) + "\r\n\t\t\r\n";
+    {
+        QFile f(dir.filePath(QStringLiteral("film.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    for (const char *type : {"txt", "stl", "usf"}) {
+        SCOPED_TRACE(type);
+        const QString path = dir.filePath(QStringLiteral("film.") + QLatin1String(type));
+        if (QLatin1String(type) != QLatin1String("txt")) {
+            const auto *exporter = factory.FindByExtension(path, Registry::ptExportFile);
+            ASSERT_NE(exporter, nullptr);
+            ASSERT_TRUE(factory.SaveFile(path, exporter, *doc));
+        }
+        QList<int> reports;
+        factory.SetFileStatusCallBackProc([&](int p) { reports.append(p); });
+        factory.SetCancelQuery([&] { return reports.size() >= 3; });
+        Core::TMemManager read;
+        QStringList warnings;
+        EXPECT_FALSE(factory.LoadFile(path, read, &warnings));
+        ASSERT_GE(reports.size(), 4);
+        EXPECT_NE(reports[2], 0);
+        EXPECT_EQ(reports.mid(3), QList<int>(reports.size() - 3, 0));
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].endsWith(QStringLiteral(": Reading was cancelled.")))
+            << warnings[0].toStdString();
+        factory.SetCancelQuery({});
+        factory.SetFileStatusCallBackProc({});
+        EXPECT_TRUE(factory.LoadFile(path, read));
+        EXPECT_GT(read.Count(), 3);
+    }
 }

@@ -42,22 +42,18 @@ inline bool writeFixture(const QString &path, const QStringList &texts)
     return true;
 }
 
-inline bool readFixture(const QString &path, Core::TMemManager &doc, QString &error)
+inline Core::Result<void> readFixture(const QString &path, Core::TMemManager &doc)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
-        return false;
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return Core::Error{f.errorString()};
     const QString all = QString::fromUtf8(f.readAll());
-    if (all.startsWith(QStringLiteral("BROKEN"))) {
-        error = QStringLiteral("The file is not a fixture file.");
-        return false;
-    }
+    if (all.startsWith(QStringLiteral("BROKEN")))
+        return Core::Error{QStringLiteral("The file is not a fixture file.")};
     doc.Clear();
     doc.GetMetaData().Title = QStringLiteral("read by the fixture reader");
     fillDocument(doc, all.split(QLatin1Char('\n')));
-    return true;
+    return Core::Success();
 }
 
 } // namespace Mq::Editing::CompareWidgets::Testing
