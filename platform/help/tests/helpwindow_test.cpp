@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <platform/help/helpindex.h>
 #include <platform/help/helpkeyfilter.h>
 #include <platform/help/helpwindow.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -35,6 +41,32 @@ QString shownFile(const HelpWindow &window)
     return QFileInfo(window.currentPage().toLocalFile()).fileName();
 }
 
+// The files the links of the page shown point to, in order.
+QStringList shownLinks(const HelpWindow &window)
+{
+    QStringList out;
+    for (QTextBlock b = window.browser()->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            const QString file = QFileInfo(QUrl(href).toLocalFile()).fileName();
+            // One link may span several fragments.
+            if (!href.isEmpty() && (out.isEmpty() || out.last() != file))
+                out.append(file);
+        }
+    return out;
+}
+
+QString readPage(const QString &name)
+{
+    QFile file(HelpFolder + QLatin1Char('/') + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList pageFiles()
+{
+    return QDir(HelpFolder).entryList({QStringLiteral("*.html")}, QDir::Files);
+}
+
 } // namespace
 
 TEST_F(Help, EveryContextOfTheTableOpensAnExistingPage)
@@ -42,11 +74,16 @@ TEST_F(Help, EveryContextOfTheTableOpensAnExistingPage)
     const HelpContexts table = HelpContexts::load(HelpFolder);
     ASSERT_GE(table.size(), 8);
     HelpWindow window(HelpFolder);
-    for (int context : {1, 100, 200, 300, 400, 500, 600, 700}) {
+    for (int context : table.contexts()) {
         ASSERT_FALSE(table.page(context).isEmpty()) << context;
         EXPECT_TRUE(window.execute(15, context)) << context;
         EXPECT_TRUE(QFileInfo::exists(window.currentPage().toLocalFile())) << context;
         EXPECT_FALSE(window.browser()->toPlainText().isEmpty()) << context;
+        const QString fragment = table.page(context).section(QLatin1Char('#'), 1);
+        if (!fragment.isEmpty())
+            EXPECT_TRUE(readPage(window.currentPage().fileName())
+                            .contains(QStringLiteral("id=\"%1\"").arg(fragment)))
+                << context;
     }
 }
 
@@ -59,7 +96,7 @@ TEST_F(Help, OpensTheTopicOfAContextAndFallsBackToTheContents)
     EXPECT_FALSE(window.execute(15, 424242));
     EXPECT_EQ(shownFile(window), "index.html");
     EXPECT_TRUE(window.execute(2, 0));
-    EXPECT_EQ(shownFile(window), "keywords.html");
+    EXPECT_TRUE(window.browser()->toPlainText().startsWith("Index"));
     EXPECT_TRUE(window.execute(0, 400));
     EXPECT_EQ(shownFile(window), "video.html");
     EXPECT_TRUE(window.execute(18, 0));
@@ -104,4 +141,117 @@ TEST_F(Help, F1InADialogAsksForItsContext)
     EXPECT_EQ(HelpKeyFilter::contextFor(edit), 700);
     qApp->removeEventFilter(&filter);
     delete plain;
+}
+
+TEST_F(Help, IndexSearchFindsEachPageByItsWords)
+{
+    HelpWindow window(HelpFolder);
+    window.execute(2, 0); // Help > Index search
+    // The best page for words that are only, or mostly, on that page; several words must all occur.
+    const std::pair<const char *, const char *> cases[] = {
+        {"keypad", "cues.html"},
+        {"reaction time", "displaymode.html"},
+        {"drop-frame", "videocache.html"},
+        {"HOTKEYS", "hotkeys.html"},
+        {"Rigwarden", "timecodereader.html"},
+        {"backup", "recovery.html"},
+        {"crash", "recovery.html"},
+        {"dictionary", "spelling.html"},
+        {"ignore case", "compare.html"},
+        {"PhilipsDVD", "importexport.html"},
+        {"Goto", "search.html"},
+        {"plug-ins", "plugins.html"},
+        {"reading speed", "preview.html"},
+        {"Lock mouse", "displaymode.html"},
+    };
+    for (const auto &[words, page] : cases) {
+        window.searchField()->setText(QString::fromUtf8(words));
+        emit window.searchField()->textEdited(window.searchField()->text());
+        const QStringList found = shownLinks(window);
+        ASSERT_FALSE(found.isEmpty()) << words;
+        EXPECT_EQ(found.first(), page) << words;
+        // Enter opens the best page.
+        emit window.searchField()->returnPressed();
+        EXPECT_EQ(shownFile(window), page) << words;
+    }
+    window.search(QStringLiteral("keypad zzzqqq"));
+    EXPECT_TRUE(shownLinks(window).isEmpty());
+    EXPECT_TRUE(window.browser()->toPlainText().contains("No page holds"));
+}
+
+TEST_F(Help, TheIndexWithoutWordsListsEveryPage)
+{
+    HelpWindow window(HelpFolder);
+    window.showIndex();
+    QStringList listed = shownLinks(window);
+    QStringList all = pageFiles();
+    listed.sort();
+    all.sort();
+    EXPECT_EQ(listed, all);
+}
+
+TEST_F(Help, IndexReadsTheTextNotTheMarkupAndRanksTitlesFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char *name, const char *html) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(html);
+    };
+    write("a.html", "<html><head><title>Timing cues</title></head><body><p class=\"hidden\">"
+                    "Cues &amp; <a href=\"secret.html\">keys</a>.</p></body></html>");
+    write("b.html", "<html><head><title>Keys</title></head><body><p>Cue cues cues cues "
+                    "subtitles&nbsp;caf\xc3\xa9.</p></body></html>");
+    write("notes.txt", "cues");
+    const HelpIndex index = HelpIndex::build(dir.path());
+    const auto files = [&](const char *query) {
+        QStringList out;
+        for (const HelpIndex::Page *p : index.find(QString::fromUtf8(query)))
+            out.append(p->file);
+        return out;
+    };
+    EXPECT_EQ(index.pages().size(), 2);
+    EXPECT_EQ(files("timing"), QStringList{"a.html"});           // a title word
+    EXPECT_EQ(files("cues"), (QStringList{"a.html", "b.html"})); // the title outranks frequency
+    EXPECT_EQ(files("keys"), (QStringList{"b.html", "a.html"}));
+    EXPECT_EQ(files("subtitl"), QStringList{"b.html"}); // the start of a word
+    EXPECT_EQ(files("CAFÉ"), QStringList{"b.html"});
+    EXPECT_EQ(files("cues keys subtitles"), QStringList{"b.html"}); // every word must occur
+    for (const char *markup : {"hidden", "secret", "href", "amp", "nbsp", "class", "title"})
+        EXPECT_TRUE(files(markup).isEmpty()) << markup;
+    EXPECT_TRUE(files("").isEmpty());
+}
+
+TEST_F(Help, EveryPageIsInTheContentsAndEveryLinkResolves)
+{
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    static const QRegularExpression anchor(QStringLiteral("(?:id|name)=\"([^\"]*)\""));
+    const QStringList pages = pageFiles();
+    ASSERT_GT(pages.size(), 20);
+    QStringList fromContents;
+    for (const QString &page : pages) {
+        const QString html = readPage(page);
+        bool backToContents = false;
+        for (auto it = href.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            const QString file = target.section(QLatin1Char('#'), 0, 0);
+            const QString fragment = target.section(QLatin1Char('#'), 1);
+            ASSERT_TRUE(pages.contains(file))
+                << page.toStdString() << " -> " << target.toStdString();
+            if (!fragment.isEmpty()) {
+                bool found = false;
+                for (auto a = anchor.globalMatch(readPage(file)); a.hasNext();)
+                    found = found || a.next().captured(1) == fragment;
+                EXPECT_TRUE(found) << page.toStdString() << " -> " << target.toStdString();
+            }
+            if (page == QLatin1String("index.html"))
+                fromContents.append(file);
+            backToContents = backToContents || file == QLatin1String("index.html");
+        }
+        EXPECT_TRUE(backToContents || page == QLatin1String("index.html")) << page.toStdString();
+    }
+    for (const QString &page : pages)
+        EXPECT_TRUE(page == QLatin1String("index.html") || fromContents.contains(page))
+            << page.toStdString() << " is not in the contents";
 }
