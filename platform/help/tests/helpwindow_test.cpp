@@ -205,22 +205,23 @@ TEST_F(Help, IndexReadsTheTextNotTheMarkupAndRanksTitlesFirst)
                     "subtitles&nbsp;caf\xc3\xa9.</p></body></html>");
     write("notes.txt", "cues");
     const HelpIndex index = HelpIndex::build(dir.path());
+    // The files found for query, best first, as one string so a failure shows them.
     const auto files = [&](const char *query) {
         QStringList out;
         for (const HelpIndex::Page *p : index.find(QString::fromUtf8(query)))
             out.append(p->file);
-        return out;
+        return out.join(QLatin1Char(' ')).toStdString();
     };
     EXPECT_EQ(index.pages().size(), 2);
-    EXPECT_EQ(files("timing"), QStringList{"a.html"});           // a title word
-    EXPECT_EQ(files("cues"), (QStringList{"a.html", "b.html"})); // the title outranks frequency
-    EXPECT_EQ(files("keys"), (QStringList{"b.html", "a.html"}));
-    EXPECT_EQ(files("subtitl"), QStringList{"b.html"}); // the start of a word
-    EXPECT_EQ(files("CAFÉ"), QStringList{"b.html"});
-    EXPECT_EQ(files("cues keys subtitles"), QStringList{"b.html"}); // every word must occur
+    EXPECT_EQ(files("timing"), "a.html");      // a title word
+    EXPECT_EQ(files("cues"), "a.html b.html"); // the title outranks frequency
+    EXPECT_EQ(files("keys"), "b.html a.html");
+    EXPECT_EQ(files("subtitl"), "b.html"); // the start of a word
+    EXPECT_EQ(files("CAFÉ"), "b.html");
+    EXPECT_EQ(files("cues keys subtitles"), "b.html"); // every word must occur
     for (const char *markup : {"hidden", "secret", "href", "amp", "nbsp", "class", "title"})
-        EXPECT_TRUE(files(markup).isEmpty()) << markup;
-    EXPECT_TRUE(files("").isEmpty());
+        EXPECT_EQ(files(markup), "") << markup;
+    EXPECT_EQ(files(""), "");
 }
 
 TEST_F(Help, EveryPageIsInTheContentsAndEveryLinkResolves)
