@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <platform/help/helpindex.h>
 #include <platform/help/helpkeyfilter.h>
+#include <platform/help/helptopics.h>
 #include <platform/help/helpwindow.h>
 
 #include <QApplication>
@@ -72,7 +73,10 @@ QStringList pageFiles()
 TEST_F(Help, EveryContextOfTheTableOpensAnExistingPage)
 {
     const HelpContexts table = HelpContexts::load(HelpFolder);
-    ASSERT_GE(table.size(), 8);
+    // Every topic a window can carry is in the table, and the table holds nothing else.
+    QList<int> topics(std::begin(AllTopics), std::end(AllTopics));
+    std::sort(topics.begin(), topics.end());
+    EXPECT_EQ(table.contexts(), topics);
     HelpWindow window(HelpFolder);
     for (int context : table.contexts()) {
         ASSERT_FALSE(table.page(context).isEmpty()) << context;
