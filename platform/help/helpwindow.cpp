@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "helpwindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -50,6 +51,12 @@ HelpWindow *HelpWindow::showShared(const QString &folder, int context)
         window = new HelpWindow(folder);
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
+    // F1 in a modal dialog: a window of its own would open behind the dialog and take no input
+    // while the dialog is up. As a window of the dialog it stays above it and can be used (it
+    // goes with the dialog; the next F1 makes a new one).
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal != window && window->parentWidget() != modal)
+        window->setParent(modal, Qt::Window);
     if (context > 0)
         window->showContext(context);
     else

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -259,4 +260,27 @@ TEST_F(Help, EveryPageIsInTheContentsAndEveryLinkResolves)
     for (const QString &page : pages)
         EXPECT_TRUE(page == QLatin1String("index.html") || fromContents.contains(page))
             << page.toStdString() << " is not in the contents";
+}
+
+TEST_F(Help, F1InAModalDialogShowsTheHelpAboveItAndUsable)
+{
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    QPointer<HelpWindow> help = HelpWindow::showShared(HelpFolder, 700);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_EQ(shownFile(*help), "preferences.html");
+    // Qt blocks every window but the modal dialog's own: the help must be one of them.
+    EXPECT_EQ(help->parentWidget(), &dialog);
+    dialog.hide();
+
+    // Without a modal dialog the help is a top-level window again.
+    QPointer<HelpWindow> again = HelpWindow::showShared(HelpFolder, 100);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->parentWidget(), nullptr);
+    EXPECT_EQ(shownFile(*again), "editor.html");
+    again->close();
 }
