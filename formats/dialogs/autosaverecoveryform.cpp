@@ -3,6 +3,7 @@
 
 #include <core/widgets/progressform.h>
 #include <formats/recovery/backuplist.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ TAutoSaveRecoveryForm::TAutoSaveRecoveryForm(Platform::Prompts::Prompts &prompts
 {
     setObjectName(QStringLiteral("AutoSaveRecoveryForm"));
     setWindowTitle(QStringLiteral("Select which backup file to load:"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicBackupRecovery);
     m_tree->setObjectName(QStringLiteral("AutoSaveTree"));
     m_tree->setModel(m_model);
     m_tree->setRootIsDecorated(false);

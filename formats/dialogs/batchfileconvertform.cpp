@@ -3,6 +3,7 @@
 
 #include <core/widgets/progressform.h>
 #include <formats/registry/filefactory.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ TBatchFileConvertForm::TBatchFileConvertForm(Registry::TFileFactory &registry,
 {
     setObjectName(QStringLiteral("BatchFileConvertForm"));
     setWindowTitle(QStringLiteral("Batch file converter"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicBatchConvert);
     m_files = new QListWidget(this);
     m_files->setObjectName(QStringLiteral("FilesListBox"));
     m_addFiles = button("AddFilesButton", QStringLiteral("Add files"), this);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exportform.h"
 
+#include <platform/help/helptopics.h>
+
 #include <formats/registry/filefactory.h>
 
 #include <QFileDialog>
@@ -19,6 +21,7 @@ TExportForm::TExportForm(Registry::TFileFactory &registry, Platform::Prompts::Pr
 {
     setObjectName(QStringLiteral("ExportForm"));
     setWindowTitle(QStringLiteral("Export"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicExport);
     auto *page = new QWidget(PageControl1());
     page->setObjectName(QStringLiteral("PhilipsDVDTab"));
     auto *label = new QLabel(QStringLiteral("No user definable properties yet"), page);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importform.h"
 
+#include <platform/help/helptopics.h>
+
 #include <formats/registry/filefactory.h>
 
 #include <QFileDialog>
@@ -13,6 +15,7 @@ TImportForm::TImportForm(Registry::TFileFactory &registry, Platform::Prompts::Pr
 {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Import"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicImport);
 }
 
 void TImportForm::SetPreferences(Plugins::PluginHost *host, Core::TMemManager *document,

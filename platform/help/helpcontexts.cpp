@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace Mq::Platform::Help {
 
 HelpContexts HelpContexts::load(const QString &folder)
@@ -12,6 +14,13 @@ HelpContexts HelpContexts::load(const QString &folder)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return parse(file.readAll());
+}
+
+QList<int> HelpContexts::contexts() const
+{
+    QList<int> out = m_pages.keys();
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 HelpContexts HelpContexts::parse(const QByteArray &text)

@@ -19,6 +19,8 @@ public:
     // The page for context, relative to the help folder; empty when unknown.
     QString page(int context) const { return m_pages.value(context); }
     qsizetype size() const { return m_pages.size(); }
+    // Every context number of the table, ascending.
+    QList<int> contexts() const;
 
 private:
     QHash<int, QString> m_pages;

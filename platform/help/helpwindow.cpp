@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "helpwindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -12,19 +14,32 @@ namespace Mq::Platform::Help {
 namespace {
 
 const QString ContentsPage = QStringLiteral("index.html");
-const QString IndexPage = QStringLiteral("keywords.html");
 
 } // namespace
 
 HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
     : QWidget(parent, Qt::Window), m_folder(QDir::cleanPath(folder)),
-      m_contexts(HelpContexts::load(m_folder)), m_browser(new QTextBrowser(this))
+      m_contexts(HelpContexts::load(m_folder)), m_index(HelpIndex::build(m_folder)),
+      m_search(new QLineEdit(this)), m_browser(new QTextBrowser(this))
 {
     setWindowTitle(QCoreApplication::translate("HelpWindow", "Marrowquill Help"));
     m_browser->setOpenExternalLinks(false);
     m_browser->setSearchPaths({m_folder});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_search->setObjectName(QStringLiteral("HelpSearch"));
+    m_search->setPlaceholderText(
+        QCoreApplication::translate("HelpWindow", "Search the help: type words"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textEdited, this, &HelpWindow::showFound);
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        // Enter opens the best page found.
+        const QList<const HelpIndex::Page *> found = m_index.find(m_search->text());
+        if (!found.isEmpty())
+            showPage(found.first()->file);
+    });
+    layout->addWidget(m_search);
     layout->addWidget(m_browser);
     resize(720, 560);
 }
@@ -36,6 +51,12 @@ HelpWindow *HelpWindow::showShared(const QString &folder, int context)
         window = new HelpWindow(folder);
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
+    // F1 in a modal dialog: a window of its own would open behind the dialog and take no input
+    // while the dialog is up. As a window of the dialog it stays above it and can be used (it
+    // goes with the dialog; the next F1 makes a new one).
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal != window && window->parentWidget() != modal)
+        window->setParent(modal, Qt::Window);
     if (context > 0)
         window->showContext(context);
     else
@@ -84,7 +105,54 @@ void HelpWindow::showContents()
 
 void HelpWindow::showIndex()
 {
-    showPage(IndexPage);
+    showFound();
+    show();
+    raise();
+    activateWindow();
+    m_search->setFocus();
+    m_search->selectAll();
+}
+
+void HelpWindow::search(const QString &words)
+{
+    m_search->setText(words);
+    showFound();
+}
+
+void HelpWindow::showFound()
+{
+    const QString query = m_search->text().trimmed();
+    QList<const HelpIndex::Page *> pages = m_index.find(query);
+    if (query.isEmpty())
+        for (const HelpIndex::Page &page : m_index.pages())
+            pages.append(&page);
+    QString html = QStringLiteral("<h1>%1</h1>")
+                       .arg(QCoreApplication::translate("HelpWindow", "Index").toHtmlEscaped());
+    if (query.isEmpty())
+        html += QStringLiteral("<p>%1</p>")
+                    .arg(QCoreApplication::translate(
+                             "HelpWindow", "Type words in the search field to find the pages "
+                                           "that hold them. Every page of the help:")
+                             .toHtmlEscaped());
+    else if (pages.isEmpty())
+        html += QStringLiteral("<p>%1</p>")
+                    .arg(QCoreApplication::translate("HelpWindow", "No page holds \"%1\".")
+                             .arg(query)
+                             .toHtmlEscaped());
+    else
+        html += QStringLiteral("<p>%1</p>")
+                    .arg(QCoreApplication::translate("HelpWindow", "Pages holding \"%1\":")
+                             .arg(query)
+                             .toHtmlEscaped());
+    html += QStringLiteral("<ul>");
+    for (const HelpIndex::Page *page : pages)
+        html += QStringLiteral("<li><a href=\"%1\">%2</a></li>")
+                    .arg(QUrl::fromLocalFile(m_folder + QLatin1Char('/') + page->file)
+                             .toString()
+                             .toHtmlEscaped(),
+                         page->title.toHtmlEscaped());
+    html += QStringLiteral("</ul>");
+    m_browser->setHtml(html);
 }
 
 QUrl HelpWindow::currentPage() const

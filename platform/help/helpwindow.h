@@ -2,16 +2,20 @@
 // The help viewer: our own HTML pages from the help folder in a QTextBrowser window, opened at
 // the topic of a context number. Commands follow the help hook's numbering: 0 topic (data: a
 // context number, or 0 for the contents), 1 contents, 2 index, 15 context topic, 18 close.
+// The search field above the page finds pages by their words; the index lists every page and the
+// pages found for the words typed.
 // Thread: GUI thread only. The window is an ordinary top-level widget owned by the caller.
 #pragma once
 
 #include <platform/help/helpcontexts.h>
+#include <platform/help/helpindex.h>
 
 #include <QUrl>
 #include <QWidget>
 
 #include <cstdint>
 
+class QLineEdit;
 class QTextBrowser;
 
 namespace Mq::Platform::Help {
@@ -29,16 +33,24 @@ public:
     bool execute(uint16_t command, int32_t data);
     bool showContext(int context);
     void showContents();
+    // The index: the pages holding the words of the search field (every page when it is empty),
+    // with the search field focused for typing.
     void showIndex();
+    // Puts words in the search field and shows the pages found.
+    void search(const QString &words);
 
     QUrl currentPage() const;
     QTextBrowser *browser() const { return m_browser; }
+    QLineEdit *searchField() const { return m_search; }
 
 private:
     void showPage(const QString &page);
+    void showFound();
 
     QString m_folder;
     HelpContexts m_contexts;
+    HelpIndex m_index;
+    QLineEdit *m_search;
     QTextBrowser *m_browser;
 };
 

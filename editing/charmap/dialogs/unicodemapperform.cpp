@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unicodemapperform.h"
 
+#include <platform/help/helptopics.h>
+
 #include "charactergrid.h"
 
 #include <core/clipboard/wideclipboard.h>
@@ -29,6 +31,7 @@ TUnicodeMapperForm::TUnicodeMapperForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("UnicodeMapperForm"));
     setWindowTitle(QStringLiteral("Unicode selector"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicUnicodeSelector);
     setModal(false);
     setMinimumSize(554, 519);
 

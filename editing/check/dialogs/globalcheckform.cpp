@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "globalcheckform.h"
 
+#include <platform/help/helptopics.h>
+
 #include <editing/check/marrowquillcheck.h>
 
 #include <core/memmanager.h>
@@ -19,6 +21,7 @@ TGlobalCheckFormInstance::TGlobalCheckFormInstance(QWidget *parent) : QDialog(pa
 {
     setObjectName(QStringLiteral("GlobalCheckFormInstance"));
     setWindowTitle(QStringLiteral("Global check"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicGlobalCheck);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
 

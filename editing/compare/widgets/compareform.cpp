@@ -6,6 +6,7 @@
 #include <core/memmanager.h>
 #include <core/widgets/progressform.h>
 #include <editing/compare/comparereport.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QApplication>
@@ -83,6 +84,7 @@ TCompareForm::TCompareForm(CompareFileReader reader, ImportFormatsProvider impor
 {
     setObjectName(QStringLiteral("CompareForm"));
     setWindowTitle(QStringLiteral("Compare files"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicCompare);
     m_document1->SetCount(0);
     m_document2->SetCount(0);
     buildWindow();

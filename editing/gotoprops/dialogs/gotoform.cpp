@@ -3,6 +3,7 @@
 
 #include "../gotoprops.h"
 
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QKeyEvent>
@@ -18,6 +19,7 @@ TGotoForm::TGotoForm(Platform::Prompts::Prompts &prompts, QWidget *parent)
 {
     setObjectName(QStringLiteral("GotoForm"));
     setWindowTitle(QStringLiteral("Goto"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicGoto);
     m_range = new QLabel(QStringLiteral("Range is:"), this);
     m_range->setObjectName(QStringLiteral("LabelRange"));
     auto *hint = new QLabel(QStringLiteral("Arrow up/down goes to min/max."), this);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "propertiesform.h"
 
+#include <platform/help/helptopics.h>
+
 #include <core/timecode.h>
 #include <core/widgets/tcedit.h>
 
@@ -39,6 +41,7 @@ TPropertiesForm::TPropertiesForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PropertiesForm"));
     setWindowTitle(QStringLiteral("File properties"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicFileProperties);
     m_originalTitle = edit("OriginalProgramTitleEdit");
     m_originalEpisode = edit("OriginalEpisodeTitleEdit");
     m_title = edit("TranslatedProgramTitleEdit");

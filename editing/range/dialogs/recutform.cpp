@@ -6,6 +6,7 @@
 #include <core/logging.h>
 #include <core/memmanager.h>
 #include <core/widgets/tcedit.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QFormLayout>
@@ -26,6 +27,7 @@ TRecutForm::TRecutForm(Platform::Prompts::Prompts &prompts, QWidget *parent)
 {
     setObjectName(QStringLiteral("RecutForm"));
     setWindowTitle(QStringLiteral("Recut"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicRangeEdit);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_fromEdit = new QLineEdit(QStringLiteral("0"), this);
     m_fromEdit->setObjectName(QStringLiteral("Edit1"));

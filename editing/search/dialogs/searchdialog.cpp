@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "searchdialog.h"
 
+#include <platform/help/helptopics.h>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,6 +19,8 @@ SearchDialog::SearchDialog(Kind kind, QWidget *parent) : QDialog(parent), m_kind
     const bool replace = kind == Kind::Replace;
     setObjectName(replace ? QStringLiteral("ReplaceDialog1") : QStringLiteral("FindDialog1"));
     setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+    Mq::Platform::Help::setTopic(this, replace ? Mq::Platform::Help::TopicReplace
+                                               : Mq::Platform::Help::TopicFind);
     setModal(false);
 
     auto *fields = new QFormLayout;

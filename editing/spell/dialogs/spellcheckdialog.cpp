@@ -3,6 +3,7 @@
 
 #include <editing/spell/spellengine.h>
 #include <editing/spell/spellwalk.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QGridLayout>
@@ -40,6 +41,7 @@ TSpellCheck::TSpellCheck(Platform::Prompts::Prompts &prompts, QWidget *parent)
 {
     setObjectName(QStringLiteral("SpellChecker"));
     setWindowTitle(QStringLiteral("SpellChecker"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicSpellCheck);
     setModal(false);
 
     m_original = new QTextEdit(this);

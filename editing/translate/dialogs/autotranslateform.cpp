@@ -4,6 +4,7 @@
 #include <core/memmanager.h>
 #include <core/widgets/progressform.h>
 #include <editing/range/rangeselection.h>
+#include <platform/help/helptopics.h>
 #include <platform/http/httpclient.h>
 #include <platform/prompts/prompts.h>
 
@@ -43,6 +44,7 @@ TAutotranslateForm::TAutotranslateForm(Platform::Prompts::Prompts &prompts, QWid
 {
     setObjectName(QStringLiteral("AutotranslateForm"));
     setWindowTitle(QStringLiteral("Autotranslate"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicAutoTranslate);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     TranslateFromCombo = new QComboBox(this);
     TranslateToCombo = new QComboBox(this);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <formats/dialogs/autosaverecoveryform.h>
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
 #include <formats/dialogs/importform.h>
@@ -8,6 +9,8 @@
 #include <formats/registry/filefactory.h>
 #include <formats/testsupport/documentfixtures.h>
 #include <formats/textroutines/textfileroutines.h>
+#include <platform/help/helpcontexts.h>
+#include <platform/help/helpkeyfilter.h>
 #include <platform/prompts/prompts.h>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,33 @@ struct TextFormats
 };
 
 } // namespace
+
+TEST(FormatDialogs, F1InEachWindowOpensThePageAboutIt)
+{
+    Registry::TFileFactory factory;
+    Platform::Prompts::TestPrompts prompts;
+    const auto table =
+        Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
+    TImportForm import(factory, prompts);
+    TExportForm exportForm(factory, prompts);
+    TBatchFileConvertForm batch(factory, prompts);
+    TAutoSaveRecoveryForm recovery(prompts);
+    const std::pair<QWidget *, const char *> cases[] = {{&import, "importexport.html"},
+                                                        {&exportForm, "importexport.html"},
+                                                        {&batch, "importexport.html"},
+                                                        {&recovery, "recovery.html"}};
+    QList<int> seen;
+    for (const auto &[window, page] : cases) {
+        // F1 asks for the context of the focused control, a child of the window.
+        auto *child = window->findChild<QWidget *>();
+        ASSERT_NE(child, nullptr) << page;
+        const int context = Platform::Help::HelpKeyFilter::contextFor(child);
+        EXPECT_EQ(table.page(context), QString::fromLatin1(page))
+            << window->objectName().toStdString();
+        EXPECT_FALSE(seen.contains(context)) << "each window has a topic of its own";
+        seen.append(context);
+    }
+}
 
 TEST(ExportForm, ListsItsOwnDvdFormatFirstAndEachPluginFormatOnce)
 {

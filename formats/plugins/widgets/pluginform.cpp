@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pluginform.h"
 
+#include <platform/help/helptopics.h>
+
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@ TPluginForm::TPluginForm(QWidget *parent) : QDialog(parent), m_memo(new QPlainTe
 {
     setObjectName(QStringLiteral("PluginForm"));
     setWindowTitle(QStringLiteral("PluginForm"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicPlugins);
     m_memo->setObjectName(QStringLiteral("Memo1"));
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);

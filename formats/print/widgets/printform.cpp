@@ -6,6 +6,7 @@
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
 #include <core/textdraw/paintertextcanvas.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QCheckBox>
@@ -62,6 +63,7 @@ TPrintForm::TPrintForm(Platform::Prompts::Prompts &prompts, QWidget *parent)
 {
     setObjectName(QStringLiteral("TPrintForm"));
     setWindowTitle(QStringLiteral("Print"));
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicPrint);
 
     m_fontName = new QLabel;
     m_fontName->setObjectName(QStringLiteral("FontNameLabel"));

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <platform/help/helpindex.h>
 #include <platform/help/helpkeyfilter.h>
+#include <platform/help/helptopics.h>
 #include <platform/help/helpwindow.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -35,18 +43,52 @@ QString shownFile(const HelpWindow &window)
     return QFileInfo(window.currentPage().toLocalFile()).fileName();
 }
 
+// The files the links of the page shown point to, in order.
+QStringList shownLinks(const HelpWindow &window)
+{
+    QStringList out;
+    for (QTextBlock b = window.browser()->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            const QString file = QFileInfo(QUrl(href).toLocalFile()).fileName();
+            // One link may span several fragments.
+            if (!href.isEmpty() && (out.isEmpty() || out.last() != file))
+                out.append(file);
+        }
+    return out;
+}
+
+QString readPage(const QString &name)
+{
+    QFile file(HelpFolder + QLatin1Char('/') + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList pageFiles()
+{
+    return QDir(HelpFolder).entryList({QStringLiteral("*.html")}, QDir::Files);
+}
+
 } // namespace
 
 TEST_F(Help, EveryContextOfTheTableOpensAnExistingPage)
 {
     const HelpContexts table = HelpContexts::load(HelpFolder);
-    ASSERT_GE(table.size(), 8);
+    // Every topic a window can carry is in the table, and the table holds nothing else.
+    QList<int> topics(std::begin(AllTopics), std::end(AllTopics));
+    std::sort(topics.begin(), topics.end());
+    EXPECT_EQ(table.contexts(), topics);
     HelpWindow window(HelpFolder);
-    for (int context : {1, 100, 200, 300, 400, 500, 600, 700}) {
+    for (int context : table.contexts()) {
         ASSERT_FALSE(table.page(context).isEmpty()) << context;
         EXPECT_TRUE(window.execute(15, context)) << context;
         EXPECT_TRUE(QFileInfo::exists(window.currentPage().toLocalFile())) << context;
         EXPECT_FALSE(window.browser()->toPlainText().isEmpty()) << context;
+        const QString fragment = table.page(context).section(QLatin1Char('#'), 1);
+        if (!fragment.isEmpty())
+            EXPECT_TRUE(readPage(window.currentPage().fileName())
+                            .contains(QStringLiteral("id=\"%1\"").arg(fragment)))
+                << context;
     }
 }
 
@@ -59,7 +101,7 @@ TEST_F(Help, OpensTheTopicOfAContextAndFallsBackToTheContents)
     EXPECT_FALSE(window.execute(15, 424242));
     EXPECT_EQ(shownFile(window), "index.html");
     EXPECT_TRUE(window.execute(2, 0));
-    EXPECT_EQ(shownFile(window), "keywords.html");
+    EXPECT_TRUE(window.browser()->toPlainText().startsWith("Index"));
     EXPECT_TRUE(window.execute(0, 400));
     EXPECT_EQ(shownFile(window), "video.html");
     EXPECT_TRUE(window.execute(18, 0));
@@ -104,4 +146,141 @@ TEST_F(Help, F1InADialogAsksForItsContext)
     EXPECT_EQ(HelpKeyFilter::contextFor(edit), 700);
     qApp->removeEventFilter(&filter);
     delete plain;
+}
+
+TEST_F(Help, IndexSearchFindsEachPageByItsWords)
+{
+    HelpWindow window(HelpFolder);
+    window.execute(2, 0); // Help > Index search
+    // The best page for words that are only, or mostly, on that page; several words must all occur.
+    const std::pair<const char *, const char *> cases[] = {
+        {"keypad", "cues.html"},
+        {"reaction time", "displaymode.html"},
+        {"drop-frame", "videocache.html"},
+        {"HOTKEYS", "hotkeys.html"},
+        {"Rigwarden", "timecodereader.html"},
+        {"backup", "recovery.html"},
+        {"crash", "recovery.html"},
+        {"dictionary", "spelling.html"},
+        {"ignore case", "compare.html"},
+        {"PhilipsDVD", "importexport.html"},
+        {"Goto", "search.html"},
+        {"plug-ins", "plugins.html"},
+        {"reading speed", "preview.html"},
+        {"Lock mouse", "displaymode.html"},
+    };
+    for (const auto &[words, page] : cases) {
+        window.searchField()->setText(QString::fromUtf8(words));
+        emit window.searchField()->textEdited(window.searchField()->text());
+        const QStringList found = shownLinks(window);
+        ASSERT_FALSE(found.isEmpty()) << words;
+        EXPECT_EQ(found.first(), page) << words;
+        // Enter opens the best page.
+        emit window.searchField()->returnPressed();
+        EXPECT_EQ(shownFile(window), page) << words;
+    }
+    window.search(QStringLiteral("keypad zzzqqq"));
+    EXPECT_TRUE(shownLinks(window).isEmpty());
+    EXPECT_TRUE(window.browser()->toPlainText().contains("No page holds"));
+}
+
+TEST_F(Help, TheIndexWithoutWordsListsEveryPage)
+{
+    HelpWindow window(HelpFolder);
+    window.showIndex();
+    QStringList listed = shownLinks(window);
+    QStringList all = pageFiles();
+    listed.sort();
+    all.sort();
+    EXPECT_EQ(listed, all);
+}
+
+TEST_F(Help, IndexReadsTheTextNotTheMarkupAndRanksTitlesFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char *name, const char *html) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(html);
+    };
+    write("a.html", "<html><head><title>Timing cues</title></head><body><p class=\"hidden\">"
+                    "Cues &amp; <a href=\"secret.html\">keys</a>.</p></body></html>");
+    write("b.html", "<html><head><title>Keys</title></head><body><p>Cue cues cues cues "
+                    "subtitles&nbsp;caf\xc3\xa9.</p></body></html>");
+    write("notes.txt", "cues");
+    const HelpIndex index = HelpIndex::build(dir.path());
+    // The files found for query, best first, as one string so a failure shows them.
+    const auto files = [&](const char *query) {
+        QStringList out;
+        for (const HelpIndex::Page *p : index.find(QString::fromUtf8(query)))
+            out.append(p->file);
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(index.pages().size(), 2);
+    EXPECT_EQ(files("timing"), "a.html");      // a title word
+    EXPECT_EQ(files("cues"), "a.html b.html"); // the title outranks frequency
+    EXPECT_EQ(files("keys"), "b.html a.html");
+    EXPECT_EQ(files("subtitl"), "b.html"); // the start of a word
+    EXPECT_EQ(files("CAFÉ"), "b.html");
+    EXPECT_EQ(files("cues keys subtitles"), "b.html"); // every word must occur
+    for (const char *markup : {"hidden", "secret", "href", "amp", "nbsp", "class", "title"})
+        EXPECT_EQ(files(markup), "") << markup;
+    EXPECT_EQ(files(""), "");
+}
+
+TEST_F(Help, EveryPageIsInTheContentsAndEveryLinkResolves)
+{
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    static const QRegularExpression anchor(QStringLiteral("(?:id|name)=\"([^\"]*)\""));
+    const QStringList pages = pageFiles();
+    ASSERT_GT(pages.size(), 20);
+    QStringList fromContents;
+    for (const QString &page : pages) {
+        const QString html = readPage(page);
+        bool backToContents = false;
+        for (auto it = href.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            const QString file = target.section(QLatin1Char('#'), 0, 0);
+            const QString fragment = target.section(QLatin1Char('#'), 1);
+            ASSERT_TRUE(pages.contains(file))
+                << page.toStdString() << " -> " << target.toStdString();
+            if (!fragment.isEmpty()) {
+                bool found = false;
+                for (auto a = anchor.globalMatch(readPage(file)); a.hasNext();)
+                    found = found || a.next().captured(1) == fragment;
+                EXPECT_TRUE(found) << page.toStdString() << " -> " << target.toStdString();
+            }
+            if (page == QLatin1String("index.html"))
+                fromContents.append(file);
+            backToContents = backToContents || file == QLatin1String("index.html");
+        }
+        EXPECT_TRUE(backToContents || page == QLatin1String("index.html")) << page.toStdString();
+    }
+    for (const QString &page : pages)
+        EXPECT_TRUE(page == QLatin1String("index.html") || fromContents.contains(page))
+            << page.toStdString() << " is not in the contents";
+}
+
+TEST_F(Help, F1InAModalDialogShowsTheHelpAboveItAndUsable)
+{
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    QPointer<HelpWindow> help = HelpWindow::showShared(HelpFolder, 700);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_EQ(shownFile(*help), "preferences.html");
+    // Qt blocks every window but the modal dialog's own: the help must be one of them.
+    EXPECT_EQ(help->parentWidget(), &dialog);
+    dialog.hide();
+
+    // Without a modal dialog the help is a top-level window again.
+    QPointer<HelpWindow> again = HelpWindow::showShared(HelpFolder, 100);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->parentWidget(), nullptr);
+    EXPECT_EQ(shownFile(*again), "editor.html");
+    again->close();
 }

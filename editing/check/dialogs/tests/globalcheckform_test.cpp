@@ -3,6 +3,8 @@
 #include <editing/check/marrowquillcheck.h>
 
 #include <editing/check/tests/checkfixture.h>
+#include <platform/help/helpcontexts.h>
+#include <platform/help/helpkeyfilter.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -154,3 +156,13 @@ TEST(GlobalCheckForm, SummarizeErrorsShowsAndHidesTheList)
 
 } // namespace
 } // namespace Mq::Editing::Check::Dialogs
+
+TEST(GlobalCheckForm, F1OpensTheGlobalCheckPage)
+{
+    Mq::Editing::Check::Dialogs::TGlobalCheckFormInstance dialog;
+    const auto table =
+        Mq::Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
+    EXPECT_EQ(table.page(
+                  Mq::Platform::Help::HelpKeyFilter::contextFor(dialog.findChild<QListWidget *>())),
+              "globalcheck.html");
+}

@@ -3,6 +3,8 @@
 
 #include "comparefixture.h"
 
+#include <platform/help/helpcontexts.h>
+#include <platform/help/helpkeyfilter.h>
 #include <platform/prompts/prompts.h>
 
 #include <gtest/gtest.h>
@@ -271,4 +273,13 @@ TEST_F(CompareFormTest, ReportIsWellFormedHtmlAndShowsNamesAndTextsLiterally)
     const QByteArray empty = f.readAll();
     EXPECT_EQ(empty.count("<td>0</td>"), 5);
     EXPECT_FALSE(empty.contains("<div class=\"l"));
+}
+
+TEST_F(CompareFormTest, F1OpensTheCompareFilesPage)
+{
+    const auto table =
+        Mq::Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
+    EXPECT_EQ(
+        table.page(Mq::Platform::Help::HelpKeyFilter::contextFor(m_form->findChild<QWidget *>())),
+        "compare.html");
 }

@@ -3,6 +3,8 @@
 #include <editing/gotoprops/dialogs/propertiesform.h>
 
 #include <core/timecode.h>
+#include <platform/help/helpcontexts.h>
+#include <platform/help/helpkeyfilter.h>
 #include <platform/prompts/prompts.h>
 
 #include <gtest/gtest.h>
@@ -106,4 +108,19 @@ TEST(PropertiesForm, NonLatinTextsSurviveShowAndOk)
     form.findChild<QLineEdit *>("OriginalEpisodeTitleEdit")->setText(QStringLiteral("第一話"));
     form.accept();
     EXPECT_EQ(meta.OriginalEpisode, QStringLiteral("第一話"));
+}
+
+TEST(GotoPropsDialogs, F1OpensThePageAboutEachWindow)
+{
+    const auto pageOf = [](const QWidget &window) {
+        const auto table =
+            Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
+        const auto *child = window.findChild<QWidget *>();
+        return table.page(Platform::Help::HelpKeyFilter::contextFor(child));
+    };
+    Platform::Prompts::TestPrompts prompts;
+    TGotoForm gotoForm(prompts);
+    TPropertiesForm properties;
+    EXPECT_EQ(pageOf(gotoForm), "search.html");
+    EXPECT_EQ(pageOf(properties), "formats.html");
 }

@@ -5,6 +5,8 @@
 #include <core/memmanager.h>
 #include <core/timecode.h>
 #include <core/widgets/tcedit.h>
+#include <platform/help/helpcontexts.h>
+#include <platform/help/helpkeyfilter.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
@@ -248,6 +250,16 @@ TEST(RecutForm, RefusedRangesStayAndNegativeResultsClose)
               QStringLiteral("Recut cancelled due to negative timecode result!"));
     EXPECT_EQ(f.doc.Texts(), before);
     EXPECT_EQ(f.doc.UndoCount(), 0);
+}
+
+TEST(RecutForm, F1OpensTheRangeEditPage)
+{
+    Platform::Prompts::TestPrompts prompts;
+    TRecutForm form{prompts};
+    const auto table =
+        Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
+    EXPECT_EQ(table.page(Platform::Help::HelpKeyFilter::contextFor(form.findChild<QWidget *>())),
+              "format.html");
 }
 
 } // namespace

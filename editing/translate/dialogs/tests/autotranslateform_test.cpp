@@ -3,6 +3,8 @@
 #include <core/widgets/progressform.h>
 #include <editing/translate/dialogs/autotranslateform.h>
 #include <editing/translate/tests/fakeservice.h>
+#include <platform/help/helpcontexts.h>
+#include <platform/help/helpkeyfilter.h>
 #include <platform/prompts/prompts.h>
 
 #include <QApplication>
@@ -111,3 +113,13 @@ TEST(AutotranslateForm, StopEndsTheRangeDuringThePauseWithoutAMessage)
 }
 
 } // namespace
+
+TEST(AutotranslateForm, F1OpensTheAutoTranslatePage)
+{
+    Form f;
+    const auto table =
+        Mq::Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
+    EXPECT_EQ(
+        table.page(Mq::Platform::Help::HelpKeyFilter::contextFor(f.form.findChild<QWidget *>())),
+        "translate.html");
+}

@@ -3,6 +3,8 @@
 // GetControl) and the log window that shows why plug-ins did not load. Offscreen.
 #include <formats/plugins/tests/pluginfixture.h>
 #include <formats/plugins/widgets/pluginform.h>
+#include <platform/help/helpcontexts.h>
+#include <platform/help/helpkeyfilter.h>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -154,3 +156,13 @@ TEST(PluginLogWindow, DISABLED_Screenshot)
 }
 
 } // namespace
+
+TEST(PluginLogWindow, F1OpensThePlugInsPage)
+{
+    Widgets::TPluginForm form;
+    const auto table =
+        Mq::Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
+    EXPECT_EQ(
+        table.page(Mq::Platform::Help::HelpKeyFilter::contextFor(form.findChild<QWidget *>())),
+        "plugins.html");
+}

@@ -6,6 +6,8 @@
 #include <core/settings/registrymanager.h>
 #include <formats/print/widgets/printform.h>
 #include <formats/print/widgets/printrange.h>
+#include <platform/help/helpcontexts.h>
+#include <platform/help/helpkeyfilter.h>
 #include <platform/prompts/prompts.h>
 #include <platform/registry/hive.h>
 
@@ -146,6 +148,15 @@ TEST(PrintRange, DialogChoiceBecomesDocumentIndexes)
         printer.setFromTo(c.from, c.to);
         EXPECT_EQ(RangeOf(printer, 10, c.selFirst, c.selLast), c.expected);
     }
+}
+
+TEST_F(PrintForm, F1OpensThePrintingPage)
+{
+    const auto table =
+        Mq::Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
+    EXPECT_EQ(
+        table.page(Mq::Platform::Help::HelpKeyFilter::contextFor(form.findChild<QWidget *>())),
+        "importexport.html");
 }
 
 } // namespace
