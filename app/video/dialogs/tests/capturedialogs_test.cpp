@@ -41,7 +41,8 @@ namespace {
 
 struct CaptureFake final : IVideoHandler
 {
-    int PlayState() const override { return 5; }
+    // The status window ticks only while a recording runs.
+    Mq::Media::EngineState PlayState() const override { return Mq::Media::StateRecording; }
     void Stop() override {}
     void StartPreview() override {}
     void GenerateTimeCodes() override {}
