@@ -74,9 +74,34 @@ function(mq_stage_headers name)
             file(MAKE_DIRECTORY ${target_dir})
             file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${stage}/${here}/${header}
                  SYMBOLIC)
+            list(APPEND public ${here}/${header})
         endif()
     endforeach()
     target_include_directories(${name} PUBLIC ${stage})
+    set_target_properties(${name} PROPERTIES MQ_PUBLIC_HEADERS "${public}")
+endfunction()
+
+# mq_check_headers(name pch depends): with MQ_CHECK_HEADERS, each public header of the library is
+# compiled alone in a unit of its own (no unity batching), with the library's include path, so a
+# header that leans on what its users included first fails the build. The units reuse the
+# library's precompiled Qt header, which makes each a fraction of a second: a header may lean on
+# those few Qt headers (QString, QObject, QWidget, ...), on nothing else. Compiled, never linked.
+function(mq_check_headers name pch depends)
+    get_target_property(headers ${name} MQ_PUBLIC_HEADERS)
+    if(NOT MQ_CHECK_HEADERS OR NOT headers)
+        return()
+    endif()
+    set(units)
+    foreach(header ${headers})
+        set(unit ${PROJECT_BINARY_DIR}/headercheck/${header}.cpp)
+        file(CONFIGURE OUTPUT ${unit} CONTENT "#include <${header}>\n")
+        list(APPEND units ${unit})
+    endforeach()
+    add_library(${name}_headercheck OBJECT ${units})
+    target_link_libraries(${name}_headercheck PRIVATE ${name})
+    set_target_properties(${name}_headercheck PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF
+                                                         AUTORCC OFF POSITION_INDEPENDENT_CODE ON)
+    mq_reuse_pch(${name}_headercheck "${pch}" "${depends}")
 endfunction()
 
 # mq_add_library(name SOURCES ... [DEPENDS ...] [PCH Core|Gui|Widgets])
@@ -87,11 +112,20 @@ function(mq_add_library name)
     else()
         add_library(${name} STATIC ${A_SOURCES})
     endif()
+    # A library links only libraries added before it (folders go in dependency order), so two
+    # folders that need each other cannot be written: the second link fails here.
+    foreach(dep ${A_DEPENDS})
+        if(dep MATCHES "^(platform|core|editing|formats|media|app|setup)(_|$)" AND NOT TARGET ${dep})
+            message(FATAL_ERROR "${name} links ${dep}, which is not added yet: add its folder "
+                                "earlier (mq_add_subdirectories ORDER), or move what both need down")
+        endif()
+    endforeach()
     target_link_libraries(${name} PUBLIC ${A_DEPENDS})
     # One translation unit per few sources: the headers are parsed once for all of them.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${MQ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
     mq_stage_headers(${name})
     mq_reuse_pch(${name} "${A_PCH}" "${A_DEPENDS}")
+    mq_check_headers(${name} "${A_PCH}" "${A_DEPENDS}")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
@@ -216,13 +250,20 @@ function(mq_add_bench name)
     endif()
 endfunction()
 
-# mq_add_subdirectories(): adds every sub-folder of the current folder that has a CMakeLists.txt, in
-# name order, except "tests" (added by the folder itself) and paths matching MQ_EXCLUDE (a regex on
-# the path from the source root; lets one part be built while another is half-written).
+# mq_add_subdirectories([ORDER part...]): adds every sub-folder of the current folder that has a
+# CMakeLists.txt, those named in ORDER first and in that order, the rest in name order, except
+# "tests" (added by the folder itself) and paths matching MQ_EXCLUDE (a regex on the path from the
+# source root; lets one part be built while another is half-written). A folder must come after
+# the folders whose libraries it links (see mq_add_library).
 set(MQ_EXCLUDE "" CACHE STRING "Regex of source folders to leave out of the build")
 function(mq_add_subdirectories)
+    cmake_parse_arguments(A "" "" "ORDER" ${ARGN})
     file(GLOB parts LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
     list(SORT parts)
+    if(A_ORDER)
+        list(REMOVE_ITEM parts ${A_ORDER})
+        list(PREPEND parts ${A_ORDER})
+    endif()
     file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     foreach(part ${parts})
         set(path "${here}/${part}")

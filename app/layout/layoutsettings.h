@@ -7,6 +7,7 @@
 // A plain value type. Thread: whoever owns it (the main thread in the editor).
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +22,10 @@ namespace Mq::App {
 constexpr int32_t ColorBtnFace = -16777201;
 constexpr int32_t ColorBtnText = -16777198;
 constexpr int32_t ColorWindow = -16777211;
+
+// A colour as the settings store it: 0x00BBGGRR, or a negative system colour (window white,
+// button text black, button face light grey).
+QColor SettingsColor(int32_t value);
 
 inline const QString RatioNone = QStringLiteral("None");
 inline const QString RatioSameAsVideo = QStringLiteral("Same as video source");

@@ -271,13 +271,14 @@ void Application::wireVideoDialogs()
     video.ShowClipManager = [this] {
         if (!m_clipManager)
             return;
-        m_clipManager->SetPreferences(&m_video, m_store.get(), &m_window->Message(10001));
+        m_clipManager->SetPreferences(&m_video, m_store.get(),
+                                      &m_window->Message(WindowMessage::RecordVideo));
         m_clipManager->exec();
     };
     video.ShowRecordingStatus = [this] {
         if (!m_recordingStatus)
             return false;
-        m_recordingStatus->SetPreferences(&m_video, &m_window->Message(10000));
+        m_recordingStatus->SetPreferences(&m_video, &m_window->Message(WindowMessage::StopVideo));
         m_recordingStatus->show();
         return true;
     };

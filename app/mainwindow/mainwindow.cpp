@@ -211,11 +211,14 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_stage->rightIndent()->setValue(store.ListboxRightIndent);
     SetupShowviewsPopup();
 
-    m_stopVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10000);
-    m_recordVideoMsg = std::make_unique<Core::TSimpleMsgObj>(10001);
-    m_resetVideoHandlerMsg = std::make_unique<Core::TSimpleMsgObj>(10002);
-    m_insertTextMsg = std::make_unique<Core::TSimpleMsgObj>(10100);
-    m_frameRateChangedMsg = std::make_unique<Core::TSimpleMsgObj>(10003);
+    const auto make = [](WindowMessage id) {
+        return std::make_unique<Core::TSimpleMsgObj>(int32_t(id));
+    };
+    m_stopVideoMsg = make(WindowMessage::StopVideo);
+    m_recordVideoMsg = make(WindowMessage::RecordVideo);
+    m_resetVideoHandlerMsg = make(WindowMessage::ResetVideoHandler);
+    m_insertTextMsg = make(WindowMessage::InsertText);
+    m_frameRateChangedMsg = make(WindowMessage::FrameRateChanged);
     for (auto *msg : {m_stopVideoMsg.get(), m_recordVideoMsg.get(), m_resetVideoHandlerMsg.get(),
                       m_insertTextMsg.get(), m_frameRateChangedMsg.get()})
         msg->Subscribe(this);
@@ -266,20 +269,21 @@ QLabel *TForm1::StatusPanel(int index) const
     return index >= 0 && index < 4 ? m_panels[index] : nullptr;
 }
 
-Core::TSimpleMsgObj &TForm1::Message(int id)
+Core::TSimpleMsgObj &TForm1::Message(WindowMessage id)
 {
     switch (id) {
-    case 10000:
+    case WindowMessage::StopVideo:
         return *m_stopVideoMsg;
-    case 10001:
+    case WindowMessage::RecordVideo:
         return *m_recordVideoMsg;
-    case 10002:
+    case WindowMessage::ResetVideoHandler:
         return *m_resetVideoHandlerMsg;
-    case 10003:
+    case WindowMessage::FrameRateChanged:
         return *m_frameRateChangedMsg;
-    default:
-        return *m_insertTextMsg;
+    case WindowMessage::InsertText:
+        break;
     }
+    return *m_insertTextMsg;
 }
 
 void TForm1::buildDocks()
@@ -776,7 +780,8 @@ void TForm1::followVideo(int index, bool stopInThumbnailMode)
     else
         video->SeekToFirstFrame();
     video = m_services.video.get();
-    if (stopInThumbnailMode && thumbnails && m_video && video && video->PlayState() != 0)
+    if (stopInThumbnailMode && thumbnails && m_video && video &&
+        video->PlayState() != Media::StateReady)
         m_video->VideoStopClick();
 }
 
@@ -860,23 +865,21 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::onMessage(int id, Core::TSimpleMsgObj &message)
 {
-    switch (id) {
-    case 10000:
+    switch (WindowMessage(id)) {
+    case WindowMessage::StopVideo:
         WMStopVideo();
         break;
-    case 10001:
+    case WindowMessage::RecordVideo:
         WMRecordVideo();
         break;
-    case 10002:
+    case WindowMessage::ResetVideoHandler:
         WMResetVideoHandler();
         break;
-    case 10003:
+    case WindowMessage::FrameRateChanged:
         WMFrameRateChanged();
         break;
-    case 10100:
+    case WindowMessage::InsertText:
         WMInsertText(message.Text());
-        break;
-    default:
         break;
     }
 }
@@ -908,7 +911,7 @@ void TForm1::WMResetVideoHandler()
 void TForm1::WMFrameRateChanged()
 {
     IVideoHandler *v = m_services.video.get();
-    if (!v || v->PlayState() == -1)
+    if (!v || v->PlayState() == Media::StateNoGraph)
         return;
     m_services.prompts.message(
         Kind::Information, QStringLiteral("Framerate changed, timecodes have been regenerated."),

@@ -10,6 +10,7 @@
 
 #include "panetoggles.h"
 #include "session.h"
+#include "windowmessages.h"
 
 #include <core/messagecenter.h>
 
@@ -106,9 +107,9 @@ public:
     void ForceRedraw();
     void SetCaption();
 
-    // Message ids 10000..10100 (also sent by tests).
-    Core::TSimpleMsgObj &Message(int id);
-    // Handed to the preferences window (it sends 10003).
+    // The message object of an id (also sent by tests).
+    Core::TSimpleMsgObj &Message(WindowMessage id);
+    // Handed to the preferences window (it sends FrameRateChanged).
     Core::TSimpleMsgObj *FrameRateChangedMsg() const { return m_frameRateChangedMsg.get(); }
 
     // Single callbacks, set once by the application object.
@@ -158,7 +159,7 @@ public:
     // Moves to another subtitle (storing the editor first).
     void GoToSubtitle(int index);
 
-    // Message handlers (ids 10000..10100).
+    // Message handlers (one per WindowMessage).
     void WMStopVideo();
     void WMRecordVideo();
     void WMResetVideoHandler();

@@ -34,23 +34,6 @@ int RowTextX(uint8_t alignment, int clientWidth, int textWidth, bool showAlignme
     }
 }
 
-QColor SettingsColor(int32_t value)
-{
-    switch (value) {
-    case ColorWindow:
-        return Qt::white;
-    case ColorBtnText:
-        return Qt::black;
-    case ColorBtnFace:
-        return QColor(0xF0, 0xF0, 0xF0);
-    default:
-        break;
-    }
-    if (value < 0)
-        return Qt::white;
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 OverviewColors ColorsFromLayout(const LayoutSettings &layout)
 {
     OverviewColors c;

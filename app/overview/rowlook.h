@@ -41,10 +41,6 @@ RowLook RowLookFor(const Core::MQText &subtitle, bool selected, const OverviewCo
 // "Show alignment of subtitles".
 int RowTextX(uint8_t alignment, int clientWidth, int textWidth, bool showAlignment);
 
-// A colour as the settings store it: 0x00BBGGRR, or a negative system colour (window white,
-// button text black, button face light grey).
-QColor SettingsColor(int32_t value);
-
 OverviewColors ColorsFromLayout(const LayoutSettings &layout);
 
 } // namespace Mq::App::Overview

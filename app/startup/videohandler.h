@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <media/engine/enginestate.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,8 +40,8 @@ class IVideoHandler
 {
 public:
     virtual ~IVideoHandler() = default;
-    // -1 no graph, 0 playing or ready, 1 recording, ... (the engine's state codes).
-    virtual int PlayState() const = 0;
+    // The engine's state; StateNoGraph without a clip or device.
+    virtual Media::EngineState PlayState() const = 0;
     virtual void Stop() = 0;
     virtual void StartPreview() = 0;
     virtual void GenerateTimeCodes() = 0;

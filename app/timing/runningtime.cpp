@@ -43,14 +43,14 @@ bool RunningClock::Tick(bool recording)
     const bool locked = video && video->IsVideoInitialized();
     if (locked && !video->TryLock())
         return false;
-    const int state = video ? video->PlayState() : -1;
+    const Media::EngineState state = video ? video->PlayState() : Media::StateNoGraph;
     switch (state) {
-    case 0:
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-        if (state != 6) {
+    case Media::StateReady:
+    case Media::StateSteppingForward:
+    case Media::StateSteppingBack:
+    case Media::StateStopped:
+    case Media::StateScanning:
+        if (state != Media::StateScanning) {
             int64_t position = video->GetCurrentPosition();
             const int64_t duration = video->GetFrameDuration();
             if (duration > 0)
@@ -64,7 +64,7 @@ bool RunningClock::Tick(bool recording)
     default:
         // Without a handler the board is still the source: a board left unread would hand the
         // grabs its stale last time code.
-        if (state != 1 && boardOpen())
+        if (state != Media::StateRecording && boardOpen())
             readBoard();
         break;
     }

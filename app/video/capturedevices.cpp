@@ -5,20 +5,14 @@
 
 #include <media/engine/capturedevices.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 namespace Mq::App::Video {
 
 namespace {
 
-QStringList encodersOf(const QStringList &first, const char *const *candidates)
+QStringList encodersOf(QStringList names, const std::vector<const char *> &candidates)
 {
-    QStringList names = first;
-    for (const char *const *c = candidates; *c; ++c)
-        if (avcodec_find_encoder_by_name(*c))
-            names << QString::fromLatin1(*c);
+    for (const QString &name : Media::AvailableEncoders(candidates))
+        names << name;
     return names;
 }
 
@@ -43,15 +37,13 @@ QStringList AudioCaptureDevices()
 
 QStringList VideoCompressors()
 {
-    static const char *const candidates[] = {"ffv1", "huffyuv", "mpeg4", "libx264", nullptr};
-    const QStringList first = {NoCompression, QStringLiteral("MJPEG")};
-    return encodersOf(first, candidates);
+    return encodersOf({NoCompression, QStringLiteral("MJPEG")},
+                      {"ffv1", "huffyuv", "mpeg4", "libx264"});
 }
 
 QStringList AudioCompressors()
 {
-    static const char *const candidates[] = {"wmav2", "libmp3lame", "aac", nullptr};
-    return encodersOf({QStringLiteral("PCM")}, candidates);
+    return encodersOf({QStringLiteral("PCM")}, {"wmav2", "libmp3lame", "aac"});
 }
 
 } // namespace Mq::App::Video

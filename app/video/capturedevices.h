@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The capture devices and compressors the settings dialog offers, from libavdevice and
-// libavcodec: video from video4linux2, sound from alsa and pulse, each shown as
-// "description (device)", plus the test source. Thread: main thread.
+// The capture devices and compressors the settings dialog offers, as the media layer finds them:
+// video from video4linux2, sound from alsa and pulse, each shown as "description (device)", plus
+// the test source. Thread: main thread.
 #pragma once
 
 #include <QStringList>

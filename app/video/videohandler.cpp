@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "videohandler.h"
 
-#include "cardcontrols.h"
 #include "handlerscopes.h"
 
 #include <core/framerate.h>
@@ -113,7 +112,7 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
 
     m_controls = device.isEmpty()            ? nullptr
                  : m_options.captureControls ? m_options.captureControls(device)
-                                             : OpenCardControls(device);
+                                             : Media::OpenCaptureCard(device);
 
     m_engine = std::make_unique<Media::VideoEngine>();
     Media::VideoEngine &engine = *m_engine;
@@ -185,11 +184,11 @@ void TVideoHandler::settleCaptureDirectory()
 
 // --- Transport -------------------------------------------------------------------------------
 
-int TVideoHandler::PlayState() const
+Media::EngineState TVideoHandler::PlayState() const
 {
     if (!m_engine)
         return Media::StateNoGraph;
-    return m_frameWork ? Media::StateScanning : m_engine->GetState();
+    return m_frameWork ? Media::StateScanning : Media::EngineState(m_engine->GetState());
 }
 
 void TVideoHandler::StartPreview()

@@ -13,11 +13,11 @@
 // Threads: every member is called on the main thread; Busy() and TryLock() are atomic.
 #pragma once
 
-#include "capturecontrols.h"
 #include "operationrunner.h"
 #include "videosettings.h"
 
 #include <app/startup/videohandler.h>
+#include <media/engine/iv4l2io.h>
 
 #include <QObject>
 #include <QTimer>
@@ -55,9 +55,9 @@ public:
         // Called on every engine the handler builds, before its clip is opened (tests: null
         // sound).
         std::function<void(Media::VideoEngine &)> engineSetUp;
-        // The controls of the configured capture device (null: it has none); asked in
+        // The analog card of the configured capture device (null: it has none); asked in
         // SetPreferences with the device's stored name.
-        std::function<std::unique_ptr<ICaptureControls>(const QString &device)> captureControls;
+        std::function<std::unique_ptr<Media::IV4l2Io>(const QString &device)> captureControls;
     };
 
     TVideoHandler(Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts,
@@ -66,7 +66,7 @@ public:
 
     // --- IVideoHandler ------------------------------------------------------------------------
     bool SetPreferences(const VideoSurfaces &surfaces) override;
-    int PlayState() const override;
+    Media::EngineState PlayState() const override;
     void Stop() override { StopVideo(); }
     void StartPreview() override;
     void GenerateTimeCodes() override;
@@ -165,11 +165,11 @@ public:
     void SetAudioCompressor(const QString &name);
     // The standard by name; a name outside BroadcastStandards does nothing.
     void ApplyBroadcastStandard(const QString &standard);
-    // The capture device's controls; null without one.
-    ICaptureControls *captureControls() const { return m_controls.get(); }
+    // The capture device's analog card; null without one.
+    Media::IV4l2Io *captureControls() const { return m_controls.get(); }
     // A picture value (-1: the device's own); setting one applies all three to the device.
-    int PictureValue(PictureControl control) const;
-    void SetPictureValue(PictureControl control, int value);
+    int PictureValue(Media::PictureControl control) const;
+    void SetPictureValue(Media::PictureControl control, int value);
 
 public slots:
     // Engine events, delivered on the main thread.
@@ -203,7 +203,7 @@ private:
     VideoSurfaces m_surfaces;
     std::unique_ptr<Media::VideoEngine> m_engine;
     VideoSettings m_settings;
-    std::unique_ptr<ICaptureControls> m_controls;
+    std::unique_ptr<Media::IV4l2Io> m_controls;
 
     bool m_captureDevicePresent = false;
     QString m_missingCaptureDevice;

@@ -3,11 +3,14 @@
 #include "videohandler.h"
 
 #include <core/logging.h>
+#include <media/engine/capturetables.h>
 #include <media/engine/videoengine.h>
 
 namespace Mq::App::Video {
 
 namespace {
+
+using Media::PictureControl;
 
 const char *controlName(PictureControl control)
 {
@@ -87,11 +90,11 @@ void TVideoHandler::ApplyBroadcastStandard(const QString &standard)
     m_settings.broadcastStandard = standard;
     Core::LogLine(QStringLiteral("Analog video format: ") + standard);
     Core::LogLine(QStringLiteral("Analog video indeks: ") + QString::number(index));
-    if (m_controls && !m_controls->ApplyStandard(standard))
+    if (m_controls && !Media::ApplyBroadcastStandard(*m_controls, standard))
         Core::LogLine(QStringLiteral("Error setting the broadcast standard ") + standard);
 }
 
-int TVideoHandler::PictureValue(PictureControl control) const
+int TVideoHandler::PictureValue(Media::PictureControl control) const
 {
     switch (control) {
     case PictureControl::Hue:
@@ -104,7 +107,7 @@ int TVideoHandler::PictureValue(PictureControl control) const
     return m_settings.vpaContrast;
 }
 
-void TVideoHandler::SetPictureValue(PictureControl control, int value)
+void TVideoHandler::SetPictureValue(Media::PictureControl control, int value)
 {
     switch (control) {
     case PictureControl::Hue:
@@ -123,7 +126,7 @@ void TVideoHandler::SetPictureValue(PictureControl control, int value)
     for (PictureControl c :
          {PictureControl::Hue, PictureControl::Brightness, PictureControl::Contrast}) {
         const int v = PictureValue(c);
-        if (v != -1 && !m_controls->SetValue(c, v))
+        if (v != -1 && !m_controls->setControl(c, v))
             Core::LogLine(QStringLiteral("Error setting VideoProcAmp_") +
                           QString::fromLatin1(controlName(c)));
     }

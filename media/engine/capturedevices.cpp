@@ -4,6 +4,7 @@
 #include "v4l2io.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
 }
 
@@ -140,6 +141,27 @@ QSize NearestCaptureSize(const std::vector<QSize> &offered, QSize wanted)
         }
     }
     return best;
+}
+
+std::unique_ptr<IV4l2Io> OpenCaptureCard(const QString &device)
+{
+    const std::vector<CaptureSource> sources = VideoCaptureSources();
+    const CaptureSource *source = FindCaptureSource(sources, device);
+    if (!source || source->v4l2Path.isEmpty())
+        return nullptr;
+    auto card = std::make_unique<V4l2Io>(source->v4l2Path);
+    if (!card->isOpen())
+        return nullptr;
+    return card;
+}
+
+std::vector<QString> AvailableEncoders(const std::vector<const char *> &candidates)
+{
+    std::vector<QString> names;
+    for (const char *c : candidates)
+        if (avcodec_find_encoder_by_name(c))
+            names.push_back(QString::fromLatin1(c));
+    return names;
 }
 
 } // namespace Mq::Media

@@ -8,9 +8,12 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace Mq::Media {
+
+class IV4l2Io;
 
 struct CaptureSource
 {
@@ -38,5 +41,13 @@ const CaptureSource *FindCaptureSource(const std::vector<CaptureSource> &sources
 // The offered size nearest to the wanted one (the wanted one when the device offers it or
 // tells nothing).
 QSize NearestCaptureSize(const std::vector<QSize> &offered, QSize wanted);
+
+// The analog card of the named video capture device, open; null for a device without one (the
+// test picture) or a card that cannot be opened.
+std::unique_ptr<IV4l2Io> OpenCaptureCard(const QString &device);
+
+// Of the encoder names (libavcodec's, "ffv1", "aac"), those this machine can encode with, in the
+// given order.
+std::vector<QString> AvailableEncoders(const std::vector<const char *> &candidates);
 
 } // namespace Mq::Media

@@ -51,6 +51,12 @@ uint64_t BroadcastStandardId(const QString &name)
     return 0;
 }
 
+bool ApplyBroadcastStandard(IV4l2Io &card, const QString &name)
+{
+    const uint64_t id = BroadcastStandardId(name);
+    return id != 0 && (card.supportedStandards() & id) && card.setStandard(id);
+}
+
 CaptureAudioFormat CaptureAudioFormatAt(int index)
 {
     if (index < 0 || index >= CaptureAudioFormatCount)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed tables of capture: the broadcast standards by their stored names and the recording
-// sound formats by their stored index. Plain functions over constant data; any thread.
+// sound formats by their stored index. Plain functions over constant data; any thread (a card
+// is used from one thread at a time).
 #pragma once
+
+#include "iv4l2io.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +17,9 @@ namespace Mq::Media {
 const QStringList &BroadcastStandardNames();
 // The v4l2_std_id of a stored name; 0 for a name not in the list.
 uint64_t BroadcastStandardId(const QString &name);
+// Sets the standard of a stored name on the card. False for a name not in the list, a standard
+// the card does not offer, or one it refused.
+bool ApplyBroadcastStandard(IV4l2Io &card, const QString &name);
 
 struct CaptureAudioFormat
 {

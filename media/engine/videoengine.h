@@ -11,6 +11,7 @@
 
 #include "audiosink.h"
 #include "clipinfo.h"
+#include "enginestate.h"
 #include "framesink.h"
 #include "iv4l2io.h"
 
@@ -34,18 +35,6 @@ class TimeCodeList;
 class TimeCodeSource;
 class TrackBar;
 class TTimeCodeSyncList;
-
-// State codes.
-enum EngineState : int32_t {
-    StateNoGraph = -1,
-    StateReady = 0, // playback graph ready or playing
-    StateRecording = 1,
-    StateSteppingForward = 2,
-    StateSteppingBack = 3,
-    StatePreview = 4,
-    StateStopped = 5, // paused on a frame
-    StateScanning = 6,
-};
 
 // Engine event codes for engineEvent.
 enum EngineEventCode : int {

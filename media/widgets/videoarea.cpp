@@ -8,6 +8,8 @@ extern "C" {
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <cstring>
+
 namespace Mq::Media {
 
 VideoArea::VideoArea(QWidget *parent) : QWidget(parent)
@@ -38,6 +40,24 @@ void VideoArea::present(const VideoFrame &frame)
         renderHeld();
     }
     requestRepaint();
+}
+
+void VideoArea::presentPicture(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    AVFrame *frame = av_frame_alloc();
+    if (!frame)
+        return;
+    frame->format = AV_PIX_FMT_BGR0; // Format_RGB32's byte order on little-endian machines
+    frame->width = rgb.width();
+    frame->height = rgb.height();
+    if (av_frame_get_buffer(frame, 0) == 0) {
+        for (int y = 0; y < frame->height; ++y)
+            std::memcpy(frame->data[0] + y * frame->linesize[0], rgb.constScanLine(y),
+                        size_t(frame->width) * 4);
+        present({frame, 0, 0});
+    }
+    av_frame_free(&frame);
 }
 
 void VideoArea::renderHeld()

@@ -24,6 +24,8 @@ public:
     ~VideoArea() override;
 
     void present(const VideoFrame &frame) override;
+    // Shows a still picture as a clip's frame would be shown (window pictures, without a clip).
+    void presentPicture(const QImage &picture);
     bool setRenderMode(RenderMode mode) override;
     void setBufferDrawing(bool on) override;
     void clear() override;

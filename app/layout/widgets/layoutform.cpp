@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layoutform.h"
 
-#include <app/overview/rowlook.h>
 #include <core/settings/registrymanager.h>
 #include <editing/widgets/subtitlecontrol.h>
 #include <platform/prompts/prompts.h>
@@ -29,8 +28,6 @@
 namespace Mq::App::Widgets {
 
 namespace {
-
-using Overview::SettingsColor;
 
 int32_t settingsValue(const QColor &c)
 {

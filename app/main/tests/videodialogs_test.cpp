@@ -472,7 +472,7 @@ TEST(VideoDialogs, ClipManagerListsTheClipFolderAndStartsRecordingANewClip)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     e.store().Write(QStringLiteral("Videocapture directory"), e.work.path() + "/");
-    MessageCount record(e.window().Message(10001));
+    MessageCount record(e.window().Message(WindowMessage::RecordVideo));
     QStringList listed;
     ModalAnswers answers({{QStringLiteral("TVideoFileManagerForm"), [&listed](QWidget &w) {
                                auto *list = child<QListWidget>(w, "FileListBox");

@@ -10,13 +10,10 @@
 #include <formats/broadcast/fileroutines.h>
 #include <media/widgets/videoarea.h>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -29,30 +26,25 @@ namespace {
 void presentTestPicture(QWidget *video)
 {
     auto *area = qobject_cast<Mq::Media::VideoArea *>(video);
-    AVFrame *frame = area ? av_frame_alloc() : nullptr;
-    if (!frame)
+    if (!area)
         return;
-    frame->format = AV_PIX_FMT_BGR0;
-    frame->width = 720;
-    frame->height = 576;
-    if (av_frame_get_buffer(frame, 0) == 0) {
-        for (int y = 0; y < frame->height; ++y) {
-            uint8_t *px = frame->data[0] + y * frame->linesize[0];
-            for (int x = 0; x < frame->width; ++x, px += 4) {
-                const bool sky = y < 330;
-                const int sun = (x - 520) * (x - 520) + (y - 140) * (y - 140);
-                px[0] = uint8_t(sky ? 200 - y / 3 : 40);          // blue
-                px[1] = uint8_t(sky ? 120 + y / 6 : 110 + y / 8); // green
-                px[2] = uint8_t(sky ? 60 : 50);                   // red
-                if (sun < 60 * 60) {
-                    px[0] = 150;
-                    px[1] = px[2] = 240;
-                }
+    QImage picture(720, 576, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *px = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool sky = y < 330;
+            const int sun = (x - 520) * (x - 520) + (y - 140) * (y - 140);
+            int blue = sky ? 200 - y / 3 : 40;
+            int green = sky ? 120 + y / 6 : 110 + y / 8;
+            int red = sky ? 60 : 50;
+            if (sun < 60 * 60) {
+                blue = 150;
+                green = red = 240;
             }
+            px[x] = qRgb(red, green, blue);
         }
-        area->present({frame, 0, 0});
     }
-    av_frame_free(&frame);
+    area->presentPicture(picture);
 }
 
 } // namespace

@@ -26,7 +26,8 @@ namespace {
 constexpr int ThumbnailCount = 12;
 constexpr int MaxStopTries = 1001;
 
-enum PlayState { NoHandler = -2, NoGraph = -1, Playing = 0, Recording = 1, Preview = 4, Frame = 5 };
+// No handler at all, next to the engine's states.
+constexpr int NoHandler = -2;
 
 // Runs a thumbnail's click.
 class ClickFilter final : public QObject
@@ -209,11 +210,11 @@ void ModeCommands::EditModesFullScreenClick()
     int frame = 0;
     if (IVideoHandler *v = m_video.get()) {
         state = v->PlayState();
-        if (state == Recording)
+        if (state == Media::StateRecording)
             return;
         // Without a graph the clip is opened through video cache mode, but never switched off:
         // that would free the handler read just below.
-        if (state == NoGraph && !m_modes.VideoCacheMode)
+        if (state == Media::StateNoGraph && !m_modes.VideoCacheMode)
             ModesRecordmodeClick();
         v = m_video.get();
         if (v) {
@@ -275,20 +276,20 @@ void ModeCommands::EditModesFullScreenClick()
             step(*h);
     };
     switch (state) {
-    case Playing:
+    case Media::StateReady:
         run(Video.VideoVideoPlayClick);
         onHandler([](IVideoHandler &h) { h.StopGraph(); });
         onHandler([frame](IVideoHandler &h) { h.SeekToFrame(frame); });
         onHandler([this](IVideoHandler &h) { play(h); });
         break;
-    case Frame:
+    case Media::StateStopped:
         run(Video.VideoVideoPlayClick);
         onHandler([](IVideoHandler &h) { h.StopGraph(); });
         onHandler([frame](IVideoHandler &h) { h.SeekToFrame(frame); });
         onHandler([](IVideoHandler &h) { h.StopGraph(); });
         run(Video.VideoStopClick);
         break;
-    case Preview:
+    case Media::StatePreview:
         run(Video.VideoLiveVideoInputClick);
         break;
     default:

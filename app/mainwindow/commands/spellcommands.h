@@ -3,7 +3,7 @@
 // the controller makes both windows on first use, owns the spell engine (also made on first use,
 // so a start-up never loads a dictionary it does not need) and moves the editor to each
 // subtitle the spell-check window reports. The character map inserts through the main window's
-// message 10100.
+// message WindowMessage::InsertText.
 //
 // References must outlive the controller; the windows are Qt children of window and are freed
 // with the controller. GUI thread only.

@@ -43,10 +43,6 @@ using Platform::Prompts::Kind;
 
 namespace {
 
-constexpr int Playing = 0;
-constexpr int RecordingState = 1;
-constexpr int Preview = 4;
-constexpr int Stopped = 5;
 constexpr int WindFrames = 25;
 
 // The key a menu item's video action is held with; items without one are held by the keypad.
@@ -174,8 +170,8 @@ void VideoCommands::VideoVideoPlayClick()
     IVideoHandler *v = guardV();
     if (!v)
         return;
-    const int state = v->PlayState();
-    if (state == Playing) {
+    const Media::EngineState state = v->PlayState();
+    if (state == Media::StateReady) {
         VideoStopClick(Sender::PlayItem);
         return;
     }
@@ -183,7 +179,7 @@ void VideoCommands::VideoVideoPlayClick()
     focusEditor();
     v->Play();
     m_played = true;
-    if (state == Preview || state == -1)
+    if (state == Media::StatePreview || state == Media::StateNoGraph)
         ToolBarVideoControlVisibleChanged();
 }
 
@@ -192,17 +188,17 @@ void VideoCommands::VideoStopClick(Sender sender)
     IVideoHandler *v = handler();
     if (!m_c.modes.VideoCacheMode || !v)
         return;
-    const int state = v->PlayState();
+    const Media::EngineState state = v->PlayState();
     if (!v->StopVideo()) {
         // A recording the engine no longer runs must not leave the editor without its timer
         // and its commands.
-        if (m_c.modes.Recording && v->PlayState() != RecordingState)
+        if (m_c.modes.Recording && v->PlayState() != Media::StateRecording)
             endRecording();
         return;
     }
     int64_t p = v->GetCurrentPosition();
     const int64_t d = v->GetFrameDuration();
-    if (state == Playing && d > 0) {
+    if (state == Media::StateReady && d > 0) {
         // The subtitler's reaction time: the picture they meant came a little earlier.
         const int32_t recut = m_c.preferences.AutoRecutFramesMs();
         if (recut > 0)
@@ -210,7 +206,7 @@ void VideoCommands::VideoStopClick(Sender sender)
     }
     focusEditor();
     // A recording the engine had to end itself (a failed write, a device gone) is over too.
-    if (state == RecordingState || m_c.modes.Recording) {
+    if (state == Media::StateRecording || m_c.modes.Recording) {
         endRecording();
         // The recording now plays, and cues are taken from its time codes.
         m_c.modes.ClipPlayback = true;
@@ -247,7 +243,7 @@ bool VideoCommands::StopRecording()
     if (!m_c.modes.Recording)
         return true;
     IVideoHandler *v = handler();
-    if (v && v->PlayState() == RecordingState && !v->StopVideo())
+    if (v && v->PlayState() == Media::StateRecording && !v->StopVideo())
         return false;
     endRecording();
     return true;
@@ -322,7 +318,7 @@ void VideoCommands::showThumbnails(IVideoHandler &v, int64_t p)
 void VideoCommands::VideoRecordClick(bool fromButton)
 {
     IVideoHandler *v = guardV();
-    if (!v || v->PlayState() == RecordingState || v->Busy())
+    if (!v || v->PlayState() == Media::StateRecording || v->Busy())
         return;
     if (!v->HasCaptureDevice())
         return noCaptureDevice();
@@ -469,8 +465,8 @@ void VideoCommands::changeSpeed(bool faster)
     IVideoHandler *v = guardV();
     if (!v)
         return;
-    const int state = v->PlayState();
-    if (state != Playing && state != Stopped)
+    const Media::EngineState state = v->PlayState();
+    if (state != Media::StateReady && state != Media::StateStopped)
         return;
     if (m_c.statusPanel3)
         m_c.statusPanel3->setText(QStringLiteral("Playback rate x") +

@@ -158,7 +158,7 @@ bool VideoCommands::VideoKeyDown(QKeyEvent *event, PhysicalKey physical)
             leave();
         } else if (digit == 5) {
             IVideoHandler *v = handler();
-            const bool playing = v && v->PlayState() == 0;
+            const bool playing = v && v->PlayState() == Media::StateReady;
             if (playing)
                 enter();
             else

@@ -27,9 +27,6 @@ namespace Mq::App {
 
 namespace {
 
-constexpr int Playing = 0;
-constexpr int Stopped = 5;
-
 // The position track bar as the engine moves it; its own moves never reach the user's handler.
 class SliderTrackBar final : public Media::TrackBar
 {
@@ -78,8 +75,8 @@ void VideoCommands::BuildToolBar(QToolBar *bar)
         IVideoHandler *v = handler();
         if (!v || m_c.modes.Recording)
             return;
-        const int state = v->PlayState();
-        if (state == Playing || state == Stopped)
+        const Media::EngineState state = v->PlayState();
+        if (state == Media::StateReady || state == Media::StateStopped)
             v->TrackBarChange(m_trackBar->sliderPosition());
     });
     m_durationLabel = new QLabel(bar);

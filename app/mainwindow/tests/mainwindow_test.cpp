@@ -231,7 +231,7 @@ TEST(MainWindow, ViewsAndHandlers)
     EXPECT_TRUE(c.toolBar()->isHidden());
 
     // Frame-rate message: nothing without a handler or at play state -1.
-    f.window->Message(10003).Send();
+    f.window->Message(WindowMessage::FrameRateChanged).Send();
     EXPECT_TRUE(f.prompts.asked().isEmpty());
     FakeVideo *video = nullptr;
     f.video.setFactory([&] {
@@ -239,20 +239,20 @@ TEST(MainWindow, ViewsAndHandlers)
         video = v.get();
         return v;
     });
-    f.window->Message(10002).Send();
+    f.window->Message(WindowMessage::ResetVideoHandler).Send();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->previews, 1);
-    f.window->Message(10003).Send();
+    f.window->Message(WindowMessage::FrameRateChanged).Send();
     EXPECT_EQ(video->regenerated, 0);
     video->playState = 0;
-    f.window->Message(10003).Send();
+    f.window->Message(WindowMessage::FrameRateChanged).Send();
     EXPECT_EQ(video->regenerated, 1);
     EXPECT_EQ(f.prompts.asked().last().text,
               QStringLiteral("Framerate changed, timecodes have been regenerated."));
 
     // Insert text at the caret, not in display mode.
     f.window->Bridge().SetEditPos(11, 4);
-    Mq::Core::TSimpleMsgObj &insert = f.window->Message(10100);
+    Mq::Core::TSimpleMsgObj &insert = f.window->Message(WindowMessage::InsertText);
     insert.SetText(QStringLiteral("\U0001F600"));
     insert.Send();
     EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text\U0001F600 0"));

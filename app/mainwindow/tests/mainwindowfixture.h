@@ -52,7 +52,7 @@ struct FakeLauncher final : Platform::Mail::Launcher
 
 struct FakeVideo final : IVideoHandler
 {
-    int PlayState() const override { return playState; }
+    Mq::Media::EngineState PlayState() const override { return Mq::Media::EngineState(playState); }
     void Stop() override
     {
         ++stops;

@@ -147,7 +147,7 @@ namespace {
 // A handler whose Play waits in a nested event loop, as a message box does.
 struct ModalPlayVideo final : IVideoHandler
 {
-    int PlayState() const override { return -1; }
+    Mq::Media::EngineState PlayState() const override { return Mq::Media::StateNoGraph; }
     void Stop() override {}
     void StartPreview() override {}
     void GenerateTimeCodes() override {}

@@ -55,7 +55,7 @@ struct FakeChrome final : IWindowChrome
 struct ModeVideo final : IVideoHandler
 {
     ModeVideo(QStringList &calls, int &busyTicks) : calls(calls), busyTicks(busyTicks) {}
-    int PlayState() const override { return playState; }
+    Mq::Media::EngineState PlayState() const override { return Mq::Media::EngineState(playState); }
     void Stop() override {}
     void StartPreview() override {}
     void GenerateTimeCodes() override {}

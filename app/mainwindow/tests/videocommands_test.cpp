@@ -501,13 +501,13 @@ TEST(VideoCommands, RecordingMessagesRunTheRecordAndStopCommands)
 {
     VideoWindow w;
     w.fake()->capture = true;
-    w.f.window->Message(10001).Send();
+    w.f.window->Message(WindowMessage::RecordVideo).Send();
     EXPECT_TRUE(w.fake()->calls.contains("StartRecording"));
 
     w.f.window->Modes().Recording = true;
     w.fake()->playState = 1;
     w.fake()->calls.clear();
-    w.f.window->Message(10000).Send();
+    w.f.window->Message(WindowMessage::StopVideo).Send();
     EXPECT_FALSE(w.f.window->Modes().Recording);
     EXPECT_EQ(w.fake()->calls.mid(0, 3), (QStringList{"StopVideo", "Play", "SeekToFrame 0"}));
 }
@@ -532,7 +532,7 @@ TEST(VideoCommands, StopEndsTheRecordingStateOnceTheEngineNoLongerRecords)
         w.f.window->Timing().suspend();
         w.fake()->playState = c.playState;
         w.fake()->stopWorks = c.stopWorks;
-        w.f.window->Message(10000).Send();
+        w.f.window->Message(WindowMessage::StopVideo).Send();
         EXPECT_EQ(w.f.window->Modes().Recording, c.stillRecording);
         EXPECT_EQ(w.f.window->Timing().Timer1()->isActive(), !c.stillRecording);
         if (!c.stillRecording) {

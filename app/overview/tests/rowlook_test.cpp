@@ -6,6 +6,7 @@
 
 using namespace Mq;
 using namespace Mq::App::Overview;
+using Mq::App::SettingsColor;
 
 TEST(RowLook, ColourPrecedence)
 {

@@ -30,7 +30,7 @@ struct CountingView final : Mq::Core::IDocumentView
 struct FakeHandler final : IVideoHandler
 {
     explicit FakeHandler(QStringList &log) : log(log) {}
-    int PlayState() const override { return -1; }
+    Mq::Media::EngineState PlayState() const override { return Mq::Media::StateNoGraph; }
     void Stop() override { log << "stop"; }
     void StartPreview() override {}
     void GenerateTimeCodes() override {}

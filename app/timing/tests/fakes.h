@@ -23,7 +23,7 @@ struct FrameRateScope
 
 struct ClipFake final : IVideoHandler
 {
-    int PlayState() const override { return state; }
+    Mq::Media::EngineState PlayState() const override { return Mq::Media::EngineState(state); }
     void Stop() override { ++stops; }
     void StartPreview() override {}
     void GenerateTimeCodes() override {}

@@ -33,9 +33,6 @@ using Platform::Prompts::Kind;
 
 namespace {
 
-// IVideoHandler::PlayState while a recording runs.
-constexpr int EngineRecording = 1;
-
 QPushButton *button(const QString &text, const char *name)
 {
     auto *b = new QPushButton(text);
@@ -290,7 +287,7 @@ void TRecordingStatus::Tick()
     if (!v)
         return;
     // The engine ends a recording that cannot go on (and says why); Stop then ends it here.
-    if (v->PlayState() != EngineRecording) {
+    if (v->PlayState() != Media::StateRecording) {
         stopRecording();
         return;
     }

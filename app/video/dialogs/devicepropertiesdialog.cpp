@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "devicepropertiesdialog.h"
 
-#include <app/video/capturecontrols.h>
+#include <media/engine/iv4l2io.h>
 #include <platform/prompts/prompts.h>
 
 #include <QDialogButtonBox>
@@ -14,14 +14,14 @@
 
 namespace Mq::App::Video {
 
-DevicePropertiesDialog::DevicePropertiesDialog(ICaptureControls &controls, const QString &title,
+DevicePropertiesDialog::DevicePropertiesDialog(Media::IV4l2Io &controls, const QString &title,
                                                QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("DevicePropertiesDialog"));
     setWindowTitle(title);
     auto *form = new QFormLayout;
-    for (const DeviceProperty &p : controls.Properties()) {
+    for (const Media::V4l2Control &p : controls.controls()) {
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(p.name);
         slider->setRange(p.range.minimum, p.range.maximum);
@@ -33,9 +33,10 @@ DevicePropertiesDialog::DevicePropertiesDialog(ICaptureControls &controls, const
         connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
         connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
         const QString name = p.name;
-        connect(slider, &QSlider::valueChanged, this, [this, &controls, name](int value) {
+        const uint32_t id = p.id;
+        connect(slider, &QSlider::valueChanged, this, [this, &controls, name, id](int value) {
             m_status->setText(
-                controls.SetProperty(name, value)
+                controls.setControlValue(id, value)
                     ? QString()
                     : QStringLiteral("The device refused %1 = %2.").arg(name).arg(value));
         });
@@ -55,7 +56,7 @@ DevicePropertiesDialog::DevicePropertiesDialog(ICaptureControls &controls, const
     layout->addWidget(buttons);
 }
 
-void ShowDeviceProperties(ICaptureControls *controls, const QString &title,
+void ShowDeviceProperties(Media::IV4l2Io *controls, const QString &title,
                           Platform::Prompts::Prompts &prompts, QWidget *parent)
 {
     using Platform::Prompts::Button;
@@ -67,7 +68,7 @@ void ShowDeviceProperties(ICaptureControls *controls, const QString &title,
                         Button::Ok);
         return;
     }
-    if (controls->Properties().isEmpty()) {
+    if (controls->controls().empty()) {
         prompts.message(Kind::Information,
                         QStringLiteral("The capture device has no settings to change."),
                         Button::Ok);

@@ -8,18 +8,20 @@
 
 class QLabel;
 
+namespace Mq::Media {
+class IV4l2Io;
+}
+
 namespace Mq::Platform::Prompts {
 class Prompts;
 }
 
 namespace Mq::App::Video {
 
-class ICaptureControls;
-
 class DevicePropertiesDialog final : public QDialog
 {
 public:
-    DevicePropertiesDialog(ICaptureControls &controls, const QString &title,
+    DevicePropertiesDialog(Media::IV4l2Io &controls, const QString &title,
                            QWidget *parent = nullptr);
 
 private:
@@ -27,7 +29,7 @@ private:
 };
 
 // Shows the dialog over controls; without a device, or a device without controls, says so.
-void ShowDeviceProperties(ICaptureControls *controls, const QString &title,
+void ShowDeviceProperties(Media::IV4l2Io *controls, const QString &title,
                           Platform::Prompts::Prompts &prompts, QWidget *parent);
 
 } // namespace Mq::App::Video

@@ -27,6 +27,7 @@
 
 namespace Mq::App::Video {
 
+using Media::PictureControl;
 using Platform::Prompts::Button;
 using Platform::Prompts::Kind;
 
@@ -345,20 +346,21 @@ void VideoSettingsDialog::FormShow()
 {
     m_loading = true;
     m_pages->setCurrentIndex(0);
-    if (m_handler.IsVideoInitialized() && m_handler.PlayState() == -1 &&
+    if (m_handler.IsVideoInitialized() && m_handler.PlayState() == Media::StateNoGraph &&
         m_handler.HasCaptureDevice())
         m_handler.StartPreview();
     const VideoSettings &s = m_handler.settings();
 
     // Picture controls: only those whose range the device reports.
     m_procAmpReady = false;
-    ICaptureControls *controls = m_handler.captureControls();
+    Media::IV4l2Io *controls = m_handler.captureControls();
     for (int i = 0; i < 3; ++i) {
-        ControlRange range;
-        const bool known = controls && controls->QueryRange(Pictures[i], range);
-        m_picture[i]->setEnabled(known);
+        const std::optional<Media::ControlRange> known =
+            controls ? controls->queryControl(Pictures[i]) : std::nullopt;
+        m_picture[i]->setEnabled(bool(known));
         if (!known)
             continue;
+        const Media::ControlRange &range = *known;
         m_pictureDefaults[i] = range.defaultValue;
         const int value =
             m_store.UpdateInteger(QString::fromLatin1(PictureSettings[i]), range.defaultValue);

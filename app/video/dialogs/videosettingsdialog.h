@@ -24,6 +24,10 @@ namespace Widgets {
 class TTCEdit;
 }
 } // namespace Mq::Core
+namespace Mq::Media {
+enum class PictureControl;
+}
+
 namespace Mq::Platform::Prompts {
 class Prompts;
 }
@@ -31,7 +35,6 @@ class Prompts;
 namespace Mq::App::Video {
 
 class TVideoHandler;
-enum class PictureControl;
 
 class VideoSettingsDialog final : public QDialog
 {
@@ -53,7 +56,7 @@ private:
     void SelectVidCacheDirClick();
     void EnableSceneDetectionClick();
     void SceneChangeAutodetectClick();
-    void pictureChanged(PictureControl control, int position);
+    void pictureChanged(Media::PictureControl control, int position);
     void VideoPropDefaultClick();
     void showProperties();
     QWidget *buildCachePage();

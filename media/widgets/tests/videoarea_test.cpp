@@ -139,6 +139,29 @@ TEST(VideoArea, KeepsTheFrameForResizesAndClears)
     EXPECT_LT(grey(area.picture(), 1, 1), 20);
 }
 
+// A still picture is shown as a frame is, colours kept (no channel swapped) and scaled to the area.
+TEST(VideoArea, ShowsAStillPictureInItsOwnColours)
+{
+    app();
+    VideoArea area;
+    area.resize(200, 100);
+    area.show();
+    area.setRenderMode(RenderMode::Software);
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 20));
+    for (int y = 0; y < 50; ++y)
+        for (int x = 50; x < 100; ++x)
+            picture.setPixel(x, y, qRgb(20, 60, 220));
+    area.presentPicture(picture);
+    const QImage shown = area.picture();
+    ASSERT_EQ(shown.size(), QSize(200, 100));
+    const QColor left = shown.pixelColor(40, 50), right = shown.pixelColor(160, 50);
+    EXPECT_NEAR(left.red(), 200, 8);
+    EXPECT_NEAR(left.blue(), 20, 8);
+    EXPECT_NEAR(right.red(), 20, 8);
+    EXPECT_NEAR(right.blue(), 220, 8);
+}
+
 TEST(VideoArea, TakesFramesFromAnotherThreadWhileResized)
 {
     app();

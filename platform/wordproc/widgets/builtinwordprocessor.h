@@ -10,9 +10,9 @@
 #include <platform/wordproc/wordprocessorsession.h>
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPointer>
 
-class QPlainTextEdit;
 class QWidget;
 
 namespace Mq::Platform::WordProc {

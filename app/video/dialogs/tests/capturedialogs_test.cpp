@@ -41,8 +41,8 @@ namespace {
 
 struct CaptureFake final : IVideoHandler
 {
-    int state = 5; // stopped on a frame
-    int PlayState() const override { return state; }
+    Mq::Media::EngineState state = Mq::Media::StateStopped;
+    Mq::Media::EngineState PlayState() const override { return state; }
     void Stop() override {}
     void StartPreview() override {}
     void GenerateTimeCodes() override {}
@@ -228,7 +228,7 @@ TEST(RecordingStatus, ShowsCapturedTimeDropsAndDiskAndStopsAfterThePlannedLength
     video.fake->folder = folder.path() + QLatin1Char('/');
     video.fake->file = QStringLiteral("talk.avi");
     video.fake->dropped = 3;
-    video.fake->state = 1; // the engine records while the window counts
+    video.fake->state = Mq::Media::StateRecording; // the engine records while the window counts
     Mq::Core::TSimpleMsgObj stop(10000);
     MessageCount sent(stop);
 

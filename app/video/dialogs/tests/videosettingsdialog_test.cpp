@@ -3,11 +3,11 @@
 // the capture device's picture controls, what acts at once, and what Ok and Cancel write.
 #include "dialogshots.h"
 
-#include <app/video/capturecontrols.h>
 #include <app/video/dialogs/videosettingsdialog.h>
 #include <app/video/tests/handlerrig.h>
 #include <app/video/videohandler.h>
 #include <core/settings/registrymanager.h>
+#include <media/engine/capturetables.h>
 #include <media/engine/videoengine.h>
 #include <platform/registry/hive.h>
 
@@ -32,34 +32,53 @@ using Mq::Platform::Registry::Hive;
 
 namespace {
 
-// A card with hue -180..180, brightness 0..255 and contrast 0..127; it refuses a hue of 99.
-struct FakeControls final : ICaptureControls
+// A card with hue -180..180, brightness 0..255 and contrast 0..127 and every standard; it refuses
+// a hue of 99 and any Sharpness. It records what was set: picture values, standards by their
+// stored names, other controls as "name=value".
+struct FakeControls final : Mq::Media::IV4l2Io
 {
-    bool QueryRange(PictureControl c, ControlRange &range) override
+    using PictureControl = Mq::Media::PictureControl;
+    using ControlRange = Mq::Media::ControlRange;
+
+    std::vector<Mq::Media::V4l2Input> inputs() override { return {}; }
+    bool setInput(int) override { return true; }
+    std::vector<Mq::Media::V4l2AudioInput> audioInputs() override { return {}; }
+    bool setAudioInput(int) override { return true; }
+    bool hasTuner() override { return false; }
+    uint64_t supportedStandards() override { return ~uint64_t(0); }
+    bool setStandard(uint64_t standard) override
     {
-        static const ControlRange ranges[3] = {
-            {-180, 180, 1, 0}, {0, 255, 1, 128}, {0, 127, 1, 64}};
-        range = ranges[int(c)];
+        for (const QString &name : Mq::Media::BroadcastStandardNames())
+            if (Mq::Media::BroadcastStandardId(name) == standard)
+                standards << name;
         return true;
     }
-    bool SetValue(PictureControl c, int value) override
+    std::optional<ControlRange> queryControl(PictureControl c) override
+    {
+        static const ControlRange ranges[3] = {
+            {-180, 180, 1, 0, 0}, {0, 255, 1, 128, 0}, {0, 127, 1, 64, 0}};
+        return ranges[int(c)];
+    }
+    std::optional<int32_t> control(PictureControl c) override { return values[int(c)]; }
+    bool setControl(PictureControl c, int32_t value) override
     {
         values[int(c)] = value;
         return !(c == PictureControl::Hue && value == 99);
     }
-    bool ApplyStandard(const QString &standard) override
+    std::vector<Mq::Media::V4l2Control> controls() override { return properties; }
+    bool setControlValue(uint32_t id, int32_t value) override
     {
-        standards << standard;
-        return true;
+        for (const Mq::Media::V4l2Control &p : properties)
+            if (p.id == id) {
+                set << QStringLiteral("%1=%2").arg(p.name).arg(value);
+                return p.name != "Sharpness";
+            }
+        return false;
     }
-    QList<DeviceProperty> Properties() override { return properties; }
-    bool SetProperty(const QString &name, int value) override
-    {
-        set << QStringLiteral("%1=%2").arg(name).arg(value);
-        return name != "Sharpness";
-    }
+    QString lastError() const override { return {}; }
+
     int values[3] = {-1, -1, -1};
-    QList<DeviceProperty> properties;
+    std::vector<Mq::Media::V4l2Control> properties;
     QStringList set;
     QStringList standards;
 };
@@ -296,7 +315,8 @@ TEST(VideoSettingsDialog, ConfigureVideoDeviceShowsTheDevicesControls)
 {
     DialogRig d(true);
     ASSERT_NE(d.controls, nullptr);
-    d.controls->properties = {{"Saturation", {0, 127, 1, 64}, 70}, {"Sharpness", {0, 15, 1, 8}, 8}};
+    d.controls->properties = {{1, "Saturation", {0, 127, 1, 64, 0}, 70},
+                              {2, "Sharpness", {0, 15, 1, 8, 0}, 8}};
     VideoSettingsDialog dialog(*d.handler, *d.rig.store, d.rig.prompts);
     dialog.show();
     QString status;
