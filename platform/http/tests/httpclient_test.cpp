@@ -136,6 +136,18 @@ TEST(HttpClient, AnAnswerShorterThanItsLengthIsCutShortByOneByteAlready)
         {"exact", {200, body, "text/plain", 0, body.size()}, true},
         {"one byte short", {200, body, "text/plain", 0, body.size() + 1}, false},
         {"nothing of it", {200, {}, "text/plain", 0, 5}, false},
+        {"an older server's answer, ended by closing",
+         {200, {}, {}, 0, -1, "HTTP/1.0 200 OK\r\nContent-Length: 11\r\n\r\n" + body},
+         false},
+        {"chunked, the closing chunk missing",
+         {200,
+          {},
+          {},
+          0,
+          -1,
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\na\r\n" + body +
+              "\r\n"},
+         false},
         {"compressed",
          {200,
           {},
@@ -158,7 +170,10 @@ TEST(HttpClient, AnAnswerShorterThanItsLengthIsCutShortByOneByteAlready)
             EXPECT_EQ(r.body, body);
         } else {
             EXPECT_EQ(r.errorText, QStringLiteral("The server's answer was cut short or broken."));
-            EXPECT_EQ(r.body, c.answer.body);
+            // What did come is handed back (nothing for the answer that brought none).
+            EXPECT_EQ(r.body, c.answer.body.isEmpty() && c.answer.announcedLength == 5
+                                  ? QByteArray()
+                                  : body);
         }
     }
 }
