@@ -531,6 +531,41 @@ TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
     }
 }
 
+// A second recording in the same session starts from nothing: its frame count, its time codes
+// and its clip hold only what it captured itself.
+TEST(Capture, ASecondRecordingStartsAfreshInTheSameEngine)
+{
+    CaptureRig rig;
+    const QString first = rig.engine.clipFile();
+    ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+    ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 60; }));
+    rig.engine.Stop();
+    ASSERT_EQ(rig.engine.GetState(), StateStopped) << rig.messages.join('\n').toStdString();
+    const int firstFrames = rig.engine.GetFrameCount();
+    ASSERT_GE(firstFrames, 60);
+
+    rig.engine.SetClipFile(rig.dir.filePath(QStringLiteral("second.avi")));
+    ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+    EXPECT_LT(rig.engine.GetRecordedFrameCount(), 20) << "the first recording's count went on";
+    EXPECT_EQ(rig.engine.GetTimeCodeCount(), 25 * 60 + 1) << "the planned length's entries";
+    ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 15; }));
+    rig.engine.Stop();
+    ASSERT_EQ(rig.engine.GetState(), StateStopped) << rig.messages.join('\n').toStdString();
+
+    const ReadBack back = readBack(rig.engine.clipFile());
+    EXPECT_GE(back.frames, 15);
+    EXPECT_LT(back.frames, firstFrames) << "the second clip holds the first one's frames";
+    EXPECT_EQ(rig.engine.GetFrameCount(), back.frames);
+    TTimeCodeSyncList side;
+    SideFileReport report;
+    double fps = 0;
+    ASSERT_TRUE(side.LoadFromFile(rig.engine.clipFile(), fps, report));
+    EXPECT_EQ(side.Count(), back.frames) << "one entry per frame of the second recording";
+    EXPECT_EQ(side.Entry(0).timeCode, 0);
+    EXPECT_EQ(side.Entry(0).mediaTime, 0);
+    EXPECT_EQ(readBack(first).frames, firstFrames) << "the first clip stays as it was";
+}
+
 // What a player sees of a recorded clip: its picture length by the file's header and by its
 // packets, and how long its sound runs.
 struct Timing
