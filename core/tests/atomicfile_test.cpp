@@ -180,6 +180,65 @@ TEST(AtomicWrite, FailureAfterTheTemporaryFileExistsLeavesNothingBehind)
     EXPECT_EQ(contents(path), "new");
 }
 
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// A new file gets the usual mode whatever mode the temporary file was made with; a replaced one
+// keeps exactly its own, special bits included.
+TEST(AtomicWrite, NewFilesGetTheUsualModeAndReplacedOnesKeepTheirOwn)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("new.usf");
+    ASSERT_EQ(WriteFileAtomically(fresh, "x"), 0);
+    EXPECT_EQ(modeOf(fresh), 0644u);
+
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755), mode_t(02640)}) {
+        SCOPED_TRACE(mode);
+        const QString path = dir.filePath("kept.usf");
+        ASSERT_EQ(WriteFileAtomically(path, "old"), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        ASSERT_EQ(WriteFileAtomically(path, "new"), 0);
+        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(contents(path), "new");
+    }
+}
+
+// A write through a link that fails half-way leaves the link a link, and the file it leads to
+// with its old bytes and mode; no temporary file stays beside either.
+TEST(AtomicWrite, FailureHalfWayThroughALinkLeavesLinkAndTargetAsTheyWere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/show.pac");
+    ASSERT_EQ(WriteFileAtomically(target, "old"), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    const QString link = dir.filePath("show.pac");
+    ASSERT_TRUE(QFile::link("real/show.pac", link));
+
+    FailNextAtomicWriteForTests(EIO);
+    EXPECT_EQ(WriteFileAtomically(link, "new"), EIO);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_EQ(hiddenFiles(dir.filePath("real")), QStringList{"show.pac"});
+    EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"show.pac"});
+
+    // The next write goes through as usual.
+    ASSERT_EQ(WriteFileAtomically(link, "new"), 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(modeOf(target), 0600u);
+}
+
 // A path through a link to a folder and ".." is where the system takes it (the folder above the
 // link's target), not where removing "link/.." from the text would lead: what was opened under
 // that name is what is saved, and the file beside the link is never touched.

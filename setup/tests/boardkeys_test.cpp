@@ -196,6 +196,21 @@ TEST_F(BoardKeysTest, AdrienneAddressGoesIntoEachDriverKeyThatExists)
     EXPECT_EQ(machineValue(Adrienne9xKey, MemoryAddressValue), Value::dword(0xC8000));
 }
 
+// A machine with the older driver only: its key gets the address although the newer family's
+// key, looked at first, is missing.
+TEST_F(BoardKeysTest, AdrienneAddressReachesTheOlderFamilysKeyAlone)
+{
+    ASSERT_TRUE(m_hive.createKey(Root::LocalMachine, Adrienne9xKey));
+    const NextResult result = m_keys.StoreAdrienneAddress(QStringLiteral("$D8000"));
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.message, QStringLiteral("Finished setting up Adrienne time code reader(9x)."));
+    EXPECT_EQ(machineValue(Adrienne9xKey, MemoryAddressValue), Value::dword(0xD8000));
+    EXPECT_FALSE(m_hive.keyExists(Root::LocalMachine, AdrienneNtKey)) << "no key is made";
+    QStringList errors;
+    EXPECT_EQ(m_keys.AdrienneAddress(errors), QStringLiteral("$D8000"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(BoardKeysTest, AdrienneAddressOutsideTheFirstMegabyteIsRefusedAndNothingWritten)
 {
     setDriverValue(AdrienneNtKey, MemoryAddressValue, 0xCC000);

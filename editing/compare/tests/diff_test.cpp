@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +179,52 @@ TEST(Diff, ScriptsAreValidForEditedUniqueSequences)
         SCOPED_TRACE(round);
         ASSERT_TRUE(d.Execute(a, b));
         expectValid(d, a, b);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Whatever lies between them, the items both sides share at their start and at their end are
+// matched row for row, at the ends of the list, with both sides' indexes.
+TEST(Diff, CommonRunsAtBothEndsAreAlwaysMatched)
+{
+    std::mt19937 rng(46);
+    TDiff d;
+    for (int round = 0; round < 2000; ++round) {
+        auto make = [&](size_t n, int alphabet) {
+            std::vector<int32_t> s(n);
+            for (int32_t &v : s)
+                v = int32_t('a' + rng() % unsigned(alphabet));
+            return s;
+        };
+        const auto head = make(rng() % 6, 3), tail = make(rng() % 6, 3);
+        auto a = make(rng() % 12, 3), b = make(rng() % 12, 3);
+        a.insert(a.begin(), head.begin(), head.end());
+        b.insert(b.begin(), head.begin(), head.end());
+        a.insert(a.end(), tail.begin(), tail.end());
+        b.insert(b.end(), tail.begin(), tail.end());
+        // The longest shared runs, not overlapping each other on the shorter side.
+        const size_t shorter = std::min(a.size(), b.size());
+        size_t front = 0, back = 0;
+        while (front < shorter && a[front] == b[front])
+            ++front;
+        while (back < shorter - front && a[a.size() - 1 - back] == b[b.size() - 1 - back])
+            ++back;
+
+        ASSERT_TRUE(d.Execute(a, b));
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " " << std::string(a.begin(), a.end()) << " | "
+                     << std::string(b.begin(), b.end()) << " -> " << rows(d));
+        expectValid(d, a, b);
+        const auto &changes = d.Changes();
+        ASSERT_GE(changes.size(), front + back);
+        for (size_t i = 0; i < front; ++i)
+            ASSERT_EQ(changes[i], (CompareRecord{dkMatch, 0, int32_t(i), int32_t(i), a[i], b[i]}));
+        for (size_t i = 1; i <= back; ++i) {
+            const auto i1 = int32_t(a.size() - i), i2 = int32_t(b.size() - i);
+            ASSERT_EQ(changes[changes.size() - i],
+                      (CompareRecord{dkMatch, 0, i1, i2, a[size_t(i1)], b[size_t(i2)]}));
+        }
         if (HasFatalFailure())
             return;
     }

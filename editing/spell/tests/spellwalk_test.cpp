@@ -279,6 +279,75 @@ TEST_F(SpellWalkTest, ReplaceAllChangesWholeWordsOnlyAndCountsThem)
     EXPECT_EQ(stop(walk), (Stop{0, 0, 15, "zzq"}));
 }
 
+// After a replacement of another length, checking goes on right after the new text: never inside
+// it (its words are the subtitler's own), never past the next word.
+TEST_F(SpellWalkTest, CheckingResumesRightAfterAReplacementOfAnotherLength)
+{
+    const struct
+    {
+        const char *name;
+        const char *row;
+        int ignores; // answers before the replacement
+        bool all;
+        const char *replacement;
+        const char *changed;
+        Stop next; // index -1: the walk finishes
+    } cases[] = {
+        {"shorter: the next word starts inside the old word's length",
+         "tehhh zq",
+         0,
+         false,
+         "the",
+         "the zq",
+         {0, 0, 4, "zq"}},
+        {"longer, with a word of its own the engine does not know",
+         "teh zq",
+         0,
+         false,
+         "zzz cat",
+         "zzz cat zq",
+         {0, 0, 8, "zq"}},
+        {"replace all: earlier occurrences in the row shrink too",
+         "ttehhh ttehhh zq",
+         1,
+         true,
+         "the",
+         "the the zq",
+         {0, 0, 8, "zq"}},
+        {"replace all, longer: earlier occurrences grow",
+         "teh teh teh zq",
+         2,
+         true,
+         "zzzz",
+         "zzzz zzzz zzzz zq",
+         {0, 0, 15, "zq"}},
+        {"replace all of the last word", "zq teh", 1, true, "the", "zq the", {-1, 0, 0, ""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.Clear();
+        add({QString::fromUtf8(c.row)});
+        SpellWalk walk(doc, *engine);
+        walk.Start(0);
+        walk.Check();
+        for (int i = 0; i < c.ignores; ++i)
+            walk.Ignore();
+        ASSERT_EQ(walk.state(), SpellWalk::State::AtWord);
+        const QString replacement = QString::fromUtf8(c.replacement);
+        if (c.all)
+            walk.ReplaceAll(replacement);
+        else
+            walk.Replace(replacement);
+        EXPECT_EQ(doc.At(0).Lines[11], QString::fromUtf8(c.changed));
+        if (c.next.index < 0) {
+            EXPECT_EQ(walk.state(), SpellWalk::State::Finished) << stop(walk);
+        } else {
+            EXPECT_EQ(walk.state(), SpellWalk::State::AtWord);
+            EXPECT_EQ(stop(walk), c.next);
+        }
+    }
+}
+
 TEST_F(SpellWalkTest, ReplaceAllStartsAtTheSubtitleBeingChecked)
 {
     add({"tteh before"});         // 0: before the start, left alone

@@ -283,4 +283,34 @@ TEST(XmlUtility, EventParserDeliversNestedEntitiesOnce)
     EXPECT_EQ(events.join(QLatin1Char(' ')), QStringLiteral("2r 0x-x 0| 0x-x 2i 0& 3i 3r"));
 }
 
+// The current element follows the nesting: back to the parent after each end, in mixed content
+// too. White space is dropped between the USF document's elements only: inside its text it is
+// the subtitle's own.
+TEST(XmlUtility, CurrentElementAndWhiteSpaceFollowTheNesting)
+{
+    XmlFixture f;
+    f.put(QStringLiteral("mixed.xml"), "<r>head<i>x<b>y</b>z</i>tail<e/>end</r>");
+    f.document.Add([] {
+        Mq::Core::MQText t = Mq::Core::InitMQText();
+        t.InCue = 1000;
+        t.OutCue = 2000;
+        t.Lines[11] = QStringLiteral("<a> <b>");
+        return t;
+    }());
+    const QString got = f.script(QStringLiteral(R"(
+procedure Main;
+begin
+  x.ParserCharDataCallBack := @OnChars;
+  Check('parse', B(x.ParseDataSource(D + '\mixed.xml')), 'T');
+  Check('events', Log, 'C(r):head|C(i):x|C(b):y|C(i):z|C(r):tail|C(r):end|');
+  x.CreateUSFDocument('Title', True, False);
+  Check('usf saved', B(x.SaveToFile(D + '\usf.xml')), 'T');
+end;)"));
+    EXPECT_EQ(got, QString());
+    const QByteArray usf = f.bytes(QStringLiteral("usf.xml"));
+    EXPECT_TRUE(usf.contains("<text alignment=\"BottomLeft\"><i>a</i> <i>b</i><br/></text>"))
+        << usf.toStdString();
+    EXPECT_TRUE(usf.contains("<statistics><SubtitleCount>")) << usf.toStdString();
+}
+
 } // namespace

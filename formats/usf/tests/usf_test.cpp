@@ -125,6 +125,132 @@ TEST(Usf, WritesTheDocumentByteForByte)
     EXPECT_EQ(bytes, golden) << "actual output in /tmp/golden.actual.usf";
 }
 
+namespace {
+
+// The text of the first element of that name in written XML.
+QByteArray element(const QByteArray &xml, const QByteArray &name)
+{
+    const QByteArray open = '<' + name + '>';
+    const qsizetype from = xml.indexOf(open);
+    const qsizetype to = xml.indexOf("</" + name + '>', from);
+    return from < 0 || to < 0 ? QByteArray("(none)")
+                              : xml.mid(from + open.size(), to - from - open.size());
+}
+
+} // namespace
+
+// The statistics come from the subtitles that are written: the new document's placeholder counts
+// only when it is written, unset cues are passed over at either end, and the count is always the
+// document's.
+TEST(Usf, StatisticsFollowTheZeroSubtitleSettingAndSkipUnsetCues)
+{
+    const MQText placeholder = subtitle(0, Core::FramesToMs(8));
+    const struct
+    {
+        const char *name;
+        std::vector<MQText> subtitles;
+        bool includeZero;
+        const char *count, *start, *stop, *length;
+        int written;
+    } cases[] = {
+        {"placeholder written",
+         {placeholder, subtitle(2000, 4000)},
+         true,
+         "2",
+         "00:00:00.000",
+         "00:00:04.000",
+         "00:00:04.000",
+         2},
+        {"placeholder left out",
+         {placeholder, subtitle(2000, 4000)},
+         false,
+         "2",
+         "00:00:02.000",
+         "00:00:04.000",
+         "00:00:02.000",
+         1},
+        {"only the placeholder, left out",
+         {placeholder},
+         false,
+         "1",
+         "00:00:00.000",
+         "00:00:00.000",
+         "00:00:00.000",
+         0},
+        {"unset cues at both ends",
+         {subtitle(-1, 1000), subtitle(3000, 5000), subtitle(6000, -1)},
+         false,
+         "3",
+         "00:00:03.000",
+         "00:00:05.000",
+         "00:00:02.000",
+         3},
+        {"a cue of 0 that is no placeholder",
+         {subtitle(0, 2000), subtitle(2500, 3000)},
+         false,
+         "2",
+         "00:00:00.000",
+         "00:00:03.000",
+         "00:00:03.000",
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Core::TMemManager doc;
+        doc.Clear();
+        for (const MQText &t : c.subtitles)
+            doc.Add(t);
+        UsfWriteSettings settings;
+        settings.IncludeZeroSubtitle = c.includeZero;
+        FormatOperation op;
+        const QByteArray xml = BuildUSFDocument(doc, QStringLiteral("s.usf"), settings, op);
+        EXPECT_EQ(element(xml, "SubtitleCount"), c.count);
+        EXPECT_EQ(element(xml, "StartTime"), c.start);
+        EXPECT_EQ(element(xml, "StopTime"), c.stop);
+        EXPECT_EQ(element(xml, "Length"), c.length);
+        EXPECT_EQ(xml.count("<subtitle "), c.written);
+    }
+}
+
+// Each header default applies only to its own empty field, and what the document holds wins.
+TEST(Usf, HeaderDefaultsFillOnlyTheirOwnEmptyFields)
+{
+    FixedClock clock;
+    Core::TMemManager doc;
+    doc.Clear();
+    doc.Add(subtitle(1000, 2000));
+    UsfWriteSettings settings;
+    settings.LocaleLanguageName = QStringLiteral("English");
+    settings.LocaleLanguageCode = QStringLiteral("ENU");
+    settings.FontName = QStringLiteral("Verdana");
+    FormatOperation op;
+
+    Core::MetaData &m = doc.GetMetaData();
+    m.Title = QStringLiteral("Own title");
+    m.Language = QStringLiteral("Danish");
+    QByteArray xml = BuildUSFDocument(doc, QStringLiteral("/f/name.usf"), settings, op);
+    EXPECT_EQ(element(xml, "title"), "Own title");
+    EXPECT_TRUE(xml.contains("<language code=\"ENU\">Danish</language>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("face=\"Verdana\""));
+    EXPECT_FALSE(xml.contains("<sourcefile>"));
+
+    m.Title.clear();
+    m.Language.clear();
+    m.LanguageCode = QStringLiteral("DAN");
+    m.TranslatorName = QStringLiteral("Tina");
+    m.EditorName = QStringLiteral("Ed");
+    settings.SourceFile = QStringLiteral("from.pac");
+    xml = BuildUSFDocument(doc, QStringLiteral("/f/name.usf"), settings, op);
+    EXPECT_EQ(element(xml, "title"), "name.usf");
+    EXPECT_TRUE(xml.contains("<language code=\"DAN\">English</language>")) << xml.constData();
+    // The author is the translator; the editor keeps its own name.
+    EXPECT_TRUE(xml.contains("<author>\n      <name>Tina</name>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<editor>\n      <name>Ed</name>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<comment></comment>\n    <sourcefile>from.pac</sourcefile>\n"
+                             "  </metadata>"))
+        << xml.constData();
+}
+
 TEST(Usf, WriterMarkupEdgeCases)
 {
     MQText centred = subtitle(1000, 2000);

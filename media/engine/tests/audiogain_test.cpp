@@ -2,10 +2,18 @@
 #include <media/engine/audiogain.h>
 #include <media/engine/audiosink.h>
 #include <media/engine/clock.h>
+#include <media/engine/videoengine.h>
+
+#include "clipfixtures.h"
+#include "readingsink.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+
+#include <QElapsedTimer>
+#include <thread>
 
 namespace Mq::Media {
 namespace {
@@ -107,6 +115,93 @@ TEST(AudioSink, FollowsThePlaybackClock)
     // A device that still holds 300 ms hears these frames at 500 ms: they are due now.
     out = sink.take(10, 300);
     EXPECT_NEAR(out[2], 0, 45);
+}
+
+// A device output the test reads itself, at the pace a device would: what the engine hands to
+// the speakers. Taking sound faster than it plays would leave the clip's sound behind the output.
+class TapSink final : public AudioSink
+{
+public:
+    explicit TapSink(int rate) : AudioSink(AudioFormat{rate}) {}
+    bool isDevice() const override { return true; }
+    bool start(int64_t start, const PlaybackClock *) override
+    {
+        resetBuffer(start, nullptr);
+        return true;
+    }
+    void stop() override {}
+    // Left and right energy of the next `frames` frames of sound that is not silence; zero when
+    // none came within two seconds.
+    std::pair<double, double> loudness(int frames)
+    {
+        double left = 0, right = 0;
+        int heard = 0;
+        if (!m_played.isValid())
+            m_played.start(); // the test thread's own pace, from its first look
+        QElapsedTimer waited;
+        waited.start();
+        while (heard < frames && waited.elapsed() < 2000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const int64_t due = m_played.elapsed() * format().sampleRate / 1000 - m_taken;
+            if (due <= 0)
+                continue;
+            std::vector<int16_t> out(size_t(due) * 2);
+            consume(out.data(), int(due), 0);
+            m_taken += due;
+            for (size_t i = 0; i < out.size(); i += 2) {
+                if (out[i] == 0 && out[i + 1] == 0)
+                    continue;
+                left += double(out[i]) * out[i];
+                right += double(out[i + 1]) * out[i + 1];
+                ++heard;
+            }
+        }
+        return {left, right};
+    }
+
+private:
+    // The test thread's only.
+    QElapsedTimer m_played;
+    int64_t m_taken = 0;
+};
+
+// The balance reaches the sound the subtitler hears: positive turns the left channel down,
+// negative the right, set before playing or while the clip plays.
+TEST(AudioGain, TheBalanceTurnsDownTheChannelItNamesWhileTheClipPlays)
+{
+    Fixture::ensureApplication();
+    Fixture::ReadingSink frames;
+    VideoEngine engine;
+    TapSink *tap = nullptr;
+    engine.setAudioSinkFactory([&](int rate, bool *) {
+        auto sink = std::make_unique<TapSink>(rate);
+        tap = sink.get();
+        return sink;
+    });
+    engine.SetPreferences(&frames, nullptr);
+    engine.SetClipFile(Fixture::clipPath("h264.mp4")); // a tone alike on both channels
+    ASSERT_TRUE(engine.InitializeFilePlayer());
+    engine.SetVolume(100);
+    engine.SetBalance(60);
+    engine.Play();
+    ASSERT_NE(tap, nullptr);
+    auto [left, right] = tap->loudness(2048);
+    ASSERT_GT(right, 0) << "no sound came";
+    // 36 dB down: the left has about a four-thousandth of the right's energy.
+    EXPECT_LT(left, right / 1000) << "balance 60";
+
+    engine.SetBalance(-60);
+    // What was decoded before the change plays out first; the change shows within seconds.
+    bool turned = false;
+    for (int chunk = 0; chunk < 100 && !turned; ++chunk) {
+        std::tie(left, right) = tap->loudness(2048);
+        turned = left > 0 && right < left / 1000;
+        if (left + right == 0)
+            break; // the sound stopped
+    }
+    EXPECT_TRUE(turned) << "balance -60 set while playing never turned the right channel down";
+    engine.Stop();
+    engine.TearDownGraph();
 }
 
 } // namespace

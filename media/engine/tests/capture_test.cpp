@@ -6,6 +6,7 @@
 #include <media/engine/capturedevices.h>
 #include <media/engine/capturestamper.h>
 #include <media/engine/capturetables.h>
+#include <media/engine/recorder.h>
 #include <media/engine/videoengine.h>
 #include <media/timecode/timecodesynclist.h>
 
@@ -34,6 +35,7 @@ extern "C" {
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <chrono>
 #include <functional>
@@ -102,6 +104,101 @@ TEST(CaptureTables, AudioFormatsFollowTheIndex)
 }
 
 // --- The analog card's routing ---------------------------------------------------------------
+
+// Of the sizes a device offers, the recording takes the one nearest to the wanted one in both
+// directions at once; of two as near, the first offered.
+TEST(CaptureTables, TheNearestOfferedSizeIsTaken)
+{
+    const QSize wanted(320, 240);
+    const struct
+    {
+        const char *what;
+        std::vector<QSize> offered;
+        QSize chosen;
+    } cases[] = {
+        {"nothing offered", {}, wanted},
+        {"the wanted size among others", {{640, 480}, {320, 240}, {160, 120}}, wanted},
+        {"the nearest, neither first nor last",
+         {{720, 576}, {352, 288}, {160, 120}},
+         QSize(352, 288)},
+        {"larger but nearer than smaller", {{160, 120}, {384, 288}}, QSize(384, 288)},
+        {"smaller but nearer than larger", {{1920, 1080}, {176, 144}}, QSize(176, 144)},
+        {"near in both directions beats exact in one", {{320, 400}, {360, 280}}, QSize(360, 280)},
+        {"of two as near, the first", {{340, 240}, {300, 240}}, QSize(340, 240)},
+        {"of two as near, the first, reversed", {{300, 240}, {340, 240}}, QSize(300, 240)},
+        {"huge sizes do not overflow", {{65535, 65535}, {40000, 40000}}, QSize(40000, 40000)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NearestCaptureSize(c.offered, wanted), c.chosen);
+    }
+}
+
+// The recorder cuts the sound into the encoder's blocks as it comes; at Stop the last, shorter
+// block goes into the clip too, so it holds every sample captured, the last ones last.
+TEST(Recorder, KeepsEverySampleUpToTheLastPartialBlock)
+{
+    for (const int total : {4410, 4096, 300}) {
+        SCOPED_TRACE(total);
+        QTemporaryDir dir;
+        RecorderSettings settings;
+        settings.file = dir.filePath(QStringLiteral("sound.avi"));
+        QStringList messages;
+        const CaptureReporter report{[](const QString &) {},
+                                     [&](const QString &m) { messages << m; }};
+        Recorder recorder;
+        ASSERT_TRUE(recorder.open(settings, report)) << messages.join('\n').toStdString();
+
+        AvFramePtr picture = makeFrame();
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = 320;
+        picture->height = 240;
+        ASSERT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(av_frame_make_writable(picture.get()), 0);
+            std::memset(picture->data[0], 16 + i * 40, size_t(picture->linesize[0]) * 240);
+            ASSERT_TRUE(recorder.writeVideo(picture.get(), i));
+        }
+        // Stereo blocks of 441 samples (the last one shorter), each sample numbered.
+        for (int done = 0; done < total;) {
+            const int n = std::min(441, total - done);
+            AvFramePtr sound = makeFrame();
+            sound->format = AV_SAMPLE_FMT_S16;
+            sound->sample_rate = 44100;
+            sound->nb_samples = n;
+            av_channel_layout_default(&sound->ch_layout, 2);
+            ASSERT_EQ(av_frame_get_buffer(sound.get(), 0), 0);
+            auto *samples = reinterpret_cast<int16_t *>(sound->data[0]);
+            for (int k = 0; k < n; ++k)
+                samples[2 * k] = samples[2 * k + 1] = int16_t(1 + done + k);
+            ASSERT_TRUE(recorder.writeAudio(sound.get()));
+            done += n;
+        }
+        ASSERT_TRUE(recorder.close()) << recorder.writeError().toStdString();
+
+        AVFormatContext *in = nullptr;
+        ASSERT_EQ(avformat_open_input(&in, QFile::encodeName(settings.file).constData(), nullptr,
+                                      nullptr),
+                  0);
+        avformat_find_stream_info(in, nullptr);
+        const int audio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        ASSERT_GE(audio, 0);
+        QByteArray pcm;
+        AVPacket *packet = av_packet_alloc();
+        while (av_read_frame(in, packet) >= 0) {
+            if (packet->stream_index == audio)
+                pcm.append(reinterpret_cast<const char *>(packet->data), packet->size);
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&in);
+        ASSERT_EQ(pcm.size(), qsizetype(total) * 4) << "samples in the clip";
+        const auto *back = reinterpret_cast<const int16_t *>(pcm.constData());
+        EXPECT_EQ(back[0], 1);
+        EXPECT_EQ(back[2 * (total - 1)], total);
+        EXPECT_EQ(back[2 * (total - 1) + 1], total);
+    }
+}
 
 TEST(AnalogRouting, RoutesTheLastCompositeInputAndTheTunerSound)
 {
@@ -432,6 +529,41 @@ TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
         EXPECT_EQ(side.Entry(0).timeCode, 0);
         EXPECT_EQ(side.Entry(side.Count() - 1).timeCode, (back.frames - 1) * 40);
     }
+}
+
+// A second recording in the same session starts from nothing: its frame count, its time codes
+// and its clip hold only what it captured itself.
+TEST(Capture, ASecondRecordingStartsAfreshInTheSameEngine)
+{
+    CaptureRig rig;
+    const QString first = rig.engine.clipFile();
+    ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+    ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 60; }));
+    rig.engine.Stop();
+    ASSERT_EQ(rig.engine.GetState(), StateStopped) << rig.messages.join('\n').toStdString();
+    const int firstFrames = rig.engine.GetFrameCount();
+    ASSERT_GE(firstFrames, 60);
+
+    rig.engine.SetClipFile(rig.dir.filePath(QStringLiteral("second.avi")));
+    ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+    EXPECT_LT(rig.engine.GetRecordedFrameCount(), 20) << "the first recording's count went on";
+    EXPECT_EQ(rig.engine.GetTimeCodeCount(), 25 * 60 + 1) << "the planned length's entries";
+    ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 15; }));
+    rig.engine.Stop();
+    ASSERT_EQ(rig.engine.GetState(), StateStopped) << rig.messages.join('\n').toStdString();
+
+    const ReadBack back = readBack(rig.engine.clipFile());
+    EXPECT_GE(back.frames, 15);
+    EXPECT_LT(back.frames, firstFrames) << "the second clip holds the first one's frames";
+    EXPECT_EQ(rig.engine.GetFrameCount(), back.frames);
+    TTimeCodeSyncList side;
+    SideFileReport report;
+    double fps = 0;
+    ASSERT_TRUE(side.LoadFromFile(rig.engine.clipFile(), fps, report));
+    EXPECT_EQ(side.Count(), back.frames) << "one entry per frame of the second recording";
+    EXPECT_EQ(side.Entry(0).timeCode, 0);
+    EXPECT_EQ(side.Entry(0).mediaTime, 0);
+    EXPECT_EQ(readBack(first).frames, firstFrames) << "the first clip stays as it was";
 }
 
 // What a player sees of a recorded clip: its picture length by the file's header and by its

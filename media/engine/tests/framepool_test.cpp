@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -176,6 +181,90 @@ TEST(FramePool, WarmingFillsTheLatestSizeWhateverOtherSizesHold)
     EXPECT_EQ(pool->allocated(), warmed) << "fresh memory for a size that was warmed";
     // The large pictures held all along are still theirs.
     EXPECT_EQ(Fixture::pictureMd5(*largeHeld.back()), Fixture::reference("dv.dv").md5.value(47));
+}
+
+// A decoder context for pictures taken straight from the pool, as a decoder's threads take them.
+struct DirectPool
+{
+    FramePool pool;
+    AvCodecContextPtr ctx{avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264))};
+    DirectPool() { pool.attach(ctx.get()); }
+    AvFramePtr picture(AVPixelFormat format, int width, int height)
+    {
+        AvFramePtr frame = makeFrame();
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        ctx->pix_fmt = format;
+        ctx->width = width;
+        ctx->height = height;
+        EXPECT_EQ(ctx->get_buffer2(ctx.get(), frame.get(), 0), 0);
+        return frame;
+    }
+};
+
+// Every plane has the room FFmpeg's own buffers have: the padded size, the codec's stride and
+// 16 + 64 - 1 bytes past the plane for wide reads. Sizes whose planes end on a page boundary show
+// a pool that counts on rounding for that room.
+TEST(FramePool, EveryPlaneKeepsFfmpegsPaddingAtEverySize)
+{
+    DirectPool direct;
+    ASSERT_TRUE(direct.ctx && direct.ctx->get_buffer2 != avcodec_default_get_buffer2);
+    for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_NV12}) {
+        for (int width = 16; width <= 768; width += 16) {
+            for (int height = 16; height <= 272; height += 16) {
+                SCOPED_TRACE(testing::Message()
+                             << av_get_pix_fmt_name(format) << " " << width << "x" << height);
+                AvFramePtr frame = direct.picture(format, width, height);
+                int w = width, h = height;
+                int align[AV_NUM_DATA_POINTERS] = {};
+                avcodec_align_dimensions2(direct.ctx.get(), &w, &h, align);
+                ptrdiff_t linesizes[4] = {};
+                for (int i = 0; i < 4; ++i)
+                    linesizes[i] = frame->linesize[i];
+                size_t sizes[4] = {};
+                ASSERT_GE(av_image_fill_plane_sizes(sizes, format, h, linesizes), 0);
+                for (int i = 0; i < 4 && sizes[i]; ++i) {
+                    ASSERT_NE(frame->buf[i], nullptr) << "plane " << i;
+                    EXPECT_GE(frame->linesize[i], av_image_get_linesize(format, width, i));
+                    if (align[i] > 0) {
+                        EXPECT_EQ(frame->linesize[i] % align[i], 0) << "plane " << i;
+                    }
+                    EXPECT_EQ(reinterpret_cast<uintptr_t>(frame->data[i]) % 64, 0u);
+                    EXPECT_GE(frame->buf[i]->size, sizes[i] + 16 + 64 - 1) << "plane " << i;
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// A buffer given back serves the next picture of its size, also after pictures of other sizes
+// came in between; a picture of a size not seen before takes fresh memory.
+TEST(FramePool, GivenBackBuffersServeTheirOwnSizeAcrossOtherSizes)
+{
+    DirectPool direct;
+    const uint8_t *smallPlane = direct.picture(AV_PIX_FMT_YUV420P, 320, 240)->data[0];
+    const int64_t afterSmall = direct.pool.allocated();
+    EXPECT_EQ(afterSmall, 3);
+    const uint8_t *largePlane = direct.picture(AV_PIX_FMT_YUV420P, 720, 576)->data[0];
+    EXPECT_EQ(direct.pool.allocated(), afterSmall + 3);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        AvFramePtr small = direct.picture(AV_PIX_FMT_YUV420P, 320, 240);
+        EXPECT_EQ(small->data[0], smallPlane);
+        AvFramePtr large = direct.picture(AV_PIX_FMT_YUV420P, 720, 576);
+        EXPECT_EQ(large->data[0], largePlane);
+        // Both held: a second picture of a size needs a buffer of its own.
+        AvFramePtr second = direct.picture(AV_PIX_FMT_YUV420P, 320, 240);
+        EXPECT_NE(second->data[0], smallPlane);
+    }
+    EXPECT_EQ(direct.pool.allocated(), afterSmall + 6);
+    // Another format of the same size is another shape.
+    AvFramePtr nv12 = direct.picture(AV_PIX_FMT_NV12, 320, 240);
+    EXPECT_EQ(direct.pool.allocated(), afterSmall + 8);
 }
 
 // Warming stops when asked, and a pool that has seen no picture has nothing to warm.

@@ -407,6 +407,9 @@ TEST(FrameGrabber, ThumbnailsShowTheirFramesAndTheLastSlotGetsOne)
         {"h264.mp4", 47, 12, QSize(96, 72)},
         {"mjpeg.avi", 0, 1, QSize(160, 120)},
         {"mpeg2.ts", 60, 6, QSize()},
+        // Key frames every 25 frames, pictures in another order than shown.
+        {"mpeg2.ts", 24, 3, QSize(80, 60)},
+        {"mpeg2.ts", 74, 2, QSize(80, 60)},
     };
     for (const Case &c : cases) {
         const QString path = Fixture::clipPath(c.clip);
@@ -451,6 +454,12 @@ TEST(FrameGrabber, EverySlotShowsExactlyItsFrameUpToTheClipsEnd)
         {0, 2, {0, 2}},
         {30, 4, {30, 31, 33, 34}},
         {100, 7, {100, 101, 102, 104, 105, 106, 107}},
+        // Across the groups of pictures (key frames every 50): the last frame of a group, the
+        // first of the next, and a run over the edge.
+        {48, 4, {48, 49, 51, 52}},
+        {49, 2, {49, 51}},
+        {150, 1, {151}},
+        {199, 3, {199, 201, 202}},
         {245, 4, {245, 246, 248, 249}}, // the last slot gets the clip's last frame
         {246, 5, {246, 247, 249, -1, -1}},
         {249, 3, {249, -1, -1}},

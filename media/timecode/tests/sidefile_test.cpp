@@ -204,6 +204,34 @@ TEST(SideFile, IgnoresRatesThatAreNotSaneAndStopsAtFieldsThatAreNotNumbers)
     EXPECT_FALSE(parse("00:00:00:01, 5, 0, zz\r\n").ok);
 }
 
+// The rate line takes effect before the lines after it are read, so their frame numbers count at
+// the file's rate; the sane range includes its ends.
+TEST(SideFile, TheRateLineGovernsTheLinesAfterItAndItsRangeIncludesItsEnds)
+{
+    FrameRateScope rate(25);
+    const Parsed p = parse("$FPS 30.000\r\n00:00:00:15, 0, 0, 0, 0\r\n00:00:01:27, 0, 0, 0, 0\r\n");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.fps, 30.0);
+    ASSERT_EQ(p.entries.size(), 2u);
+    EXPECT_EQ(p.entries[0].timeCode, 500);  // frame 15 of 30, not of 25 (600)
+    EXPECT_EQ(p.entries[1].timeCode, 1900); // frame 27 does not exist at 25
+
+    const struct
+    {
+        const char *rate;
+        double fps; // -1: ignored
+    } cases[] = {{"1", 1.0}, {"0.999", -1}, {"300", 300.0}, {"300.001", -1}, {"59.940", 59.94}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        Mq::Core::SetFrameRate(25);
+        const Parsed q = parse(QByteArray("$FPS ") + c.rate + "\r\n");
+        EXPECT_TRUE(q.ok);
+        EXPECT_EQ(q.fps, c.fps);
+        EXPECT_EQ(Mq::Core::GetFrameRate(), c.fps < 0 ? 25.0 : c.fps);
+        EXPECT_EQ(q.warnings.size(), c.fps < 0 ? 1 : 0);
+    }
+}
+
 TEST(SideFile, FailedLoadClearsTheListAndNeverWritesBackOverTheFile)
 {
     FrameRateScope rate(25);

@@ -121,4 +121,52 @@ TEST(HttpClient, CancelEndsAWaitingRequest)
     EXPECT_EQ(r.errorText, QStringLiteral("Cancelled."));
 }
 
+// An answer is whole only when every announced byte came: one byte short is cut short, and what
+// did come is still handed back. A compressed answer announces its compressed size and is whole.
+TEST(HttpClient, AnAnswerShorterThanItsLengthIsCutShortByOneByteAlready)
+{
+    const QByteArray body = "0123456789";
+    const QByteArray packed = qCompress(body).mid(4); // a zlib stream, as "deflate" carries it
+    const struct
+    {
+        const char *name;
+        CannedAnswer answer;
+        bool ok;
+    } cases[] = {
+        {"exact", {200, body, "text/plain", 0, body.size()}, true},
+        {"one byte short", {200, body, "text/plain", 0, body.size() + 1}, false},
+        {"nothing of it", {200, {}, "text/plain", 0, 5}, false},
+        {"an older server's answer, ended by closing",
+         {200, {}, {}, 0, -1, "HTTP/1.0 200 OK\r\nContent-Length: 11\r\n\r\n" + body},
+         false},
+        {"compressed",
+         {200,
+          {},
+          {},
+          0,
+          -1,
+          "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: deflate\r\n"
+          "Content-Length: " +
+              QByteArray::number(packed.size()) + "\r\nConnection: close\r\n\r\n" + packed},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.answer = [&](const QByteArray &) { return c.answer; };
+        HttpClient client;
+        const HttpResult r = client.get(server.url("/t"), 3000);
+        EXPECT_EQ(r.ok, c.ok) << r.errorText.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(r.body, body);
+        } else {
+            EXPECT_EQ(r.errorText, QStringLiteral("The server's answer was cut short or broken."));
+            // What did come is handed back (nothing for the answer that brought none).
+            EXPECT_EQ(r.body, c.answer.body.isEmpty() && c.answer.announcedLength == 5
+                                  ? QByteArray()
+                                  : body);
+        }
+    }
+}
+
 } // namespace
