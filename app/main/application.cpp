@@ -61,6 +61,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <cstdlib>
+
 namespace Mq::App {
 
 // The formats' questions through the prompt service.
@@ -163,6 +165,12 @@ void Application::CreateMainWindow()
     MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout, *m_prompts,
                                 m_video,     *m_formats, *m_mailer,      videoArea};
     m_window = std::make_unique<TForm1>(services);
+    // A command placed but not defined, or defined twice, would leave a dead or doubled menu
+    // item: the registry has logged each problem; the editor refuses to run with them.
+    if (!m_window->Commands().Problems().isEmpty()) {
+        Core::LogLine(QStringLiteral("The command set is broken; the editor does not start."));
+        std::exit(EXIT_FAILURE);
+    }
     // Video cache mode and the video commands make the handler through the holder; the window
     // gives each new one its video area and track bar, which builds its engine once.
     m_video.setFactory([this]() -> std::unique_ptr<IVideoHandler> {
@@ -312,7 +320,7 @@ void Application::PutHotkeys()
     QString error;
     if (!m_hotkeys->PutMenuItems(&error))
         Core::LogLine(QStringLiteral("Hot keys: ") + error);
-    m_window->Commands().bind("SetupKeyboardconfiguration", m_window.get(), [this] {
+    m_window->Commands().bind(Cmd::SetupKeyboardconfiguration, m_window.get(), [this] {
         Hotkeys::THotkeys dialog(*m_hotkeys, *m_prompts, m_window.get());
         dialog.execute();
     });
@@ -378,9 +386,10 @@ void Application::LoadPlugins()
 void Application::RegisterBuiltInFormats()
 {
     m_formats->RegisterBuiltInFormats(m_plugins.get());
-    m_window->Commands().bind("ToolsBatchprocessing", m_window.get(), [this] { batchConvert(); });
+    m_window->Commands().bind(Cmd::ToolsBatchprocessing, m_window.get(),
+                              [this] { batchConvert(); });
     // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
-    m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
+    m_window->Commands().bind(Cmd::ToolsFileCompare, m_window.get(), [this] {
         m_window->Files().StoreEditor();
         Editing::CompareWidgets::TCompareForm &form = compareForm();
         form.LoadCurrentDocument(m_document->current(),

@@ -199,10 +199,10 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
     m_commands->showAll();
     m_mail->Load(store.hive());
-    m_commands->action(QStringLiteral("SetupNotesWindow"))->setChecked(m_notesDock->isHidden());
-    m_commands->action(QStringLiteral("SetupOverViewWindow"))->setChecked(store.OverViewWindowOff);
-    m_commands->action(QStringLiteral("SetupLowerWindow"))->setChecked(store.LowerPreviewWindowOff);
-    m_commands->action(QStringLiteral("SetupUpperWindow"))->setChecked(store.UpperPreviewWindowOff);
+    m_commands->action(Cmd::SetupNotesWindow)->setChecked(m_notesDock->isHidden());
+    m_commands->action(Cmd::SetupOverViewWindow)->setChecked(store.OverViewWindowOff);
+    m_commands->action(Cmd::SetupLowerWindow)->setChecked(store.LowerPreviewWindowOff);
+    m_commands->action(Cmd::SetupUpperWindow)->setChecked(store.UpperPreviewWindowOff);
     applyWindowToggles();
     m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
     m_stage->rightIndent()->setValue(store.ListboxRightIndent);
@@ -304,14 +304,14 @@ void TForm1::buildDocks()
     // The "Font color" button drops down the colour items and applies the last one chosen.
     auto *colors = new QMenu(m_colorBar);
     for (const FontColor &c : FontColors())
-        colors->addAction(m_commands->action(QString::fromLatin1(c.name)));
-    QAction *fontButton = m_commands->action(QStringLiteral("ColorSelectionFontButton"));
+        colors->addAction(m_commands->action(c.name));
+    QAction *fontButton = m_commands->action(Cmd::ColorSelectionFontButton);
     fontButton->setMenu(colors);
     m_colorBar->addAction(fontButton);
     if (auto *tb = qobject_cast<QToolButton *>(m_colorBar->widgetForAction(fontButton)))
         tb->setPopupMode(QToolButton::MenuButtonPopup);
-    m_colorBar->addAction(m_commands->action(QStringLiteral("FormatColorApplyToSubtitleButton")));
-    m_colorBar->addAction(m_commands->action(QStringLiteral("FormatColorRemoveColorTagButton")));
+    m_colorBar->addAction(m_commands->action(Cmd::FormatColorApplyToSubtitleButton));
+    m_colorBar->addAction(m_commands->action(Cmd::FormatColorRemoveColorTagButton));
 }
 
 void TForm1::wireEditingCommands()
@@ -367,28 +367,28 @@ void TForm1::buildStatusBar()
 
 void TForm1::wireCommands()
 {
-    auto on = [this](const char *name, auto handler) {
-        connect(m_commands->action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    auto on = [this](CommandId name, std::function<void()> handler) {
+        m_commands->bind(name, this, std::move(handler));
     };
-    on("EditSelectall", [this] { EditSelectallClick(); });
-    on("HelpInspectItem", [this] { HelpInspectItemClick(); });
-    on("HelpOpenLogfile", [this] { HelpOpenLogfileClick(); });
-    on("SetupPreferences", [this] {
+    on(Cmd::EditSelectall, [this] { EditSelectallClick(); });
+    on(Cmd::HelpInspectItem, [this] { HelpInspectItemClick(); });
+    on(Cmd::HelpOpenLogfile, [this] { HelpOpenLogfileClick(); });
+    on(Cmd::SetupPreferences, [this] {
         m_bridge->GemTekst(m_services.document.current().GetCurrent());
         if (ShowPreferences)
             ShowPreferences(QString());
         ApplyPreferences();
     });
-    for (const char *name : {"SetupUpperWindow", "SetupLowerWindow"}) {
+    for (CommandId name : {Cmd::SetupUpperWindow, Cmd::SetupLowerWindow}) {
         on(name, [this] {
             applyWindowToggles();
             SetupForm();
         });
     }
     // A list or notes window enabled again comes back docked where it belongs.
-    for (const char *name : {"SetupOverViewWindow", "SetupNotesWindow"}) {
+    for (CommandId name : {Cmd::SetupOverViewWindow, Cmd::SetupNotesWindow}) {
         on(name, [this, name] {
-            if (!m_commands->action(QString::fromLatin1(name))->isChecked()) {
+            if (!m_commands->action(name)->isChecked()) {
                 SetupResetWindowsClick();
                 return;
             }
@@ -453,6 +453,10 @@ void TForm1::wireTiming()
     m_cues->ShowStatus = [this](const QString &text) { m_panels[0]->setText(text); };
     m_bridge->UpdateCharacterCounter = [this] { m_cues->UpdateCharacterCounter(); };
     m_timing->RegisterCommands(*m_commands, this);
+    m_commands->bind(Cmd::EditModesEditmode, this, [this] {
+        m_modeCommands->EditModesEditmodeClick();
+        m_timing->EditModeChosen();
+    });
     m_cues->RegisterCommands(*m_commands, this);
 }
 
@@ -482,7 +486,7 @@ void TForm1::wireModes(QWidget *videoArea)
             m_commands->show(QStringLiteral("MenuGroupVideo"));
         else
             m_commands->hide(QStringLiteral("MenuGroupVideo"));
-        if (QAction *menu = m_commands->action(QStringLiteral("MenuGroupVideo")))
+        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
             menu->setVisible(on);
     };
     modes.RegisterCommands(*m_commands, this);
@@ -491,52 +495,47 @@ void TForm1::wireModes(QWidget *videoArea)
 
 void TForm1::wireViewCommands()
 {
-    connect(m_commands->menu(QStringLiteral("SetupShowviews1")), &QMenu::aboutToShow, this,
+    connect(m_commands->menu(Cmd::SetupShowviews1), &QMenu::aboutToShow, this,
             [this] { SetupShowviewsPopup(); });
-    connect(m_commands->action(QStringLiteral("SetupShowviewsFilebar1")), &QAction::triggered, this,
-            [this] {
-                // The item never hides the menu bar.
-                m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))->setChecked(true);
-                m_commands->menuBar()->setVisible(true);
-                SetupForm();
-            });
-    const std::pair<const char *, QToolBar *> bars[] = {
-        {"SetupShowviewsMaintoolbar1", m_commands->toolBar()},
-        {"SetupShowviewsVideocachebar1", m_videoControlBar},
-        {"SetupShowviewsFormatColorBar", m_colorBar},
+    m_commands->bind(Cmd::SetupShowviewsFilebar1, this, [this] {
+        // The item never hides the menu bar.
+        m_commands->action(Cmd::SetupShowviewsFilebar1)->setChecked(true);
+        m_commands->menuBar()->setVisible(true);
+        SetupForm();
+    });
+    const std::pair<CommandId, QToolBar *> bars[] = {
+        {Cmd::SetupShowviewsMaintoolbar1, m_commands->toolBar()},
+        {Cmd::SetupShowviewsVideocachebar1, m_videoControlBar},
+        {Cmd::SetupShowviewsFormatColorBar, m_colorBar},
     };
     for (const auto &[name, bar] : bars) {
-        QAction *item = m_commands->action(QString::fromLatin1(name));
-        connect(item, &QAction::triggered, this, [this, item, bar = bar] {
+        QAction *item = m_commands->action(name);
+        m_commands->bind(name, this, [this, item, bar = bar] {
             bar->setVisible(item->isChecked());
             SetupForm();
         });
     }
-    connect(m_commands->action(QStringLiteral("SetupShowFormattingTags")), &QAction::triggered,
-            this, [this] { SetupForm(); });
+    connect(m_commands->action(Cmd::SetupShowFormattingTags), &QAction::triggered, this,
+            [this] { SetupForm(); });
 }
 
 void TForm1::SetupShowviewsPopup()
 {
-    m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))
-        ->setChecked(!m_commands->menuBar()->isHidden());
-    m_commands->action(QStringLiteral("SetupShowviewsMaintoolbar1"))
+    m_commands->action(Cmd::SetupShowviewsFilebar1)->setChecked(!m_commands->menuBar()->isHidden());
+    m_commands->action(Cmd::SetupShowviewsMaintoolbar1)
         ->setChecked(!m_commands->toolBar()->isHidden());
-    m_commands->action(QStringLiteral("SetupShowviewsVideocachebar1"))
+    m_commands->action(Cmd::SetupShowviewsVideocachebar1)
         ->setChecked(!m_videoControlBar->isHidden());
-    m_commands->action(QStringLiteral("SetupShowviewsFormatColorBar"))
-        ->setChecked(!m_colorBar->isHidden());
+    m_commands->action(Cmd::SetupShowviewsFormatColorBar)->setChecked(!m_colorBar->isHidden());
 }
 
 void TForm1::applyWindowToggles()
 {
-    auto checked = [this](const char *name) {
-        return m_commands->action(QString::fromLatin1(name))->isChecked();
-    };
-    m_stage->setUpperBoxesVisible(!checked("SetupUpperWindow"));
-    m_stage->setLowerBoxesVisible(!checked("SetupLowerWindow"));
-    m_overviewDock->setVisible(!checked("SetupOverViewWindow"));
-    m_notesDock->setVisible(!checked("SetupNotesWindow"));
+    auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
+    m_stage->setUpperBoxesVisible(!checked(Cmd::SetupUpperWindow));
+    m_stage->setLowerBoxesVisible(!checked(Cmd::SetupLowerWindow));
+    m_overviewDock->setVisible(!checked(Cmd::SetupOverViewWindow));
+    m_notesDock->setVisible(!checked(Cmd::SetupNotesWindow));
 }
 
 void TForm1::InitializeAfterProjectFormsAreCreated()
@@ -550,12 +549,12 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     for (IEditorControl *box : m_stage->previewBoxes())
         box->widget()->setFont(font);
     m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
-    for (const char *name :
-         {"SetupVideo", "MenuGroupVideo", "VideoCheckForDroppedFrames", "VideoCorrectEverything",
-          "SetupShowFormattingTags", "Test", "HelpInspectItem", "VideoScanVideoAndAudioStreams",
-          "ToolsAutoTranslate", "FileEditFlipBidiMode", "HelpChangeSize", "SearchFindinfiles",
-          "SearchIncrementalsearch"})
-        m_commands->hide(QString::fromLatin1(name));
+    for (CommandId name : {Cmd::SetupVideo, Cmd::MenuGroupVideo, Cmd::VideoCheckForDroppedFrames,
+                           Cmd::VideoCorrectEverything, Cmd::SetupShowFormattingTags, Cmd::Test,
+                           Cmd::HelpInspectItem, Cmd::VideoScanVideoAndAudioStreams,
+                           Cmd::ToolsAutoTranslate, Cmd::FileEditFlipBidiMode, Cmd::HelpChangeSize,
+                           Cmd::SearchFindinfiles, Cmd::SearchIncrementalsearch})
+        m_commands->hide(name.Name());
     m_undo->RefreshEnabled();
     // The first out cue without an undo step, so a fresh start has nothing to undo.
     Core::TMemManager &doc = m_services.document.current();
@@ -569,7 +568,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     m_session.Modified = false;
     m_panels[3]->setText(fpsText());
     m_bridge->SetEditPos(11, 0);
-    QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
+    QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
     tags->setChecked(true); // set and applied, not toggled
     ForceRedraw();
     m_timing->resume(); // Timer1 runs from here to the end
@@ -625,10 +624,8 @@ void TForm1::SetupForm()
         in.fullScreenRect = m_modeCommands->FullScreenRect().translated(-origin);
     }
     // Full screen hides the preview boxes: their rows would push the picture down.
-    in.upperOff =
-        in.fullScreen || m_commands->action(QStringLiteral("SetupUpperWindow"))->isChecked();
-    in.lowerOff =
-        in.fullScreen || m_commands->action(QStringLiteral("SetupLowerWindow"))->isChecked();
+    in.upperOff = in.fullScreen || m_commands->action(Cmd::SetupUpperWindow)->isChecked();
+    in.lowerOff = in.fullScreen || m_commands->action(Cmd::SetupLowerWindow)->isChecked();
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
     const QList<QLabel *> &thumbnails = m_modeCommands->Thumbnails();
     in.thumbnails = int(thumbnails.size());
@@ -641,7 +638,7 @@ void TForm1::SetupForm()
         else
             thumbnails[i]->setGeometry(r.thumbnails[i]);
     }
-    QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
+    QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
     m_stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
     m_overviewList->setColors(Overview::ColorsFromLayout(layout));
@@ -734,16 +731,16 @@ void TForm1::wireOverview()
           "VideoCorrectCuesToScenechanges"}) {
         if (!*name) {
             list->popupMenu()->addSeparator();
-        } else if (QAction *action = m_commands->action(QString::fromLatin1(name))) {
+        } else if (QAction *action = m_commands->find(QString::fromLatin1(name))) {
             list->popupMenu()->addAction(action);
         }
     }
     // The notes window's arrows are the Search menu's note commands.
     for (const auto &[signal, name] :
-         {std::pair{&Overview::NotesPanel::previousNote, "SearchGotoPreviousNote"},
-          std::pair{&Overview::NotesPanel::nextNote, "SearchGotoNextNote"}}) {
+         {std::pair{&Overview::NotesPanel::previousNote, Cmd::SearchGotoPreviousNote},
+          std::pair{&Overview::NotesPanel::nextNote, Cmd::SearchGotoNextNote}}) {
         connect(m_notesPanel, signal, this, [this, name = name] {
-            if (QAction *a = m_commands->action(QString::fromLatin1(name)))
+            if (QAction *a = m_commands->action(name))
                 a->trigger();
         });
     }
@@ -784,15 +781,13 @@ void TForm1::SaveSettings()
     Core::TRegistryManager &store = m_services.store;
     SaveWindowPlacement(*this, store);
     m_mail->Save(store.hive());
-    auto checked = [this](const char *name) {
-        return m_commands->action(QString::fromLatin1(name))->isChecked();
-    };
-    store.OverViewWindowOff = checked("SetupOverViewWindow");
-    store.LowerPreviewWindowOff = checked("SetupLowerWindow");
-    store.UpperPreviewWindowOff = checked("SetupUpperWindow");
+    auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
+    store.OverViewWindowOff = checked(Cmd::SetupOverViewWindow);
+    store.LowerPreviewWindowOff = checked(Cmd::SetupLowerWindow);
+    store.UpperPreviewWindowOff = checked(Cmd::SetupUpperWindow);
     store.ListboxLeftIndent = m_stage->leftIndent()->value();
     store.ListboxRightIndent = m_stage->rightIndent()->value();
-    store.FormatMode = checked("FormatModeLeft") ? 1 : checked("FormatModeCentered") ? 2 : 3;
+    store.FormatMode = checked(Cmd::FormatModeLeft) ? 1 : checked(Cmd::FormatModeCentered) ? 2 : 3;
     store.SaveWindowSettings();
 }
 
@@ -850,8 +845,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
         m_commands
-            ->action(watched == m_overviewDock ? QStringLiteral("SetupOverViewWindow")
-                                               : QStringLiteral("SetupNotesWindow"))
+            ->action(watched == m_overviewDock ? Cmd::SetupOverViewWindow : Cmd::SetupNotesWindow)
             ->setChecked(true);
         applyWindowToggles();
         SetupForm();

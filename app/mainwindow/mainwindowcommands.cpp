@@ -38,31 +38,31 @@ QString helpFolder()
 void TForm1::wireWindowCommands()
 {
     OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    auto on = [this](const char *name, std::function<void()> handler) {
+    auto on = [this](CommandId name, std::function<void()> handler) {
         m_commands->bind(name, this, std::move(handler));
     };
-    on("SetupResetWindows", [this] { SetupResetWindowsClick(); });
-    on("SetupLayoutConfiguration", [this] { SetupLayoutConfigurationClick(); });
-    on("Index1", [] { Platform::Help::HelpWindow::showShared(helpFolder(), 0); });
-    on("HelpIndexsearch",
+    on(Cmd::SetupResetWindows, [this] { SetupResetWindowsClick(); });
+    on(Cmd::SetupLayoutConfiguration, [this] { SetupLayoutConfigurationClick(); });
+    on(Cmd::Index1, [] { Platform::Help::HelpWindow::showShared(helpFolder(), 0); });
+    on(Cmd::HelpIndexsearch,
        [] { Platform::Help::HelpWindow::showShared(helpFolder(), 0)->showIndex(); });
-    on("HelpAbout", [this] {
+    on(Cmd::HelpAbout, [this] {
         TAboutForm about(this);
         about.exec();
     });
-    on("HelpViewChangelog", [this] { HelpViewChangelogClick(); });
-    on("FileEditFlipBidiMode", [this] { FileEditFlipBidiModeClick(); });
-    for (const auto &[name, w, h] : {std::tuple{"HelpChangeSize1200x1000", 1200, 1000},
-                                     std::tuple{"HelpChangeSize1024x768", 1024, 768},
-                                     std::tuple{"HelpChangeSize800x600", 800, 600},
-                                     std::tuple{"HelpChangeSize640x480", 640, 480}})
+    on(Cmd::HelpViewChangelog, [this] { HelpViewChangelogClick(); });
+    on(Cmd::FileEditFlipBidiMode, [this] { FileEditFlipBidiModeClick(); });
+    for (const auto &[name, w, h] : {std::tuple{Cmd::HelpChangeSize1200x1000, 1200, 1000},
+                                     std::tuple{Cmd::HelpChangeSize1024x768, 1024, 768},
+                                     std::tuple{Cmd::HelpChangeSize800x600, 800, 600},
+                                     std::tuple{Cmd::HelpChangeSize640x480, 640, 480}})
         on(name, [this, w = w, h = h] { ChangeSize(w, h); });
 }
 
 void TForm1::SetupResetWindowsClick()
 {
-    m_commands->action(QStringLiteral("SetupOverViewWindow"))->setChecked(false);
-    m_commands->action(QStringLiteral("SetupNotesWindow"))->setChecked(false);
+    m_commands->action(Cmd::SetupOverViewWindow)->setChecked(false);
+    m_commands->action(Cmd::SetupNotesWindow)->setChecked(false);
     m_overviewDock->setFloating(false);
     m_notesDock->setFloating(false);
     addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
@@ -80,14 +80,12 @@ void TForm1::SetupLayoutConfigurationClick()
     if (m_bridge->HoldsSubtitle())
         m_files->StoreEditor();
     Core::TRegistryManager &store = m_services.store;
-    auto checked = [this](const char *name) {
-        return m_commands->action(QString::fromLatin1(name))->isChecked();
-    };
+    auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
     Widgets::TLayoutForm form(m_services.layout, store, m_services.prompts, this);
-    form.DisableUpper->setChecked(checked("SetupUpperWindow"));
-    form.DisableLower->setChecked(checked("SetupLowerWindow"));
-    form.DisableOverview->setChecked(checked("SetupOverViewWindow"));
-    form.DisableNotesWindow->setChecked(checked("SetupNotesWindow"));
+    form.DisableUpper->setChecked(checked(Cmd::SetupUpperWindow));
+    form.DisableLower->setChecked(checked(Cmd::SetupLowerWindow));
+    form.DisableOverview->setChecked(checked(Cmd::SetupOverViewWindow));
+    form.DisableNotesWindow->setChecked(checked(Cmd::SetupNotesWindow));
     form.DisableTimeBar->setChecked(store.TimeBarWindowOff);
     // Every change shows at once.
     form.Changed = [this] {
@@ -97,14 +95,10 @@ void TForm1::SetupLayoutConfigurationClick()
     };
     form.exec();
 
-    m_commands->action(QStringLiteral("SetupUpperWindow"))
-        ->setChecked(form.DisableUpper->isChecked());
-    m_commands->action(QStringLiteral("SetupLowerWindow"))
-        ->setChecked(form.DisableLower->isChecked());
-    m_commands->action(QStringLiteral("SetupOverViewWindow"))
-        ->setChecked(form.DisableOverview->isChecked());
-    m_commands->action(QStringLiteral("SetupNotesWindow"))
-        ->setChecked(form.DisableNotesWindow->isChecked());
+    m_commands->action(Cmd::SetupUpperWindow)->setChecked(form.DisableUpper->isChecked());
+    m_commands->action(Cmd::SetupLowerWindow)->setChecked(form.DisableLower->isChecked());
+    m_commands->action(Cmd::SetupOverViewWindow)->setChecked(form.DisableOverview->isChecked());
+    m_commands->action(Cmd::SetupNotesWindow)->setChecked(form.DisableNotesWindow->isChecked());
     store.TimeBarWindowOff = form.DisableTimeBar->isChecked();
     store.UpperPreviewWindowOff = form.DisableUpper->isChecked();
     store.LowerPreviewWindowOff = form.DisableLower->isChecked();

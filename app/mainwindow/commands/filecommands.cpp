@@ -117,25 +117,23 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;
     m_context = context;
-    commands.bind("FileNew", context, [this] { FileNewClick(); });
-    commands.bind("FileOpen", context, [this] { FileOpenClick(); });
-    commands.bind("ToolbarOpenButton", context, [this] { FileOpenClick(); });
-    commands.bind("FileSave", context, [this] { FileSaveClick(); });
-    commands.bind("ToolbarSaveButton", context, [this] { FileSaveClick(); });
-    commands.bind("FileSaveAs", context, [this] { FileSaveAsClick(); });
-    commands.bind("FileAppendfile", context, [this] { FileAppendfileClick(); });
-    commands.bind("FileReadalternatefile", context, [this] { FileReadalternatefileClick(); });
-    commands.bind("FileAutoSaveRecovery", context, [this] { FileAutoSaveRecoveryClick(); });
-    const std::pair<const char *, std::function<void()> FileCommands::*> optional[] = {
-        {"FileImport", &FileCommands::Import},
-        {"FileExport", &FileCommands::Export},
-        {"FilePrint", &FileCommands::Print},
-        {"FilePrintPreview", &FileCommands::PrintPreview},
+    commands.bind(Cmd::FileNew, context, [this] { FileNewClick(); });
+    commands.bind(Cmd::FileOpen, context, [this] { FileOpenClick(); });
+    commands.bind(Cmd::ToolbarOpenButton, context, [this] { FileOpenClick(); });
+    commands.bind(Cmd::FileSave, context, [this] { FileSaveClick(); });
+    commands.bind(Cmd::ToolbarSaveButton, context, [this] { FileSaveClick(); });
+    commands.bind(Cmd::FileSaveAs, context, [this] { FileSaveAsClick(); });
+    commands.bind(Cmd::FileAppendfile, context, [this] { FileAppendfileClick(); });
+    commands.bind(Cmd::FileReadalternatefile, context, [this] { FileReadalternatefileClick(); });
+    commands.bind(Cmd::FileAutoSaveRecovery, context, [this] { FileAutoSaveRecoveryClick(); });
+    const std::pair<CommandId, std::function<void()> FileCommands::*> optional[] = {
+        {Cmd::FileImport, &FileCommands::Import},
+        {Cmd::FileExport, &FileCommands::Export},
+        {Cmd::FilePrint, &FileCommands::Print},
+        {Cmd::FilePrintPreview, &FileCommands::PrintPreview},
     };
-    for (const auto &[name, hook] : optional) {
-        if (!commands.action(QString::fromLatin1(name)))
-            continue;
-        commands.bind(name, context, [this, hook = hook, name = QString::fromLatin1(name)] {
+    for (const auto &[id, hook] : optional) {
+        commands.bind(id, context, [this, hook = hook, name = id.Name()] {
             if (this->*hook)
                 (this->*hook)();
             else
@@ -143,7 +141,7 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
         });
     }
     if (QWidget *w = window()) {
-        commands.bind("FileExit", context, [w] { w->close(); });
+        commands.bind(Cmd::FileExit, context, [w] { w->close(); });
         w->setAcceptDrops(true);
         w->installEventFilter(this);
     }
@@ -181,7 +179,7 @@ bool FileCommands::eventFilter(QObject *watched, QEvent *event)
 
 void FileCommands::CreateSubMenus()
 {
-    QMenu *menu = m_commands ? m_commands->menu(QStringLiteral("FileReopen")) : nullptr;
+    QMenu *menu = m_commands ? m_commands->menu(Cmd::FileReopen) : nullptr;
     if (!menu)
         return;
     // The clicked item may be among them (Reopen of a file): it goes once its signal returned.
@@ -635,8 +633,8 @@ void FileCommands::HandleFileRoutineWarnings(const QStringList &warnings, int an
         return;
     QPoint at;
     if (m_commands && window()) {
-        QAction *button = m_commands->action(
-            QString::fromLatin1(anchor == 0 ? "ToolbarSaveButton" : "ToolbarOpenButton"));
+        QAction *button =
+            m_commands->action(anchor == 0 ? Cmd::ToolbarSaveButton : Cmd::ToolbarOpenButton);
         QWidget *widget = button ? m_commands->toolBar()->widgetForAction(button) : nullptr;
         at = widget ? widget->mapToGlobal(QPoint(0, widget->height()))
                     : window()->mapToGlobal(QPoint(0, 0));

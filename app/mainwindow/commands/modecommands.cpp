@@ -75,18 +75,17 @@ ModeCommands::~ModeCommands() = default;
 void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;
-    commands.bind("EditModesEditmode", context, [this] { EditModesEditmodeClick(); });
-    commands.bind("EditModesWordEdit", context, [this] { EditModesWordEditClick(); });
-    commands.bind("EditModesFullScreen", context, [this] { EditModesFullScreenClick(); });
-    commands.bind("ModesRecordmode", context, [this] { ModesRecordmodeClick(); });
-    commands.bind("SetupOnOff", context, [this] { SetupOnOffClick(); });
+    commands.bind(Cmd::EditModesWordEdit, context, [this] { EditModesWordEditClick(); });
+    commands.bind(Cmd::EditModesFullScreen, context, [this] { EditModesFullScreenClick(); });
+    commands.bind(Cmd::SetupOnOff, context, [this] { SetupOnOffClick(); });
     // The capture driver's dialogs: the device's settings in one generic dialog.
-    const char *driverDialogs[][2] = {{"SetupVideoSource", "Video Source"},
-                                      {"SetupVideoFormat", "Video Format"},
-                                      {"SetupVideoDisplay", "Video display"}};
-    for (const auto &d : driverDialogs) {
-        const QString what = QString::fromLatin1(d[1]);
-        commands.bind(d[0], context, [this, what] {
+    const std::pair<CommandId, const char *> driverDialogs[] = {
+        {Cmd::SetupVideoSource, "Video Source"},
+        {Cmd::SetupVideoFormat, "Video Format"},
+        {Cmd::SetupVideoDisplay, "Video display"}};
+    for (const auto &[id, caption] : driverDialogs) {
+        const QString what = QString::fromLatin1(caption);
+        commands.bind(id, context, [this, what] {
             if (ShowDriverDialog)
                 return ShowDriverDialog(what);
             m_prompts.message(Platform::Prompts::Kind::Information,
@@ -94,28 +93,28 @@ void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
                               Platform::Prompts::Button::Ok);
         });
     }
-    if (QAction *button = commands.action(QStringLiteral("WordModeButton"))) {
+    if (QAction *button = commands.action(Cmd::WordModeButton)) {
         button->setEnabled(true);
         button->setCheckable(true);
-        commands.bind("WordModeButton", context, [this] { EditModesWordEditClick(); });
+        commands.bind(Cmd::WordModeButton, context, [this] { EditModesWordEditClick(); });
     }
 }
 
 bool ModeCommands::checked(const char *name) const
 {
-    QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr;
+    QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr;
     return a && a->isChecked();
 }
 
 void ModeCommands::setChecked(const char *name, bool on)
 {
-    if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+    if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
         a->setChecked(on);
 }
 
 void ModeCommands::setEnabledShown(const char *name, bool on)
 {
-    if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr) {
+    if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr) {
         a->setEnabled(on);
         a->setVisible(on);
     }
@@ -316,8 +315,7 @@ void ModeCommands::ModesRecordmodeClick()
     if (!m_modes.VideoCacheMode) {
         // Stopped on a timer, so that a busy handler never freezes the window; the command
         // waits meanwhile.
-        if (QAction *a =
-                m_commands ? m_commands->action(QStringLiteral("ModesRecordmode")) : nullptr)
+        if (QAction *a = m_commands ? m_commands->action(Cmd::ModesRecordmode) : nullptr)
             a->setEnabled(false);
         m_stopTries = 0;
         stopTick();
@@ -340,7 +338,7 @@ void ModeCommands::ModesRecordmodeClick()
     if (v && v->HasCaptureDevice()) {
         setEnabledShown("VideoRecordButton", true);
         for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
-            if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+            if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
                 a->setEnabled(true);
         v->SetPreviewMode();
     } else {
@@ -357,7 +355,7 @@ void ModeCommands::ModesRecordmodeClick()
         for (const char *name : {"VideoVideoManagerButton", "VideoLiveButton", "VideoRecordButton"})
             setEnabledShown(name, false);
         for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
-            if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+            if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
                 a->setEnabled(false);
         if (v)
             play(*v);
@@ -415,7 +413,7 @@ void ModeCommands::finishVideoCacheOff()
     m_modes.ClipPlayback = false;
     run(SetVideoControlsVisible, false);
     m_video.destroy();
-    if (QAction *a = m_commands ? m_commands->action(QStringLiteral("ModesRecordmode")) : nullptr)
+    if (QAction *a = m_commands ? m_commands->action(Cmd::ModesRecordmode) : nullptr)
         a->setEnabled(true);
     run(SetupForm);
     Core::TMemManager &doc = m_document.current();

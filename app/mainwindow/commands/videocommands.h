@@ -85,6 +85,9 @@ public:
     void BuildToolBar(QToolBar *bar);
 
     void VideoVideoPlayClick();
+    // Modes > Video cache mode, after the mode commands switched it: the played flag starts
+    // afresh with every switch.
+    void CacheModeSwitched();
     void VideoStopClick(Sender sender = Sender::Other);
     // Ends a running recording without opening it (the window is closing): the engine stops and
     // writes the clip and its side file, the status window closes, the timer runs again. False

@@ -39,7 +39,7 @@ QString touch(const QTemporaryDir &dir, const QString &name)
 
 void trigger(WindowFixture &f, const char *name)
 {
-    f.window->Commands().action(QString::fromLatin1(name))->trigger();
+    f.window->Commands().find(QString::fromLatin1(name))->trigger();
 }
 
 int asked(const WindowFixture &f, const QString &start)
