@@ -119,7 +119,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
     m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
                                              m_services.prompts, m_services.preferences,
-                                             m_services.store);
+                                             m_services.store, m_services.fileDialogs);
     connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
@@ -467,7 +467,8 @@ void TForm1::wireModes(QWidget *videoArea)
     m_chrome = std::make_unique<QtWindowChrome>(*this, *m_stage);
     m_modeCommands = std::make_unique<ModeCommands>(
         m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video, m_services.store,
-        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome);
+        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome,
+        m_services.videoDialogs);
     ModeCommands &modes = *m_modeCommands;
     // The thumbnails lie on the stage, whose coordinates the layout gives.
     modes.ThumbnailParent = m_stage;

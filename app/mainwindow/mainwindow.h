@@ -8,6 +8,7 @@
 // the application runs before it destroys the store. GUI thread only.
 #pragma once
 
+#include "commands/dialogs.h"
 #include "session.h"
 
 #include <core/messagecenter.h>
@@ -83,6 +84,9 @@ struct MainWindowServices
     VideoHandlerHolder &video;
     IFileFormats &formats;
     Platform::Mail::Mailer &mailer;
+    // The dialogs the command areas open (the application's; a test's scripted ones).
+    FileDialogs &fileDialogs;
+    VideoDialogs &videoDialogs;
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
 };
 

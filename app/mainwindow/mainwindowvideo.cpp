@@ -39,7 +39,8 @@ void TForm1::wireVideo()
                                *m_timing,
                                *m_modeCommands,
                                this,
-                               m_panels[3]};
+                               m_panels[3],
+                               m_services.videoDialogs};
     m_video = std::make_unique<VideoCommands>(context);
     VideoCommands &video = *m_video;
     video.RegisterCommands(*m_commands, this);

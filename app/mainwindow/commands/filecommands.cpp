@@ -93,9 +93,10 @@ bool isSubtitleFile(const QString &fileName)
 FileCommands::FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                            const ModeFlags &modes, IFileFormats &formats,
                            Platform::Prompts::Prompts &prompts, Preferences &preferences,
-                           Core::TRegistryManager &store)
+                           Core::TRegistryManager &store, FileDialogs &dialogs)
     : m_document(document), m_editor(editor), m_session(session), m_modes(modes),
-      m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_store(store)
+      m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_store(store),
+      m_dialogs(dialogs)
 {
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
@@ -126,32 +127,17 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     commands.bind(Cmd::FileAppendfile, context, [this] { FileAppendfileClick(); });
     commands.bind(Cmd::FileReadalternatefile, context, [this] { FileReadalternatefileClick(); });
     commands.bind(Cmd::FileAutoSaveRecovery, context, [this] { FileAutoSaveRecoveryClick(); });
-    const std::pair<CommandId, std::function<void()> FileCommands::*> optional[] = {
-        {Cmd::FileImport, &FileCommands::Import},
-        {Cmd::FileExport, &FileCommands::Export},
-        {Cmd::FilePrint, &FileCommands::Print},
-        {Cmd::FilePrintPreview, &FileCommands::PrintPreview},
-    };
-    for (const auto &[id, hook] : optional) {
-        commands.bind(id, context, [this, hook = hook, name = id.Name()] {
-            if (this->*hook)
-                (this->*hook)();
-            else
-                notAvailable(name.mid(4));
-        });
-    }
+    // (Properties is the search commands' dialog.)
+    commands.bind(Cmd::FileImport, context, [this] { m_dialogs.Import(); });
+    commands.bind(Cmd::FileExport, context, [this] { m_dialogs.Export(); });
+    commands.bind(Cmd::FilePrint, context, [this] { m_dialogs.Print(); });
+    commands.bind(Cmd::FilePrintPreview, context, [this] { m_dialogs.PrintPreview(); });
     if (QWidget *w = window()) {
         commands.bind(Cmd::FileExit, context, [w] { w->close(); });
         w->setAcceptDrops(true);
         w->installEventFilter(this);
     }
     CreateSubMenus();
-}
-
-void FileCommands::notAvailable(const QString &what)
-{
-    m_prompts.message(Kind::Information,
-                      what + QStringLiteral(" is not available in this version."), Button::Ok);
 }
 
 bool FileCommands::eventFilter(QObject *watched, QEvent *event)
@@ -425,11 +411,7 @@ void FileCommands::FileReadalternatefileClick()
 
 void FileCommands::FileAutoSaveRecoveryClick()
 {
-    if (!ChooseBackup) {
-        notAvailable(QStringLiteral("Recovery"));
-        return;
-    }
-    const QString backup = ChooseBackup();
+    const QString backup = m_dialogs.ChooseBackup();
     if (backup.isEmpty() || !SaveQuestion())
         return;
     auto fresh = DocumentHolder::fresh();

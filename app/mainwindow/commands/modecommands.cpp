@@ -61,9 +61,10 @@ ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeF
                            Core::TRegistryManager &store, LayoutSettings &layout,
                            Platform::Prompts::Prompts &prompts,
                            Platform::WordProc::IWordProcessorSession &wordProcessor,
-                           IWindowChrome &chrome)
+                           IWindowChrome &chrome, VideoDialogs &dialogs)
     : m_document(document), m_editor(editor), m_modes(modes), m_menus(menus), m_video(video),
-      m_store(store), m_layout(layout), m_prompts(prompts), m_word(wordProcessor), m_chrome(chrome)
+      m_store(store), m_layout(layout), m_prompts(prompts), m_word(wordProcessor), m_chrome(chrome),
+      m_dialogs(dialogs)
 {
     m_stopTimer = new QTimer(this);
     m_stopTimer->setInterval(100);
@@ -85,13 +86,7 @@ void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
         {Cmd::SetupVideoDisplay, "Video display"}};
     for (const auto &[id, caption] : driverDialogs) {
         const QString what = QString::fromLatin1(caption);
-        commands.bind(id, context, [this, what] {
-            if (ShowDriverDialog)
-                return ShowDriverDialog(what);
-            m_prompts.message(Platform::Prompts::Kind::Information,
-                              what + QStringLiteral(" is not available."),
-                              Platform::Prompts::Button::Ok);
-        });
+        commands.bind(id, context, [this, what] { m_dialogs.ShowDriverDialog(what); });
     }
     if (QAction *button = commands.action(Cmd::WordModeButton)) {
         button->setEnabled(true);

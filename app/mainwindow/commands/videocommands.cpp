@@ -159,11 +159,6 @@ void VideoCommands::CacheModeSwitched()
         m_played = false;
 }
 
-void VideoCommands::notAvailable(const QString &what)
-{
-    m_c.prompts.message(Kind::Information, what + QStringLiteral(" is not available."), Button::Ok);
-}
-
 void VideoCommands::noCaptureDevice()
 {
     say(QStringLiteral("No capture device is in use, so there is nothing to record or show live. "
@@ -219,8 +214,7 @@ void VideoCommands::VideoStopClick(Sender sender)
         v->SeekToFrame(0);
         if (m_durationLabel)
             m_durationLabel->setText(DurationText());
-        if (ShowPostCaptureDialog)
-            ShowPostCaptureDialog();
+        m_c.dialogs.ShowPostCaptureDialog();
         QCoreApplication::processEvents();
     } else {
         // The recording had ended in the engine already (a device or the disk gave out).
@@ -671,18 +665,14 @@ void VideoCommands::VideoAdjustvideotimecode1Click()
 {
     if (!guardV())
         return;
-    if (!ShowPostCaptureDialog)
-        return notAvailable(QStringLiteral("Adjust video time code"));
-    ShowPostCaptureDialog();
+    m_c.dialogs.ShowPostCaptureDialog();
 }
 
 void VideoCommands::VideoVideofilemanagerClick()
 {
-    if (!ShowClipManager)
-        return notAvailable(QStringLiteral("The video clip manager"));
     if (refuseWhileRecording(QStringLiteral("the video clip manager")))
         return;
-    ShowClipManager();
+    m_c.dialogs.ShowClipManager();
     ToolBarVideoControlVisibleChanged();
 }
 
@@ -694,9 +684,7 @@ void VideoCommands::SetupVideoConfigurationClick()
         m_c.video.create();
     else if (!handler()->IsVideoInitialized() && ReapplySurfaces)
         ReapplySurfaces();
-    if (!ShowVideoConfiguration)
-        return notAvailable(QStringLiteral("Video configuration"));
-    if (!ShowVideoConfiguration())
+    if (!m_c.dialogs.ShowVideoConfiguration())
         return;
     ModeCommands &modes = m_c.modeCommands;
     if (m_c.modes.VideoCacheMode)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "../commandregistry.h"
+#include "dialogs.h"
 
 #include <app/startup/videohandler.h>
 #include <app/timing/keyrouter.h>
@@ -60,6 +61,7 @@ struct VideoContext
     ModeCommands &modeCommands; // the thumbnails and video cache mode
     QWidget *window;
     QLabel *statusPanel3; // the speed text
+    VideoDialogs &dialogs;
 };
 
 // What the fit command's range dialog answered.
@@ -157,10 +159,7 @@ public:
     std::function<FitRangeAnswer()> ShowFitRangeDialog;
     // The folder dialog from a start folder; empty: cancelled.
     std::function<QString(const QString &start)> ChooseFolder;
-    // Dialogs of the capture windows and the video configuration; Ok (true) or Cancel.
-    std::function<bool()> ShowVideoConfiguration;
-    std::function<void()> ShowPostCaptureDialog;
-    std::function<void()> ShowClipManager;
+    // The recording's status window; false when it cannot be shown.
     std::function<bool()> ShowRecordingStatus;
     std::function<void()> CloseRecordingStatus;
     // Loads or builds the clip's audio peaks from its ".wav" (no audio graph: unset).
@@ -187,7 +186,6 @@ private:
     bool upperOff() const;
     bool lowerOff() const;
     void say(const QString &text);
-    void notAvailable(const QString &what);
     // Record and live input without a capture device: says so and changes nothing.
     void noCaptureDevice();
     // Clears Recording, closes the status window and restarts the main timer.

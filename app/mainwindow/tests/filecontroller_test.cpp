@@ -292,7 +292,7 @@ TEST(FileController, RecoveryOpensTheBackupAndAsksWhereToSaveIt)
     f.loadDocument(1);
     f.preferences.AutoSaveDirectory = dir.path();
     const QString backup = touch(dir, QStringLiteral("texts-MarrowquillBackup3.usf"));
-    f.window->Files().ChooseBackup = [backup] { return backup; };
+    f.dialogs.backup = backup;
     QString offered;
     f.window->Files().ChooseSaveFile = [&](const QString &s) {
         offered = s;

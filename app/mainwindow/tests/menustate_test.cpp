@@ -134,13 +134,12 @@ TEST(CommandRegistry, SetupVideoItemsActOnTheHandlerOrSayWhy)
     EXPECT_TRUE(made->calls.contains(QStringLiteral("SetPreviewMode")));
     EXPECT_FALSE(f.window->Modes().VideoCacheMode);
 
-    for (const char *name : {"SetupVideoSource", "SetupVideoFormat", "SetupVideoDisplay"}) {
-        const qsizetype before = f.prompts.asked().size();
-        c.find(name)->trigger();
-        ASSERT_EQ(f.prompts.asked().size(), before + 1) << name;
-        EXPECT_TRUE(f.prompts.asked().last().text.endsWith(QStringLiteral(" is not available.")))
-            << name;
-    }
+    // The driver items open the capture device's settings under their own titles.
+    for (CommandId id : {Cmd::SetupVideoSource, Cmd::SetupVideoFormat, Cmd::SetupVideoDisplay})
+        c.action(id)->trigger();
+    EXPECT_EQ(f.dialogs.opened, (QStringList{QStringLiteral("ShowDriverDialog Video Source"),
+                                             QStringLiteral("ShowDriverDialog Video Format"),
+                                             QStringLiteral("ShowDriverDialog Video display")}));
 }
 
 namespace {

@@ -104,7 +104,7 @@ struct ModeFixture
         });
         modes = std::make_unique<ModeCommands>(f.document, f.window->Bridge(), f.window->Modes(),
                                                f.window->Menus(), f.video, *f.store, f.layout,
-                                               f.prompts, session, chrome);
+                                               f.prompts, session, chrome, f.dialogs);
         modes->RegisterCommands(f.window->Commands(), &owner);
         modes->ThumbnailParent = f.window.get();
         ModeCommands &m = *modes;
