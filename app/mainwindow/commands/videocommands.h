@@ -6,8 +6,8 @@
 // Every command asks the video handler through its holder and does nothing without one.
 //
 // Guard V (most transport commands): video cache mode is on and no recording runs.
-// Everything in VideoContext is the window's and must outlive the controller. Dialogs that belong
-// to other windows come in as functions; unset ones tell the subtitler they are not available.
+// Everything in VideoContext is the window's and must outlive the controller; its dialogs come
+// through the VideoDialogs interface, which the application implements.
 // GUI thread only.
 #pragma once
 
