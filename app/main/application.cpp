@@ -61,8 +61,6 @@
 #include <QPointer>
 #include <QScreen>
 
-#include <cstdlib>
-
 namespace Mq::App {
 
 // The formats' questions through the prompt service.
@@ -114,6 +112,11 @@ Application::~Application()
 void Application::start()
 {
     RunSteps(StartupSteps(*this));
+}
+
+bool Application::refused() const
+{
+    return m_window && !m_window->Commands().Problems().isEmpty();
 }
 
 void Application::stop()
@@ -175,11 +178,9 @@ void Application::CreateMainWindow()
                                 videoArea};
     m_window = std::make_unique<TForm1>(services);
     // A command placed but not defined, or defined twice, would leave a dead or doubled menu
-    // item: the registry has logged each problem; the editor refuses to run with them.
-    if (!m_window->Commands().Problems().isEmpty()) {
+    // item: the registry has logged each problem; main refuses to run the editor with them.
+    if (!m_window->Commands().Problems().isEmpty())
         Core::LogLine(QStringLiteral("The command set is broken; the editor does not start."));
-        std::exit(EXIT_FAILURE);
-    }
     // Video cache mode and the video commands make the handler through the holder; the window
     // gives each new one its video area and track bar, which builds its engine once.
     m_video.setFactory([this]() -> std::unique_ptr<IVideoHandler> {

@@ -89,6 +89,8 @@ public:
     // The shut-down list (after the event loop ended).
     void stop();
     TForm1 *window() const { return m_window.get(); }
+    // The window's command set is broken (logged): the editor must not run.
+    bool refused() const;
     LayoutSettings &layout() { return m_layout; }
     DocumentHolder &document() const { return *m_document; }
     Preferences &preferences() const { return *m_preferences; }

@@ -96,7 +96,8 @@ TEST(CommandSet, MistypedIdIsRefusedWithoutACrash)
     ids.push_back(CommandId{"FileExprt"});
     QMainWindow window;
     const CommandRegistry commands(&window, ids);
-    EXPECT_EQ(commands.Problems(), QStringList{QStringLiteral("id FileExprt is not defined")});
+    EXPECT_EQ(commands.Problems().join(QLatin1Char('\n')).toStdString(),
+              "id FileExprt is not defined");
     // A caller that still asks for it gets a detached placeholder, not a null pointer.
     QAction *placeholder = commands.action(CommandId{"FileExprt"});
     ASSERT_NE(placeholder, nullptr);
