@@ -190,7 +190,6 @@ inline constexpr CommandId HelpIndexsearch{"HelpIndexsearch"};
 inline constexpr CommandId HelpViewChangelog{"HelpViewChangelog"};
 inline constexpr CommandId HelpOpenLogfile{"HelpOpenLogfile"};
 inline constexpr CommandId HelpUpdateProgram{"HelpUpdateProgram"};
-inline constexpr CommandId HelpOpenHomePage{"HelpOpenHomePage"};
 inline constexpr CommandId HelpInspectItem{"HelpInspectItem"};
 inline constexpr CommandId HelpChangeSize{"HelpChangeSize"};
 inline constexpr CommandId HelpAbout{"HelpAbout"};
@@ -392,7 +391,6 @@ inline constexpr CommandId All[] = {
     HelpViewChangelog,
     HelpOpenLogfile,
     HelpUpdateProgram,
-    HelpOpenHomePage,
     HelpInspectItem,
     HelpChangeSize,
     HelpAbout,

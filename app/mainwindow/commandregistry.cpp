@@ -329,7 +329,6 @@ void CommandRegistry::build()
     add(help, "HelpViewChangelog", QStringLiteral("View &changelog"));
     add(help, "HelpOpenLogfile", QStringLiteral("View logfile"));
     add(help, "HelpUpdateProgram", QStringLiteral("&Update program"));
-    add(help, "HelpOpenHomePage", QStringLiteral("Open &home page"));
     add(help, "HelpInspectItem", QStringLiteral("InspectItem"));
     QMenu *sizes = named(help->addMenu(QStringLiteral("Change size")), "HelpChangeSize");
     for (const char *size : {"1200x1000", "1024x768", "800x600", "640x480"}) {

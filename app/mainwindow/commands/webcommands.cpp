@@ -31,7 +31,6 @@ void WebCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     commands.bind(Cmd::ToolsAutoTranslate, context, [this] { ToolsAutoTranslateClick(); });
     commands.bind(Cmd::HelpUpdateProgram, context, [this] { HelpUpdateProgramClick(); });
-    commands.bind(Cmd::HelpOpenHomePage, context, [this] { HelpUpdateProgramClick(); });
 }
 
 void WebCommands::ToolsAutoTranslateClick()
