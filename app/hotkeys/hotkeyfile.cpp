@@ -53,6 +53,7 @@ HotkeyFile HotkeyFile::parse(const QByteArray &bytes)
             continue;
         }
         Line line;
+        line.number = int(i + 1);
         const qsizetype eq = row.indexOf(QLatin1Char('='));
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || eq <= 0) {
             line.raw = row;

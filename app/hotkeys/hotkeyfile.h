@@ -19,7 +19,8 @@ public:
     {
         QString key; // empty for a comment or blank line
         QString value;
-        QString raw; // the text of a comment or blank line
+        QString raw;    // the text of a comment or blank line
+        int number = 0; // its line in the text parsed (1-based); 0 when added since
     };
 
     // An empty file when path does not exist; false (with the reason) when it cannot be read.

@@ -86,8 +86,14 @@ void applyFile(const MenuTree &menu, const HotkeyFile &file, KeyMap &keys, bool 
     for (const MenuNode &group : menu) {
         for (const HotkeyFile::Line &line : file.lines(group.name)) {
             QAction *item = FindMenuItem(group, line.key);
-            if (!item)
+            if (!item) {
+                // A mistyped or retired name: the line stays in the file, but nothing gets it.
+                if (log && !line.key.isEmpty())
+                    Core::LogLine(QStringLiteral("Hot keys: line %1: [%2] %3 names no command")
+                                      .arg(line.number)
+                                      .arg(group.name, line.key));
                 continue;
+            }
             const QKeySequence shortcut = ShortcutFromText(line.value);
             // The same rule as the dialog's: a typed key or one the editor handles never
             // becomes a hot key (a hand-edited "E" would toggle italics instead of typing e).

@@ -114,6 +114,11 @@ void Application::start()
     RunSteps(StartupSteps(*this));
 }
 
+bool Application::refused() const
+{
+    return m_window && !m_window->Commands().Problems().isEmpty();
+}
+
 void Application::stop()
 {
     RunSteps(ShutdownSteps(*this));
@@ -160,9 +165,22 @@ void Application::CreateMainWindow()
     m_launcher = std::make_unique<Platform::Mail::ProcessLauncher>();
     m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
     auto *videoArea = new Media::VideoArea;
-    MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout, *m_prompts,
-                                m_video,     *m_formats, *m_mailer,      videoArea};
+    MainWindowServices services{*m_document,
+                                *m_store,
+                                *m_preferences,
+                                m_layout,
+                                *m_prompts,
+                                m_video,
+                                *m_formats,
+                                *m_mailer,
+                                static_cast<FileDialogs &>(*this),
+                                static_cast<VideoDialogs &>(*this),
+                                videoArea};
     m_window = std::make_unique<TForm1>(services);
+    // A command placed but not defined, or defined twice, would leave a dead or doubled menu
+    // item: the registry has logged each problem; main refuses to run the editor with them.
+    if (!m_window->Commands().Problems().isEmpty())
+        Core::LogLine(QStringLiteral("The command set is broken; the editor does not start."));
     // Video cache mode and the video commands make the handler through the holder; the window
     // gives each new one its video area and track bar, which builds its engine once.
     m_video.setFactory([this]() -> std::unique_ptr<IVideoHandler> {
@@ -214,30 +232,22 @@ void Application::CreateDialogs()
     };
     // Owned by the main window as its Qt child.
     m_autoSaveForm = new Formats::Dialogs::TAutoSaveForm(m_window.get());
-    // File > Recover backup: the backups of the auto-save folder as it is set then.
-    m_window->Files().ChooseBackup = [this] {
-        Formats::Dialogs::TAutoSaveRecoveryForm form(*m_prompts, m_window.get());
-        form.SetPreferences(m_preferences->AutoSaveDirectory);
-        form.exec();
-        return form.Recover() ? form.SelectedPath() : QString();
-    };
     // The export window adds its DVD format now, so it stands first in the registry; the plug-in
     // formats join these windows while the plug-ins load.
     Formats::Registry::TFileFactory &registry = m_formats->factory();
-    m_exportForm = new Formats::Dialogs::TExportForm(registry, *m_prompts, m_window.get());
     // The pictures are drawn in the editor's font as it is at the export, whether File > Export
     // or the batch converter runs it (the batch never opens the export window).
-    m_exportForm->ExportPhilipsDVD = [this](const QString &fileName, Core::TMemManager &document,
-                                            const QFont &, Formats::FormatOperation &op) {
+    const auto exportDvd = [this](const QString &fileName, Core::TMemManager &document,
+                                  const QFont &, Formats::FormatOperation &op) {
         Formats::Dvd::PhilipsDvdOptions options;
         options.fontFamily = m_window->StageArea().editor()->widget()->font().family();
         return Formats::Dvd::ExportPhilipsDVD(fileName, document, options, op);
     };
+    m_exportForm =
+        new Formats::Dialogs::TExportForm(registry, *m_prompts, exportDvd, m_window.get());
     m_importForm = new Formats::Dialogs::TImportForm(registry, *m_prompts, m_window.get());
     m_batchForm = new Formats::Dialogs::TBatchFileConvertForm(registry, *m_prompts, m_window.get());
-    m_window->Files().Export = [this] { exportDocument(); };
-    m_window->Files().Import = [this] { importDocument(); };
-    InstallPrinting(*m_window, *m_document, *m_store, m_layout, *m_prompts);
+    m_printing = std::make_unique<Printing>(*m_window, *m_document, *m_store, m_layout, *m_prompts);
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
@@ -255,26 +265,6 @@ void Application::wireVideoDialogs()
     m_recordingStatus = new Video::TRecordingStatus(&window);
     m_postCapture = new Video::TPostCaptureConfig(*m_prompts, &window);
     VideoCommands &video = window.Video();
-    const auto handler = [this] { return dynamic_cast<Video::TVideoHandler *>(m_video.get()); };
-    video.ShowVideoConfiguration = [this, handler] {
-        Video::TVideoHandler *h = handler();
-        if (!h || !h->IsVideoInitialized()) {
-            m_prompts->message(Platform::Prompts::Kind::Error,
-                               QStringLiteral("The video could not be set up, so its settings "
-                                              "cannot be shown."),
-                               Platform::Prompts::Button::Ok);
-            return false;
-        }
-        Video::VideoSettingsDialog dialog(*h, *m_store, *m_prompts, m_window.get());
-        return dialog.exec() == QDialog::Accepted;
-    };
-    video.ShowClipManager = [this] {
-        if (!m_clipManager)
-            return;
-        m_clipManager->SetPreferences(&m_video, m_store.get(),
-                                      &m_window->Message(WindowMessage::RecordVideo));
-        m_clipManager->exec();
-    };
     video.ShowRecordingStatus = [this] {
         if (!m_recordingStatus)
             return false;
@@ -285,21 +275,6 @@ void Application::wireVideoDialogs()
     video.CloseRecordingStatus = [this] {
         if (m_recordingStatus)
             m_recordingStatus->Finish();
-    };
-    video.ShowPostCaptureDialog = [this] {
-        if (!m_postCapture)
-            return;
-        m_postCapture->SetPreferences(&m_video);
-        // A third down the main window, centred across it.
-        const QRect frame = m_window->geometry();
-        m_postCapture->move(frame.x() + (frame.width() - m_postCapture->width()) / 2,
-                            frame.y() + frame.height() / 3);
-        m_postCapture->exec();
-    };
-    window.EditModes().ShowDriverDialog = [this, handler](const QString &title) {
-        Video::TVideoHandler *h = handler();
-        Video::ShowDeviceProperties(h ? h->captureControls() : nullptr, title, *m_prompts,
-                                    m_window.get());
     };
 }
 
@@ -315,7 +290,7 @@ void Application::PutHotkeys()
     QString error;
     if (!m_hotkeys->PutMenuItems(&error))
         Core::LogLine(QStringLiteral("Hot keys: ") + error);
-    m_window->Commands().bind("SetupKeyboardconfiguration", m_window.get(), [this] {
+    m_window->Commands().bind(Cmd::SetupKeyboardconfiguration, m_window.get(), [this] {
         Hotkeys::THotkeys dialog(*m_hotkeys, *m_prompts, m_window.get());
         dialog.execute();
     });
@@ -381,9 +356,10 @@ void Application::LoadPlugins()
 void Application::RegisterBuiltInFormats()
 {
     m_formats->RegisterBuiltInFormats(m_plugins.get());
-    m_window->Commands().bind("ToolsBatchprocessing", m_window.get(), [this] { batchConvert(); });
+    m_window->Commands().bind(Cmd::ToolsBatchprocessing, m_window.get(),
+                              [this] { batchConvert(); });
     // ToolsFileCompareClick: the current document (the editor stored first), then file 2 at once.
-    m_window->Commands().bind("ToolsFileCompare", m_window.get(), [this] {
+    m_window->Commands().bind(Cmd::ToolsFileCompare, m_window.get(), [this] {
         m_window->Files().StoreEditor();
         Editing::CompareWidgets::TCompareForm &form = compareForm();
         form.LoadCurrentDocument(m_document->current(),
@@ -399,7 +375,68 @@ Formats::Dialogs::FolderPreferences Application::folders() const
     return {m_preferences->UseLastSelectedFolder, m_preferences->SubtitleDirectory};
 }
 
-void Application::exportDocument()
+QString Application::ChooseBackup()
+{
+    // The backups of the auto-save folder as it is set now.
+    Formats::Dialogs::TAutoSaveRecoveryForm form(*m_prompts, m_window.get());
+    form.SetPreferences(m_preferences->AutoSaveDirectory);
+    form.exec();
+    return form.Recover() ? form.SelectedPath() : QString();
+}
+
+void Application::Print()
+{
+    m_printing->Print();
+}
+
+void Application::PrintPreview()
+{
+    m_printing->Preview();
+}
+
+bool Application::ShowVideoConfiguration()
+{
+    auto *h = dynamic_cast<Video::TVideoHandler *>(m_video.get());
+    if (!h || !h->IsVideoInitialized()) {
+        m_prompts->message(Platform::Prompts::Kind::Error,
+                           QStringLiteral("The video could not be set up, so its settings "
+                                          "cannot be shown."),
+                           Platform::Prompts::Button::Ok);
+        return false;
+    }
+    Video::VideoSettingsDialog dialog(*h, *m_store, *m_prompts, m_window.get());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void Application::ShowClipManager()
+{
+    if (!m_clipManager)
+        return;
+    m_clipManager->SetPreferences(&m_video, m_store.get(),
+                                  &m_window->Message(WindowMessage::RecordVideo));
+    m_clipManager->exec();
+}
+
+void Application::ShowPostCaptureDialog()
+{
+    if (!m_postCapture)
+        return;
+    m_postCapture->SetPreferences(&m_video);
+    // A third down the main window, centred across it.
+    const QRect frame = m_window->geometry();
+    m_postCapture->move(frame.x() + (frame.width() - m_postCapture->width()) / 2,
+                        frame.y() + frame.height() / 3);
+    m_postCapture->exec();
+}
+
+void Application::ShowDriverDialog(const QString &title)
+{
+    auto *h = dynamic_cast<Video::TVideoHandler *>(m_video.get());
+    Video::ShowDeviceProperties(h ? h->captureControls() : nullptr, title, *m_prompts,
+                                m_window.get());
+}
+
+void Application::Export()
 {
     m_window->Files().StoreEditor();
     m_exportForm->SetPreferences(m_plugins.get(), &m_document->current(),
@@ -410,7 +447,7 @@ void Application::exportDocument()
         m_window->Files().HandleFileRoutineWarnings(m_exportForm->Warnings(), 0);
 }
 
-void Application::importDocument()
+void Application::Import()
 {
     if (m_importForm->FormatCount() == 0) {
         m_prompts->message(Platform::Prompts::Kind::Information,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <app/layout/layoutsettings.h>
+#include <app/mainwindow/commands/dialogs.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/commandline.h>
 #include <app/startup/documentholder.h>
@@ -69,9 +70,10 @@ class RunMarker;
 class BuiltInFormats;
 class PromptingFormatPrompter;
 class TForm1;
+class Printing;
 class TLogoForm;
 
-class Application final : public IStartupSubsystems
+class Application final : public IStartupSubsystems, private FileDialogs, private VideoDialogs
 {
 public:
     explicit Application(const QStringList &arguments);
@@ -87,6 +89,8 @@ public:
     // The shut-down list (after the event loop ended).
     void stop();
     TForm1 *window() const { return m_window.get(); }
+    // The window's command set is broken (logged): the editor must not run.
+    bool refused() const;
     LayoutSettings &layout() { return m_layout; }
     DocumentHolder &document() const { return *m_document; }
     Preferences &preferences() const { return *m_preferences; }
@@ -130,13 +134,19 @@ public:
 private:
     // The formats' and plug-ins' progress, to the window while it exists.
     void fileStatus(int value);
-    // FileExportClick, FileImportClick and ToolsBatchprocessingClick.
-    void exportDocument();
-    void importDocument();
+    // The dialogs behind the window's file and video commands.
+    QString ChooseBackup() override;
+    void Import() override;
+    void Export() override;
+    void Print() override;
+    void PrintPreview() override;
+    bool ShowVideoConfiguration() override;
+    void ShowPostCaptureDialog() override;
+    void ShowClipManager() override;
+    void ShowDriverDialog(const QString &title) override;
     void batchConvert();
     Formats::Dialogs::FolderPreferences folders() const;
-    // The video settings dialog, the recording windows and the capture device's dialog behind
-    // the window's video commands.
+    // The recording windows behind the window's video commands.
     void wireVideoDialogs();
 
     QStringList m_arguments;
@@ -178,6 +188,7 @@ private:
     Formats::Dialogs::TExportForm *m_exportForm = nullptr;
     Formats::Dialogs::TImportForm *m_importForm = nullptr;
     Formats::Dialogs::TBatchFileConvertForm *m_batchForm = nullptr;
+    std::unique_ptr<Printing> m_printing;
     std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
 };
 

@@ -5,11 +5,17 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
     Mq::App::Application application(QApplication::arguments());
     application.start();
+    if (application.refused()) {
+        application.stop();
+        return EXIT_FAILURE;
+    }
     const int result = QApplication::exec();
     application.stop();
     return result;

@@ -95,7 +95,7 @@ PluginTools::PluginTools(TForm1 &window, DocumentHolder &document,
 
 void PluginTools::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    QMenu *tools = commands.menu(QStringLiteral("MenuGroupTools"));
+    QMenu *tools = commands.menu(Cmd::MenuGroupTools);
     if (!tools)
         return;
     bool first = true;

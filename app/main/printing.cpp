@@ -14,31 +14,36 @@
 
 namespace Mq::App {
 
-void InstallPrinting(TForm1 &window, DocumentHolder &document, Core::TRegistryManager &store,
-                     const LayoutSettings &layout, Platform::Prompts::Prompts &prompts)
+Printing::Printing(TForm1 &window, DocumentHolder &document, Core::TRegistryManager &store,
+                   const LayoutSettings &layout, Platform::Prompts::Prompts &prompts)
+    : m_window(window), m_document(document), m_store(store), m_layout(layout),
+      m_form(new Formats::Print::Widgets::TPrintForm(prompts, &window))
+{}
+
+void Printing::prepare()
 {
-    // A Qt child of the main window, which owns it.
-    auto *form = new Formats::Print::Widgets::TPrintForm(prompts, &window);
-    auto prepare = [&window, &document, &store, &layout, form] {
-        window.Files().StoreEditor();
-        Core::TMemManager &doc = document.current();
-        form->SetPreferences(&store);
-        form->SetDocument(&doc);
-        QFont font = window.StageArea().editor()->widget()->font();
-        font.setPointSize(16);
-        form->SetPrinterFont(font);
-        form->SetTitle(window.Session().FileName);
-        form->SetSelection(doc.FirstSelected(), doc.LastSelected());
-        form->SetGutterSize(layout.GutterSize);
-    };
-    window.Files().Print = [form, prepare] {
-        prepare();
-        form->exec();
-    };
-    window.Files().PrintPreview = [form, prepare] {
-        prepare();
-        form->Preview();
-    };
+    m_window.Files().StoreEditor();
+    Core::TMemManager &doc = m_document.current();
+    m_form->SetPreferences(&m_store);
+    m_form->SetDocument(&doc);
+    QFont font = m_window.StageArea().editor()->widget()->font();
+    font.setPointSize(16);
+    m_form->SetPrinterFont(font);
+    m_form->SetTitle(m_window.Session().FileName);
+    m_form->SetSelection(doc.FirstSelected(), doc.LastSelected());
+    m_form->SetGutterSize(m_layout.GutterSize);
+}
+
+void Printing::Print()
+{
+    prepare();
+    m_form->exec();
+}
+
+void Printing::Preview()
+{
+    prepare();
+    m_form->Preview();
 }
 
 } // namespace Mq::App

@@ -11,6 +11,9 @@ class TRegistryManager;
 namespace Mq::Platform::Prompts {
 class Prompts;
 }
+namespace Mq::Formats::Print::Widgets {
+class TPrintForm;
+}
 
 namespace Mq::App {
 
@@ -18,8 +21,24 @@ class DocumentHolder;
 class TForm1;
 struct LayoutSettings;
 
-// Sets the window's print hooks. Every reference must outlive the window.
-void InstallPrinting(TForm1 &window, DocumentHolder &document, Core::TRegistryManager &store,
-                     const LayoutSettings &layout, Platform::Prompts::Prompts &prompts);
+class Printing final
+{
+public:
+    // Every reference must outlive the object; the print window is the main window's child.
+    Printing(TForm1 &window, DocumentHolder &document, Core::TRegistryManager &store,
+             const LayoutSettings &layout, Platform::Prompts::Prompts &prompts);
+
+    void Print();
+    void Preview();
+
+private:
+    void prepare();
+
+    TForm1 &m_window;
+    DocumentHolder &m_document;
+    Core::TRegistryManager &m_store;
+    const LayoutSettings &m_layout;
+    Formats::Print::Widgets::TPrintForm *m_form;
+};
 
 } // namespace Mq::App

@@ -9,12 +9,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QToolBar>
 
 namespace Mq::App {
 
-CommandRegistry::CommandRegistry(QMainWindow *window)
-    : m_window(window), m_menuBar(new QMenuBar(window)), m_toolBar(new QToolBar(window))
+CommandRegistry::CommandRegistry(QMainWindow *window, std::span<const CommandId> ids)
+    : m_window(window), m_menuBar(new QMenuBar(window)), m_toolBar(new QToolBar(window)),
+      m_placeholder(new QAction(window))
 {
     m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
     window->setMenuBar(m_menuBar);
@@ -22,23 +24,62 @@ CommandRegistry::CommandRegistry(QMainWindow *window)
     m_toolBar->setWindowTitle(QStringLiteral("Main toolbar"));
     window->addToolBar(Qt::TopToolBarArea, m_toolBar);
     build();
+    m_problems = Check(m_defined, ids);
+    for (const QString &problem : std::as_const(m_problems))
+        Core::LogLine(QStringLiteral("Command set: ") + problem);
 }
 
-QMenu *CommandRegistry::menu(const QString &name) const
+QStringList CommandRegistry::Check(const QStringList &defined, std::span<const CommandId> ids)
 {
-    QAction *a = action(name);
-    return a ? a->menu() : nullptr;
-}
-
-void CommandRegistry::bind(const char *name, QObject *context, std::function<void()> handler)
-{
-    QAction *a = action(QString::fromLatin1(name));
-    if (!a) {
-        Core::LogLine(QStringLiteral("No command named ") + QString::fromLatin1(name));
-        return;
+    QStringList problems;
+    QHash<QString, int> times;
+    for (const QString &name : defined)
+        ++times[name];
+    QSet<QString> known;
+    for (const CommandId &id : ids) {
+        const QString name = id.Name();
+        if (known.contains(name))
+            problems.append(QStringLiteral("id %1 is listed twice").arg(name));
+        known.insert(name);
+        if (!times.contains(name))
+            problems.append(QStringLiteral("id %1 is not defined").arg(name));
     }
+    for (auto it = times.cbegin(); it != times.cend(); ++it) {
+        if (it.value() > 1)
+            problems.append(QStringLiteral("%1 is defined %2 times").arg(it.key()).arg(it.value()));
+        if (!known.contains(it.key()))
+            problems.append(QStringLiteral("%1 is defined without an id").arg(it.key()));
+    }
+    return problems;
+}
+
+QAction *CommandRegistry::action(CommandId id) const
+{
+    if (QAction *a = m_actions.value(id.Name()))
+        return a;
+    return m_placeholder;
+}
+
+QMenu *CommandRegistry::menu(CommandId id) const
+{
+    return action(id)->menu();
+}
+
+void CommandRegistry::bind(CommandId id, QObject *context, std::function<void()> handler)
+{
+    QAction *a = m_actions.value(id.Name());
+    if (!a)
+        return; // reported by Problems
+    ++m_handlers[a->objectName()];
     QObject::connect(a, &QAction::triggered, context,
                      [handler = std::move(handler)] { handler(); });
+}
+
+QAction *CommandRegistry::enter(QAction *a)
+{
+    m_defined.append(a->objectName());
+    m_actions.insert(a->objectName(), a);
+    return a;
 }
 
 QAction *CommandRegistry::add(QMenu *menu, const char *name, const QString &caption,
@@ -50,7 +91,7 @@ QAction *CommandRegistry::add(QMenu *menu, const char *name, const QString &capt
         a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
     a->setCheckable(checkable);
     menu->addAction(a);
-    m_actions.insert(a->objectName(), a);
+    enter(a);
     m_parents.append({a->objectName(), menu->menuAction()->objectName()});
     return a;
 }
@@ -63,7 +104,7 @@ QMenu *CommandRegistry::addGroup(const char *name, const QString &caption)
 QMenu *CommandRegistry::named(QMenu *menu, const char *name)
 {
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
-    m_actions.insert(menu->menuAction()->objectName(), menu->menuAction());
+    enter(menu->menuAction());
     auto *owner = qobject_cast<QMenu *>(menu->parentWidget());
     m_parents.append(
         {menu->menuAction()->objectName(), owner ? owner->menuAction()->objectName() : QString()});
@@ -75,7 +116,7 @@ QAction *CommandRegistry::addButton(const char *name, const QString &caption, co
     QAction *a = m_toolBar->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(hint);
-    m_actions.insert(a->objectName(), a);
+    enter(a);
     return a;
 }
 
@@ -102,7 +143,7 @@ void CommandRegistry::build()
         ->setToolTip(QStringLiteral("Press shift to delete existing recipients"));
     QAction *mru = sendTo->addSeparator();
     mru->setObjectName(QStringLiteral("TBMRUListItem1"));
-    m_actions.insert(mru->objectName(), mru);
+    enter(mru);
     add(file, "FileEditFlipBidiMode", QStringLiteral("Flip bidi mode"));
     file->addSeparator();
     add(file, "FileExit", QStringLiteral("E&xit"));
@@ -278,7 +319,7 @@ void CommandRegistry::build()
         auto *a = new QAction(QString::fromLatin1(caption), m_window);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(a->text());
-        m_actions.insert(a->objectName(), a);
+        enter(a);
     }
 
     QMenu *help = addGroup("MenuGroupHelp", QStringLiteral("&Help"));
@@ -322,7 +363,7 @@ void CommandRegistry::build()
         auto *a = new QAction(QString::fromLatin1(caption), m_window);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(a->text());
-        m_actions.insert(a->objectName(), a);
+        enter(a);
     }
     addButton("FormatSpellcheckButton", QStringLiteral("Spell"),
               QStringLiteral("Perform a spell check"));
@@ -340,7 +381,7 @@ void CommandRegistry::build()
 
 void CommandRegistry::hide(const QString &name)
 {
-    QAction *a = action(name);
+    QAction *a = find(name);
     if (!a || m_hiddenFrom.contains(name))
         return;
     // A whole menu of the menu bar leaves the bar, also where another menu offers it as well.
@@ -373,7 +414,7 @@ void CommandRegistry::show(const QString &name)
 {
     if (!m_hiddenFrom.contains(name))
         return;
-    QAction *a = action(name);
+    QAction *a = find(name);
     QMenu *owner = m_hiddenFrom.take(name);
     QAction *before = m_hiddenBefore.take(name);
     m_window->removeAction(a);
@@ -400,7 +441,7 @@ Hotkeys::MenuTree CommandRegistry::Tree() const
         for (const auto &[name, owner] : m_parents) {
             if (owner != parent)
                 continue;
-            QAction *a = action(name);
+            QAction *a = find(name);
             nodes.append({name, a, a->isVisible() && !isHidden(name), children(name)});
         }
         return nodes;

@@ -8,13 +8,17 @@
 // window, so its shortcut keeps working. GUI thread only.
 #pragma once
 
+#include "commandids.h"
+
 #include <app/hotkeys/hotkeys.h>
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <span>
 
 class QAction;
 class QObject;
@@ -28,19 +32,31 @@ namespace Mq::App {
 class CommandRegistry final
 {
 public:
-    // Builds the menu bar and the main tool bar ("ToolBar1") of window.
-    explicit CommandRegistry(QMainWindow *window);
+    // Builds the menu bar and the main tool bar ("ToolBar1") of window and checks that each of
+    // ids is defined exactly once (see Problems).
+    explicit CommandRegistry(QMainWindow *window, std::span<const CommandId> ids = Cmd::All);
 
-    // Null when there is no such command.
-    QAction *action(const QString &name) const { return m_actions.value(name); }
-    QMenu *menu(const QString &name) const;
+    // The command of id. Never null: an id the window does not define (Problems says so, and the
+    // application refuses to start) gets a detached placeholder, so a caller cannot crash on it.
+    QAction *action(CommandId id) const;
+    // Look-up by name, for names that come from data (the hot-key file, name lists): null when
+    // there is no such command.
+    QAction *find(const QString &name) const { return m_actions.value(name); }
+    QMenu *menu(CommandId id) const;
     QMenuBar *menuBar() const { return m_menuBar; }
     QToolBar *toolBar() const { return m_toolBar; }
     const QHash<QString, QAction *> &all() const { return m_actions; }
 
-    // Runs handler when the command is triggered, for as long as context lives. An unknown name
-    // is a programming error: it is logged and nothing is connected.
-    void bind(const char *name, QObject *context, std::function<void()> handler);
+    // Runs handler when the command is triggered, for as long as context lives.
+    void bind(CommandId id, QObject *context, std::function<void()> handler);
+    // How many handlers bind gave the command of name.
+    int handlers(const QString &name) const { return m_handlers.value(name); }
+
+    // What is wrong with the command set: ids defined twice or not at all, commands without an
+    // id. Empty when the set is sound; the application refuses to start otherwise.
+    const QStringList &Problems() const { return m_problems; }
+    // The check behind Problems: defined holds every name the window defined, in order.
+    static QStringList Check(const QStringList &defined, std::span<const CommandId> ids);
 
     // Takes the item out of its menu and keeps it on the window (shortcut alive).
     void hide(const QString &name);
@@ -61,10 +77,16 @@ private:
     QAction *addButton(const char *name, const QString &caption, const QString &hint);
     void build();
 
+    QAction *enter(QAction *a);
+
     QMainWindow *m_window;
     QMenuBar *m_menuBar;
     QToolBar *m_toolBar;
     QHash<QString, QAction *> m_actions;
+    QStringList m_defined;
+    QStringList m_problems;
+    QHash<QString, int> m_handlers;
+    QAction *m_placeholder;
     QHash<QString, QMenu *> m_hiddenFrom;
     QHash<QString, QAction *> m_hiddenBefore;
     // Every menu item and (sub)menu with its parent's name ("" for a group), in menu order.

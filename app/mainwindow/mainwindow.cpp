@@ -120,7 +120,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
     m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
                                              m_services.prompts, m_services.preferences,
-                                             m_services.store);
+                                             m_services.store, m_services.fileDialogs);
     connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
@@ -201,7 +201,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_commands->showAll();
     m_mail->Load(store.hive());
     for (Pane pane : AllPanes)
-        m_panes.BindItem(pane, m_commands->action(QString::fromLatin1(PaneCommandName(pane))));
+        m_panes.BindItem(pane, m_commands->action(PaneCommandName(pane)));
     m_panes.SetOff(Pane::Notes, m_notesDock->isHidden());
     m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
     m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
@@ -311,14 +311,14 @@ void TForm1::buildDocks()
     // The "Font color" button drops down the colour items and applies the last one chosen.
     auto *colors = new QMenu(m_colorBar);
     for (const FontColor &c : FontColors())
-        colors->addAction(m_commands->action(QString::fromLatin1(c.name)));
-    QAction *fontButton = m_commands->action(QStringLiteral("ColorSelectionFontButton"));
+        colors->addAction(m_commands->action(c.name));
+    QAction *fontButton = m_commands->action(Cmd::ColorSelectionFontButton);
     fontButton->setMenu(colors);
     m_colorBar->addAction(fontButton);
     if (auto *tb = qobject_cast<QToolButton *>(m_colorBar->widgetForAction(fontButton)))
         tb->setPopupMode(QToolButton::MenuButtonPopup);
-    m_colorBar->addAction(m_commands->action(QStringLiteral("FormatColorApplyToSubtitleButton")));
-    m_colorBar->addAction(m_commands->action(QStringLiteral("FormatColorRemoveColorTagButton")));
+    m_colorBar->addAction(m_commands->action(Cmd::FormatColorApplyToSubtitleButton));
+    m_colorBar->addAction(m_commands->action(Cmd::FormatColorRemoveColorTagButton));
 }
 
 void TForm1::wireEditingCommands()
@@ -377,19 +377,19 @@ void TForm1::buildStatusBar()
 
 void TForm1::wireCommands()
 {
-    auto on = [this](const char *name, auto handler) {
-        connect(m_commands->action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    auto on = [this](CommandId name, std::function<void()> handler) {
+        m_commands->bind(name, this, std::move(handler));
     };
-    on("EditSelectall", [this] { EditSelectallClick(); });
-    on("HelpInspectItem", [this] { HelpInspectItemClick(); });
-    on("HelpOpenLogfile", [this] { HelpOpenLogfileClick(); });
-    on("SetupPreferences", [this] {
+    on(Cmd::EditSelectall, [this] { EditSelectallClick(); });
+    on(Cmd::HelpInspectItem, [this] { HelpInspectItemClick(); });
+    on(Cmd::HelpOpenLogfile, [this] { HelpOpenLogfileClick(); });
+    on(Cmd::SetupPreferences, [this] {
         m_bridge->GemTekst(m_services.document.current().GetCurrent());
         if (ShowPreferences)
             ShowPreferences(QString());
         ApplyPreferences();
     });
-    for (const char *name : {"SetupUpperWindow", "SetupLowerWindow"}) {
+    for (CommandId name : {Cmd::SetupUpperWindow, Cmd::SetupLowerWindow}) {
         on(name, [this] {
             applyWindowToggles();
             SetupForm();
@@ -463,6 +463,10 @@ void TForm1::wireTiming()
     m_cues->ShowStatus = [this](const QString &text) { m_panels[0]->setText(text); };
     m_bridge->UpdateCharacterCounter = [this] { m_cues->UpdateCharacterCounter(); };
     m_timing->RegisterCommands(*m_commands, this);
+    m_commands->bind(Cmd::EditModesEditmode, this, [this] {
+        m_modeCommands->EditModesEditmodeClick();
+        m_timing->EditModeChosen();
+    });
     m_cues->RegisterCommands(*m_commands, this);
 }
 
@@ -473,7 +477,8 @@ void TForm1::wireModes(QWidget *videoArea)
     m_chrome = std::make_unique<QtWindowChrome>(*this, *m_stage);
     m_modeCommands = std::make_unique<ModeCommands>(
         m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video, m_services.store,
-        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome);
+        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome,
+        m_services.videoDialogs);
     ModeCommands &modes = *m_modeCommands;
     // The thumbnails lie on the stage, whose coordinates the layout gives.
     modes.ThumbnailParent = m_stage;
@@ -492,7 +497,7 @@ void TForm1::wireModes(QWidget *videoArea)
             m_commands->show(QStringLiteral("MenuGroupVideo"));
         else
             m_commands->hide(QStringLiteral("MenuGroupVideo"));
-        if (QAction *menu = m_commands->action(QStringLiteral("MenuGroupVideo")))
+        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
             menu->setVisible(on);
     };
     modes.RegisterCommands(*m_commands, this);
@@ -501,41 +506,38 @@ void TForm1::wireModes(QWidget *videoArea)
 
 void TForm1::wireViewCommands()
 {
-    connect(m_commands->menu(QStringLiteral("SetupShowviews1")), &QMenu::aboutToShow, this,
+    connect(m_commands->menu(Cmd::SetupShowviews1), &QMenu::aboutToShow, this,
             [this] { SetupShowviewsPopup(); });
-    connect(m_commands->action(QStringLiteral("SetupShowviewsFilebar1")), &QAction::triggered, this,
-            [this] {
-                // The item never hides the menu bar.
-                m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))->setChecked(true);
-                m_commands->menuBar()->setVisible(true);
-                SetupForm();
-            });
-    const std::pair<const char *, QToolBar *> bars[] = {
-        {"SetupShowviewsMaintoolbar1", m_commands->toolBar()},
-        {"SetupShowviewsVideocachebar1", m_videoControlBar},
-        {"SetupShowviewsFormatColorBar", m_colorBar},
+    m_commands->bind(Cmd::SetupShowviewsFilebar1, this, [this] {
+        // The item never hides the menu bar.
+        m_commands->action(Cmd::SetupShowviewsFilebar1)->setChecked(true);
+        m_commands->menuBar()->setVisible(true);
+        SetupForm();
+    });
+    const std::pair<CommandId, QToolBar *> bars[] = {
+        {Cmd::SetupShowviewsMaintoolbar1, m_commands->toolBar()},
+        {Cmd::SetupShowviewsVideocachebar1, m_videoControlBar},
+        {Cmd::SetupShowviewsFormatColorBar, m_colorBar},
     };
     for (const auto &[name, bar] : bars) {
-        QAction *item = m_commands->action(QString::fromLatin1(name));
-        connect(item, &QAction::triggered, this, [this, item, bar = bar] {
+        QAction *item = m_commands->action(name);
+        m_commands->bind(name, this, [this, item, bar = bar] {
             bar->setVisible(item->isChecked());
             SetupForm();
         });
     }
-    connect(m_commands->action(QStringLiteral("SetupShowFormattingTags")), &QAction::triggered,
-            this, [this] { SetupForm(); });
+    connect(m_commands->action(Cmd::SetupShowFormattingTags), &QAction::triggered, this,
+            [this] { SetupForm(); });
 }
 
 void TForm1::SetupShowviewsPopup()
 {
-    m_commands->action(QStringLiteral("SetupShowviewsFilebar1"))
-        ->setChecked(!m_commands->menuBar()->isHidden());
-    m_commands->action(QStringLiteral("SetupShowviewsMaintoolbar1"))
+    m_commands->action(Cmd::SetupShowviewsFilebar1)->setChecked(!m_commands->menuBar()->isHidden());
+    m_commands->action(Cmd::SetupShowviewsMaintoolbar1)
         ->setChecked(!m_commands->toolBar()->isHidden());
-    m_commands->action(QStringLiteral("SetupShowviewsVideocachebar1"))
+    m_commands->action(Cmd::SetupShowviewsVideocachebar1)
         ->setChecked(!m_videoControlBar->isHidden());
-    m_commands->action(QStringLiteral("SetupShowviewsFormatColorBar"))
-        ->setChecked(!m_colorBar->isHidden());
+    m_commands->action(Cmd::SetupShowviewsFormatColorBar)->setChecked(!m_colorBar->isHidden());
 }
 
 void TForm1::applyWindowToggles()
@@ -557,12 +559,12 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     for (IEditorControl *box : m_stage->previewBoxes())
         box->widget()->setFont(font);
     m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
-    for (const char *name :
-         {"SetupVideo", "MenuGroupVideo", "VideoCheckForDroppedFrames", "VideoCorrectEverything",
-          "SetupShowFormattingTags", "Test", "HelpInspectItem", "VideoScanVideoAndAudioStreams",
-          "ToolsAutoTranslate", "FileEditFlipBidiMode", "HelpChangeSize", "SearchFindinfiles",
-          "SearchIncrementalsearch"})
-        m_commands->hide(QString::fromLatin1(name));
+    for (CommandId name : {Cmd::SetupVideo, Cmd::MenuGroupVideo, Cmd::VideoCheckForDroppedFrames,
+                           Cmd::VideoCorrectEverything, Cmd::SetupShowFormattingTags, Cmd::Test,
+                           Cmd::HelpInspectItem, Cmd::VideoScanVideoAndAudioStreams,
+                           Cmd::ToolsAutoTranslate, Cmd::FileEditFlipBidiMode, Cmd::HelpChangeSize,
+                           Cmd::SearchFindinfiles, Cmd::SearchIncrementalsearch})
+        m_commands->hide(name.Name());
     m_undo->RefreshEnabled();
     // The first out cue without an undo step, so a fresh start has nothing to undo.
     Core::TMemManager &doc = m_services.document.current();
@@ -576,7 +578,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     m_session.Modified = false;
     m_panels[3]->setText(fpsText());
     m_bridge->SetEditPos(11, 0);
-    QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
+    QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
     tags->setChecked(true); // set and applied, not toggled
     ForceRedraw();
     m_timing->resume(); // Timer1 runs from here to the end
@@ -646,7 +648,7 @@ void TForm1::SetupForm()
         else
             thumbnails[i]->setGeometry(r.thumbnails[i]);
     }
-    QAction *tags = m_commands->action(QStringLiteral("SetupShowFormattingTags"));
+    QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
     m_stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
     m_overviewList->setColors(Overview::ColorsFromLayout(layout));
@@ -739,16 +741,16 @@ void TForm1::wireOverview()
           "VideoCorrectCuesToScenechanges"}) {
         if (!*name) {
             list->popupMenu()->addSeparator();
-        } else if (QAction *action = m_commands->action(QString::fromLatin1(name))) {
+        } else if (QAction *action = m_commands->find(QString::fromLatin1(name))) {
             list->popupMenu()->addAction(action);
         }
     }
     // The notes window's arrows are the Search menu's note commands.
     for (const auto &[signal, name] :
-         {std::pair{&Overview::NotesPanel::previousNote, "SearchGotoPreviousNote"},
-          std::pair{&Overview::NotesPanel::nextNote, "SearchGotoNextNote"}}) {
+         {std::pair{&Overview::NotesPanel::previousNote, Cmd::SearchGotoPreviousNote},
+          std::pair{&Overview::NotesPanel::nextNote, Cmd::SearchGotoNextNote}}) {
         connect(m_notesPanel, signal, this, [this, name = name] {
-            if (QAction *a = m_commands->action(QString::fromLatin1(name)))
+            if (QAction *a = m_commands->action(name))
                 a->trigger();
         });
     }
@@ -790,15 +792,13 @@ void TForm1::SaveSettings()
     Core::TRegistryManager &store = m_services.store;
     SaveWindowPlacement(*this, store);
     m_mail->Save(store.hive());
-    auto checked = [this](const char *name) {
-        return m_commands->action(QString::fromLatin1(name))->isChecked();
-    };
+    auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
     store.OverViewWindowOff = m_panes.IsOff(Pane::Overview);
     store.LowerPreviewWindowOff = m_panes.IsOff(Pane::Lower);
     store.UpperPreviewWindowOff = m_panes.IsOff(Pane::Upper);
     store.ListboxLeftIndent = m_stage->leftIndent()->value();
     store.ListboxRightIndent = m_stage->rightIndent()->value();
-    store.FormatMode = checked("FormatModeLeft") ? 1 : checked("FormatModeCentered") ? 2 : 3;
+    store.FormatMode = checked(Cmd::FormatModeLeft) ? 1 : checked(Cmd::FormatModeCentered) ? 2 : 3;
     store.SaveWindowSettings();
 }
 

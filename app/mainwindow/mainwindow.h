@@ -8,6 +8,7 @@
 // the application runs before it destroys the store. GUI thread only.
 #pragma once
 
+#include "commands/dialogs.h"
 #include "panetoggles.h"
 #include "session.h"
 #include "windowmessages.h"
@@ -85,6 +86,9 @@ struct MainWindowServices
     VideoHandlerHolder &video;
     IFileFormats &formats;
     Platform::Mail::Mailer &mailer;
+    // The dialogs the command areas open (the application's; a test's scripted ones).
+    FileDialogs &fileDialogs;
+    VideoDialogs &videoDialogs;
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
 };
 

@@ -40,24 +40,24 @@ QString helpFolder()
 void TForm1::wireWindowCommands()
 {
     OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    auto on = [this](const char *name, std::function<void()> handler) {
+    auto on = [this](CommandId name, std::function<void()> handler) {
         m_commands->bind(name, this, std::move(handler));
     };
-    on("SetupResetWindows", [this] { SetupResetWindowsClick(); });
-    on("SetupLayoutConfiguration", [this] { SetupLayoutConfigurationClick(); });
-    on("Index1", [] { Platform::Help::HelpWindow::showShared(helpFolder(), 0); });
-    on("HelpIndexsearch",
+    on(Cmd::SetupResetWindows, [this] { SetupResetWindowsClick(); });
+    on(Cmd::SetupLayoutConfiguration, [this] { SetupLayoutConfigurationClick(); });
+    on(Cmd::Index1, [] { Platform::Help::HelpWindow::showShared(helpFolder(), 0); });
+    on(Cmd::HelpIndexsearch,
        [] { Platform::Help::HelpWindow::showShared(helpFolder(), 0)->showIndex(); });
-    on("HelpAbout", [this] {
+    on(Cmd::HelpAbout, [this] {
         TAboutForm about(this);
         about.exec();
     });
-    on("HelpViewChangelog", [this] { HelpViewChangelogClick(); });
-    on("FileEditFlipBidiMode", [this] { FileEditFlipBidiModeClick(); });
-    for (const auto &[name, w, h] : {std::tuple{"HelpChangeSize1200x1000", 1200, 1000},
-                                     std::tuple{"HelpChangeSize1024x768", 1024, 768},
-                                     std::tuple{"HelpChangeSize800x600", 800, 600},
-                                     std::tuple{"HelpChangeSize640x480", 640, 480}})
+    on(Cmd::HelpViewChangelog, [this] { HelpViewChangelogClick(); });
+    on(Cmd::FileEditFlipBidiMode, [this] { FileEditFlipBidiModeClick(); });
+    for (const auto &[name, w, h] : {std::tuple{Cmd::HelpChangeSize1200x1000, 1200, 1000},
+                                     std::tuple{Cmd::HelpChangeSize1024x768, 1024, 768},
+                                     std::tuple{Cmd::HelpChangeSize800x600, 800, 600},
+                                     std::tuple{Cmd::HelpChangeSize640x480, 640, 480}})
         on(name, [this, w = w, h = h] { ChangeSize(w, h); });
 }
 

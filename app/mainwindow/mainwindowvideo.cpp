@@ -39,10 +39,15 @@ void TForm1::wireVideo()
                                *m_timing,
                                *m_modeCommands,
                                this,
-                               m_panels[3]};
+                               m_panels[3],
+                               m_services.videoDialogs};
     m_video = std::make_unique<VideoCommands>(context);
     VideoCommands &video = *m_video;
     video.RegisterCommands(*m_commands, this);
+    m_commands->bind(Cmd::ModesRecordmode, this, [this] {
+        m_modeCommands->ModesRecordmodeClick();
+        m_video->CacheModeSwitched();
+    });
     video.BuildToolBar(m_videoControlBar);
     video.StoreEditor = [this] { m_files->StoreEditor(); };
     video.Relayout = [this] { SetupForm(); };
@@ -80,7 +85,7 @@ void TForm1::wireVideo()
     m_cues->VideoPlayed = [this] { return m_video->VideoPlayed(); };
     m_keys->Video = m_video.get();
     m_keys->RunCommand = [this](const QString &name) {
-        if (QAction *a = m_commands->action(name))
+        if (QAction *a = m_commands->find(name))
             a->trigger();
     };
     m_stage->modePanel()->installEventFilter(this);

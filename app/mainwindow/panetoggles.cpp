@@ -5,19 +5,19 @@
 
 namespace Mq::App {
 
-const char *PaneCommandName(Pane pane)
+CommandId PaneCommandName(Pane pane)
 {
     switch (pane) {
     case Pane::Upper:
-        return "SetupUpperWindow";
+        return Cmd::SetupUpperWindow;
     case Pane::Lower:
-        return "SetupLowerWindow";
+        return Cmd::SetupLowerWindow;
     case Pane::Overview:
-        return "SetupOverViewWindow";
+        return Cmd::SetupOverViewWindow;
     case Pane::Notes:
-        return "SetupNotesWindow";
+        return Cmd::SetupNotesWindow;
     }
-    return "";
+    return Cmd::SetupUpperWindow;
 }
 
 void PaneToggles::SetOff(Pane pane, bool off)

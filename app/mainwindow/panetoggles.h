@@ -4,6 +4,8 @@
 // layout dialog; the window applies it.
 #pragma once
 
+#include "commandids.h"
+
 #include <QObject>
 
 #include <array>
@@ -19,7 +21,7 @@ inline constexpr std::array<Pane, 4> AllPanes{Pane::Upper, Pane::Lower, Pane::Ov
 
 // The command that switches the pane off and on ("SetupUpperWindow", ...), also its item's name
 // in the hot-key file.
-const char *PaneCommandName(Pane pane);
+CommandId PaneCommandName(Pane pane);
 
 class PaneToggles final : public QObject
 {

@@ -16,8 +16,9 @@ namespace Mq::Formats::Dialogs {
 using Registry::TExportFile;
 
 TExportForm::TExportForm(Registry::TFileFactory &registry, Platform::Prompts::Prompts &prompts,
-                         QWidget *parent)
-    : TFormatPagesForm(Registry::ptExportFile, registry, prompts, parent)
+                         DvdExport exportDvd, QWidget *parent)
+    : TFormatPagesForm(Registry::ptExportFile, registry, prompts, parent),
+      m_exportDvd(std::move(exportDvd))
 {
     setObjectName(QStringLiteral("ExportForm"));
     setWindowTitle(QStringLiteral("Export"));
@@ -36,11 +37,12 @@ TExportForm::TExportForm(Registry::TFileFactory &registry, Platform::Prompts::Pr
     QPointer<TExportForm> self(this);
     entry->OnSaveFile = [self](const QString &fileName, Core::TMemManager &document,
                                FormatOperation &op) {
-        if (!self || !self->ExportPhilipsDVD) {
-            op.warn(QStringLiteral("The Philips DVD export is not available in this version."));
+        if (!self) {
+            // The batch converter outlived the window that made the entry.
+            op.warn(QStringLiteral("The export window is closed."));
             return false;
         }
-        return self->ExportPhilipsDVD(fileName, document, self->m_font, op);
+        return self->m_exportDvd(fileName, document, self->m_font, op);
     };
     AddFormat(std::move(entry));
 }

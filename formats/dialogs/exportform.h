@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TExportForm, "Export": writes the current document in the Philips DVD format (the window's own
 // entry, the registry's first) or in a plug-in export format. The DVD entry's writer is the
-// ExportPhilipsDVD function set by the program; unset, exporting says it is not available.
+// function the program passes in.
 // GUI thread only; see TFormatPagesForm for ownership.
 #pragma once
 
@@ -16,20 +16,19 @@ namespace Mq::Formats::Dialogs {
 class TExportForm final : public TFormatPagesForm
 {
 public:
-    // Creating the window adds the Philips DVD entry to the registry.
+    // The DVD package writer: fileName (a ".zip"), the document, the font of its pictures.
+    using DvdExport = std::function<bool(const QString &fileName, Core::TMemManager &document,
+                                         const QFont &font, FormatOperation &op)>;
+
+    // Creating the window adds the Philips DVD entry, written by exportDvd, to the registry.
     TExportForm(Registry::TFileFactory &registry, Platform::Prompts::Prompts &prompts,
-                QWidget *parent = nullptr);
+                DvdExport exportDvd, QWidget *parent = nullptr);
 
     // The plug-in host, the document to write, the editor's font (the DVD pictures are drawn in
     // it) and where Browse starts; kept for the next showing.
     void SetPreferences(Plugins::PluginHost *host, Core::TMemManager *document, const QFont &font,
                         const FolderPreferences &folders);
     const QFont &EditorFont() const { return m_font; }
-
-    // The DVD package writer: fileName (a ".zip"), the document, the font of its pictures.
-    using DvdExport = std::function<bool(const QString &fileName, Core::TMemManager &document,
-                                         const QFont &font, FormatOperation &op)>;
-    DvdExport ExportPhilipsDVD;
 
 protected:
     bool Process(const QString &path, const Registry::TExportFile &entry,
@@ -38,6 +37,7 @@ protected:
     QString RunFileDialog(const QString &folder, const QString &filter) override;
 
 private:
+    DvdExport m_exportDvd;
     QFont m_font;
 };
 

@@ -55,11 +55,11 @@ public:
     Core::TMemManager &document() { return app->document().current(); }
     void trigger(const char *name)
     {
-        window().Commands().action(QString::fromLatin1(name))->trigger();
+        window().Commands().find(QString::fromLatin1(name))->trigger();
     }
     bool enabled(const char *name)
     {
-        return window().Commands().action(QString::fromLatin1(name))->isEnabled();
+        return window().Commands().find(QString::fromLatin1(name))->isEnabled();
     }
     // File > Open, with the file chosen in the open dialog.
     void open(const QString &file)

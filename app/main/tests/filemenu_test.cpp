@@ -397,7 +397,7 @@ TEST(FileMenu, ATypedExtensionAFormatOwnsWinsOverThePickedType)
 TEST(FileMenu, TheReopenMenuListsTheFilesOfThisSessionAtOnce)
 {
     EditorRun run;
-    QMenu *reopen = run.app->window()->Commands().menu(QStringLiteral("FileReopen"));
+    QMenu *reopen = run.app->window()->Commands().menu(Cmd::FileReopen);
     ASSERT_NE(reopen, nullptr);
     // Nothing to reopen yet: it cannot be popped up empty (which would keep it from ever showing
     // its items later).

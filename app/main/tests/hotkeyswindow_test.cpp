@@ -56,8 +56,9 @@ struct HotkeyRun : PrivateUserData, Testing::EditorRun
 {
     QAction *action(const char *name)
     {
-        return window().Commands().action(QString::fromLatin1(name));
+        return window().Commands().find(QString::fromLatin1(name));
     }
+    QAction *action(CommandId id) { return window().Commands().action(id); }
     QString key(const char *name) { return Hotkeys::ShortcutToText(action(name)->shortcut()); }
 };
 
@@ -133,7 +134,7 @@ TEST(HotkeysWindow, AHiddenCommandRunsByItsHotKey)
     run.window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.window()));
     run.window().NotesMemo()->clear();
-    QAction *inspect = run.window().Commands().action(QStringLiteral("HelpInspectItem"));
+    QAction *inspect = run.window().Commands().action(Cmd::HelpInspectItem);
     bool ran = false;
     QObject::connect(inspect, &QAction::triggered, [&ran] { ran = true; });
     QTest::keyClick(&run.window(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
@@ -199,13 +200,11 @@ TEST(HotkeysWindow, AHandEditedTypingKeyIsRefusedAndLogged)
     PresetHotkeyRun run("[MenuGroupFormat]\nFormatToggleItalic=E\n"
                         "[MenuGroupEdit]\nEditDelete=Return\nEditInsert=Ctrl+Alt+I\n");
     EXPECT_EQ(Hotkeys::ShortcutToText(
-                  run.window().Commands().action(QStringLiteral("FormatToggleItalic"))->shortcut()),
+                  run.window().Commands().action(Cmd::FormatToggleItalic)->shortcut()),
               QStringLiteral("Ctrl+I"));
-    EXPECT_EQ(Hotkeys::ShortcutToText(
-                  run.window().Commands().action(QStringLiteral("EditDelete"))->shortcut()),
+    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::EditDelete)->shortcut()),
               QStringLiteral("Ctrl+Shift+D"));
-    EXPECT_EQ(Hotkeys::ShortcutToText(
-                  run.window().Commands().action(QStringLiteral("EditInsert"))->shortcut()),
+    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::EditInsert)->shortcut()),
               QStringLiteral("Ctrl+Alt+I"));
     // Typing goes into the subtitle, and Enter deletes nothing.
     run.window().show();
@@ -222,6 +221,20 @@ TEST(HotkeysWindow, AHandEditedTypingKeyIsRefusedAndLogged)
                                Hotkeys::ShortcutReservedMessage))
         << lines.toStdString();
     EXPECT_TRUE(lines.contains("EditDelete=Return is ignored")) << lines.toStdString();
+}
+
+TEST(HotkeysWindow, AMistypedNameInTheFileIsLoggedWithItsLine)
+{
+    Mq::Core::ResetLogForTests();
+    const auto restore = qScopeGuard([] { Mq::Core::ResetLogForTests(); });
+    PresetHotkeyRun run("[MenuGroupFile]\nFileNew=Ctrl+Alt+N\nFileExprt=Ctrl+Alt+E\n");
+    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::FileNew)->shortcut()),
+              QStringLiteral("Ctrl+Alt+N"));
+    QFile log(Mq::Core::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains("Hot keys: line 3: [MenuGroupFile] FileExprt names no command"))
+        << lines.toStdString();
 }
 
 TEST(HotkeysWindow, OneKeyForOneCommandInASessionAndTheListTellsTheTruth)
@@ -302,11 +315,11 @@ TEST(HotkeysWindow, MenuTitlesHaveTheirOwnLettersAndCtrlShiftZRedoes)
         EXPECT_FALSE(seen.contains(letter)) << title->text().toStdString();
         seen.insert(letter);
     }
-    EXPECT_NE(mnemonic(run.action("Index1")->text()),
-              mnemonic(run.action("HelpIndexsearch")->text()));
+    EXPECT_NE(mnemonic(run.action(Cmd::Index1)->text()),
+              mnemonic(run.action(Cmd::HelpIndexsearch)->text()));
 
     EXPECT_EQ(run.key("EditRedo"), QStringLiteral("Ctrl+Y"));
-    EXPECT_TRUE(run.action("EditRedo")
+    EXPECT_TRUE(run.action(Cmd::EditRedo)
                     ->shortcuts()
                     .contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
     run.window().show();

@@ -65,7 +65,7 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
     // The typed name keeps the plug-in's extension and the plug-in writes it.
     const QString csv = work.filePath(QStringLiteral("film.csv"));
     app.window()->Files().ChooseSaveFile = [&](const QString &) { return csv; };
-    app.window()->Commands().action(QStringLiteral("FileSaveAs"))->trigger();
+    app.window()->Commands().action(Cmd::FileSaveAs)->trigger();
     EXPECT_EQ(app.window()->Session().FileName, csv);
     EXPECT_FALSE(app.window()->Session().Modified);
     QFile written(csv);
@@ -75,7 +75,7 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
     // Open finds the plug-in's reader by the same name.
     const int count = doc.Count();
     app.window()->Files().ChooseOpenFile = [&] { return csv; };
-    app.window()->Commands().action(QStringLiteral("FileOpen"))->trigger();
+    app.window()->Commands().action(Cmd::FileOpen)->trigger();
     const Mq::Core::TMemManager &opened = app.document().current();
     EXPECT_NE(&opened, &doc);
     ASSERT_EQ(opened.Count(), count);
@@ -121,7 +121,7 @@ struct RunningEditor
     }
     QAction *tool(const QString &caption) const
     {
-        QMenu *menu = app.window()->Commands().menu(QStringLiteral("MenuGroupTools"));
+        QMenu *menu = app.window()->Commands().menu(Cmd::MenuGroupTools);
         for (QAction *a : menu ? menu->actions() : QList<QAction *>{})
             if (a->text() == caption)
                 return a;
@@ -214,7 +214,7 @@ TEST(ApplicationPlugins, AToolFromTheToolsMenuIsOneStepThatTheWindowsUndoTakesBa
 
         // The window's Undo: a first click may only show the step's subtitle; the one that
         // takes a step back takes the whole run back.
-        QAction *undo = editor.app.window()->Commands().action(QStringLiteral("EditUndo"));
+        QAction *undo = editor.app.window()->Commands().action(Cmd::EditUndo);
         const int after = doc.UndoCount();
         for (int click = 0; click < 2 && doc.UndoCount() == after; ++click)
             undo->trigger();
@@ -274,7 +274,7 @@ TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
                 button->click();
         });
         clicker.start(50);
-        window.Commands().action(QString::fromLatin1(c.command))->trigger();
+        window.Commands().find(QString::fromLatin1(c.command))->trigger();
         clicker.stop();
         EXPECT_GE(shown, 1);
         // The error box, and the reason in the warnings beside it.
@@ -330,7 +330,7 @@ TEST(ApplicationPlugins, TheBusyDialogOfAnExportShowsAboveTheExportWindow)
         }
     });
     clicker.start(50);
-    editor.app.window()->Commands().action(QStringLiteral("FileExport"))->trigger();
+    editor.app.window()->Commands().action(Cmd::FileExport)->trigger();
     clicker.stop();
     ASSERT_NE(exportWindow, nullptr);
     ASSERT_NE(busyOwner, nullptr) << "the busy dialog never showed";

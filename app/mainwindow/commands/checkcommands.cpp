@@ -107,7 +107,7 @@ public:
                 a->setEnabled(false);
         }
         for (const char *name : {"FormatGlobalcheck", "FormatGlobalcheckButton"}) {
-            if (QAction *a = m_commands.action(QString::fromLatin1(name)))
+            if (QAction *a = m_commands.find(QString::fromLatin1(name)))
                 a->setEnabled(false);
         }
         for (auto it = m_before.cbegin(); it != m_before.cend(); ++it) {
@@ -177,8 +177,8 @@ CheckCommands::~CheckCommands()
 
 void CheckCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    commands.bind("FormatGlobalcheck", context, [this] { FormatGlobalcheckClick(); });
-    commands.bind("FormatGlobalcheckButton", context, [this] { FormatGlobalcheckClick(); });
+    commands.bind(Cmd::FormatGlobalcheck, context, [this] { FormatGlobalcheckClick(); });
+    commands.bind(Cmd::FormatGlobalcheckButton, context, [this] { FormatGlobalcheckClick(); });
 }
 
 Core::TMemManager &CheckCommands::document() const

@@ -61,22 +61,22 @@ CueCommands::CueCommands(const CueContext &context, IRunningTime &runningTime,
 
 void CueCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    const std::pair<const char *, void (CueCommands::*)()> items[] = {
-        {"FormatDeleteCurrentCues", &CueCommands::FormatDeleteCurrentCuesClick},
-        {"FormatCaptureincue1", &CueCommands::FormatCaptureincue1Click},
-        {"FormatCaptureoutcue1", &CueCommands::FormatCaptureoutcue1Click},
-        {"FormatCaptureOutIncue", &CueCommands::FormatCaptureOutIncueClick},
-        {"FormatOverrideCaptureInCue", &CueCommands::FormatOverrideCaptureInCueClick},
-        {"FormatOverrideCaptureOutCue", &CueCommands::FormatOverrideCaptureOutCueClick},
-        {"FormatOverrideCaptureOutInCue", &CueCommands::FormatOverrideCaptureOutInCueClick},
-        {"FormatFitOutToInCue", &CueCommands::FormatFitOutToInCueClick},
-        {"FormatFitNextInToOutCue", &CueCommands::FormatFitNextInToOutCueClick},
-        {"Textindent", &CueCommands::TextindentClick},
+    const std::pair<CommandId, void (CueCommands::*)()> items[] = {
+        {Cmd::FormatDeleteCurrentCues, &CueCommands::FormatDeleteCurrentCuesClick},
+        {Cmd::FormatCaptureincue1, &CueCommands::FormatCaptureincue1Click},
+        {Cmd::FormatCaptureoutcue1, &CueCommands::FormatCaptureoutcue1Click},
+        {Cmd::FormatCaptureOutIncue, &CueCommands::FormatCaptureOutIncueClick},
+        {Cmd::FormatOverrideCaptureInCue, &CueCommands::FormatOverrideCaptureInCueClick},
+        {Cmd::FormatOverrideCaptureOutCue, &CueCommands::FormatOverrideCaptureOutCueClick},
+        {Cmd::FormatOverrideCaptureOutInCue, &CueCommands::FormatOverrideCaptureOutInCueClick},
+        {Cmd::FormatFitOutToInCue, &CueCommands::FormatFitOutToInCueClick},
+        {Cmd::FormatFitNextInToOutCue, &CueCommands::FormatFitNextInToOutCueClick},
+        {Cmd::Textindent, &CueCommands::TextindentClick},
     };
     for (const auto &[name, handler] : items)
         commands.bind(name, context, [this, handler = handler] { (this->*handler)(); });
-    commands.bind("EditSelectInCueBox", context, [this] { box(1)->setFocus(); });
-    commands.bind("EditSelectOutCueBox", context, [this] { box(2)->setFocus(); });
+    commands.bind(Cmd::EditSelectInCueBox, context, [this] { box(1)->setFocus(); });
+    commands.bind(Cmd::EditSelectOutCueBox, context, [this] { box(2)->setFocus(); });
 }
 
 Core::Widgets::TTCEdit *CueCommands::box(int index) const
@@ -139,9 +139,9 @@ void CueCommands::AppendFormatted()
     Core::TMemManager &doc = m_c.document.current();
     Core::MQText text = Core::InitMQText();
     const CommandRegistry &c = m_c.commands;
-    const uint8_t mode = c.action(QStringLiteral("FormatModeCentered"))->isChecked() ? 2
-                         : c.action(QStringLiteral("FormatModeRight"))->isChecked()  ? 3
-                                                                                     : 1;
+    const uint8_t mode = c.action(Cmd::FormatModeCentered)->isChecked() ? 2
+                         : c.action(Cmd::FormatModeRight)->isChecked()  ? 3
+                                                                        : 1;
     text.Alignment.fill(mode);
     text.TextType =
         m_c.stage.editor()->Teletext() ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
@@ -365,7 +365,7 @@ void CueCommands::UpdateCharacterCounter()
 
 void CueCommands::TextindentClick()
 {
-    QAction *item = m_c.commands.action(QStringLiteral("Textindent"));
+    QAction *item = m_c.commands.action(Cmd::Textindent);
     const bool on = item->isChecked();
     m_c.stage.leftIndent()->setVisible(on);
     m_c.stage.rightIndent()->setVisible(on);

@@ -46,20 +46,20 @@ EditCommands::EditCommands(EditorSession &session, const Core::TRegistryManager 
 
 void EditCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    const std::pair<const char *, void (EditCommands::*)()> items[] = {
-        {"EditCopy", &EditCommands::EditCopyClick},
-        {"EditCopyButton", &EditCommands::EditCopyClick},
-        {"EditCut", &EditCommands::EditCutClick},
-        {"EditCutButton", &EditCommands::EditCutClick},
-        {"EditPaste", &EditCommands::EditPasteClick},
-        {"EditPasteButton", &EditCommands::EditPasteClick},
-        {"EditInsert", &EditCommands::EditInsertClick},
-        {"EditDelete", &EditCommands::EditDeleteClick},
-        {"EditDeletetext", &EditCommands::EditDeletetextClick},
-        {"EditDeleteline", &EditCommands::EditDeletelineClick},
-        {"EditClearLine", &EditCommands::EditClearLineClick},
-        {"EditInsertCharacter", &EditCommands::EditInsertCharacterClick},
-        {"EditSelectNotesBox", &EditCommands::EditSelectNotesBoxClick},
+    const std::pair<CommandId, void (EditCommands::*)()> items[] = {
+        {Cmd::EditCopy, &EditCommands::EditCopyClick},
+        {Cmd::EditCopyButton, &EditCommands::EditCopyClick},
+        {Cmd::EditCut, &EditCommands::EditCutClick},
+        {Cmd::EditCutButton, &EditCommands::EditCutClick},
+        {Cmd::EditPaste, &EditCommands::EditPasteClick},
+        {Cmd::EditPasteButton, &EditCommands::EditPasteClick},
+        {Cmd::EditInsert, &EditCommands::EditInsertClick},
+        {Cmd::EditDelete, &EditCommands::EditDeleteClick},
+        {Cmd::EditDeletetext, &EditCommands::EditDeletetextClick},
+        {Cmd::EditDeleteline, &EditCommands::EditDeletelineClick},
+        {Cmd::EditClearLine, &EditCommands::EditClearLineClick},
+        {Cmd::EditInsertCharacter, &EditCommands::EditInsertCharacterClick},
+        {Cmd::EditSelectNotesBox, &EditCommands::EditSelectNotesBoxClick},
     };
     for (const auto &[name, handler] : items)
         commands.bind(name, context, [this, handler = handler] { (this->*handler)(); });

@@ -28,8 +28,8 @@ using Editing::Range::Dialogs::TRangeModifierForm;
 // The colour item the "Font color" button remembers.
 QAction *currentColour(CommandRegistry &commands)
 {
-    QAction *button = commands.action(QStringLiteral("ColorSelectionFontButton"));
-    QMenu *menu = commands.menu(QStringLiteral("FormatColorSubmenu"));
+    QAction *button = commands.action(Cmd::ColorSelectionFontButton);
+    QMenu *menu = commands.menu(Cmd::FormatColorSubmenu);
     if (!button || !menu)
         return nullptr;
     for (QAction *item : menu->actions())
@@ -52,7 +52,7 @@ RangeDialogAnswer showRangeDialog(const RangeDialogRequest &r, DocumentHolder &d
     QAction *current = nullptr;
     if (r.colorButton) {
         current = currentColour(commands);
-        QMenu *menu = commands.menu(QStringLiteral("FormatColorSubmenu"));
+        QMenu *menu = commands.menu(Cmd::FormatColorSubmenu);
         dialog.EnableColorButton(QStringLiteral("Font color"),
                                  menu ? menu->actions() : QList<QAction *>(), current);
     }

@@ -87,9 +87,10 @@ bool isSubtitleFile(const QString &fileName)
 FileCommands::FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                            const ModeFlags &modes, IFileFormats &formats,
                            Platform::Prompts::Prompts &prompts, Preferences &preferences,
-                           Core::TRegistryManager &store)
+                           Core::TRegistryManager &store, FileDialogs &dialogs)
     : m_document(document), m_editor(editor), m_session(session), m_modes(modes),
-      m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_store(store)
+      m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_store(store),
+      m_dialogs(dialogs)
 {
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
@@ -111,43 +112,26 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;
     m_context = context;
-    commands.bind("FileNew", context, [this] { FileNewClick(); });
-    commands.bind("FileOpen", context, [this] { FileOpenClick(); });
-    commands.bind("ToolbarOpenButton", context, [this] { FileOpenClick(); });
-    commands.bind("FileSave", context, [this] { FileSaveClick(); });
-    commands.bind("ToolbarSaveButton", context, [this] { FileSaveClick(); });
-    commands.bind("FileSaveAs", context, [this] { FileSaveAsClick(); });
-    commands.bind("FileAppendfile", context, [this] { FileAppendfileClick(); });
-    commands.bind("FileReadalternatefile", context, [this] { FileReadalternatefileClick(); });
-    commands.bind("FileAutoSaveRecovery", context, [this] { FileAutoSaveRecoveryClick(); });
-    const std::pair<const char *, std::function<void()> FileCommands::*> optional[] = {
-        {"FileImport", &FileCommands::Import},
-        {"FileExport", &FileCommands::Export},
-        {"FilePrint", &FileCommands::Print},
-        {"FilePrintPreview", &FileCommands::PrintPreview},
-    };
-    for (const auto &[name, hook] : optional) {
-        if (!commands.action(QString::fromLatin1(name)))
-            continue;
-        commands.bind(name, context, [this, hook = hook, name = QString::fromLatin1(name)] {
-            if (this->*hook)
-                (this->*hook)();
-            else
-                notAvailable(name.mid(4));
-        });
-    }
+    commands.bind(Cmd::FileNew, context, [this] { FileNewClick(); });
+    commands.bind(Cmd::FileOpen, context, [this] { FileOpenClick(); });
+    commands.bind(Cmd::ToolbarOpenButton, context, [this] { FileOpenClick(); });
+    commands.bind(Cmd::FileSave, context, [this] { FileSaveClick(); });
+    commands.bind(Cmd::ToolbarSaveButton, context, [this] { FileSaveClick(); });
+    commands.bind(Cmd::FileSaveAs, context, [this] { FileSaveAsClick(); });
+    commands.bind(Cmd::FileAppendfile, context, [this] { FileAppendfileClick(); });
+    commands.bind(Cmd::FileReadalternatefile, context, [this] { FileReadalternatefileClick(); });
+    commands.bind(Cmd::FileAutoSaveRecovery, context, [this] { FileAutoSaveRecoveryClick(); });
+    // (Properties is the search commands' dialog.)
+    commands.bind(Cmd::FileImport, context, [this] { m_dialogs.Import(); });
+    commands.bind(Cmd::FileExport, context, [this] { m_dialogs.Export(); });
+    commands.bind(Cmd::FilePrint, context, [this] { m_dialogs.Print(); });
+    commands.bind(Cmd::FilePrintPreview, context, [this] { m_dialogs.PrintPreview(); });
     if (QWidget *w = window()) {
-        commands.bind("FileExit", context, [w] { w->close(); });
+        commands.bind(Cmd::FileExit, context, [w] { w->close(); });
         w->setAcceptDrops(true);
         w->installEventFilter(this);
     }
     CreateSubMenus();
-}
-
-void FileCommands::notAvailable(const QString &what)
-{
-    m_prompts.message(Kind::Information,
-                      what + QStringLiteral(" is not available in this version."), Button::Ok);
 }
 
 bool FileCommands::eventFilter(QObject *watched, QEvent *event)
@@ -175,7 +159,7 @@ bool FileCommands::eventFilter(QObject *watched, QEvent *event)
 
 void FileCommands::CreateSubMenus()
 {
-    QMenu *menu = m_commands ? m_commands->menu(QStringLiteral("FileReopen")) : nullptr;
+    QMenu *menu = m_commands ? m_commands->menu(Cmd::FileReopen) : nullptr;
     if (!menu)
         return;
     // The clicked item may be among them (Reopen of a file): it goes once its signal returned.
@@ -421,11 +405,7 @@ void FileCommands::FileReadalternatefileClick()
 
 void FileCommands::FileAutoSaveRecoveryClick()
 {
-    if (!ChooseBackup) {
-        notAvailable(QStringLiteral("Recovery"));
-        return;
-    }
-    const QString backup = ChooseBackup();
+    const QString backup = m_dialogs.ChooseBackup();
     if (backup.isEmpty() || !SaveQuestion())
         return;
     auto fresh = DocumentHolder::fresh();
@@ -629,8 +609,8 @@ void FileCommands::HandleFileRoutineWarnings(const QStringList &warnings, int an
         return;
     QPoint at;
     if (m_commands && window()) {
-        QAction *button = m_commands->action(
-            QString::fromLatin1(anchor == 0 ? "ToolbarSaveButton" : "ToolbarOpenButton"));
+        QAction *button =
+            m_commands->action(anchor == 0 ? Cmd::ToolbarSaveButton : Cmd::ToolbarOpenButton);
         QWidget *widget = button ? m_commands->toolBar()->widgetForAction(button) : nullptr;
         at = widget ? widget->mapToGlobal(QPoint(0, widget->height()))
                     : window()->mapToGlobal(QPoint(0, 0));

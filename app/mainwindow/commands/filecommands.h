@@ -12,6 +12,7 @@
 
 #include "../commandregistry.h"
 #include "autosave.h"
+#include "dialogs.h"
 
 #include <QObject>
 #include <QPointer>
@@ -49,7 +50,7 @@ class FileCommands final : public QObject, public CommandArea
 public:
     FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                  const ModeFlags &modes, IFileFormats &formats, Platform::Prompts::Prompts &prompts,
-                 Preferences &preferences, Core::TRegistryManager &store);
+                 Preferences &preferences, Core::TRegistryManager &store, FileDialogs &dialogs);
     ~FileCommands() override;
 
     // Reads fileName into document; false when it does not exist or no reader takes its
@@ -118,8 +119,6 @@ public:
     std::function<QString(const QString &suggestion)> ChooseSaveFile;
     int OpenFilterIndex = 1;
     int SaveFilterIndex = 1;
-    // The recovery dialog: the chosen backup, empty when cancelled; unset: not available.
-    std::function<QString()> ChooseBackup;
     // Prepares each fresh document ("DefaultFirstOutCue" of the preferences); one, the window's.
     std::function<void(Core::TMemManager &)> PrepareFresh;
     // Gives subtitle index the checked format mode (New's first subtitle); unset: left as is.
@@ -128,9 +127,6 @@ public:
     std::function<void()> LeaveWordMode;
     // The time-code reader's resynchronisation after the file dialogs.
     std::function<void()> ResyncReader;
-    // Import, export, print and print preview; unset: the command says it is not available.
-    // (Properties is the search commands' dialog.)
-    std::function<void()> Import, Export, Print, PrintPreview;
 
     // The balloon's last lines (tests).
     QStringList LastWarnings() const { return m_lastWarnings; }
@@ -152,7 +148,6 @@ private:
     bool saveByKind(const QString &fileName, int textFilter, bool &chooseAgain);
     void adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QString &fileName);
     std::unique_ptr<Core::TMemManager> readScratch(QString &chosen);
-    void notAvailable(const QString &what);
     // Puts fileName on top of the recent-file list, stores the list and rebuilds the menu.
     void rememberFile(const QString &fileName);
     QString runOpenDialog();
@@ -170,6 +165,7 @@ private:
     Preferences &m_prefs;
     // Its RecentFiles is the recent-file list, stored whenever it changes.
     Core::TRegistryManager &m_store;
+    FileDialogs &m_dialogs;
     // The text format this document was last saved as (4 without, 5 with cues; 0 unknown).
     int m_textFilter = 0;
     // After a recovery until the next save as: the file whose work the backup held.

@@ -78,14 +78,14 @@ void writeJusts(SubtitleControlModel &m, const Justs &justs, QPoint caret)
 const QList<FontColor> &FontColors()
 {
     static const QList<FontColor> colors = {
-        {"FormatColorWhite", "White", colorTag("FFFFFF"), QStringLiteral("#FFFFFF")},
-        {"FormatColorBlue", "Blue", colorTag("0000FF"), QStringLiteral("#0000FF")},
-        {"FormatColorCyan", "Cyan", colorTag("00FFFF"), QStringLiteral("#00FFFF")},
-        {"FormatColorGreen", "Green", colorTag("00FF00"), QStringLiteral("#00FF00")},
-        {"FormatColorMagenta", "Magenta", colorTag("FF99FF"), QStringLiteral("#FF99FF")},
-        {"FormatColorRed", "Red", colorTag("FF0000"), QStringLiteral("#FF0000")},
-        {"FormatColorYellow", "Yellow", colorTag("FFFF00"), QStringLiteral("#FFFF00")},
-        {"FormatColorBlack", "Black", colorTag("000000"), QStringLiteral("#000000")},
+        {Cmd::FormatColorWhite, "White", colorTag("FFFFFF"), QStringLiteral("#FFFFFF")},
+        {Cmd::FormatColorBlue, "Blue", colorTag("0000FF"), QStringLiteral("#0000FF")},
+        {Cmd::FormatColorCyan, "Cyan", colorTag("00FFFF"), QStringLiteral("#00FFFF")},
+        {Cmd::FormatColorGreen, "Green", colorTag("00FF00"), QStringLiteral("#00FF00")},
+        {Cmd::FormatColorMagenta, "Magenta", colorTag("FF99FF"), QStringLiteral("#FF99FF")},
+        {Cmd::FormatColorRed, "Red", colorTag("FF0000"), QStringLiteral("#FF0000")},
+        {Cmd::FormatColorYellow, "Yellow", colorTag("FFFF00"), QStringLiteral("#FFFF00")},
+        {Cmd::FormatColorBlack, "Black", colorTag("000000"), QStringLiteral("#000000")},
     };
     return colors;
 }
@@ -107,35 +107,35 @@ FormatCommands::FormatCommands(EditorSession &session, const Preferences &prefer
 void FormatCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;
-    const std::pair<const char *, void (FormatCommands::*)()> plain[] = {
-        {"FormatToggleItalic", &FormatCommands::FormatToggleItalicClick},
-        {"FormatToggleItalicButton", &FormatCommands::FormatToggleItalicClick},
-        {"FormatToggleJustification", &FormatCommands::FormatToggleJustificationClick},
-        {"FormatToggleJustificationButton", &FormatCommands::FormatToggleJustificationClick},
-        {"FormatToggleLineJustification", &FormatCommands::FormatToggleLineJustificationClick},
-        {"FormatToggleEmdash", &FormatCommands::FormatToggleEmdashClick},
-        {"FormatColorRemoveColorTag", &FormatCommands::FormatColorRemoveColorTagClick},
-        {"FormatColorRemoveColorTagButton", &FormatCommands::FormatColorRemoveColorTagClick},
-        {"FormatMoveLineUp", &FormatCommands::FormatMoveLineUpClick},
-        {"FormatMoveLineDown", &FormatCommands::FormatMoveLineDownClick},
-        {"FormatMoveLastWordDown", &FormatCommands::FormatMoveLastWordDownClick},
-        {"FormatMoveFirstWordUp", &FormatCommands::FormatMoveFirstWordUpClick},
-        {"FormatToggleTextType", &FormatCommands::FormatToggleTextTypeClick},
-        {"FormatSplit", &FormatCommands::FormatSplitClick},
-        {"FormatMerge", &FormatCommands::FormatMergeClick},
-        {"FormatDeletepreviousword", &FormatCommands::FormatDeletepreviouswordClick},
-        {"FormatDeletenextword1", &FormatCommands::FormatDeletenextword1Click},
+    const std::pair<CommandId, void (FormatCommands::*)()> plain[] = {
+        {Cmd::FormatToggleItalic, &FormatCommands::FormatToggleItalicClick},
+        {Cmd::FormatToggleItalicButton, &FormatCommands::FormatToggleItalicClick},
+        {Cmd::FormatToggleJustification, &FormatCommands::FormatToggleJustificationClick},
+        {Cmd::FormatToggleJustificationButton, &FormatCommands::FormatToggleJustificationClick},
+        {Cmd::FormatToggleLineJustification, &FormatCommands::FormatToggleLineJustificationClick},
+        {Cmd::FormatToggleEmdash, &FormatCommands::FormatToggleEmdashClick},
+        {Cmd::FormatColorRemoveColorTag, &FormatCommands::FormatColorRemoveColorTagClick},
+        {Cmd::FormatColorRemoveColorTagButton, &FormatCommands::FormatColorRemoveColorTagClick},
+        {Cmd::FormatMoveLineUp, &FormatCommands::FormatMoveLineUpClick},
+        {Cmd::FormatMoveLineDown, &FormatCommands::FormatMoveLineDownClick},
+        {Cmd::FormatMoveLastWordDown, &FormatCommands::FormatMoveLastWordDownClick},
+        {Cmd::FormatMoveFirstWordUp, &FormatCommands::FormatMoveFirstWordUpClick},
+        {Cmd::FormatToggleTextType, &FormatCommands::FormatToggleTextTypeClick},
+        {Cmd::FormatSplit, &FormatCommands::FormatSplitClick},
+        {Cmd::FormatMerge, &FormatCommands::FormatMergeClick},
+        {Cmd::FormatDeletepreviousword, &FormatCommands::FormatDeletepreviouswordClick},
+        {Cmd::FormatDeletenextword1, &FormatCommands::FormatDeletenextword1Click},
     };
     for (const auto &[name, handler] : plain)
         commands.bind(name, context, [this, handler = handler] { (this->*handler)(); });
-    const std::pair<const char *, int> lines[] = {{"FormatLineJustificationLeft", 1},
-                                                  {"FormatLineJustificationCenter", 2},
-                                                  {"FormatLineJustificationRight", 3}};
+    const std::pair<CommandId, int> lines[] = {{Cmd::FormatLineJustificationLeft, 1},
+                                               {Cmd::FormatLineJustificationCenter, 2},
+                                               {Cmd::FormatLineJustificationRight, 3}};
     for (const auto &[name, value] : lines)
         commands.bind(name, context, [this, value = value] { FormatLineJustification(value); });
 
     for (const FontColor &c : FontColors()) {
-        QAction *item = commands.action(QString::fromLatin1(c.name));
+        QAction *item = commands.action(c.name);
         if (!item)
             continue;
         QPixmap swatch(16, 16);
@@ -148,21 +148,20 @@ void FormatCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
             FormatSetColor(tag, false);
         });
     }
-    if (QAction *remove = commands.action(QStringLiteral("FormatColorRemoveColorTag")))
+    if (QAction *remove = commands.action(Cmd::FormatColorRemoveColorTag))
         remove->setData(QString());
-    if (commands.action(QStringLiteral("ColorSelectionFontButton")))
-        chooseColor(commands.action(QString::fromLatin1(FontColors().first().name)));
-    commands.bind("ColorSelectionFontButton", context,
+    if (commands.action(Cmd::ColorSelectionFontButton))
+        chooseColor(commands.action(FontColors().first().name));
+    commands.bind(Cmd::ColorSelectionFontButton, context,
                   [this] { FormatSetColor(m_buttonTag, false); });
-    for (const char *name : {"FormatColorApplyToSubtitle", "FormatColorApplyToSubtitleButton"})
+    for (CommandId name : {Cmd::FormatColorApplyToSubtitle, Cmd::FormatColorApplyToSubtitleButton})
         commands.bind(name, context, [this] { FormatSetColor(m_buttonTag, true); });
 
     auto *modes = new QActionGroup(context);
-    const std::pair<const char *, int> formatModes[] = {
-        {"FormatModeLeft", 1}, {"FormatModeCentered", 2}, {"FormatModeRight", 3}};
+    const std::pair<CommandId, int> formatModes[] = {
+        {Cmd::FormatModeLeft, 1}, {Cmd::FormatModeCentered, 2}, {Cmd::FormatModeRight, 3}};
     for (const auto &[name, mode] : formatModes) {
-        if (QAction *a = commands.action(QString::fromLatin1(name)))
-            modes->addAction(a);
+        modes->addAction(commands.action(name));
         commands.bind(name, context, [this, mode = mode] { SetFormatMode(mode); });
     }
     SetFormatMode(m_store.FormatMode);
@@ -175,7 +174,7 @@ void FormatCommands::chooseColor(QAction *item)
     m_buttonTag = item->data().toString();
     if (!m_commands)
         return;
-    if (QAction *button = m_commands->action(QStringLiteral("ColorSelectionFontButton"))) {
+    if (QAction *button = m_commands->action(Cmd::ColorSelectionFontButton)) {
         button->setIcon(item->icon());
         button->setText(item->text());
         button->setData(m_buttonTag);
@@ -455,11 +454,11 @@ void FormatCommands::SetFormatMode(int mode)
     m_store.FormatMode = mode;
     if (!m_commands)
         return;
-    const char *name = mode == 1   ? "FormatModeLeft"
-                       : mode == 2 ? "FormatModeCentered"
-                                   : "FormatModeRight";
-    if (QAction *a = m_commands->action(QString::fromLatin1(name)))
-        a->setChecked(true);
+    m_commands
+        ->action(mode == 1   ? Cmd::FormatModeLeft
+                 : mode == 2 ? Cmd::FormatModeCentered
+                             : Cmd::FormatModeRight)
+        ->setChecked(true);
 }
 
 void FormatCommands::SetFormat(int index)

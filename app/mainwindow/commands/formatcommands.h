@@ -32,7 +32,7 @@ class Preferences;
 // The eight font colours: item name, caption, tag text and swatch.
 struct FontColor
 {
-    const char *name;
+    CommandId name;
     const char *caption;
     QString tag;
     QString swatch;

@@ -37,8 +37,8 @@ void MailCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;
     m_context = context;
-    commands.bind("TBItem2", context, [this] { FileSendToClick(); });
-    commands.bind("FileSendToNew", context, [this] { FileSendToNewClick(); });
+    commands.bind(Cmd::TBItem2, context, [this] { FileSendToClick(); });
+    commands.bind(Cmd::FileSendToNew, context, [this] { FileSendToNewClick(); });
     if (!AskRecipient)
         AskRecipient = [this] { return askInDialog(); };
     rebuildRecipientMenu();
@@ -66,7 +66,7 @@ std::optional<std::pair<QString, QString>> MailCommands::askInDialog()
 
 void MailCommands::rebuildRecipientMenu()
 {
-    QMenu *menu = m_commands ? m_commands->menu(QStringLiteral("FileSendTo")) : nullptr;
+    QMenu *menu = m_commands ? m_commands->menu(Cmd::FileSendTo) : nullptr;
     if (!menu)
         return;
     for (QAction *a : menu->actions()) {
@@ -85,7 +85,7 @@ void MailCommands::rebuildRecipientMenu()
             TBMRUContactListClick(entry, shift);
         });
     }
-    if (QAction *anchor = m_commands->action(QStringLiteral("TBMRUListItem1")))
+    if (QAction *anchor = m_commands->action(Cmd::TBMRUListItem1))
         anchor->setVisible(!m_recipients.isEmpty());
 }
 

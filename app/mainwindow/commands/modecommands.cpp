@@ -62,9 +62,10 @@ ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeF
                            Core::TRegistryManager &store, LayoutSettings &layout,
                            Platform::Prompts::Prompts &prompts,
                            Platform::WordProc::IWordProcessorSession &wordProcessor,
-                           IWindowChrome &chrome)
+                           IWindowChrome &chrome, VideoDialogs &dialogs)
     : m_document(document), m_editor(editor), m_modes(modes), m_menus(menus), m_video(video),
-      m_store(store), m_layout(layout), m_prompts(prompts), m_word(wordProcessor), m_chrome(chrome)
+      m_store(store), m_layout(layout), m_prompts(prompts), m_word(wordProcessor), m_chrome(chrome),
+      m_dialogs(dialogs)
 {
     m_stopTimer = new QTimer(this);
     m_stopTimer->setInterval(100);
@@ -76,47 +77,40 @@ ModeCommands::~ModeCommands() = default;
 void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;
-    commands.bind("EditModesEditmode", context, [this] { EditModesEditmodeClick(); });
-    commands.bind("EditModesWordEdit", context, [this] { EditModesWordEditClick(); });
-    commands.bind("EditModesFullScreen", context, [this] { EditModesFullScreenClick(); });
-    commands.bind("ModesRecordmode", context, [this] { ModesRecordmodeClick(); });
-    commands.bind("SetupOnOff", context, [this] { SetupOnOffClick(); });
+    commands.bind(Cmd::EditModesWordEdit, context, [this] { EditModesWordEditClick(); });
+    commands.bind(Cmd::EditModesFullScreen, context, [this] { EditModesFullScreenClick(); });
+    commands.bind(Cmd::SetupOnOff, context, [this] { SetupOnOffClick(); });
     // The capture driver's dialogs: the device's settings in one generic dialog.
-    const char *driverDialogs[][2] = {{"SetupVideoSource", "Video Source"},
-                                      {"SetupVideoFormat", "Video Format"},
-                                      {"SetupVideoDisplay", "Video display"}};
-    for (const auto &d : driverDialogs) {
-        const QString what = QString::fromLatin1(d[1]);
-        commands.bind(d[0], context, [this, what] {
-            if (ShowDriverDialog)
-                return ShowDriverDialog(what);
-            m_prompts.message(Platform::Prompts::Kind::Information,
-                              what + QStringLiteral(" is not available."),
-                              Platform::Prompts::Button::Ok);
-        });
+    const std::pair<CommandId, const char *> driverDialogs[] = {
+        {Cmd::SetupVideoSource, "Video Source"},
+        {Cmd::SetupVideoFormat, "Video Format"},
+        {Cmd::SetupVideoDisplay, "Video display"}};
+    for (const auto &[id, caption] : driverDialogs) {
+        const QString what = QString::fromLatin1(caption);
+        commands.bind(id, context, [this, what] { m_dialogs.ShowDriverDialog(what); });
     }
-    if (QAction *button = commands.action(QStringLiteral("WordModeButton"))) {
+    if (QAction *button = commands.action(Cmd::WordModeButton)) {
         button->setEnabled(true);
         button->setCheckable(true);
-        commands.bind("WordModeButton", context, [this] { EditModesWordEditClick(); });
+        commands.bind(Cmd::WordModeButton, context, [this] { EditModesWordEditClick(); });
     }
 }
 
 bool ModeCommands::checked(const char *name) const
 {
-    QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr;
+    QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr;
     return a && a->isChecked();
 }
 
 void ModeCommands::setChecked(const char *name, bool on)
 {
-    if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+    if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
         a->setChecked(on);
 }
 
 void ModeCommands::setEnabledShown(const char *name, bool on)
 {
-    if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr) {
+    if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr) {
         a->setEnabled(on);
         a->setVisible(on);
     }
@@ -318,8 +312,7 @@ void ModeCommands::ModesRecordmodeClick()
     if (!m_modes.VideoCacheMode) {
         // Stopped on a timer, so that a busy handler never freezes the window; the command
         // waits meanwhile.
-        if (QAction *a =
-                m_commands ? m_commands->action(QStringLiteral("ModesRecordmode")) : nullptr)
+        if (QAction *a = m_commands ? m_commands->action(Cmd::ModesRecordmode) : nullptr)
             a->setEnabled(false);
         m_stopTries = 0;
         stopTick();
@@ -342,7 +335,7 @@ void ModeCommands::ModesRecordmodeClick()
     if (v && v->HasCaptureDevice()) {
         setEnabledShown("VideoRecordButton", true);
         for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
-            if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+            if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
                 a->setEnabled(true);
         v->SetPreviewMode();
     } else {
@@ -359,7 +352,7 @@ void ModeCommands::ModesRecordmodeClick()
         for (const char *name : {"VideoVideoManagerButton", "VideoLiveButton", "VideoRecordButton"})
             setEnabledShown(name, false);
         for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
-            if (QAction *a = m_commands ? m_commands->action(QString::fromLatin1(name)) : nullptr)
+            if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
                 a->setEnabled(false);
         if (v)
             play(*v);
@@ -417,7 +410,7 @@ void ModeCommands::finishVideoCacheOff()
     m_modes.ClipPlayback = false;
     run(SetVideoControlsVisible, false);
     m_video.destroy();
-    if (QAction *a = m_commands ? m_commands->action(QStringLiteral("ModesRecordmode")) : nullptr)
+    if (QAction *a = m_commands ? m_commands->action(Cmd::ModesRecordmode) : nullptr)
         a->setEnabled(true);
     run(SetupForm);
     Core::TMemManager &doc = m_document.current();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "../commandregistry.h"
+#include "dialogs.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -62,7 +63,8 @@ public:
     ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeFlags &modes, MenuState &menus,
                  VideoHandlerHolder &video, Core::TRegistryManager &store, LayoutSettings &layout,
                  Platform::Prompts::Prompts &prompts,
-                 Platform::WordProc::IWordProcessorSession &wordProcessor, IWindowChrome &chrome);
+                 Platform::WordProc::IWordProcessorSession &wordProcessor, IWindowChrome &chrome,
+                 VideoDialogs &dialogs);
     ~ModeCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
@@ -94,9 +96,6 @@ public:
     std::function<void(bool)> SetAllowNumpad;
     std::function<void(bool)> SetVideoControlsVisible; // ToolBarVideoControl and MenuGroupVideo
     std::function<void(bool)> SetEditorVisible;        // RichEdit1 (focused when shown)
-    // Setup > Video's driver items: the capture device's settings under a title; unset: the
-    // items say they are not available.
-    std::function<void(const QString &title)> ShowDriverDialog;
     // Parent of the thumbnails (the main window).
     QWidget *ThumbnailParent = nullptr;
 
@@ -120,6 +119,7 @@ private:
     Platform::Prompts::Prompts &m_prompts;
     Platform::WordProc::IWordProcessorSession &m_word;
     IWindowChrome &m_chrome;
+    VideoDialogs &m_dialogs;
 
     // Kept while full screen is on.
     QByteArray m_savedPlacement;

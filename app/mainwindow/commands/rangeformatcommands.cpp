@@ -42,20 +42,20 @@ RangeFormatCommands::RangeFormatCommands(EditorSession &session, const Preferenc
 
 void RangeFormatCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    const std::pair<const char *, void (RangeFormatCommands::*)()> items[] = {
-        {"FormatRangeRecut", &RangeFormatCommands::FormatRangeRecutClick},
-        {"FormatRangeTimeCodeInterval", &RangeFormatCommands::FormatRangeTimeCodeIntervalClick},
-        {"FormatRangeSortByIncue", &RangeFormatCommands::FormatRangeSortByIncueClick},
-        {"FormatRangeItalic", &RangeFormatCommands::FormatRangeItalicClick},
-        {"FormatCorrectItalic", &RangeFormatCommands::FormatCorrectItalicClick},
-        {"FormatRangeUpperLowerCase", &RangeFormatCommands::FormatRangeUpperLowerCaseClick},
-        {"FormatRangeJustification", &RangeFormatCommands::FormatRangeJustificationClick},
-        {"FormatRangeDelete", &RangeFormatCommands::FormatRangeDeleteClick},
-        {"EditDeleteRange", &RangeFormatCommands::FormatRangeDeleteClick},
-        {"EditDeleteRangeButton", &RangeFormatCommands::FormatRangeDeleteClick},
-        {"FormatRangeSetTextColor", &RangeFormatCommands::FormatRangeSetTextColorClick},
-        {"FormatRangeChangeTextType", &RangeFormatCommands::FormatRangeChangeTextTypeClick},
-        {"FormatRangeDeleteLine", &RangeFormatCommands::FormatRangeDeleteLineClick},
+    const std::pair<CommandId, void (RangeFormatCommands::*)()> items[] = {
+        {Cmd::FormatRangeRecut, &RangeFormatCommands::FormatRangeRecutClick},
+        {Cmd::FormatRangeTimeCodeInterval, &RangeFormatCommands::FormatRangeTimeCodeIntervalClick},
+        {Cmd::FormatRangeSortByIncue, &RangeFormatCommands::FormatRangeSortByIncueClick},
+        {Cmd::FormatRangeItalic, &RangeFormatCommands::FormatRangeItalicClick},
+        {Cmd::FormatCorrectItalic, &RangeFormatCommands::FormatCorrectItalicClick},
+        {Cmd::FormatRangeUpperLowerCase, &RangeFormatCommands::FormatRangeUpperLowerCaseClick},
+        {Cmd::FormatRangeJustification, &RangeFormatCommands::FormatRangeJustificationClick},
+        {Cmd::FormatRangeDelete, &RangeFormatCommands::FormatRangeDeleteClick},
+        {Cmd::EditDeleteRange, &RangeFormatCommands::FormatRangeDeleteClick},
+        {Cmd::EditDeleteRangeButton, &RangeFormatCommands::FormatRangeDeleteClick},
+        {Cmd::FormatRangeSetTextColor, &RangeFormatCommands::FormatRangeSetTextColorClick},
+        {Cmd::FormatRangeChangeTextType, &RangeFormatCommands::FormatRangeChangeTextTypeClick},
+        {Cmd::FormatRangeDeleteLine, &RangeFormatCommands::FormatRangeDeleteLineClick},
     };
     for (const auto &[name, handler] : items)
         commands.bind(name, context, [this, handler = handler] { (this->*handler)(); });

@@ -47,13 +47,13 @@ SearchCommands::~SearchCommands() = default;
 
 void SearchCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    commands.bind("SearchFind", context, [this] { SearchFindClick(); });
-    commands.bind("SearchReplace", context, [this] { SearchReplaceClick(); });
-    commands.bind("SearchSearchagain", context, [this] { SearchAgainClick(); });
-    commands.bind("SearchGotoTextnumber", context, [this] { SearchGotoTextnumberClick(); });
-    commands.bind("SearchGotoNextNote", context, [this] { SearchGotoNextNoteClick(); });
-    commands.bind("SearchGotoPreviousNote", context, [this] { SearchGotoPreviousNoteClick(); });
-    commands.bind("FileProperties", context, [this] { FilePropertiesClick(); });
+    commands.bind(Cmd::SearchFind, context, [this] { SearchFindClick(); });
+    commands.bind(Cmd::SearchReplace, context, [this] { SearchReplaceClick(); });
+    commands.bind(Cmd::SearchSearchagain, context, [this] { SearchAgainClick(); });
+    commands.bind(Cmd::SearchGotoTextnumber, context, [this] { SearchGotoTextnumberClick(); });
+    commands.bind(Cmd::SearchGotoNextNote, context, [this] { SearchGotoNextNoteClick(); });
+    commands.bind(Cmd::SearchGotoPreviousNote, context, [this] { SearchGotoPreviousNoteClick(); });
+    commands.bind(Cmd::FileProperties, context, [this] { FilePropertiesClick(); });
 }
 
 void SearchCommands::SearchFindClick()

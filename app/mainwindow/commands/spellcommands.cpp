@@ -55,7 +55,7 @@ TUnicodeMapperForm *SpellCommands::CharacterMapWindow() const
 
 void SpellCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    for (const char *name : {"FormatSpellcheck", "FormatSpellcheckButton"})
+    for (CommandId name : {Cmd::FormatSpellcheck, Cmd::FormatSpellcheckButton})
         commands.bind(name, context, [this] { FormatSpellcheckClick(); });
 }
 

@@ -75,13 +75,15 @@ TimingCommands::~TimingCommands() = default;
 
 void TimingCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    commands.bind("EditModesDisplayMode", context, [this] { EditModesDisplayModeClick(); });
-    commands.bind("DisplayModeButton", context, [this] { EditModesDisplayModeClick(); });
-    commands.bind("EditModesEditmode", context, [this] {
-        if (m_c.modes.DisplayMode)
-            DisplayMode_Activate();
-        m_c.commands.action(QStringLiteral("EditModesEditmode"))->setChecked(true);
-    });
+    commands.bind(Cmd::EditModesDisplayMode, context, [this] { EditModesDisplayModeClick(); });
+    commands.bind(Cmd::DisplayModeButton, context, [this] { EditModesDisplayModeClick(); });
+}
+
+void TimingCommands::EditModeChosen()
+{
+    if (m_c.modes.DisplayMode)
+        DisplayMode_Activate();
+    m_c.commands.action(Cmd::EditModesEditmode)->setChecked(true);
 }
 
 void TimingCommands::suspend()
@@ -161,9 +163,9 @@ void TimingCommands::restrictMenus()
     CommandRegistry &c = m_c.commands;
     for (const char *group :
          {"MenuGroupFile", "MenuGroupEdit", "MenuGroupSearch", "MenuGroupFormat", "MenuGroupSetup"})
-        setEnabledRemembered(c.action(QString::fromLatin1(group)), false);
+        setEnabledRemembered(c.find(QString::fromLatin1(group)), false);
     auto keepOnly = [&](const char *group, const QStringList &keep) {
-        QAction *g = c.action(QString::fromLatin1(group));
+        QAction *g = c.find(QString::fromLatin1(group));
         if (!g || !g->menu())
             return;
         setEnabledRemembered(g, true);
@@ -174,7 +176,7 @@ void TimingCommands::restrictMenus()
     };
     keepOnly("MenuGroupFormat", DisplayModeFormatItems);
     keepOnly("MenuGroupFile", {QStringLiteral("FileSave")});
-    setEnabledRemembered(c.action(QStringLiteral("EditModesWordEdit")), false);
+    setEnabledRemembered(c.action(Cmd::EditModesWordEdit), false);
     for (QAction *a : c.toolBar()->actions()) {
         if (a->isSeparator() || a->menu())
             continue;
@@ -226,9 +228,9 @@ void TimingCommands::enter()
     restrictMenus();
     m_c.modes.DisplayMode = true;
     CommandRegistry &c = m_c.commands;
-    c.action(QStringLiteral("DisplayModeButton"))->setChecked(true);
-    c.action(QStringLiteral("EditModesDisplayMode"))->setChecked(true);
-    c.action(QStringLiteral("EditModesEditmode"))->setChecked(false);
+    c.action(Cmd::DisplayModeButton)->setChecked(true);
+    c.action(Cmd::EditModesDisplayMode)->setChecked(true);
+    c.action(Cmd::EditModesEditmode)->setChecked(false);
     if (m_savedCurrent >= 0 && m_savedCurrent < doc.Count())
         m_c.bridge.GemTekst(m_savedCurrent);
     m_engine->Reset();
@@ -249,9 +251,9 @@ void TimingCommands::leave()
 {
     restoreMenus();
     CommandRegistry &c = m_c.commands;
-    c.action(QStringLiteral("DisplayModeButton"))->setChecked(false);
-    c.action(QStringLiteral("EditModesDisplayMode"))->setChecked(false);
-    c.action(QStringLiteral("EditModesEditmode"))->setChecked(true);
+    c.action(Cmd::DisplayModeButton)->setChecked(false);
+    c.action(Cmd::EditModesDisplayMode)->setChecked(false);
+    c.action(Cmd::EditModesEditmode)->setChecked(true);
     Core::TMemManager &doc = m_c.document.current();
     if (m_c.preferences.StopAtNextText && m_engine->DisplayState() == 2 &&
         doc.GetCurrent() + 1 < doc.Count())
@@ -442,9 +444,9 @@ void TimingCommands::UpdateCounters()
 int TimingCommands::FormatMode() const
 {
     const CommandRegistry &c = m_c.commands;
-    if (c.action(QStringLiteral("FormatModeCentered"))->isChecked())
+    if (c.action(Cmd::FormatModeCentered)->isChecked())
         return 2;
-    if (c.action(QStringLiteral("FormatModeRight"))->isChecked())
+    if (c.action(Cmd::FormatModeRight)->isChecked())
         return 3;
     return 1;
 }

@@ -93,6 +93,8 @@ public:
     int HeldVideoKey = 0;
 
     void DisplayMode_Activate();
+    // Modes > Edit mode, after the mode commands' part: leaves display mode.
+    void EditModeChosen();
     void EditModesDisplayModeClick();
     void DisplayModeRun();
 

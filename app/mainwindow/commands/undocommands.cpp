@@ -21,16 +21,16 @@ UndoCommands::UndoCommands(DocumentHolder &document, EditorBridge &editor,
 
 void UndoCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    commands.bind("EditUndo", context, [this] { EditUndoClick(); });
-    commands.bind("EditUndoButton", context, [this] { EditUndoClick(); });
-    commands.bind("EditRedo", context, [this] { EditRedoClick(); });
-    commands.bind("EditRedoButton", context, [this] { EditRedoClick(); });
+    commands.bind(Cmd::EditUndo, context, [this] { EditUndoClick(); });
+    commands.bind(Cmd::EditUndoButton, context, [this] { EditUndoClick(); });
+    commands.bind(Cmd::EditRedo, context, [this] { EditRedoClick(); });
+    commands.bind(Cmd::EditRedoButton, context, [this] { EditRedoClick(); });
 }
 
 void UndoCommands::setEnabled(const char *item, const char *button, bool on)
 {
     for (const char *name : {item, button}) {
-        if (QAction *a = name ? m_commands.action(QString::fromLatin1(name)) : nullptr)
+        if (QAction *a = name ? m_commands.find(QString::fromLatin1(name)) : nullptr)
             a->setEnabled(on);
     }
 }
@@ -41,9 +41,9 @@ void UndoCommands::updateHints()
     QString undo, redo;
     m_document.current().GetUndoDescription(index, undo);
     m_document.current().GetRedoDescription(index, redo);
-    if (QAction *a = m_commands.action(QStringLiteral("EditUndoButton")))
+    if (QAction *a = m_commands.action(Cmd::EditUndoButton))
         a->setToolTip(undo);
-    if (QAction *a = m_commands.action(QStringLiteral("EditRedoButton")))
+    if (QAction *a = m_commands.action(Cmd::EditRedoButton))
         a->setToolTip(redo);
 }
 
@@ -133,7 +133,7 @@ void UndoCommands::UndoCallBack(const QString &)
     int index = 0;
     QString undo;
     m_document.current().GetUndoDescription(index, undo);
-    if (QAction *a = m_commands.action(QStringLiteral("EditUndoButton")))
+    if (QAction *a = m_commands.action(Cmd::EditUndoButton))
         a->setToolTip(undo);
 }
 

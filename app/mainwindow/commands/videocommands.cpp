@@ -61,52 +61,47 @@ VideoCommands::~VideoCommands() = default;
 
 void VideoCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    const std::pair<const char *, void (VideoCommands::*)()> plain[] = {
-        {"VideoVideoPlay", &VideoCommands::VideoVideoPlayClick},
-        {"VideoPlayButton", &VideoCommands::VideoVideoPlayClick},
-        {"VideoLiveVideoInput", &VideoCommands::VideoLiveVideoInputClick},
-        {"VideoLiveButton", &VideoCommands::VideoLiveVideoInputClick},
-        {"VideoFastRewind", &VideoCommands::VideoFastRewindButtonClick},
-        {"VideoFastRewindButton", &VideoCommands::VideoFastRewindButtonClick},
-        {"VideoFastForward", &VideoCommands::VideoFastForwardButtonClick},
-        {"VideoFastForwardButton", &VideoCommands::VideoFastForwardButtonClick},
-        {"VideoFramestepforward1", &VideoCommands::VideoFramestepforward1Click},
-        {"VideoFramestepback1", &VideoCommands::VideoFramestepback1Click},
-        {"VideoGotoNextSceneChange", &VideoCommands::VideoGotoNextSceneChangeClick},
-        {"VideoGotopreviousscenechange", &VideoCommands::VideoGotopreviousscenechangeClick},
-        {"VideoGotoNextUnchainedOutCue", &VideoCommands::VideoGotoNextUnchainedOutCueClick},
-        {"VideoJumpForward", &VideoCommands::VideoJumpForwardClick},
-        {"VideoJumpBackward", &VideoCommands::VideoJumpBackwardClick},
-        {"VideoChangeSpeedForward", &VideoCommands::VideoChangeSpeedForwardClick},
-        {"VideoChangeSpeedBackward", &VideoCommands::VideoChangeSpeedBackwardClick},
-        {"VideoGotoLastStop", &VideoCommands::VideoGotoLastStopClick},
-        {"VideoJumpToInCue", &VideoCommands::VideoJumpToInCueClick},
-        {"VideoJumpToOutCue", &VideoCommands::VideoJumpToOutCueClick},
-        {"VideoScanVideoContent", &VideoCommands::VideoScanVideoContentClick},
-        {"VideoScanVideoAndAudioStreams", &VideoCommands::VideoScanVideoAndAudioStreamsClick},
-        {"VideoCorrectCuesToScenechanges", &VideoCommands::VideoCorrectCuesToScenechangesClick},
-        {"VideoCheckForDroppedFrames", &VideoCommands::VideoCheckForDroppedFramesClick},
-        {"VideoCorrectEverything", &VideoCommands::VideoCorrectEverythingClick},
-        {"VideoAdjustvideotimecode1", &VideoCommands::VideoAdjustvideotimecode1Click},
-        {"VideoVideofilemanager", &VideoCommands::VideoVideofilemanagerClick},
-        {"VideoVideoManagerButton", &VideoCommands::VideoVideofilemanagerClick},
-        {"SetupVideoConfiguration", &VideoCommands::SetupVideoConfigurationClick},
+    const std::pair<CommandId, void (VideoCommands::*)()> plain[] = {
+        {Cmd::VideoVideoPlay, &VideoCommands::VideoVideoPlayClick},
+        {Cmd::VideoPlayButton, &VideoCommands::VideoVideoPlayClick},
+        {Cmd::VideoLiveVideoInput, &VideoCommands::VideoLiveVideoInputClick},
+        {Cmd::VideoLiveButton, &VideoCommands::VideoLiveVideoInputClick},
+        {Cmd::VideoFastRewind, &VideoCommands::VideoFastRewindButtonClick},
+        {Cmd::VideoFastRewindButton, &VideoCommands::VideoFastRewindButtonClick},
+        {Cmd::VideoFastForward, &VideoCommands::VideoFastForwardButtonClick},
+        {Cmd::VideoFastForwardButton, &VideoCommands::VideoFastForwardButtonClick},
+        {Cmd::VideoFramestepforward1, &VideoCommands::VideoFramestepforward1Click},
+        {Cmd::VideoFramestepback1, &VideoCommands::VideoFramestepback1Click},
+        {Cmd::VideoGotoNextSceneChange, &VideoCommands::VideoGotoNextSceneChangeClick},
+        {Cmd::VideoGotopreviousscenechange, &VideoCommands::VideoGotopreviousscenechangeClick},
+        {Cmd::VideoGotoNextUnchainedOutCue, &VideoCommands::VideoGotoNextUnchainedOutCueClick},
+        {Cmd::VideoJumpForward, &VideoCommands::VideoJumpForwardClick},
+        {Cmd::VideoJumpBackward, &VideoCommands::VideoJumpBackwardClick},
+        {Cmd::VideoChangeSpeedForward, &VideoCommands::VideoChangeSpeedForwardClick},
+        {Cmd::VideoChangeSpeedBackward, &VideoCommands::VideoChangeSpeedBackwardClick},
+        {Cmd::VideoGotoLastStop, &VideoCommands::VideoGotoLastStopClick},
+        {Cmd::VideoJumpToInCue, &VideoCommands::VideoJumpToInCueClick},
+        {Cmd::VideoJumpToOutCue, &VideoCommands::VideoJumpToOutCueClick},
+        {Cmd::VideoScanVideoContent, &VideoCommands::VideoScanVideoContentClick},
+        {Cmd::VideoScanVideoAndAudioStreams, &VideoCommands::VideoScanVideoAndAudioStreamsClick},
+        {Cmd::VideoCorrectCuesToScenechanges, &VideoCommands::VideoCorrectCuesToScenechangesClick},
+        {Cmd::VideoCheckForDroppedFrames, &VideoCommands::VideoCheckForDroppedFramesClick},
+        {Cmd::VideoCorrectEverything, &VideoCommands::VideoCorrectEverythingClick},
+        {Cmd::VideoAdjustvideotimecode1, &VideoCommands::VideoAdjustvideotimecode1Click},
+        {Cmd::VideoVideofilemanager, &VideoCommands::VideoVideofilemanagerClick},
+        {Cmd::VideoVideoManagerButton, &VideoCommands::VideoVideofilemanagerClick},
+        {Cmd::SetupVideoConfiguration, &VideoCommands::SetupVideoConfigurationClick},
     };
     for (const auto &[name, method] : plain)
         commands.bind(name, context, [this, method = method] { (this->*method)(); });
-    commands.bind("VideoStop", context, [this] { VideoStopClick(Sender::StopItem); });
-    commands.bind("VideoStopButton", context, [this] { VideoStopClick(Sender::StopItem); });
-    commands.bind("VideoRecord", context, [this] { VideoRecordClick(false); });
-    commands.bind("VideoRecordButton", context, [this] { VideoRecordClick(true); });
-    // The played flag starts afresh with every switch into video cache mode.
-    commands.bind("ModesRecordmode", context, [this] {
-        if (!m_c.modes.VideoCacheMode)
-            m_played = false;
-    });
+    commands.bind(Cmd::VideoStop, context, [this] { VideoStopClick(Sender::StopItem); });
+    commands.bind(Cmd::VideoStopButton, context, [this] { VideoStopClick(Sender::StopItem); });
+    commands.bind(Cmd::VideoRecord, context, [this] { VideoRecordClick(false); });
+    commands.bind(Cmd::VideoRecordButton, context, [this] { VideoRecordClick(true); });
     m_clipMenu = new QMenu(m_c.window);
     m_clipMenu->setObjectName(QStringLiteral("VideoClipMenu"));
     connect(m_clipMenu, &QMenu::aboutToShow, this, [this] { VideoPlayButtonPopup(); });
-    if (QAction *play = commands.action(QStringLiteral("VideoPlayButton")))
+    if (QAction *play = commands.action(Cmd::VideoPlayButton))
         play->setMenu(m_clipMenu);
 }
 
@@ -139,13 +134,13 @@ void VideoCommands::focusEditor()
 
 bool VideoCommands::upperOff() const
 {
-    QAction *a = m_c.commands.action(QStringLiteral("SetupUpperWindow"));
+    QAction *a = m_c.commands.action(Cmd::SetupUpperWindow);
     return a && a->isChecked();
 }
 
 bool VideoCommands::lowerOff() const
 {
-    QAction *a = m_c.commands.action(QStringLiteral("SetupLowerWindow"));
+    QAction *a = m_c.commands.action(Cmd::SetupLowerWindow);
     return a && a->isChecked();
 }
 
@@ -154,9 +149,10 @@ void VideoCommands::say(const QString &text)
     m_c.prompts.message(Kind::Information, text, Button::Ok);
 }
 
-void VideoCommands::notAvailable(const QString &what)
+void VideoCommands::CacheModeSwitched()
 {
-    m_c.prompts.message(Kind::Information, what + QStringLiteral(" is not available."), Button::Ok);
+    if (!m_c.modes.VideoCacheMode)
+        m_played = false;
 }
 
 void VideoCommands::noCaptureDevice()
@@ -214,8 +210,7 @@ void VideoCommands::VideoStopClick(Sender sender)
         v->SeekToFrame(0);
         if (m_durationLabel)
             m_durationLabel->setText(DurationText());
-        if (ShowPostCaptureDialog)
-            ShowPostCaptureDialog();
+        m_c.dialogs.ShowPostCaptureDialog();
         QCoreApplication::processEvents();
     } else {
         // The recording had ended in the engine already (a device or the disk gave out).
@@ -403,25 +398,25 @@ void VideoCommands::frameStep(QAction *item, const std::function<void(IVideoHand
 
 void VideoCommands::VideoFramestepforward1Click()
 {
-    frameStep(m_c.commands.action(QStringLiteral("VideoFramestepforward1")),
+    frameStep(m_c.commands.action(Cmd::VideoFramestepforward1),
               [](IVideoHandler &v) { v.StepForward(true, 1); });
 }
 
 void VideoCommands::VideoFramestepback1Click()
 {
-    frameStep(m_c.commands.action(QStringLiteral("VideoFramestepback1")),
+    frameStep(m_c.commands.action(Cmd::VideoFramestepback1),
               [](IVideoHandler &v) { v.StepBackward(true, 1); });
 }
 
 void VideoCommands::VideoGotoNextSceneChangeClick()
 {
-    frameStep(m_c.commands.action(QStringLiteral("VideoGotoNextSceneChange")),
+    frameStep(m_c.commands.action(Cmd::VideoGotoNextSceneChange),
               [](IVideoHandler &v) { v.GotoNextSceneChange(true); });
 }
 
 void VideoCommands::VideoGotopreviousscenechangeClick()
 {
-    frameStep(m_c.commands.action(QStringLiteral("VideoGotopreviousscenechange")),
+    frameStep(m_c.commands.action(Cmd::VideoGotopreviousscenechange),
               [](IVideoHandler &v) { v.GotoPreviousSceneChange(); });
 }
 
@@ -666,18 +661,14 @@ void VideoCommands::VideoAdjustvideotimecode1Click()
 {
     if (!guardV())
         return;
-    if (!ShowPostCaptureDialog)
-        return notAvailable(QStringLiteral("Adjust video time code"));
-    ShowPostCaptureDialog();
+    m_c.dialogs.ShowPostCaptureDialog();
 }
 
 void VideoCommands::VideoVideofilemanagerClick()
 {
-    if (!ShowClipManager)
-        return notAvailable(QStringLiteral("The video clip manager"));
     if (refuseWhileRecording(QStringLiteral("the video clip manager")))
         return;
-    ShowClipManager();
+    m_c.dialogs.ShowClipManager();
     ToolBarVideoControlVisibleChanged();
 }
 
@@ -689,9 +680,7 @@ void VideoCommands::SetupVideoConfigurationClick()
         m_c.video.create();
     else if (!handler()->IsVideoInitialized() && ReapplySurfaces)
         ReapplySurfaces();
-    if (!ShowVideoConfiguration)
-        return notAvailable(QStringLiteral("Video configuration"));
-    if (!ShowVideoConfiguration())
+    if (!m_c.dialogs.ShowVideoConfiguration())
         return;
     ModeCommands &modes = m_c.modeCommands;
     if (m_c.modes.VideoCacheMode)

@@ -6,12 +6,13 @@
 // Every command asks the video handler through its holder and does nothing without one.
 //
 // Guard V (most transport commands): video cache mode is on and no recording runs.
-// Everything in VideoContext is the window's and must outlive the controller. Dialogs that belong
-// to other windows come in as functions; unset ones tell the subtitler they are not available.
+// Everything in VideoContext is the window's and must outlive the controller; its dialogs come
+// through the VideoDialogs interface, which the application implements.
 // GUI thread only.
 #pragma once
 
 #include "../commandregistry.h"
+#include "dialogs.h"
 
 #include <app/startup/videohandler.h>
 #include <app/timing/keyrouter.h>
@@ -60,6 +61,7 @@ struct VideoContext
     ModeCommands &modeCommands; // the thumbnails and video cache mode
     QWidget *window;
     QLabel *statusPanel3; // the speed text
+    VideoDialogs &dialogs;
 };
 
 // What the fit command's range dialog answered.
@@ -85,6 +87,9 @@ public:
     void BuildToolBar(QToolBar *bar);
 
     void VideoVideoPlayClick();
+    // Modes > Video cache mode, after the mode commands switched it: the played flag starts
+    // afresh with every switch.
+    void CacheModeSwitched();
     void VideoStopClick(Sender sender = Sender::Other);
     // Ends a running recording without opening it (the window is closing): the engine stops and
     // writes the clip and its side file, the status window closes, the timer runs again. False
@@ -154,10 +159,7 @@ public:
     std::function<FitRangeAnswer()> ShowFitRangeDialog;
     // The folder dialog from a start folder; empty: cancelled.
     std::function<QString(const QString &start)> ChooseFolder;
-    // Dialogs of the capture windows and the video configuration; Ok (true) or Cancel.
-    std::function<bool()> ShowVideoConfiguration;
-    std::function<void()> ShowPostCaptureDialog;
-    std::function<void()> ShowClipManager;
+    // The recording's status window; false when it cannot be shown.
     std::function<bool()> ShowRecordingStatus;
     std::function<void()> CloseRecordingStatus;
     // Loads or builds the clip's audio peaks from its ".wav" (no audio graph: unset).
@@ -184,7 +186,6 @@ private:
     bool upperOff() const;
     bool lowerOff() const;
     void say(const QString &text);
-    void notAvailable(const QString &what);
     // Record and live input without a capture device: says so and changes nothing.
     void noCaptureDevice();
     // Clears Recording, closes the status window and restarts the main timer.

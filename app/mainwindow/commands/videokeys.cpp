@@ -95,7 +95,7 @@ void VideoCommands::videoKeypadCommand(int digit)
 {
     if (digit < 1 || digit > 9)
         return;
-    if (QAction *a = m_c.commands.action(QString::fromLatin1(KeypadCommands[digit])))
+    if (QAction *a = m_c.commands.find(QString::fromLatin1(KeypadCommands[digit])))
         a->trigger();
 }
 

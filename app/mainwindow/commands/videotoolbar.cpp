@@ -58,10 +58,10 @@ void VideoCommands::BuildToolBar(QToolBar *bar)
     for (const char *name :
          {"VideoPlayButton", "VideoStopButton", "VideoFastRewindButton", "VideoFastForwardButton",
           "VideoRecordButton", "VideoLiveButton", "VideoVideoManagerButton"}) {
-        if (QAction *a = m_c.commands.action(QString::fromLatin1(name)))
+        if (QAction *a = m_c.commands.find(QString::fromLatin1(name)))
             bar->addAction(a);
     }
-    if (QAction *play = m_c.commands.action(QStringLiteral("VideoPlayButton"))) {
+    if (QAction *play = m_c.commands.action(Cmd::VideoPlayButton)) {
         if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(play)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
@@ -143,7 +143,7 @@ void VideoCommands::PlayFileItem1Click(const QString &fileName)
         m_balloon->setObjectName(QStringLiteral("VideoWarningsBalloon"));
     }
     QPoint at = m_c.window->mapToGlobal(QPoint(m_c.window->width() / 2, m_c.window->height() / 2));
-    QAction *play = m_c.commands.action(QStringLiteral("VideoPlayButton"));
+    QAction *play = m_c.commands.action(Cmd::VideoPlayButton);
     if (QWidget *button = m_bar && play ? m_bar->widgetForAction(play) : nullptr)
         at = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
     m_balloon->showAt(at, QStringLiteral("Videoplayer warnings"), warnings);

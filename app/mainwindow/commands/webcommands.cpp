@@ -29,8 +29,8 @@ WebCommands::~WebCommands() = default;
 
 void WebCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    commands.bind("ToolsAutoTranslate", context, [this] { ToolsAutoTranslateClick(); });
-    commands.bind("HelpUpdateProgram", context, [this] { HelpUpdateProgramClick(); });
+    commands.bind(Cmd::ToolsAutoTranslate, context, [this] { ToolsAutoTranslateClick(); });
+    commands.bind(Cmd::HelpUpdateProgram, context, [this] { HelpUpdateProgramClick(); });
 }
 
 void WebCommands::ToolsAutoTranslateClick()

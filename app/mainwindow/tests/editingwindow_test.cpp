@@ -40,7 +40,7 @@ protected:
 
     void trigger(const char *name)
     {
-        QAction *a = f.window->Commands().action(QString::fromLatin1(name));
+        QAction *a = f.window->Commands().find(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     }
@@ -104,7 +104,7 @@ TEST_F(EditingWindow, InsertAndDeleteSubtitleThroughTheMenu)
 TEST_F(EditingWindow, ColourItemsRememberTheLastColourAndApplyIt)
 {
     trigger("FormatColorRed");
-    QAction *button = f.window->Commands().action(QStringLiteral("ColorSelectionFontButton"));
+    QAction *button = f.window->Commands().action(Cmd::ColorSelectionFontButton);
     EXPECT_EQ(button->text(), "Red");
     EXPECT_EQ(button->data().toString(), FontColorTag(QStringLiteral("Red")));
     EXPECT_EQ(doc().At(0).Tags.size(), 1);
@@ -119,7 +119,7 @@ TEST_F(EditingWindow, ColourItemsRememberTheLastColourAndApplyIt)
 
 TEST_F(EditingWindow, ColourSubmenuCarriesTheTagTextsForTheRangeDialog)
 {
-    QMenu *menu = f.window->Commands().menu(QStringLiteral("FormatColorSubmenu"));
+    QMenu *menu = f.window->Commands().menu(Cmd::FormatColorSubmenu);
     ASSERT_NE(menu, nullptr);
     QStringList tags;
     for (QAction *a : menu->actions())
@@ -135,8 +135,8 @@ TEST_F(EditingWindow, FormatModeItemsAreOneGroupAndSetTheStore)
 {
     trigger("FormatModeRight");
     EXPECT_EQ(f.store->FormatMode, 3);
-    EXPECT_TRUE(f.window->Commands().action(QStringLiteral("FormatModeRight"))->isChecked());
-    EXPECT_FALSE(f.window->Commands().action(QStringLiteral("FormatModeLeft"))->isChecked());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::FormatModeRight)->isChecked());
+    EXPECT_FALSE(f.window->Commands().action(Cmd::FormatModeLeft)->isChecked());
     trigger("EditInsert");
     EXPECT_EQ(doc().At(0).Alignment[11], 3);
 }
@@ -272,7 +272,7 @@ TEST_F(EditingWindow, TheColourBarHoldsTheFontColourButton)
 {
     auto *bar = f.window->findChild<QToolBar *>(QStringLiteral("TBColorSelection"));
     ASSERT_NE(bar, nullptr);
-    QAction *button = f.window->Commands().action(QStringLiteral("ColorSelectionFontButton"));
+    QAction *button = f.window->Commands().action(Cmd::ColorSelectionFontButton);
     EXPECT_TRUE(bar->actions().contains(button));
     ASSERT_NE(button->menu(), nullptr);
     EXPECT_EQ(button->menu()->actions().size(), 8);

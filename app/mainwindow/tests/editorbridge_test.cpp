@@ -257,9 +257,9 @@ TEST(EditorBridge, PagingThroughAColouredSubtitleChangesNothing)
     EXPECT_TRUE(Mq::Core::SameRecord(doc.At(1), t));
     EXPECT_EQ(doc.UndoCount(), 0);
     EXPECT_FALSE(f.window->Session().Modified);
-    EXPECT_FALSE(f.window->Commands().action("EditUndo")->isEnabled());
+    EXPECT_FALSE(f.window->Commands().action(Cmd::EditUndo)->isEnabled());
 
-    f.window->Commands().action("FileNew")->trigger();
+    f.window->Commands().action(Cmd::FileNew)->trigger();
     for (const auto &p : f.prompts.asked())
         ADD_FAILURE() << p.text.toStdString();
 }

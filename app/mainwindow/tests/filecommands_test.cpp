@@ -63,18 +63,19 @@ TEST(FileCommands, EditsStillInTheEditorAreAskedAboutBeforeTheyAreDropped)
     };
     const Command commands[] = {
         {"close", [](WindowFixture &f) { f.window->close(); }},
-        {"FileExit", [](WindowFixture &f) { f.window->Commands().action("FileExit")->trigger(); }},
-        {"FileNew", [](WindowFixture &f) { f.window->Commands().action("FileNew")->trigger(); }},
+        {"FileExit",
+         [](WindowFixture &f) { f.window->Commands().action(Cmd::FileExit)->trigger(); }},
+        {"FileNew", [](WindowFixture &f) { f.window->Commands().action(Cmd::FileNew)->trigger(); }},
         {"FileOpen",
          [other](WindowFixture &f) {
              f.window->Files().ChooseOpenFile = [other] { return other; };
-             f.window->Commands().action("FileOpen")->trigger();
+             f.window->Commands().action(Cmd::FileOpen)->trigger();
          }},
         {"Reopen",
          [other](WindowFixture &f) {
              f.window->RecentFiles() = QStringList{other};
              f.window->Files().RebuildReopenMenu();
-             f.window->Commands().menu("FileReopen")->actions().first()->trigger();
+             f.window->Commands().menu(Cmd::FileReopen)->actions().first()->trigger();
          }},
     };
     const std::function<void(WindowFixture &)> edits[] = {
@@ -120,7 +121,7 @@ TEST(FileCommands, TheSaveQuestionIsAskedOnlyWhenItShouldBe)
             typeBottomRow(f, QStringLiteral("typed"));
         f.window->Files().ChooseOpenFile = [] { return QString(); };
         f.prompts.queue(Button::Cancel);
-        f.window->Commands().action(c.command)->trigger();
+        f.window->Commands().find(QString::fromLatin1(c.command))->trigger();
         EXPECT_EQ(saveQuestions(f), c.questions)
             << c.command << " modified " << c.modified << " prompts " << c.prompts;
     }
@@ -149,7 +150,7 @@ TEST(FileCommands, AFailedOpenLeavesTheWindowAsItWasAndSaysWhy)
         typeBottomRow(f, QStringLiteral("typed"));
         f.prompts.queue(Button::No);
         f.window->Files().ChooseOpenFile = [&c] { return c.file; };
-        f.window->Commands().action("FileOpen")->trigger();
+        f.window->Commands().action(Cmd::FileOpen)->trigger();
         EXPECT_EQ(f.prompts.asked().last().text,
                   QStringLiteral("Error loading file!\n") + c.reason);
         EXPECT_EQ(f.window->Session().FileName, dir.filePath("film.pac"));
@@ -157,7 +158,7 @@ TEST(FileCommands, AFailedOpenLeavesTheWindowAsItWasAndSaysWhy)
         EXPECT_EQ(f.document.current().Count(), 3);
         EXPECT_EQ(f.document.current().GetCurrent(), 1);
         EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("typed"));
-        f.window->Commands().action("FileSave")->trigger();
+        f.window->Commands().action(Cmd::FileSave)->trigger();
         EXPECT_EQ(f.formats.saved, QStringList{dir.filePath("film.pac")});
     }
 }
@@ -176,7 +177,7 @@ TEST(FileCommands, AFileWithoutSubtitlesOpensAsOneEmptySubtitle)
     EXPECT_EQ(f.window->StageArea().editor()->Lines().join(QString()), QString());
     EXPECT_EQ(f.window->StageArea().cueBoxes()[1]->GetMilisecs(), -1);
     typeBottomRow(f, QStringLiteral("first words"));
-    f.window->Commands().action("FileSave")->trigger();
+    f.window->Commands().action(Cmd::FileSave)->trigger();
     EXPECT_EQ(f.document.current().At(0).Lines[11], QStringLiteral("first words"));
     EXPECT_EQ(f.formats.saved, QStringList{empty});
 }
@@ -206,7 +207,7 @@ TEST(FileCommands, SaveAsOffersANameThatSaves)
             offered = s;
             return s;
         };
-        f.window->Commands().action("FileSaveAs")->trigger();
+        f.window->Commands().action(Cmd::FileSaveAs)->trigger();
         EXPECT_EQ(offered, QString::fromLatin1(c.suggestion)) << c.fileName;
         EXPECT_EQ(f.window->Session().FileName, QString::fromLatin1(c.saved));
         EXPECT_FALSE(f.window->Session().Modified) << c.fileName;
@@ -242,7 +243,7 @@ TEST(FileCommands, ReopenFromTheMenuOpensTheFileAndRebuildsTheMenu)
     WindowFixture f;
     f.window->RecentFiles() = QStringList{first, second};
     f.window->Files().RebuildReopenMenu();
-    QMenu *reopen = f.window->Commands().menu("FileReopen");
+    QMenu *reopen = f.window->Commands().menu(Cmd::FileReopen);
     reopen->actions().at(1)->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.window->Session().FileName, second);

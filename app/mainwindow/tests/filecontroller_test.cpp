@@ -39,7 +39,7 @@ QString touch(const QTemporaryDir &dir, const QString &name)
 
 void trigger(WindowFixture &f, const char *name)
 {
-    f.window->Commands().action(QString::fromLatin1(name))->trigger();
+    f.window->Commands().find(QString::fromLatin1(name))->trigger();
 }
 
 int asked(const WindowFixture &f, const QString &start)
@@ -292,7 +292,7 @@ TEST(FileController, RecoveryOpensTheBackupAndAsksWhereToSaveIt)
     f.loadDocument(1);
     f.preferences.AutoSaveDirectory = dir.path();
     const QString backup = touch(dir, QStringLiteral("texts-MarrowquillBackup3.usf"));
-    f.window->Files().ChooseBackup = [backup] { return backup; };
+    f.dialogs.backup = backup;
     QString offered;
     f.window->Files().ChooseSaveFile = [&](const QString &s) {
         offered = s;

@@ -224,6 +224,35 @@ struct FakeVideo final : IVideoHandler
     std::function<void()> onScan, onStop;
 };
 
+// The dialogs of the command areas, scripted: each records that it opened ("ChooseBackup",
+// "ShowDriverDialog Video Source", ...) and gives the answer set here.
+class ScriptedDialogs final : public FileDialogs, public VideoDialogs
+{
+public:
+    QString ChooseBackup() override { return open(QStringLiteral("ChooseBackup")), backup; }
+    void Import() override { open(QStringLiteral("Import")); }
+    void Export() override { open(QStringLiteral("Export")); }
+    void Print() override { open(QStringLiteral("Print")); }
+    void PrintPreview() override { open(QStringLiteral("PrintPreview")); }
+    bool ShowVideoConfiguration() override
+    {
+        return open(QStringLiteral("ShowVideoConfiguration")), configurationAccepted;
+    }
+    void ShowPostCaptureDialog() override { open(QStringLiteral("ShowPostCaptureDialog")); }
+    void ShowClipManager() override { open(QStringLiteral("ShowClipManager")); }
+    void ShowDriverDialog(const QString &title) override
+    {
+        open(QStringLiteral("ShowDriverDialog ") + title);
+    }
+
+    QStringList opened;
+    QString backup;                     // ChooseBackup's answer (empty: cancelled)
+    bool configurationAccepted = false; // ShowVideoConfiguration's answer
+
+private:
+    void open(const QString &what) { opened.append(what); }
+};
+
 class WindowFixture
 {
 public:
@@ -251,6 +280,7 @@ public:
     FakeFormats formats;
     FakeLauncher launcher;
     Platform::Mail::Mailer mailer{launcher};
+    ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> window;
 };
 

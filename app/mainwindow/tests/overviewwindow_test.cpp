@@ -37,7 +37,7 @@ struct ShownWindow
         dock->setFloating(floating);
         EXPECT_TRUE(dock->isVisible());
     }
-    QAction *off() { return f.window->Commands().action("SetupOverViewWindow"); }
+    QAction *off() { return f.window->Commands().action(Cmd::SetupOverViewWindow); }
     bool storedOff()
     {
         f.window->SaveSettings();
@@ -61,7 +61,7 @@ TEST(OverviewWindow, ClosingADockTicksItsDisableItemUntilTheItemIsUnchecked)
             auto *dock = w.f.window->findChild<QDockWidget *>(QString::fromLatin1(d.dock));
             dock->setFloating(floating);
             ASSERT_TRUE(dock->isVisible());
-            QAction *item = w.f.window->Commands().action(d.item);
+            QAction *item = w.f.window->Commands().find(QString::fromLatin1(d.item));
             ASSERT_FALSE(item->isChecked());
             if (floating) {
                 // A floating dock is closed by the window manager's close button.
@@ -88,10 +88,10 @@ TEST(OverviewWindow, HidingItOtherwiseLeavesTheSettingAlone)
     for (bool floating : {false, true}) {
         ShownWindow w(floating);
         QSignalSpy hidden(w.dock, &QDockWidget::visibilityChanged);
-        w.f.window->Commands().action("EditModesFullScreen")->trigger();
+        w.f.window->Commands().action(Cmd::EditModesFullScreen)->trigger();
         EXPECT_FALSE(w.dock->isVisible()) << floating;
         EXPECT_FALSE(w.off()->isChecked()) << floating;
-        w.f.window->Commands().action("EditModesFullScreen")->trigger();
+        w.f.window->Commands().action(Cmd::EditModesFullScreen)->trigger();
         EXPECT_TRUE(w.dock->isVisible()) << floating;
         // The window closes at exit and takes a docked dock with it; a floating one goes when
         // the window is freed, after the settings were written.

@@ -34,7 +34,7 @@ protected:
         f.loadDocument(12);
         f.window->FinishStartup();
     }
-    void trigger(const char *name) { f.window->Commands().action(name)->trigger(); }
+    void trigger(const char *name) { f.window->Commands().find(name)->trigger(); }
     Core::TMemManager &doc() { return f.document.current(); }
     SearchCommands &search() { return f.window->Search(); }
     void press(SearchDialog &dialog, const char *button)

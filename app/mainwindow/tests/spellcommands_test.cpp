@@ -46,7 +46,7 @@ protected:
     QString editorRow() const { return f.window->StageArea().editor()->Lines().value(11); }
     QAction *action(const char *name) const
     {
-        return f.window->Commands().action(QString::fromLatin1(name));
+        return f.window->Commands().find(QString::fromLatin1(name));
     }
     template <class T> static QPushButton *button(T *form, const char *name)
     {

@@ -55,7 +55,11 @@ struct TimingWindow
     Mq::Core::TMemManager &doc() { return f.document.current(); }
     QWidget *editor() { return f.window->StageArea().editor()->widget(); }
     Mq::Core::Widgets::TTCEdit *box(int i) { return f.window->StageArea().cueBoxes()[size_t(i)]; }
-    QAction *action(const char *name) { return f.window->Commands().action(name); }
+    QAction *action(const char *name)
+    {
+        return f.window->Commands().find(QString::fromLatin1(name));
+    }
+    QAction *action(CommandId id) { return f.window->Commands().action(id); }
     void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(editor(), Qt::Key(key), mods);
@@ -75,7 +79,7 @@ struct TimingWindow
 TEST(MainWindowKeys, PageDownOnTheLastSubtitleAppendsOneInTheFormatMode)
 {
     TimingWindow w(1);
-    w.action("FormatModeCentered")->setChecked(true);
+    w.action(Cmd::FormatModeCentered)->setChecked(true);
     w.f.window->StageArea().editor()->SetLines(QStringList(11) << QStringLiteral("typed"));
     w.key(Qt::Key_PageDown);
     ASSERT_EQ(w.doc().Count(), 2);
@@ -195,7 +199,7 @@ TEST(MainWindowKeys, EnterWithTwelveFilledRowsKeepsEveryRow)
 TEST(DisplayMode, ALiveSessionTimesTenSubtitlesAndUndoTakesItBack)
 {
     TimingWindow w(10);
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     ASSERT_TRUE(w.f.window->Modes().DisplayMode);
     for (int i = 0; i < 10; ++i) {
         const int32_t in = 10000 + 3000 * i;
@@ -214,10 +218,10 @@ TEST(DisplayMode, ALiveSessionTimesTenSubtitlesAndUndoTakesItBack)
         EXPECT_EQ(w.doc().At(i).Lines[11], QStringLiteral("Text %1").arg(i));
     }
     EXPECT_EQ(w.doc().Count(), 10);
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     ASSERT_FALSE(w.f.window->Modes().DisplayMode);
     for (int n = 0; n < 100 && w.doc().UndoCount() > 0; ++n)
-        w.action("EditUndo")->trigger();
+        w.action(Cmd::EditUndo)->trigger();
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(w.doc().At(i).InCue, -1);
         EXPECT_EQ(w.doc().At(i).OutCue, -1);
@@ -232,7 +236,7 @@ TEST(DisplayMode, ShowsTheSubtitleOfTheRunningTimeAndGreysTheGap)
         w.doc().InsertTime(i, 2000 + 2000 * i, false, 0);
     }
     w.f.window->ShowFirstDocument();
-    w.action("DisplayModeButton")->trigger();
+    w.action(Cmd::DisplayModeButton)->trigger();
     Stage &stage = w.f.window->StageArea();
     w.tickAt(3500);
     EXPECT_EQ(w.doc().GetCurrent(), 1);
@@ -253,30 +257,30 @@ TEST(DisplayMode, EnteringRestrictsTheMenusAndLeavingRestoresThem)
 {
     TimingWindow w(2);
     // Off for a reason of its own, which display mode must not undo.
-    QAction *selectAll = w.action("SetupKeyboardconfiguration");
+    QAction *selectAll = w.action(Cmd::SetupKeyboardconfiguration);
     selectAll->setEnabled(false);
-    w.action("EditModesDisplayMode")->trigger();
-    EXPECT_FALSE(w.action("MenuGroupEdit")->isEnabled());
-    EXPECT_FALSE(w.action("MenuGroupSetup")->isEnabled());
-    EXPECT_TRUE(w.action("MenuGroupFile")->isEnabled());
-    EXPECT_TRUE(w.action("FileSave")->isEnabled());
-    EXPECT_FALSE(w.action("FileOpen")->isEnabled());
-    EXPECT_TRUE(w.action("MenuGroupFormat")->isEnabled());
-    EXPECT_TRUE(w.action("FormatCaptureincue1")->isEnabled());
-    EXPECT_FALSE(w.action("FormatModeLeft")->isEnabled());
-    EXPECT_FALSE(w.action("ToolbarOpenButton")->isEnabled());
-    EXPECT_TRUE(w.action("ToolbarSaveButton")->isEnabled());
-    EXPECT_TRUE(w.action("DisplayModeButton")->isChecked());
+    w.action(Cmd::EditModesDisplayMode)->trigger();
+    EXPECT_FALSE(w.action(Cmd::MenuGroupEdit)->isEnabled());
+    EXPECT_FALSE(w.action(Cmd::MenuGroupSetup)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::MenuGroupFile)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::FileSave)->isEnabled());
+    EXPECT_FALSE(w.action(Cmd::FileOpen)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::MenuGroupFormat)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::FormatCaptureincue1)->isEnabled());
+    EXPECT_FALSE(w.action(Cmd::FormatModeLeft)->isEnabled());
+    EXPECT_FALSE(w.action(Cmd::ToolbarOpenButton)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::ToolbarSaveButton)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::DisplayModeButton)->isChecked());
     EXPECT_TRUE(w.f.window->StageArea().mouseLock()->isVisibleTo(w.f.window.get()));
     EXPECT_TRUE(w.f.window->StageArea().editor()->ReadOnly());
 
-    w.action("EditModesEditmode")->trigger();
+    w.action(Cmd::EditModesEditmode)->trigger();
     EXPECT_FALSE(w.f.window->Modes().DisplayMode);
-    EXPECT_TRUE(w.action("MenuGroupEdit")->isEnabled());
-    EXPECT_TRUE(w.action("FileOpen")->isEnabled());
-    EXPECT_TRUE(w.action("ToolbarOpenButton")->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::MenuGroupEdit)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::FileOpen)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::ToolbarOpenButton)->isEnabled());
     EXPECT_FALSE(selectAll->isEnabled()) << "off for a reason of its own";
-    EXPECT_FALSE(w.action("DisplayModeButton")->isChecked());
+    EXPECT_FALSE(w.action(Cmd::DisplayModeButton)->isChecked());
     EXPECT_FALSE(w.f.window->StageArea().editor()->ReadOnly());
     EXPECT_FALSE(w.f.window->StageArea().mouseLock()->isVisibleTo(w.f.window.get()));
 }
@@ -310,11 +314,11 @@ TEST(DisplayMode, TheOverlapMessageOnLeavingKeepsItsSubtitle)
     }
     w.doc().InsertTime(2, 2500, false, 1); // starts before subtitle 1 ends
     w.f.window->ShowFirstDocument();
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     w.tickAt(11500); // subtitle 5 on show
     ASSERT_EQ(w.doc().GetCurrent(), 5);
     prompts.tick = [&] { w.tickAt(9500); }; // the picture runs on to subtitle 4 meanwhile
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(w.doc().GetCurrent(), 2);
     EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text 2"));
@@ -323,7 +327,7 @@ TEST(DisplayMode, TheOverlapMessageOnLeavingKeepsItsSubtitle)
 TEST(DisplayMode, ThePointerLockGrabsWithTheMouse)
 {
     TimingWindow w(2);
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     QCheckBox *lock = w.f.window->StageArea().mouseLock();
     lock->setChecked(true);
     w.tickAt(5000);
@@ -403,7 +407,7 @@ TEST(CueCommands, CaptureOutAndInCueOnTheFrameGridAndAtTheLastSubtitle)
         TimingWindow w(3);
         w.f.window->GoToSubtitle(r.current);
         w.board.set(r.running);
-        w.action("FormatCaptureOutIncue")->trigger();
+        w.action(Cmd::FormatCaptureOutIncue)->trigger();
         ASSERT_EQ(w.doc().Count(), r.count);
         EXPECT_EQ(w.doc().GetCurrent(), r.current);
         EXPECT_EQ(w.doc().At(r.current).OutCue, r.out);
@@ -476,9 +480,9 @@ TEST(DisplayMode, TheModePanelNamesTheMode)
         EXPECT_GT(caption()->width(), 0) << mode;
     };
     expectShown("Edit");
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     expectShown("Display");
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     expectShown("Edit");
 }
 
@@ -490,7 +494,7 @@ TEST(DisplayMode, LeavingOnAnOpenSubtitleKeepsThePictureAndTheDurationSoFar)
     auto *video = static_cast<FakeVideo *>(w.f.video.get());
     w.f.window->Modes().ClipPlayback = true; // the clip's picture gives the running time
     QLineEdit *duration = w.f.window->StageArea().durationBox();
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     video->position = 25 * FakeVideo::Frame;
     w.timing().Timer1Timer();
     w.key(Qt::Key_Return); // the in-cue key: subtitle 0 is on screen, without an out cue
@@ -500,7 +504,7 @@ TEST(DisplayMode, LeavingOnAnOpenSubtitleKeepsThePictureAndTheDurationSoFar)
     ASSERT_EQ(w.doc().At(0).OutCue, -1);
     EXPECT_EQ(duration->text(), QStringLiteral("02:15"));
     video->calls.clear();
-    w.action("EditModesDisplayMode")->trigger();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
     ASSERT_FALSE(w.f.window->Modes().DisplayMode);
     EXPECT_EQ(w.doc().GetCurrent(), 0);
     EXPECT_FALSE(video->calls.join(' ').contains(QStringLiteral("Seek")))

@@ -62,7 +62,7 @@ struct VideoWindow
     FakeVideo *fake() { return static_cast<FakeVideo *>(f.video.get()); }
     void trigger(const char *name)
     {
-        f.window->Commands().action(QString::fromLatin1(name))->trigger();
+        f.window->Commands().find(QString::fromLatin1(name))->trigger();
     }
     QList<QLabel *> thumbnails() { return f.window->EditModes().Thumbnails(); }
     Mq::Core::TMemManager &doc() { return f.document.current(); }
@@ -180,8 +180,8 @@ TEST(VideoCommands, StopCentresTheThumbnailsOnTheFrameMeantWithTheirOwnPictures)
         VideoWindow w(true);
         ASSERT_EQ(w.thumbnails().size(), 12);
         w.f.preferences.AutoRecutFrames = QStringLiteral("00:00:00:05");
-        w.f.window->Commands().action(QStringLiteral("SetupUpperWindow"))->setChecked(c.upperOff);
-        w.f.window->Commands().action(QStringLiteral("SetupLowerWindow"))->setChecked(c.lowerOff);
+        w.f.window->Commands().action(Cmd::SetupUpperWindow)->setChecked(c.upperOff);
+        w.f.window->Commands().action(Cmd::SetupLowerWindow)->setChecked(c.lowerOff);
         w.fake()->position = 100 * FakeVideo::Frame;
         w.trigger("VideoStop");
         EXPECT_TRUE(w.fake()->calls.contains("SeekToPosition 95"))
@@ -615,7 +615,7 @@ TEST(VideoCommands, ClipboardKeysRunTheEditCommands)
         f.loadDocument(2);
         QStringList ran;
         for (const char *name : {"EditCopy", "EditPaste", "EditCut"})
-            QObject::connect(f.window->Commands().action(QString::fromLatin1(name)),
+            QObject::connect(f.window->Commands().find(QString::fromLatin1(name)),
                              &QAction::triggered, [&ran, name] { ran << name; });
         // The commands may open their range dialogs: they are cancelled at once.
         QTimer::singleShot(0, [] {

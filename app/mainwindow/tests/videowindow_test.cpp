@@ -118,7 +118,7 @@ struct ClipWindow
     }
     void trigger(const char *name)
     {
-        f->window->Commands().action(QString::fromLatin1(name))->trigger();
+        f->window->Commands().find(QString::fromLatin1(name))->trigger();
     }
     App::IVideoHandler *handler() { return f->video.get(); }
     // The number in the band of the picture the video area shows; -1 none yet.

@@ -39,7 +39,7 @@ namespace {
 
 void trigger(WindowFixture &f, const char *name)
 {
-    f.window->Commands().action(QString::fromLatin1(name))->trigger();
+    f.window->Commands().find(QString::fromLatin1(name))->trigger();
 }
 
 // Runs the layout command with answer given the dialog.
@@ -89,7 +89,7 @@ TEST(WindowCommands, LayoutDialogShowsChangesAtOnceAndOkStoresThem)
     EXPECT_EQ(f.window->OverviewList()->font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(editor(f).Model().GutterSize(), 9);
     EXPECT_NE(editor(f).geometry(), editorBefore); // laid out as variant 0 with 4:3
-    EXPECT_TRUE(f.window->Commands().action(QStringLiteral("SetupUpperWindow"))->isChecked());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::SetupUpperWindow)->isChecked());
     EXPECT_TRUE(f.store->UpperPreviewWindowOff);
     EXPECT_TRUE(f.window->StageArea().previewBoxes()[0]->widget()->isHidden());
     EXPECT_TRUE(f.prompts.asked().isEmpty());

@@ -105,7 +105,7 @@ TEST(ExportForm, ListsItsOwnDvdFormatFirstAndEachPluginFormatOnce)
     Registry::TFileFactory factory;
     Platform::Prompts::TestPrompts prompts;
     {
-        TExportForm form(factory, prompts);
+        TExportForm form(factory, prompts, {});
         form.AddFormat(pluginEntry(Registry::ptExportFile, "CSV", "csv"));
         form.AddFormat(pluginEntry(Registry::ptExportFile, "CSV", "txt"));
         // A plug-in's tool arrives through the same call: the Tools menu finds it, the list not.
@@ -139,35 +139,38 @@ TEST(ExportForm, OkSaysWhatIsMissingOrWhyTheExportFailed)
     Platform::Prompts::TestPrompts prompts;
     Core::TMemManager document;
     document.AddEmpty();
-    TExportForm form(factory, prompts);
-    form.SetPreferences(nullptr, &document, QFont(), {});
+    // The DVD writer gets the document, the name and the editor's font; it fails the first time.
+    const QFont font(QStringLiteral("DejaVu Sans"), 22);
+    QString written;
+    bool fail = true;
+    TExportForm form(
+        factory, prompts,
+        [&](const QString &name, Core::TMemManager &doc, const QFont &f, FormatOperation &op) {
+            if (fail) {
+                op.warn(QStringLiteral("The disk is full."));
+                return false;
+            }
+            written = name;
+            return &doc == &document && f == font;
+        });
+    form.SetPreferences(nullptr, &document, font, {});
     form.show();
     form.OkButton()->click();
     ASSERT_EQ(prompts.asked().size(), 1);
     EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Specify a filename"));
     EXPECT_TRUE(form.isVisible());
 
-    // No DVD writer is connected: the export fails and says why.
     QTemporaryDir dir;
     const QString target = QDir(dir.path()).filePath(QStringLiteral("film.zip"));
     form.FilePath()->setText(target);
     form.OkButton()->click();
     ASSERT_EQ(prompts.asked().size(), 2);
     EXPECT_EQ(prompts.asked()[1].text,
-              QStringLiteral("Error saving: ") + target +
-                  QStringLiteral("\nThe Philips DVD export is not available in this version."));
+              QStringLiteral("Error saving: ") + target + QStringLiteral("\nThe disk is full."));
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
 
-    // With the writer connected it gets the document, the name and the editor's font.
-    QFont font(QStringLiteral("DejaVu Sans"), 22);
-    form.SetPreferences(nullptr, &document, font, {});
-    QString written;
-    form.ExportPhilipsDVD = [&](const QString &name, Core::TMemManager &doc, const QFont &f,
-                                FormatOperation &) {
-        written = name;
-        return &doc == &document && f == font;
-    };
+    fail = false;
     form.show();
     form.OkButton()->click();
     EXPECT_EQ(written, target);

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The dialogs the command areas open. Each area receives its interface in its constructor, so a
+// command never meets a dialog that is missing: the application implements these once, tests
+// pass a scripted implementation. GUI thread only.
+#pragma once
+
+#include <QString>
+
+namespace Mq::App {
+
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+    // File > Recover backup: the chosen backup, empty when cancelled.
+    virtual QString ChooseBackup() = 0;
+    virtual void Import() = 0;
+    virtual void Export() = 0;
+    virtual void Print() = 0;
+    virtual void PrintPreview() = 0;
+};
+
+class VideoDialogs
+{
+public:
+    virtual ~VideoDialogs() = default;
+    // The video configuration: true when the subtitler pressed Ok.
+    virtual bool ShowVideoConfiguration() = 0;
+    // The post-capture settings (also Video > Adjust video time code).
+    virtual void ShowPostCaptureDialog() = 0;
+    virtual void ShowClipManager() = 0;
+    // Setup > Video's driver items: the capture device's settings under title.
+    virtual void ShowDriverDialog(const QString &title) = 0;
+};
+
+} // namespace Mq::App
