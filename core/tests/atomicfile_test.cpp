@@ -198,15 +198,15 @@ TEST(AtomicWrite, NewFilesGetTheUsualModeAndReplacedOnesKeepTheirOwn)
 {
     QTemporaryDir dir;
     const QString fresh = dir.filePath("new.usf");
-    ASSERT_EQ(WriteFileAtomically(fresh, "x"), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(fresh, "x")), 0);
     EXPECT_EQ(modeOf(fresh), 0644u);
 
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755), mode_t(02640)}) {
         SCOPED_TRACE(mode);
         const QString path = dir.filePath("kept.usf");
-        ASSERT_EQ(WriteFileAtomically(path, "old"), 0);
+        ASSERT_EQ(errnoOf(WriteFileAtomically(path, "old")), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-        ASSERT_EQ(WriteFileAtomically(path, "new"), 0);
+        ASSERT_EQ(errnoOf(WriteFileAtomically(path, "new")), 0);
         EXPECT_EQ(modeOf(path), mode);
         EXPECT_EQ(contents(path), "new");
     }
@@ -219,13 +219,13 @@ TEST(AtomicWrite, FailureHalfWayThroughALinkLeavesLinkAndTargetAsTheyWere)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
     const QString target = dir.filePath("real/show.pac");
-    ASSERT_EQ(WriteFileAtomically(target, "old"), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(target, "old")), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     const QString link = dir.filePath("show.pac");
     ASSERT_TRUE(QFile::link("real/show.pac", link));
 
     FailNextAtomicWriteForTests(EIO);
-    EXPECT_EQ(WriteFileAtomically(link, "new"), EIO);
+    EXPECT_EQ(errnoOf(WriteFileAtomically(link, "new")), EIO);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(contents(target), "old");
     EXPECT_EQ(modeOf(target), 0600u);
@@ -233,7 +233,7 @@ TEST(AtomicWrite, FailureHalfWayThroughALinkLeavesLinkAndTargetAsTheyWere)
     EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"show.pac"});
 
     // The next write goes through as usual.
-    ASSERT_EQ(WriteFileAtomically(link, "new"), 0);
+    ASSERT_EQ(errnoOf(WriteFileAtomically(link, "new")), 0);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(contents(target), "new");
     EXPECT_EQ(modeOf(target), 0600u);

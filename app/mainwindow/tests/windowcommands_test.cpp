@@ -190,7 +190,7 @@ TEST(WindowCommands, PaneStateIsOneForMenuDocksAndLayoutDialog)
     auto *notes = f.window->findChild<QDockWidget *>(QStringLiteral("NotesToolWindow"));
     auto *overview = f.window->findChild<QDockWidget *>(QStringLiteral("OverViewToolWindow"));
     auto item = [&f](const char *name) {
-        return f.window->Commands().action(QString::fromLatin1(name))->isChecked();
+        return f.window->Commands().action(CommandId{name})->isChecked();
     };
     trigger(f, "SetupLowerWindow");
     notes->close();

@@ -80,7 +80,7 @@ TEST(FormatDialogs, F1InEachWindowOpensThePageAboutIt)
     const auto table =
         Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
     TImportForm import(factory, prompts);
-    TExportForm exportForm(factory, prompts);
+    TExportForm exportForm(factory, prompts, {});
     TBatchFileConvertForm batch(factory, prompts);
     TAutoSaveRecoveryForm recovery(prompts);
     const std::pair<QWidget *, const char *> cases[] = {{&import, "importexport.html"},
