@@ -227,7 +227,8 @@ TEST(SideFile, TheRateLineGovernsTheLinesAfterItAndItsRangeIncludesItsEnds)
         const Parsed q = parse(QByteArray("$FPS ") + c.rate + "\r\n");
         EXPECT_TRUE(q.ok);
         EXPECT_EQ(q.fps, c.fps);
-        EXPECT_EQ(Mq::Core::GetFrameRate(), c.fps < 0 ? 25.0 : c.fps);
+        // Reading hands the rate out; whether to adopt it is the caller's decision.
+        EXPECT_EQ(Mq::Core::GetFrameRate(), 25.0);
         EXPECT_EQ(q.warnings.size(), c.fps < 0 ? 1 : 0);
     }
 }
