@@ -34,6 +34,7 @@
 #include <core/settings/folders.h>
 #include <core/settings/registrymanager.h>
 #include <core/utils.h>
+#include <core/widgets/progressform.h>
 #include <core/widgets/tcedit.h>
 #include <editing/compare/comparelines.h>
 #include <editing/compare/widgets/compareform.h>
@@ -57,6 +58,7 @@
 #include <platform/registry/hive.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -87,6 +89,50 @@ namespace {
 QString helpFolder()
 {
     return Core::GetDataFolder() + QStringLiteral("/help");
+}
+
+// Often enough for Stop and repaints, seldom enough to cost nothing beside the work.
+constexpr qint64 ProgressEventIntervalMs = 25;
+
+// Runs a write that can stop without leaving a broken file (it replaces its file only at its end)
+// under the shared progress window with Stop, above every other window and the only one taking
+// input meanwhile (a second Ok of the window underneath would start another write). The write
+// reports to its own operation, whose progress also moves the main window's bar; its warnings are
+// handed on to op.
+bool runStoppable(const QString &caption, Formats::FormatOperation &op,
+                  Formats::FormatPrompter *prompter,
+                  const std::function<bool(Formats::FormatOperation &)> &write)
+{
+    QWidget *over = QApplication::activeModalWidget();
+    if (!over)
+        over = QApplication::activeWindow();
+    Core::Widgets::TProgressForm progress(over);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.SetCaption(caption);
+    progress.SetMin(0);
+    progress.SetMax(100);
+    progress.SetPosition(0);
+    progress.SetRunning(true);
+    progress.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    Formats::FormatOperation stoppable(
+        [&](int percent) {
+            op.progress(percent);
+            progress.SetPosition(percent);
+            if (sinceEvents.elapsed() >= ProgressEventIntervalMs) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
+        },
+        prompter, [&] { return !progress.Running(); });
+    const bool ok = write(stoppable);
+    for (const QString &warning : stoppable.warnings())
+        op.warn(warning);
+    progress.close();
+    return ok;
 }
 
 } // namespace
@@ -236,12 +282,18 @@ void Application::CreateDialogs()
     // formats join these windows while the plug-ins load.
     Formats::Registry::TFileFactory &registry = m_formats->factory();
     // The pictures are drawn in the editor's font as it is at the export, whether File > Export
-    // or the batch converter runs it (the batch never opens the export window).
+    // or the batch converter runs it (the batch never opens the export window). A package takes
+    // seconds: it shows its progress, and Stop leaves no package (an earlier one stays).
     const auto exportDvd = [this](const QString &fileName, Core::TMemManager &document,
-                                  const QFont &, Formats::FormatOperation &op) {
+                                  Formats::FormatOperation &op) {
         Formats::Dvd::PhilipsDvdOptions options;
         options.fontFamily = m_window->StageArea().editor()->widget()->font().family();
-        return Formats::Dvd::ExportPhilipsDVD(fileName, document, options, op);
+        PromptingFormatPrompter prompter(*m_prompts);
+        return runStoppable(QStringLiteral("Please wait while exporting..."), op, &prompter,
+                            [&](Formats::FormatOperation &stoppable) {
+                                return Formats::Dvd::ExportPhilipsDVD(fileName, document, options,
+                                                                      stoppable);
+                            });
     };
     m_exportForm =
         new Formats::Dialogs::TExportForm(registry, *m_prompts, exportDvd, m_window.get());
@@ -439,8 +491,7 @@ void Application::ShowDriverDialog(const QString &title)
 void Application::Export()
 {
     m_window->Files().StoreEditor();
-    m_exportForm->SetPreferences(m_plugins.get(), &m_document->current(),
-                                 m_window->StageArea().editor()->widget()->font(), folders());
+    m_exportForm->SetPreferences(m_plugins.get(), &m_document->current(), folders());
     // A written file can still have warnings (a picture wider than the frame, lost characters):
     // they reach the subtitler like those of a save. A failed export has said its own.
     if (m_exportForm->exec() == QDialog::Accepted)

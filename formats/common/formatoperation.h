@@ -51,7 +51,8 @@ public:
 
     // Percentage after each subtitle or block; once with 0 at the end. False once the read is
     // cancelled: a reader then returns false at once (what it read is thrown away by the caller).
-    // Writes are never cancelled.
+    // A writer stops only when it replaces its file at its very end (so a stop leaves the old
+    // file or none); other writes run on.
     bool progress(int percent) const;
     bool progressOf(qsizetype done, qsizetype total) const;
     // Stays true once seen.

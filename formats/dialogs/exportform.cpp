@@ -42,17 +42,16 @@ TExportForm::TExportForm(Registry::TFileFactory &registry, Platform::Prompts::Pr
             op.warn(QStringLiteral("The export window is closed."));
             return false;
         }
-        return self->m_exportDvd(fileName, document, self->m_font, op);
+        return self->m_exportDvd(fileName, document, op);
     };
     AddFormat(std::move(entry));
 }
 
 void TExportForm::SetPreferences(Plugins::PluginHost *host, Core::TMemManager *document,
-                                 const QFont &font, const FolderPreferences &folders)
+                                 const FolderPreferences &folders)
 {
     SetPluginHost(host);
     SetDocument(document);
-    m_font = font;
     SetFolders(folders);
 }
 

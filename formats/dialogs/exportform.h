@@ -9,26 +9,23 @@
 
 #include <formats/common/formatoperation.h>
 
-#include <QFont>
-
 namespace Mq::Formats::Dialogs {
 
 class TExportForm final : public TFormatPagesForm
 {
 public:
-    // The DVD package writer: fileName (a ".zip"), the document, the font of its pictures.
+    // The DVD package writer: fileName (a ".zip") from the document. The program draws the
+    // pictures in the editor's font as it is when the writer runs (File > Export or the batch).
     using DvdExport = std::function<bool(const QString &fileName, Core::TMemManager &document,
-                                         const QFont &font, FormatOperation &op)>;
+                                         FormatOperation &op)>;
 
     // Creating the window adds the Philips DVD entry, written by exportDvd, to the registry.
     TExportForm(Registry::TFileFactory &registry, Platform::Prompts::Prompts &prompts,
                 DvdExport exportDvd, QWidget *parent = nullptr);
 
-    // The plug-in host, the document to write, the editor's font (the DVD pictures are drawn in
-    // it) and where Browse starts; kept for the next showing.
-    void SetPreferences(Plugins::PluginHost *host, Core::TMemManager *document, const QFont &font,
+    // The plug-in host, the document to write and where Browse starts; kept for the next showing.
+    void SetPreferences(Plugins::PluginHost *host, Core::TMemManager *document,
                         const FolderPreferences &folders);
-    const QFont &EditorFont() const { return m_font; }
 
 protected:
     bool Process(const QString &path, const Registry::TExportFile &entry,
@@ -38,7 +35,6 @@ protected:
 
 private:
     DvdExport m_exportDvd;
-    QFont m_font;
 };
 
 } // namespace Mq::Formats::Dialogs

@@ -158,7 +158,10 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
     const int count = document.Count();
     int number = 0;
     for (int i = 0; i < count; ++i) {
-        op.progressOf(i + 1, count);
+        if (!op.progressOf(i + 1, count)) {
+            op.warn(QStringLiteral("The export was stopped: nothing was written."));
+            return false;
+        }
         if (!document.HasText(i))
             continue;
         const Core::MQText &text = document.At(i);

@@ -61,7 +61,8 @@ struct PhilipsDvdOptions
 // made (a failure leaves an earlier export in place). The progress goes through op; so do the
 // warnings: subtitles with an unset cue, pictures that do not fit on the frame (moved into it as
 // far as they can), subtitles that draw nothing (no picture), a frame rate other than the
-// script's PAL. False with the reason among the warnings when nothing was written.
+// script's PAL. False with the reason among the warnings when nothing was written; a cancel seen
+// at a progress report stops it so.
 bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document,
                       const PhilipsDvdOptions &options, FormatOperation &op);
 

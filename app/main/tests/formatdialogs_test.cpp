@@ -10,6 +10,7 @@
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
+#include <core/widgets/progressform.h>
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
 #include <formats/dialogs/importform.h>
@@ -30,6 +31,7 @@
 
 using namespace Mq::App;
 using Mq::App::Testing::ModalAnswers;
+using Mq::Core::Widgets::TProgressForm;
 using Mq::Formats::Dialogs::TBatchFileConvertForm;
 using Mq::Formats::Dialogs::TFormatPagesForm;
 using Mq::Platform::Prompts::Button;
@@ -138,6 +140,81 @@ TEST(FormatDialogs, FileExportShowsTheWarningsOfASuccessfulExport)
     EXPECT_TRUE(contents(zip).startsWith("PK"));
     const QString warnings = run.window().Files().LastWarnings().join(QLatin1Char('\n'));
     EXPECT_TRUE(warnings.contains(QStringLiteral("does not fit"))) << warnings.toStdString();
+}
+
+// A DVD package takes seconds: File > Export shows its progress above the export window, the only
+// window taking input meanwhile; Stop ends the export with no package written (an earlier one
+// stays as it was) and gives the window back.
+TEST(FormatDialogs, DvdExportShowsItsProgressAndStopLeavesNoPackage)
+{
+    EditorRun run;
+    run.fill(600);
+    struct Seen
+    {
+        QString caption;
+        bool stopShown = false;
+        bool takesInput = false;
+    };
+    // Stop once the bar has moved.
+    auto stopAnswer = [](Seen &seen) {
+        return ModalAnswers::Answer{QStringLiteral("ExportProgress"), [&seen](QWidget &w) {
+                                        auto &progress = dynamic_cast<TProgressForm &>(w);
+                                        if (progress.GetPosition() <= progress.Min())
+                                            return false;
+                                        seen.caption = progress.windowTitle();
+                                        seen.stopShown = progress.AbortButton()->isVisible();
+                                        seen.takesInput = QApplication::activeModalWidget() == &w;
+                                        progress.AbortButton()->click();
+                                        return true;
+                                    }};
+    };
+    auto windowIsBack = [&run] {
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("ExportProgress"));
+        EXPECT_TRUE(run.window().isEnabled());
+    };
+    auto folderHolds = [&run] {
+        return QDir(run.work.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QString zip = run.work.filePath(QStringLiteral("film.zip"));
+
+    // The progress window gets its answer while the export window's Ok runs: answered by its own
+    // timer.
+    Seen seen;
+    {
+        ModalAnswers progress({stopAnswer(seen)});
+        ModalAnswers answers({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+        run.trigger("FileExport");
+        EXPECT_EQ(progress.answered, QStringList{"ExportProgress"});
+    }
+    EXPECT_EQ(seen.caption, QStringLiteral("Please wait while exporting..."));
+    EXPECT_TRUE(seen.stopShown);
+    EXPECT_TRUE(seen.takesInput);
+    EXPECT_TRUE(folderHolds().isEmpty()) << folderHolds().join(u' ').toStdString();
+    ASSERT_FALSE(run.prompts.asked().isEmpty());
+    EXPECT_TRUE(run.prompts.asked().last().text.contains(QStringLiteral("stopped")))
+        << run.prompts.asked().last().text.toStdString();
+    windowIsBack();
+
+    // To the end, then stopped over the package it wrote: that package stays whole.
+    {
+        ModalAnswers answers({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+        run.trigger("FileExport");
+    }
+    const QByteArray package = contents(zip);
+    ASSERT_TRUE(package.startsWith("PK"));
+    EXPECT_TRUE(package.contains("phil0599.tif"));
+    Seen again;
+    {
+        ModalAnswers progress({stopAnswer(again)});
+        ModalAnswers answers({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+        run.trigger("FileExport");
+        EXPECT_EQ(progress.answered, QStringList{"ExportProgress"});
+    }
+    EXPECT_EQ(contents(zip), package);
+    EXPECT_EQ(folderHolds(), QStringList{QStringLiteral("film.zip")});
+    windowIsBack();
 }
 
 // The batch's DVD pictures are drawn in the editor's font, as File > Export's are, also when File >

@@ -139,21 +139,19 @@ TEST(ExportForm, OkSaysWhatIsMissingOrWhyTheExportFailed)
     Platform::Prompts::TestPrompts prompts;
     Core::TMemManager document;
     document.AddEmpty();
-    // The DVD writer gets the document, the name and the editor's font; it fails the first time.
-    const QFont font(QStringLiteral("DejaVu Sans"), 22);
+    // The DVD writer gets the document and the name; it fails the first time.
     QString written;
     bool fail = true;
-    TExportForm form(
-        factory, prompts,
-        [&](const QString &name, Core::TMemManager &doc, const QFont &f, FormatOperation &op) {
-            if (fail) {
-                op.warn(QStringLiteral("The disk is full."));
-                return false;
-            }
-            written = name;
-            return &doc == &document && f == font;
-        });
-    form.SetPreferences(nullptr, &document, font, {});
+    TExportForm form(factory, prompts,
+                     [&](const QString &name, Core::TMemManager &doc, FormatOperation &op) {
+                         if (fail) {
+                             op.warn(QStringLiteral("The disk is full."));
+                             return false;
+                         }
+                         written = name;
+                         return &doc == &document;
+                     });
+    form.SetPreferences(nullptr, &document, {});
     form.show();
     form.OkButton()->click();
     ASSERT_EQ(prompts.asked().size(), 1);
