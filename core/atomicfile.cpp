@@ -146,14 +146,11 @@ int createLockedTemporary(const QByteArray &folder, const QByteArray &name, QByt
 
 } // namespace
 
-namespace {
-
-int writeAtomically(const QString &path, const QByteArray &bytes)
+AtomicFileWriter::AtomicFileWriter(const QString &path)
 {
-    int err = 0;
-    const QByteArray target = resolveLinks(absolutePath(path), err);
+    const QByteArray target = resolveLinks(absolutePath(path), m_err);
     if (target.isEmpty())
-        return err;
+        return;
     const QByteArray folder = folderOf(target);
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
 
@@ -162,43 +159,79 @@ int writeAtomically(const QString &path, const QByteArray &bytes)
     {
     };
     if (::stat(target.constData(), &old) == 0) {
-        if (!S_ISREG(old.st_mode))
-            return EISDIR; // never replace a folder or a device by a file
+        if (!S_ISREG(old.st_mode)) {
+            m_err = EISDIR; // never replace a folder or a device by a file
+            return;
+        }
         // The rename needs only the folder's permission; a file without write permission is
         // kept as a safe save keeps it (root's access() would allow it, the mode bits do not).
-        if ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
-            return EACCES;
+        if ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0) {
+            m_err = EACCES;
+            return;
+        }
         mode = old.st_mode & 07777;
     }
 
     removeStaleTemporaries(folder, name);
-    QByteArray temp;
     // Its lock is held until the rename: it tells the sweeps of other writers that this one is
     // alive.
-    const int fd = createLockedTemporary(folder, name, temp);
-    if (fd < 0)
-        return errno;
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes.constData(), bytes.size()) ||
-        ::fsync(fd) != 0)
-        err = errno;
-    if (err == 0)
-        err = injectedFailure.exchange(0);
-    if (err == 0 && ::rename(temp.constData(), target.constData()) != 0)
-        err = errno;
-    if (err != 0)
-        ::unlink(temp.constData());
-    ::close(fd);
-    return err;
+    m_fd = createLockedTemporary(folder, name, m_temp);
+    if (m_fd < 0) {
+        m_err = errno;
+        return;
+    }
+    m_target = target;
+    if (::fchmod(m_fd, mode) != 0)
+        m_err = errno;
 }
 
-} // namespace
+AtomicFileWriter::~AtomicFileWriter()
+{
+    discard();
+}
+
+bool AtomicFileWriter::write(const char *data, qsizetype size)
+{
+    if (m_err == 0 && m_fd < 0)
+        m_err = EBADF; // committed already
+    if (m_err == 0 && !writeAll(m_fd, data, size))
+        m_err = errno;
+    return m_err == 0;
+}
+
+Result<void> AtomicFileWriter::commit()
+{
+    if (m_err == 0 && m_fd < 0)
+        m_err = EBADF;
+    if (m_err == 0 && ::fsync(m_fd) != 0)
+        m_err = errno;
+    if (m_err == 0)
+        m_err = injectedFailure.exchange(0);
+    if (m_err == 0 && ::rename(m_temp.constData(), m_target.constData()) != 0)
+        m_err = errno;
+    if (m_err != 0) {
+        discard();
+        return Error{ErrnoText(m_err), 0, 0, m_err};
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    return Success();
+}
+
+void AtomicFileWriter::discard()
+{
+    if (m_fd < 0)
+        return;
+    ::unlink(m_temp.constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
 
 Result<void> WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    const int err = writeAtomically(path, bytes);
-    if (err == 0)
-        return Success();
-    return Error{ErrnoText(err), 0, 0, err};
+    AtomicFileWriter writer(path);
+    writer.write(bytes.constData(), bytes.size());
+    return writer.commit();
 }
 
 bool IsAccessError(int errnoValue)

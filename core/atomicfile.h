@@ -18,6 +18,33 @@ namespace Mq::Core {
 // (EACCES).
 Result<void> WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
+// The same write for a file made piece by piece, so that it need not be held in memory: write()
+// as often as needed, then commit(). Destroyed without a commit (a failure, a stop), it leaves the
+// old file as it was and no temporary file. Not copyable; one thread at a time.
+class AtomicFileWriter final
+{
+public:
+    // Checks the target and opens the temporary file; a failure shows in write() and commit().
+    explicit AtomicFileWriter(const QString &path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+    // Appends; false once any step has failed.
+    bool write(const char *data, qsizetype size);
+    // Flushes to the disk and renames over the file, with the failure of the first step that
+    // failed (as WriteFileAtomically). Once only.
+    Result<void> commit();
+
+private:
+    void discard();
+
+    QByteArray m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    int m_err = 0;
+};
+
 // EACCES, EPERM and EROFS: the folder is not writable for us (the "write access" messages).
 bool IsAccessError(int errnoValue);
 

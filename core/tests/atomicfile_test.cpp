@@ -309,3 +309,34 @@ TEST(AtomicWrite, ConcurrentSavesOfOneFileEachLandWhole)
     EXPECT_TRUE(whole(contents(path)));
     EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"shared.usf"});
 }
+
+// A file written piece by piece replaces the old one only at its commit; a writer given up before
+// (a stop, a failure) leaves the old file and no temporary file, and a refused target says so at
+// the first write.
+TEST(AtomicWrite, PieceByPieceReplacesOnlyAtTheCommit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("film.zip");
+    ASSERT_EQ(errnoOf(WriteFileAtomically(path, "old")), 0);
+    {
+        AtomicFileWriter writer(path);
+        EXPECT_TRUE(writer.write("ne", 2));
+        EXPECT_EQ(contents(path), "old");
+    }
+    EXPECT_EQ(contents(path), "old");
+    EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"film.zip"});
+
+    AtomicFileWriter writer(path);
+    EXPECT_TRUE(writer.write("ne", 2));
+    EXPECT_TRUE(writer.write("w", 1));
+    EXPECT_EQ(errnoOf(writer.commit()), 0);
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"film.zip"});
+    EXPECT_EQ(errnoOf(writer.commit()), EBADF);
+
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    AtomicFileWriter refused(path);
+    EXPECT_FALSE(refused.write("x", 1));
+    EXPECT_EQ(errnoOf(refused.commit()), EACCES);
+    EXPECT_EQ(contents(path), "new");
+}

@@ -36,15 +36,24 @@ Core::Error failure(const QString &reason)
     return Core::Error{reason};
 }
 
-} // namespace
-
-Core::Result<void> WriteFileAtomically(const QString &path, const QByteArray &data)
+Core::Result<void> savedOrWhy(const QString &path, const Core::Result<void> &written)
 {
-    const Core::Result<void> written = Core::WriteFileAtomically(path, data);
     if (written)
         return written;
     return failure(QStringLiteral("The file \"%1\" could not be saved: %2.")
                        .arg(shown(path), written.error()));
+}
+
+} // namespace
+
+Core::Result<void> WriteFileAtomically(const QString &path, const QByteArray &data)
+{
+    return savedOrWhy(path, Core::WriteFileAtomically(path, data));
+}
+
+Core::Result<void> CommitFile(Core::AtomicFileWriter &writer, const QString &path)
+{
+    return savedOrWhy(path, writer.commit());
 }
 
 Core::Result<void> OpenFileForReading(QFile &file, qint64 maxBytes)

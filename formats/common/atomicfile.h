@@ -13,9 +13,16 @@
 
 class QFile;
 
+namespace Mq::Core {
+class AtomicFileWriter;
+}
+
 namespace Mq::Formats {
 
 Core::Result<void> WriteFileAtomically(const QString &path, const QByteArray &data);
+
+// The commit of a file written piece by piece to path, its failure worded as above.
+Core::Result<void> CommitFile(Core::AtomicFileWriter &writer, const QString &path);
 
 // Opens the file (named in it) for reading: fails when it is a folder, cannot be opened or is
 // larger than maxBytes. For readers that stream the file instead of holding it whole.

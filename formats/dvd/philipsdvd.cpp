@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "philipsdvd.h"
 
-#include "memoryzip.h"
+#include "streamzip.h"
 #include "tiffpicture.h"
 
+#include <core/atomicfile.h>
 #include <core/memmanager.h>
 #include <core/textdraw/paintertextcanvas.h>
 #include <core/textdraw/taggeddraw.h>
@@ -154,7 +155,22 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
     const QDate date = options.date.isValid() ? options.date : QDate::currentDate();
     QByteArray script = BuildPhilipsScript(fileName, document, date, options.producerAddress);
     const QFont font = PictureFont(options.fontFamily);
-    MemoryZip zip;
+    // Written as it is made, into a temporary file that replaces fileName only at the end.
+    Core::AtomicFileWriter file(fileName);
+    bool writeFailed = false;
+    StreamZip zip([&](const char *data, qsizetype size) {
+        writeFailed = !file.write(data, size);
+        return !writeFailed;
+    });
+    // The file's own reason (a full disk, a read-only file) rather than the archive's.
+    auto zipFailed = [&] {
+        if (writeFailed)
+            op.succeeded(CommitFile(file, fileName));
+        else
+            op.warn(zip.error());
+        op.progress(0);
+        return false;
+    };
     const int count = document.Count();
     int number = 0;
     for (int i = 0; i < count; ++i) {
@@ -178,11 +194,8 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
             op.progress(0);
             return false;
         }
-        if (!zip.add(name, tiff.value())) {
-            op.warn(zip.error());
-            op.progress(0);
-            return false;
-        }
+        if (!zip.add(name, tiff.value()))
+            return zipFailed();
         const int width = picture.image.width();
         int x = picture.x;
         if (x < 0 || x + width > FrameWidth) {
@@ -208,14 +221,10 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
     }
     if (number == 0)
         op.warn(QStringLiteral("No subtitle has text: the archive holds only the script."));
-    const bool ok = zip.add(QStringLiteral("test.sub"), script);
-    const QByteArray archive = ok ? zip.finish() : QByteArray();
+    if (!zip.add(QStringLiteral("test.sub"), script) || !zip.finish())
+        return zipFailed();
     op.progress(0);
-    if (archive.isEmpty()) {
-        op.warn(zip.error());
-        return false;
-    }
-    return op.succeeded(WriteFileAtomically(fileName, archive));
+    return op.succeeded(CommitFile(file, fileName));
 }
 
 } // namespace Mq::Formats::Dvd

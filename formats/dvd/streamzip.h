@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A zip archive written as it is made: each entry is deflated and handed on at once with its
+// header (archive attribute, the earliest date a zip can hold), the central directory at the end,
+// so only the directory (some 60 bytes an entry) is held, whatever the number of entries. Past
+// 65,535 entries the end record is the zip64 one; an archive beyond 4 GB is refused.
+// One thread at a time; not copyable.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace Mq::Formats::Dvd {
+
+class StreamZip final
+{
+public:
+    // Takes the archive's bytes in order; false stops the archive (error() then says so).
+    using Sink = std::function<bool(const char *data, qsizetype size)>;
+
+    explicit StreamZip(Sink sink);
+    ~StreamZip();
+    StreamZip(const StreamZip &) = delete;
+    StreamZip &operator=(const StreamZip &) = delete;
+
+    // False with error() set when the entry could not be written; nothing can be added then.
+    bool add(const QString &name, const QByteArray &data);
+    // Writes the central directory and the end record. Once, after the last add().
+    bool finish();
+    const QString &error() const { return m_error; }
+
+private:
+    struct Deflater;
+
+    bool put(const QByteArray &bytes);
+    bool fail(const QString &why);
+
+    Sink m_sink;
+    std::unique_ptr<Deflater> m_deflater;
+    QByteArray m_directory;
+    quint64 m_offset = 0;
+    quint64 m_entries = 0;
+    QString m_error;
+};
+
+} // namespace Mq::Formats::Dvd

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The streamed zip archive read back through libzip: entries whole and in order, past 65,535
+// entries too (the zip64 end records), and a sink that fails stops the archive.
+#include <formats/dvd/streamzip.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+using Mq::Formats::Dvd::StreamZip;
+
+namespace {
+
+QByteArray entryData(int i)
+{
+    return QByteArray::number(i).repeated(1 + i % 7);
+}
+
+TEST(StreamZip, EveryEntryReadsBackInOrderAlsoPastTheSixteenBitCount)
+{
+    for (const int count : {0, 3, 65534, 65535, 70000}) {
+        SCOPED_TRACE(count);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.zip"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        StreamZip zip(
+            [&](const char *data, qsizetype size) { return file.write(data, size) == size; });
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(zip.add(QStringLiteral("e%1").arg(i), entryData(i)));
+        ASSERT_TRUE(zip.finish()) << zip.error().toStdString();
+        file.close();
+
+        int code = 0;
+        zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        ASSERT_NE(z, nullptr) << "libzip error " << code;
+        EXPECT_EQ(zip_get_num_entries(z, 0), count);
+        // The first, the last and a few between.
+        for (const int i : {0, 1, count / 2, count - 2, count - 1}) {
+            if (i < 0 || i >= count)
+                continue;
+            zip_stat_t st;
+            ASSERT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+            EXPECT_EQ(QString::fromUtf8(st.name), QStringLiteral("e%1").arg(i));
+            QByteArray data(qsizetype(st.size), '\0');
+            zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(zip_fread(f, data.data(), st.size), zip_int64_t(st.size));
+            zip_fclose(f);
+            EXPECT_EQ(data, entryData(i));
+        }
+        zip_discard(z);
+    }
+}
+
+TEST(StreamZip, AFailingSinkStopsTheArchive)
+{
+    int writes = 0;
+    StreamZip zip([&](const char *, qsizetype) { return ++writes < 3; });
+    EXPECT_TRUE(zip.add(QStringLiteral("one"), "1"));
+    EXPECT_FALSE(zip.add(QStringLiteral("two"), "2"));
+    EXPECT_FALSE(zip.error().isEmpty());
+    EXPECT_FALSE(zip.add(QStringLiteral("three"), "3"));
+    EXPECT_FALSE(zip.finish());
+    EXPECT_EQ(writes, 3);
+}
+
+} // namespace
