@@ -91,6 +91,30 @@ QByteArray contents(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// What the DVD export's progress window showed when Stop was clicked.
+struct Seen
+{
+    QString caption;
+    bool stopShown = false;
+    bool takesInput = false;
+};
+
+// Clicks Stop in the DVD export's progress window once its bar has moved. The window opens
+// while another answer's Ok runs: give this answer a ModalAnswers of its own (its own timer).
+ModalAnswers::Answer stopAnswer(Seen &seen)
+{
+    return {QStringLiteral("ExportProgress"), [&seen](QWidget &w) {
+                auto &progress = dynamic_cast<TProgressForm &>(w);
+                if (progress.GetPosition() <= progress.Min())
+                    return false;
+                seen.caption = progress.windowTitle();
+                seen.stopShown = progress.AbortButton()->isVisible();
+                seen.takesInput = QApplication::activeModalWidget() == &w;
+                progress.AbortButton()->click();
+                return true;
+            }};
+}
+
 } // namespace
 
 TEST(FormatDialogs, FileExportWritesTheDocumentInAPluginFormat)
@@ -149,25 +173,6 @@ TEST(FormatDialogs, DvdExportShowsItsProgressAndStopLeavesNoPackage)
 {
     EditorRun run;
     run.fill(600);
-    struct Seen
-    {
-        QString caption;
-        bool stopShown = false;
-        bool takesInput = false;
-    };
-    // Stop once the bar has moved.
-    auto stopAnswer = [](Seen &seen) {
-        return ModalAnswers::Answer{QStringLiteral("ExportProgress"), [&seen](QWidget &w) {
-                                        auto &progress = dynamic_cast<TProgressForm &>(w);
-                                        if (progress.GetPosition() <= progress.Min())
-                                            return false;
-                                        seen.caption = progress.windowTitle();
-                                        seen.stopShown = progress.AbortButton()->isVisible();
-                                        seen.takesInput = QApplication::activeModalWidget() == &w;
-                                        progress.AbortButton()->click();
-                                        return true;
-                                    }};
-    };
     auto windowIsBack = [&run] {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -179,8 +184,6 @@ TEST(FormatDialogs, DvdExportShowsItsProgressAndStopLeavesNoPackage)
     };
     const QString zip = run.work.filePath(QStringLiteral("film.zip"));
 
-    // The progress window gets its answer while the export window's Ok runs: answered by its own
-    // timer.
     Seen seen;
     {
         ModalAnswers progress({stopAnswer(seen)});
@@ -259,6 +262,46 @@ TEST(FormatDialogs, BatchDvdExportDrawsInTheFontOfFileExport)
         ++at;
     EXPECT_EQ(exported, batched) << "first difference at byte " << at << " of " << exported.size()
                                  << " and " << batched.size();
+}
+
+// The batch's DVD packages go the same way: their progress shows above the batch window, and
+// Stop leaves no package for the file and says so in the batch's list.
+TEST(FormatDialogs, BatchDvdExportShowsItsProgressAndStopLeavesNoPackage)
+{
+    EditorRun run;
+    run.fill(600);
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("batch")));
+    const QString usf = run.saveAs(QStringLiteral("film.usf"));
+    run.prompts.clear();
+
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseFiles = [&](const QString &, const QString &) { return QStringList{usf}; };
+    Seen seen;
+    ModalAnswers progress({stopAnswer(seen)});
+    QTimer::singleShot(0, form, [&] {
+        form->AddFilesButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        format->setCurrentIndex(format->findText(QStringLiteral("Philips dvd subtitling format "
+                                                                "(.zip)")));
+        form->OutputDirectory()->setText(work.filePath(QStringLiteral("batch")));
+        form->OkButton()->click();
+        form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+    EXPECT_EQ(progress.answered, QStringList{"ExportProgress"});
+    EXPECT_EQ(seen.caption, QStringLiteral("Please wait while exporting..."));
+    EXPECT_TRUE(seen.stopShown);
+    const QStringList left = QDir(work.filePath(QStringLiteral("batch")))
+                                 .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    ASSERT_EQ(form->LastResults().size(), 1);
+    EXPECT_FALSE(form->LastResults()[0].converted);
+    EXPECT_TRUE(form->LastResults()[0].messages.join(u' ').contains(QStringLiteral("stopped")))
+        << form->LastResults()[0].messages.join(u' ').toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The format list shows whole captions, and a click on its empty part leaves the chosen format
