@@ -2,10 +2,12 @@
 #include "exportform.h"
 
 #include <platform/help/helptopics.h>
+#include <platform/prompts/prompts.h>
 
 #include <formats/registry/filefactory.h>
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -71,6 +73,18 @@ QString TExportForm::RunFileDialog(const QString &folder, const QString &filter)
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().first()
                : QString();
+}
+
+bool TExportForm::MayUse(const QString &path)
+{
+    // A typed name is not checked by any dialog; a name chosen with Browse was asked about there.
+    if (!QFileInfo::exists(path) || ChosenByBrowse(path))
+        return true;
+    using Platform::Prompts::Button;
+    return m_prompts.message(
+               Platform::Prompts::Kind::Confirmation,
+               QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),
+               Button::Yes | Button::No, Button::No) == Button::Yes;
 }
 
 } // namespace Mq::Formats::Dialogs

@@ -32,6 +32,7 @@ protected:
                  Core::TMemManager &document, QStringList &warnings) override;
     QString ErrorPrefix() const override { return QStringLiteral("Error saving: "); }
     QString RunFileDialog(const QString &folder, const QString &filter) override;
+    bool MayUse(const QString &path) override;
 
 private:
     DvdExport m_exportDvd;

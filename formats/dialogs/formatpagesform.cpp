@@ -199,7 +199,18 @@ void TFormatPagesForm::browse()
     if (chosen.isEmpty())
         return;
     m_lastFolder = QFileInfo(chosen).absolutePath();
+    m_browsed = chosen;
     m_filePath->setText(chosen);
+}
+
+bool TFormatPagesForm::MayUse(const QString &)
+{
+    return true;
+}
+
+bool TFormatPagesForm::ChosenByBrowse(const QString &path) const
+{
+    return !m_browsed.isEmpty() && QFileInfo(path) == QFileInfo(m_browsed);
 }
 
 void TFormatPagesForm::accept()
@@ -214,6 +225,8 @@ void TFormatPagesForm::accept()
         m_prompts.message(Kind::Information, QStringLiteral("Choose a format first."), Button::Ok);
         return;
     }
+    if (!MayUse(path))
+        return;
     QStringList &warnings = m_warnings;
     warnings.clear();
     const bool ok = Process(path, *entry, *m_document, warnings);

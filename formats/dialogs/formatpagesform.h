@@ -95,6 +95,10 @@ protected:
     // "Error saving: " or "Error loading: ".
     virtual QString ErrorPrefix() const = 0;
     virtual QString RunFileDialog(const QString &folder, const QString &filter) = 0;
+    // Whether Ok may go on to path (an export asks before replacing a file); true by default.
+    virtual bool MayUse(const QString &path);
+    // path is the one Browse returned last (the save dialog asked about replacing it there).
+    bool ChosenByBrowse(const QString &path) const;
 
     Registry::TFileFactory &m_registry;
     Platform::Prompts::Prompts &m_prompts;
@@ -116,6 +120,7 @@ private:
     QPushButton *m_cancel;
     FolderPreferences m_folders;
     QString m_lastFolder;
+    QString m_browsed;
     QStringList m_warnings;
 };
 

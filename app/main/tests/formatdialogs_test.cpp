@@ -209,6 +209,7 @@ TEST(FormatDialogs, DvdExportShowsItsProgressAndStopLeavesNoPackage)
     ASSERT_TRUE(package.startsWith("PK"));
     EXPECT_TRUE(package.contains("phil0599.tif"));
     Seen again;
+    run.prompts.queue(Button::Yes); // replace film.zip
     {
         ModalAnswers progress({stopAnswer(again)});
         ModalAnswers answers({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
@@ -218,6 +219,52 @@ TEST(FormatDialogs, DvdExportShowsItsProgressAndStopLeavesNoPackage)
     EXPECT_EQ(contents(zip), package);
     EXPECT_EQ(folderHolds(), QStringList{QStringLiteral("film.zip")});
     windowIsBack();
+}
+
+// A name typed over an existing file is replaced only after Yes; No leaves the file as it was.
+// A name chosen with Browse was asked about by the save dialog and is not asked again.
+TEST(FormatDialogs, FileExportAsksBeforeReplacingATypedFile)
+{
+    EditorRun run;
+    run.fill(3);
+    const QString zip = run.work.filePath(QStringLiteral("old.zip"));
+    auto writeOld = [&zip] {
+        QFile f(zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("keep");
+    };
+    auto exportTo = [&run](const QString &file) {
+        ModalAnswers answers({formatAnswer("ExportForm", QStringLiteral("Philips"), file)});
+        run.trigger("FileExport");
+    };
+    writeOld();
+    const qsizetype before = run.prompts.asked().size();
+    run.prompts.queue(Button::No);
+    exportTo(zip);
+    ASSERT_EQ(run.prompts.asked().size(), before + 1);
+    EXPECT_TRUE(run.prompts.asked().last().text.contains(QStringLiteral("already exists")));
+    EXPECT_EQ(contents(zip), QByteArray("keep"));
+
+    run.prompts.queue(Button::Yes);
+    exportTo(zip);
+    EXPECT_TRUE(contents(zip).startsWith("PK"));
+
+    writeOld();
+    const qsizetype asked = run.prompts.asked().size();
+    {
+        ModalAnswers answers({{QStringLiteral("ExportForm"), [&zip](QWidget &w) {
+                                   auto &form = dynamic_cast<TFormatPagesForm &>(w);
+                                   form.ChooseFile = [zip](const QString &, const QString &) {
+                                       return zip;
+                                   };
+                                   form.BrowseButton()->click();
+                                   form.OkButton()->click();
+                                   return true;
+                               }}});
+        run.trigger("FileExport");
+    }
+    EXPECT_EQ(run.prompts.asked().size(), asked);
+    EXPECT_TRUE(contents(zip).startsWith("PK"));
 }
 
 // The batch's DVD pictures are drawn in the editor's font, as File > Export's are, also when File >
