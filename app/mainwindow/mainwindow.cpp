@@ -626,6 +626,7 @@ void TForm1::SetupForm()
     in.variant = layout.ViewPortLayout;
     in.ratioText = layout.VideoWindowScaling;
     in.fullScreen = m_modes.FullScreen;
+    in.clipAspect = m_layoutClipAspect = clipAspect();
     if (in.fullScreen) {
         // Kept in screen coordinates when full screen was entered; the layout works in the
         // stage's, so the picture is centred on the screen wherever the stage starts.
