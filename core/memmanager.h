@@ -120,6 +120,14 @@ public:
     int UndoCount() const { return int(m_undo.size()); }
     const UndoMQText *UndoTop() const { return m_undo.empty() ? nullptr : m_undo.back().get(); }
     bool CanRedo() const { return !m_redo.empty(); }
+    // The saved state is a place in the undo list: undoing or redoing back to it gives the
+    // document as it was written. A new document is at it. Save moves it to the current place; a
+    // new step recorded while it lies in the redo list drops it with that list, and so does a
+    // change no step takes back (ForgetSavedMark): then no place is the saved state until the
+    // next save.
+    void MarkSaved();
+    void ForgetSavedMark() { m_savedMarkValid = false; }
+    bool AtSavedMark() const;
 
 private:
     // One undone action: the steps it took off the undo list (bottom first) and what redo restores.
@@ -155,6 +163,10 @@ private:
     void checkLine(const char *op, int line) const;
     void recordStep(const MQText &text, int index, int kind);
     void notify(const QString &text) const;
+    // Before the redo list is dropped for a new step: the saved state goes with it.
+    void dropRedo();
+    // A change recorded by no step of its own is about to be made on top of the undo list.
+    void forgetMarkOnTop();
     void putRecord(int index, const MQText &text);
     void insertRecord(int index, const MQText &text);
     void deleteRecord(int index);
@@ -169,6 +181,10 @@ private:
     std::vector<std::unique_ptr<UndoMQText>> m_undo;
     std::vector<RedoEntry> m_redo;
     UndoCallBack m_undoCallBack;
+    // The undo list's top step at the last save (null: the list was empty); compared, never
+    // dereferenced, and only while m_savedMarkValid.
+    const UndoMQText *m_savedTop = nullptr;
+    bool m_savedMarkValid = true;
 };
 
 } // namespace Mq::Core

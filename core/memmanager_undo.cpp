@@ -61,6 +61,33 @@ void TMemManager::notify(const QString &text) const
         m_undoCallBack(text);
 }
 
+void TMemManager::dropRedo()
+{
+    for (const RedoEntry &entry : m_redo)
+        for (const auto &step : entry.steps)
+            if (step.get() == m_savedTop)
+                m_savedMarkValid = false;
+    m_redo.clear();
+}
+
+void TMemManager::forgetMarkOnTop()
+{
+    // The coming change joins the top step: the place that was saved holds it too.
+    if (UndoTop() == m_savedTop)
+        m_savedMarkValid = false;
+}
+
+void TMemManager::MarkSaved()
+{
+    m_savedTop = UndoTop();
+    m_savedMarkValid = true;
+}
+
+bool TMemManager::AtSavedMark() const
+{
+    return m_savedMarkValid && UndoTop() == m_savedTop;
+}
+
 void TMemManager::recordStep(const MQText &text, int index, int kind)
 {
     auto step = std::make_unique<UndoMQText>();
@@ -68,7 +95,7 @@ void TMemManager::recordStep(const MQText &text, int index, int kind)
     step->Index = index;
     step->Kind = kind;
     m_undo.push_back(std::move(step));
-    m_redo.clear();
+    dropRedo();
     notify(text.Lines[MaxLines - 1]);
 }
 
@@ -89,9 +116,13 @@ void TMemManager::PushUndo(const MQText &text, int index, int kind)
             if (SameRecord(text, current))
                 return;
             if (top.Index == index &&
-                (SameRecord(text, top.Text) || top.Kind == ukSplit || top.Kind == ukMerge))
+                (SameRecord(text, top.Text) || top.Kind == ukSplit || top.Kind == ukMerge)) {
+                forgetMarkOnTop();
                 return;
+            }
         } else if (SameRecord(text, top.Text)) {
+            if (!SameRecord(text, current))
+                forgetMarkOnTop();
             return;
         }
         recordStep(current, index, kind);
@@ -126,7 +157,7 @@ void TMemManager::PushRangeUndo(int first, int last, int subKind)
     for (int i = first; i <= last; ++i)
         step->Range.push_back(m_texts[size_t(i)]);
     m_undo.push_back(std::move(step));
-    m_redo.clear();
+    dropRedo();
     notify(QStringLiteral("Range undo"));
 }
 

@@ -626,6 +626,7 @@ void TForm1::SetupForm()
     in.variant = layout.ViewPortLayout;
     in.ratioText = layout.VideoWindowScaling;
     in.fullScreen = m_modes.FullScreen;
+    in.clipAspect = m_layoutClipAspect = clipAspect();
     if (in.fullScreen) {
         // Kept in screen coordinates when full screen was entered; the layout works in the
         // stage's, so the picture is centred on the screen wherever the stage starts.
@@ -755,7 +756,11 @@ void TForm1::wireOverview()
         });
     }
     m_search->StoreEditor = [this] { m_files->StoreEditor(); };
-    m_search->MetaDataChanged = [this] { m_session.Modified = true; };
+    m_search->MetaDataChanged = [this] {
+        // No undo step takes the properties back: no place in the undo list is the saved file.
+        m_services.document.current().ForgetSavedMark();
+        m_session.Modified = true;
+    };
     m_search->DialogPlace = [this] { return m_stage->mapToGlobal(QPoint(0, 0)); };
     // Their close buttons are "Disable context window" and "Disable notes window"; only a close
     // event means the subtitler closed one: exit, full screen and tabbing hide them as well.

@@ -205,6 +205,10 @@ private:
     void wireVideo();
     // Hands the video area, the track bar and the dialog parent to the video handler.
     void applyVideoSurfaces();
+    // The open clip's shown proportions (0: none), and a new layout when they are not those the
+    // last one used.
+    double clipAspect() const;
+    void relayoutForClip();
     void applyDashSettings();
     void applyWindowToggles();
     void documentLoaded();
@@ -218,6 +222,7 @@ private:
     ModeFlags m_modes;
     bool m_initialized = false;
     bool m_resetWindowsPending = false;
+    double m_layoutClipAspect = 0; // what the last layout fitted "Same as video source" to
     bool m_closing = false;
     // A redraw reloads the subtitle on show; the clip stays where it is (a resize must not stop
     // playback or move a stopped picture to the subtitle's in cue).

@@ -114,9 +114,23 @@ void TForm1::wireVideo()
     };
     hooks.VideoImageClick = [this](int thumbnail) { m_video->VideoImageClick(thumbnail); };
     // Every new handler draws on this window's video area and moves its track bar.
-    connect(&m_services.video, &VideoHandlerHolder::changed, this,
-            [this] { applyVideoSurfaces(); });
+    connect(&m_services.video, &VideoHandlerHolder::changed, this, [this] {
+        applyVideoSurfaces();
+        relayoutForClip(); // no handler, no clip
+    });
     applyVideoSurfaces();
+}
+
+double TForm1::clipAspect() const
+{
+    const IVideoHandler *v = m_services.video.get();
+    return v ? v->ClipDisplayAspect() : 0;
+}
+
+void TForm1::relayoutForClip()
+{
+    if (!m_closing && m_initialized && clipAspect() != m_layoutClipAspect)
+        SetupForm();
 }
 
 void TForm1::applyVideoSurfaces()
@@ -129,6 +143,11 @@ void TForm1::applyVideoSurfaces()
     surfaces.trackBar = m_video->EngineTrackBar();
     surfaces.dialogParent = this;
     surfaces.status = [this](const QString &text) { m_diagnostics[0]->setText(text); };
+    // Laid out from the event loop: the handler is inside its own call when it says so.
+    surfaces.clipChanged = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { relayoutForClip(); }, Qt::QueuedConnection);
+    };
     v->SetPreferences(surfaces);
 }
 

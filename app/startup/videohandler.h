@@ -34,6 +34,8 @@ struct VideoSurfaces
     Media::TrackBar *trackBar = nullptr;         // the position bar (may be null)
     QWidget *dialogParent = nullptr;             // parent of the progress dialog
     std::function<void(const QString &)> status; // the status line (may be unset)
+    // A clip was opened or closed, so its shape may have changed (may be unset); main thread.
+    std::function<void()> clipChanged;
 };
 
 class IVideoHandler
@@ -114,6 +116,9 @@ public:
     // Index of the frame on screen; 0 without a clip.
     virtual int32_t GetCurrentFrame() const { return 0; }
     virtual int32_t GetFrameCount() const { return 0; }
+    // Width over height of the open clip as it is shown (its sample aspect applied); 0 when no
+    // clip is open.
+    virtual double ClipDisplayAspect() const { return 0; }
     // -1 without a clip.
     virtual double GetClipFrameRate() const { return -1.0; }
     virtual int32_t GetTimeCodeCount() const { return 0; }

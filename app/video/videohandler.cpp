@@ -225,9 +225,12 @@ bool TVideoHandler::Play()
         const double r0 = Core::GetFrameRate();
         double r = r0; // the side file's rate, when it has one
         const int32_t state = engine.GetState();
-        if (state != Media::StateReady && state != Media::StateStopped &&
-            !engine.InitializeFilePlayer())
-            return false;
+        if (state != Media::StateReady && state != Media::StateStopped) {
+            if (!engine.InitializeFilePlayer())
+                return false;
+            if (m_surfaces.clipChanged)
+                m_surfaces.clipChanged();
+        }
         const QString clip = engine.clipFile();
         const bool loaded = engine.LoadTimeCodes(r);
         const double clipRate = engine.framesPerSecond();
@@ -502,6 +505,8 @@ void TVideoHandler::TearDownGraph()
         // Dismantled even so: the engine has its own lock for this.
         m_engine->TearDownGraph();
     }
+    if (m_surfaces.clipChanged)
+        m_surfaces.clipChanged();
     Core::LogLine(QStringLiteral("TVideoHandlerForm.TearDownGraph - finished"));
 }
 
@@ -626,6 +631,22 @@ int32_t TVideoHandler::GetCurrentTimeCode() const
 int32_t TVideoHandler::GetCurrentFrame() const
 {
     return m_engine ? m_engine->GetCurrentFrame() : 0;
+}
+
+double TVideoHandler::ClipDisplayAspect() const
+{
+    // A clip's graph, not the live picture of a capture device, which keeps the last clip's
+    // description.
+    switch (PlayState()) {
+    case Media::StateReady:
+    case Media::StateStopped:
+    case Media::StateSteppingForward:
+    case Media::StateSteppingBack:
+    case Media::StateScanning:
+        return m_engine->clipInfo().displayAspect;
+    default:
+        return 0;
+    }
 }
 
 int32_t TVideoHandler::GetFrameCount() const

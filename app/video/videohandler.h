@@ -106,6 +106,7 @@ public:
     void SeekToFrame(int32_t frame) override;
     void SeekToPosition(int64_t position) override;
     int32_t GetCurrentFrame() const override;
+    double ClipDisplayAspect() const override;
     int32_t GetFrameCount() const override;
     double GetClipFrameRate() const override;
     int32_t GetTimeCodeCount() const override;

@@ -249,6 +249,8 @@ public:
         for (int i = 0; i < 4; ++i)
             m_doc.Add(fresh());
         m_states.push_back(m_doc.Texts());
+        m_doc.MarkSaved();
+        m_savedTexts = m_doc.Texts();
     }
 
     void run(int steps)
@@ -257,6 +259,11 @@ public:
             step();
             ASSERT_EQ(m_doc.Texts(), m_states[m_pos]) << "seed step " << n << ": " << m_last;
             ASSERT_EQ(m_doc.UndoCount(), undoSteps()) << m_last;
+            // Unmodified exactly at the place saved, while that place is still in the lists.
+            ASSERT_EQ(m_doc.AtSavedMark(), m_saved >= 0 && m_pos == m_saved)
+                << "seed step " << n << ": " << m_last;
+            if (m_doc.AtSavedMark())
+                ASSERT_EQ(m_doc.Texts(), m_savedTexts) << m_last;
         }
         while (m_doc.Undo() >= 0) {
         }
@@ -291,6 +298,8 @@ private:
 
     void recorded(int kind, int index, int steps = 1)
     {
+        if (m_saved > m_pos)
+            m_saved = -1; // saved in the redo branch this step drops
         m_states.resize(size_t(m_pos) + 1);
         m_actions.resize(size_t(m_pos) + 1);
         m_states.push_back(m_doc.Texts());
@@ -304,6 +313,11 @@ private:
         const int choice = pick(0, 13);
         if (pick(0, 3) == 0)
             m_doc.SetCurrent(n > 0 ? pick(0, n - 1) : 0);
+        if (pick(0, 9) == 0) {
+            m_doc.MarkSaved();
+            m_saved = m_pos;
+            m_savedTexts = m_doc.Texts();
+        }
         if (choice <= 2) {
             m_last = "undo";
             if (m_doc.Undo() >= 0)
@@ -347,6 +361,8 @@ private:
                 m_doc.PushUndo(t, i, kind);
                 m_doc.Put(i, t);
             }
+            if (joins && m_saved == m_pos)
+                m_saved = -1; // changed on top of the saved place without a step of its own
             if (joins)
                 m_states[size_t(m_pos)] = m_doc.Texts();
             else
@@ -414,6 +430,8 @@ private:
     std::vector<MQTexts> m_states;
     std::vector<Action> m_actions{{-1, -1, 0}};
     int m_pos = 0;
+    int m_saved = 0; // the place last saved (a new document is saved); -1: none
+    MQTexts m_savedTexts;
     int m_serial = 0;
     std::string m_last;
 };

@@ -15,6 +15,9 @@ struct ClipInfo
     QString fourCC;     // four-character code from the container, else the codec name
     int width = -1;
     int height = -1;
+    // Width over height as the picture is shown: the stored size times the sample aspect ratio
+    // (square samples when the clip states none); 0 when the size is unknown.
+    double displayAspect = 0;
     int64_t frameDuration = 0; // L, 100-ns units
     int64_t frameCount = 0;    // N
     int64_t clipEnd = -1;      // N x L: the media time just after the last frame

@@ -130,6 +130,12 @@ bool Demuxer::open(const QString &path, int64_t defaultDuration, QString *error)
     m_info.fourCC = fourCCOf(par);
     m_info.width = par->width;
     m_info.height = par->height;
+    if (par->width > 0 && par->height > 0) {
+        const AVRational sar =
+            av_guess_sample_aspect_ratio(m_ctx.get(), const_cast<AVStream *>(vs), nullptr);
+        const double samples = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+        m_info.displayAspect = samples * par->width / par->height;
+    }
     m_info.frameDuration = frameDurationFromRates(
         vs->avg_frame_rate, vs->r_frame_rate,
         av_guess_frame_rate(m_ctx.get(), const_cast<AVStream *>(vs), nullptr), defaultDuration);

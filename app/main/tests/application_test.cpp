@@ -225,18 +225,34 @@ TEST(Application, AClickAnywhereOnTheVideoAreaGivesTheEditorTheKeyboard)
         EXPECT_EQ(run.document().At(i).InCue, 1000 * i) << i;
 }
 
+// On every subtitle, the first one as well (whose box for the previous out cue has nothing to
+// hold), Tab takes the keyboard out of the editor into a cue box, and it stays there once the
+// window has handled what the focus change set off.
 TEST(Application, TabLeavesTheEditorForTheCueBoxes)
 {
     CueBoxFocused run;
-    run.editor()->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), run.editor());
-    QTest::keyClick(run.editor(), Qt::Key_Tab);
-    QWidget *now = QApplication::focusWidget();
     const auto boxes = run.window().StageArea().cueBoxes();
-    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [now](QWidget *box) { return box == now; }))
-        << (now ? now->objectName().toStdString() : "nothing");
-    // What is typed next is no subtitle text, neither in the editor nor once stored.
-    QTest::keyClicks(now, QStringLiteral("x"));
-    EXPECT_FALSE(run.window().StageArea().editor()->Lines().join(QString()).contains(u'x'));
-    EXPECT_EQ(run.document().At(1).Lines[11], QStringLiteral("Line 1"));
+    const auto isBox = [&boxes](QWidget *w) {
+        return std::any_of(boxes.begin(), boxes.end(), [w](QWidget *box) { return box == w; });
+    };
+    for (int subtitle : {1, 0}) {
+        run.window().GoToSubtitle(subtitle);
+        run.editor()->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), run.editor());
+        QTest::keyClick(run.editor(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget *now = QApplication::focusWidget();
+        EXPECT_TRUE(isBox(now)) << subtitle << ": "
+                                << (now ? now->objectName().toStdString() : "nothing");
+        // What is typed next is no subtitle text, neither in the editor nor once stored.
+        QTest::keyClicks(now, QStringLiteral("x"));
+        QApplication::processEvents();
+        EXPECT_FALSE(run.window().StageArea().editor()->Lines().join(QString()).contains(u'x'))
+            << subtitle;
+        EXPECT_EQ(run.document().At(subtitle).Lines[11], QStringLiteral("Line %1").arg(subtitle));
+    }
+    // Back from the first subtitle's in cue box: past the empty box into the editor.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), run.editor());
 }

@@ -247,7 +247,7 @@ bool CueCommands::eventFilter(QObject *watched, QEvent *event)
             if (watched != box(i))
                 continue;
             if (in)
-                enterBox(i);
+                enterBox(i, static_cast<QFocusEvent *>(event)->reason());
             else
                 leaveBox(i, static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason);
         }
@@ -257,15 +257,22 @@ bool CueCommands::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void CueCommands::enterBox(int index)
+void CueCommands::enterBox(int index, Qt::FocusReason reason)
 {
     const int32_t minimum = m_c.preferences.MinimumIntervalMs();
     auto empty = [this](int i) { return box(i)->GetMilisecs() == -1; };
     switch (index) {
     case 0:
-        if (current() == 0)
-            QTimer::singleShot(0, m_c.stage.editor()->widget(), qOverload<>(&QWidget::setFocus));
-        else if (empty(0))
+        if (current() == 0) {
+            // The first subtitle has no previous out cue: the box hands the keyboard back to the
+            // editor, except to a Tab from the editor, which goes on to the in cue box (sent back,
+            // it would leave every cue box out of the subtitler's reach).
+            const bool onward = reason == Qt::TabFocusReason;
+            QWidget *next = onward ? static_cast<QWidget *>(box(1)) : m_c.stage.editor()->widget();
+            QTimer::singleShot(0, next, [next, onward] {
+                next->setFocus(onward ? Qt::TabFocusReason : Qt::OtherFocusReason);
+            });
+        } else if (empty(0))
             box(0)->SetMilisecs(0);
         break;
     case 1:

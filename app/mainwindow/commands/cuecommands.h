@@ -87,7 +87,7 @@ private:
     // The running time, or -1 after telling the subtitler there is none.
     int32_t runningTimeOrSay();
     void setBox(int index, int32_t ms);
-    void enterBox(int index);
+    void enterBox(int index, Qt::FocusReason reason);
     void leaveBox(int index, bool itself);
     void boxChanged(int index);
 

@@ -319,6 +319,7 @@ void FileCommands::FileNewClick()
     m_editor.SetEditPos(11, 0);
     m_editor.GemTekst(0);
     m_session.Modified = false;
+    m_document.current().MarkSaved();
 }
 
 void FileCommands::FileOpenClick()
@@ -491,6 +492,7 @@ bool FileCommands::FileSaveClick()
         return false;
     }
     m_session.Modified = false;
+    m_document.current().MarkSaved();
     return true;
 }
 
@@ -546,6 +548,7 @@ bool FileCommands::FileSaveAsClick()
         m_session.FileName = old;
     } else {
         m_session.Modified = false;
+        m_document.current().MarkSaved();
         m_recoveredSource.clear();
         const bool text = !pluginName && (SaveFilterIndex == TextWithoutCuesFilter ||
                                           SaveFilterIndex == TextWithCuesFilter);

@@ -89,6 +89,8 @@ void UndoCommands::EditUndoClick()
         return;
     }
     const int i = doc.Undo();
+    // Back at the saved state the file holds what the document shows.
+    m_session.Modified = !doc.AtSavedMark();
     if (RefreshOverview)
         RefreshOverview();
     updateHints();
@@ -116,6 +118,7 @@ void UndoCommands::EditRedoClick()
         return;
     }
     const int i = doc.Redo();
+    m_session.Modified = !doc.AtSavedMark();
     if (!doc.CanRedo())
         setEnabled("EditRedo", "EditRedoButton", false);
     updateHints();

@@ -10,7 +10,9 @@
 #include <QIODevice>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace Mq::App {
 
@@ -64,9 +66,14 @@ void QtWindowChrome::setDocksVisible(bool on)
     // Only what full screen hid comes back: a dock the subtitler had closed stays closed.
     if (!on) {
         m_hidden.clear();
-        for (QDockWidget *d : m_window.findChildren<QDockWidget *>())
-            if (d->isVisible())
-                m_hidden << d;
+        m_dockSizes.clear();
+        for (QDockWidget *d : m_window.findChildren<QDockWidget *>()) {
+            if (!d->isVisible())
+                continue;
+            m_hidden << d;
+            if (!d->isFloating())
+                m_dockSizes.append({d, d->size()});
+        }
         for (QToolBar *t : m_window.findChildren<QToolBar *>())
             if (t->isVisible())
                 m_hidden << t;
@@ -77,6 +84,33 @@ void QtWindowChrome::setDocksVisible(bool on)
     for (QWidget *w : std::as_const(m_hidden))
         w->show();
     m_hidden.clear();
+    // Shown again into a window that still has the screen's size, the docks share out its space
+    // anew. Their old sizes are set now and once more when the window has its own size back,
+    // which a window manager gives it a moment later.
+    restoreDockSizes();
+    QObject::disconnect(m_settle);
+    if (QWindow *handle = m_window.windowHandle()) {
+        m_settle = QObject::connect(handle, &QWindow::heightChanged, &m_context,
+                                    [this] { restoreDockSizes(); });
+        QTimer::singleShot(1000, &m_context, [this] { QObject::disconnect(m_settle); });
+    }
+}
+
+void QtWindowChrome::restoreDockSizes()
+{
+    QList<QDockWidget *> docks;
+    QList<int> widths, heights;
+    for (const DockSize &d : std::as_const(m_dockSizes)) {
+        if (!d.dock || !d.dock->isVisible() || d.dock->isFloating())
+            continue;
+        docks << d.dock;
+        widths << d.size.width();
+        heights << d.size.height();
+    }
+    if (docks.isEmpty())
+        return;
+    m_window.resizeDocks(docks, heights, Qt::Vertical);
+    m_window.resizeDocks(docks, widths, Qt::Horizontal);
 }
 
 void QtWindowChrome::setPreviewBoxesVisible(bool upper, bool lower)

@@ -7,8 +7,13 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 #include <QRect>
+#include <QSize>
 
+class QDockWidget;
 class QMainWindow;
 class QWidget;
 
@@ -50,9 +55,20 @@ public:
     QRect screenGeometry() const override;
 
 private:
+    struct DockSize
+    {
+        QPointer<QDockWidget> dock;
+        QSize size;
+    };
+    void restoreDockSizes();
+
     QMainWindow &m_window;
     Stage &m_stage;
     QList<QWidget *> m_hidden;
+    // The docked tool windows' sizes when they were hidden: the split between them comes back.
+    QList<DockSize> m_dockSizes;
+    QMetaObject::Connection m_settle;
+    QObject m_context; // the context of the settle connection and its timer: they end with us
 };
 
 } // namespace Mq::App

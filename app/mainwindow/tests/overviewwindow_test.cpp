@@ -205,3 +205,32 @@ TEST(NotesWindow, ItsArrowsGoToThePreviousAndNextNote)
 }
 
 } // namespace
+
+// Full screen hides the Context and Notes windows; leaving it gives them back the split the
+// subtitler had, and a maximised window comes back maximised.
+TEST(OverviewWindow, LeavingFullScreenRestoresTheSplitAndTheWindowState)
+{
+    for (bool maximised : {false, true}) {
+        ShownWindow w(false);
+        QMainWindow &window = *w.f.window;
+        if (maximised)
+            window.showMaximized();
+        else
+            window.showNormal();
+        QTest::qWait(50);
+        ASSERT_EQ(bool(window.windowState() & Qt::WindowMaximized), maximised);
+        auto *notes = window.findChild<QDockWidget *>(QStringLiteral("NotesToolWindow"));
+        ASSERT_TRUE(notes->isVisible());
+        window.resizeDocks({w.dock, notes}, {120, 400}, Qt::Vertical);
+        QApplication::processEvents();
+        const int context = w.dock->height(), below = notes->height();
+        ASSERT_LT(context + 100, below) << "the split was not set";
+        for (int k = 0; k < 2; ++k) {
+            w.f.window->Commands().action(Cmd::EditModesFullScreen)->trigger();
+            QTest::qWait(50);
+        }
+        EXPECT_NEAR(w.dock->height(), context, 2) << maximised;
+        EXPECT_NEAR(notes->height(), below, 2) << maximised;
+        EXPECT_EQ(bool(window.windowState() & Qt::WindowMaximized), maximised);
+    }
+}

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace Mq::App;
@@ -51,6 +53,33 @@ protected:
     template <class T> static QPushButton *button(T *form, const char *name)
     {
         return form->template findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+
+    // One Undo or Redo through its menu item: a step of another subtitle is shown by the first
+    // click and taken by the second.
+    void undoStep() { stepWith("EditUndo", -1); }
+    void redoStep() { stepWith("EditRedo", +1); }
+    void stepWith(const char *name, int change)
+    {
+        const int before = f.document.current().UndoCount();
+        for (int click = 0; click < 2 && f.document.current().UndoCount() == before; ++click)
+            action(name)->trigger();
+        ASSERT_EQ(f.document.current().UndoCount(), before + change) << name;
+    }
+    // Replaces the first misspelt word of the document by "the" in the spell check window.
+    void replaceFirst()
+    {
+        action("FormatSpellcheck")->trigger();
+        auto *form = f.window->Spell().SpellCheckWindow();
+        ASSERT_TRUE(form && form->isVisible());
+        form->ReplaceWithEdit()->setText("the");
+        button(form, "Replace")->click();
+        form->close();
+    }
+    int saveQuestions() const
+    {
+        return int(std::count_if(f.prompts.asked().begin(), f.prompts.asked().end(),
+                                 [](const auto &p) { return p.text.startsWith("Do you want"); }));
     }
 
     QTemporaryDir dir;
@@ -143,4 +172,76 @@ TEST_F(SpellCommandsTest, CharacterMapInsertsAtTheCaretAndRefusesTagMarkers)
     button(map, "InsertCharButton")->click();
     EXPECT_EQ(editorRow(), "Text\u00E9 2");
     EXPECT_FALSE(map->RefusalLabel()->text().isEmpty());
+}
+
+// Undoing every replacement of a spell check gives back the file as it was opened: nothing to
+// save, and Exit asks nothing.
+TEST_F(SpellCommandsTest, UndoingEveryReplacementLeavesNothingToSave)
+{
+    setRow(1, "Text teh 1");
+    setRow(3, "Text teh 3");
+    f.window->Session().FileName = QStringLiteral("/tmp/ok film.pac");
+    replaceFirst();
+    replaceFirst();
+    ASSERT_EQ(f.document.current().At(3).Lines[11], "Text the 3");
+    EXPECT_TRUE(f.window->Session().Modified);
+
+    undoStep();
+    EXPECT_TRUE(f.window->Session().Modified);
+    undoStep();
+    EXPECT_FALSE(f.window->Session().Modified);
+    EXPECT_EQ(f.document.current().At(1).Lines[11], "Text teh 1");
+    f.window->Commands().action(Cmd::FileExit)->trigger();
+    EXPECT_EQ(saveQuestions(), 0);
+    EXPECT_FALSE(f.window->isVisible());
+}
+
+// The saved state is a place in the undo list that Save moves: undo and redo are modified away
+// from it and unmodified back on it; a new edit after an undo drops it with the redo branch it
+// lay in, and keeps it when it lies below.
+TEST_F(SpellCommandsTest, UndoAndRedoBackToTheSavedStateLeaveTheDocumentUnmodified)
+{
+    setRow(0, "Text teh 0");
+    setRow(1, "Text teh 1");
+    setRow(2, "Text teh 2");
+    f.window->Session().FileName = QStringLiteral("/tmp/ok film.pac");
+    replaceFirst();
+    replaceFirst();
+    f.window->Commands().action(Cmd::FileSave)->trigger();
+    ASSERT_EQ(f.formats.saved.size(), 1);
+    EXPECT_FALSE(f.window->Session().Modified);
+
+    const bool modifiedAfter[] = {true, true}; // one undo, two undos: away from the save
+    for (bool expected : modifiedAfter) {
+        undoStep();
+        EXPECT_EQ(f.window->Session().Modified, expected);
+    }
+    redoStep();
+    EXPECT_TRUE(f.window->Session().Modified);
+    redoStep();
+    EXPECT_FALSE(f.window->Session().Modified);
+
+    // Undo below the save, then a new replacement: the saved state is gone with the redo branch,
+    // so no undo or redo reaches an unmodified document again.
+    undoStep();
+    replaceFirst();
+    EXPECT_FALSE(f.document.current().CanRedo());
+    for (int i = 0; i < 2; ++i) {
+        undoStep();
+        EXPECT_TRUE(f.window->Session().Modified) << i;
+    }
+    f.prompts.queue(Mq::Platform::Prompts::Button::Cancel);
+    f.window->Commands().action(Cmd::FileExit)->trigger();
+    EXPECT_EQ(saveQuestions(), 1);
+
+    // Saved again, then one more replacement undone and a new one made: the save lies below the
+    // dropped branch and undoing the new one returns to it.
+    f.window->Commands().action(Cmd::FileSave)->trigger();
+    replaceFirst();
+    undoStep();
+    EXPECT_FALSE(f.window->Session().Modified);
+    replaceFirst();
+    EXPECT_TRUE(f.window->Session().Modified);
+    undoStep();
+    EXPECT_FALSE(f.window->Session().Modified);
 }

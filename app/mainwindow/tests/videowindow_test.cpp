@@ -4,6 +4,7 @@
 // captured from the clip's time code, and the scan runs behind its progress window.
 #include "mainwindowfixture.h"
 
+#include <app/layout/layoutsettings.h>
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -68,6 +70,7 @@ struct ClipSettings
     bool thumbnails = false;        // "StillImages" with "SceneDetection"
     bool noDisplayModeKeys = false; // "DisableDisplayModeActivation"
     const char *clip = "h264.mp4";  // the fixture clip, copied as "clip" with its suffix
+    QString clipFile;               // else this clip (made by the test)
     QString videoDevice;            // "VideoDevice" (empty: none)
     QString audioDevice;            // "AudioDevice"
 };
@@ -85,7 +88,8 @@ struct ClipWindow
                                settings.noDisplayModeKeys);
         f->store->Write(QStringLiteral("VideoDevice"), settings.videoDevice);
         f->store->Write(QStringLiteral("AudioDevice"), settings.audioDevice);
-        const QString source = Media::Fixture::clipPath(settings.clip);
+        const QString source = settings.clipFile.isEmpty() ? Media::Fixture::clipPath(settings.clip)
+                                                           : settings.clipFile;
         const QString name = QStringLiteral("clip.") + QFileInfo(source).suffix();
         EXPECT_TRUE(!source.isEmpty() && QFile::copy(source, dir.filePath(name)));
         f->store->Write(QStringLiteral("Videocapture directory"), dir.path() + "/");
@@ -699,4 +703,50 @@ TEST(VideoWindow, ARecordingThatCannotStartSaysWhyAndGivesTheEditorBack)
     EXPECT_FALSE(w.f->window->Modes().Recording);
     EXPECT_TRUE(w.f->window->Timing().Timer1()->isActive());
     EXPECT_NE(w.handler()->PlayState(), 1);
+}
+
+// "Same as video source" shapes the picture as the clip is shown, its sample aspect applied: PAL
+// at 4:3 and at 16:9 (both 720x576), and square samples; once the clip is closed it no longer
+// counts.
+TEST(VideoWindow, SameAsVideoSourceShapesThePictureAsTheClipIsShown)
+{
+    QTemporaryDir made;
+    const struct
+    {
+        const char *name, *size, *sar;
+        double shown;
+    } clips[] = {{"pal43.mp4", "720x576", "16/15", 4.0 / 3.0},
+                 {"pal169.mp4", "720x576", "64/45", 16.0 / 9.0},
+                 {"square.mp4", "640x360", "1/1", 16.0 / 9.0}};
+    for (const auto &c : clips) {
+        SCOPED_TRACE(c.name);
+        const QString file = made.filePath(QString::fromLatin1(c.name));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i",
+                      QStringLiteral("testsrc2=s=%1:r=25:d=1").arg(c.size), "-vf",
+                      QStringLiteral("setsar=%1").arg(c.sar), "-c:v", "libx264", "-preset",
+                      "ultrafast", file});
+        ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+            << ffmpeg.readAllStandardError().toStdString();
+        ClipSettings settings;
+        settings.clipFile = file;
+        ClipWindow w(nullptr, settings);
+        w.f->layout.VideoWindowScaling = App::RatioSameAsVideo;
+        w.f->window->SetupForm();
+        auto aspect = [&w] { return double(w.area->width()) / w.area->height(); };
+        const double filled = aspect();
+        ASSERT_GT(std::abs(filled - c.shown), 0.05) << "the window is already of the clip's shape";
+        w.trigger("ModesRecordmode");
+        ASSERT_NE(w.handler(), nullptr);
+        waitUntil([&] { return std::abs(aspect() - c.shown) < 0.02; });
+        EXPECT_NEAR(aspect(), c.shown, 0.02) << w.area->width() << "x" << w.area->height();
+        // Closed with video cache mode: the layout no longer counts the clip.
+        w.trigger("ModesRecordmode");
+        ASSERT_EQ(w.handler(), nullptr);
+        QTest::qWait(20);
+        const QRect closed = w.area->geometry();
+        w.f->window->SetupForm();
+        EXPECT_EQ(w.area->geometry(), closed);
+    }
 }
