@@ -383,6 +383,56 @@ TEST(FormatDialogs, BatchProcessingNeverReplacesAnInputAndAsksBeforeReplacingAFi
     EXPECT_EQ(run.prompts.unanswered(), 1);
 }
 
+// A PAC file batched to PAC keeps its cue words: cues typed or imported off the frame grid, the
+// last milliseconds of a second among them, are saved so that reading the file changes nothing.
+TEST(FormatDialogs, BatchProcessingPacToPacKeepsEveryCueWord)
+{
+    EditorRun run;
+    run.fill(40);
+    Mq::Core::TMemManager &doc = run.document();
+    for (int i = 0; i < doc.Count(); ++i) {
+        Mq::Core::MQText t = doc.At(i);
+        t.InCue = 60000 * i + 959 + i;
+        t.OutCue = t.InCue + 1500 + 7 * i;
+        doc.Put(i, t);
+    }
+    run.window().Files().documentLoaded();
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    const QString pac = run.saveAs(QStringLiteral("in/film.pac"));
+    run.prompts.clear();
+
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseFiles = [&](const QString &, const QString &) { return QStringList{pac}; };
+    QStringList results;
+    QTimer::singleShot(0, form, [&] {
+        form->AddFilesButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        for (int i = 0; i < format->count(); ++i)
+            if (format->itemText(i).contains(QStringLiteral("(.pac)")))
+                format->setCurrentIndex(i);
+        form->OutputDirectory()->setText(work.filePath(QStringLiteral("out")));
+        form->OkButton()->click();
+        for (int i = 0; i < form->ResultsListBox()->count(); ++i)
+            results << form->ResultsListBox()->item(i)->text();
+        form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results[0].startsWith(QStringLiteral("Converted: "))) << results[0].toStdString();
+    const QByteArray before = contents(pac);
+    const QByteArray after = contents(work.filePath(QStringLiteral("out/film.pac")));
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (qsizetype k = 0; k < before.size(); ++k)
+        changed += before[k] != after[k];
+    EXPECT_EQ(changed, 0);
+}
+
 TEST(FormatDialogs, APluginPagesShowFunctionRunsWhenItsPageIsShown)
 {
     QTemporaryDir settings, plugins;
