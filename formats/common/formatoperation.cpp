@@ -1,9 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formatoperation.h"
 
+#include <core/mainthread.h>
+
 #include <algorithm>
 
 namespace Mq::Formats {
+
+bool MainThreadPrompter::askYesNo(const QString &question, bool defaultAnswer)
+{
+    bool answer = defaultAnswer;
+    if (m_prompter)
+        Core::RunOnMainThread([&] { answer = m_prompter->askYesNo(question, defaultAnswer); });
+    return answer;
+}
+
+void MainThreadPrompter::inform(const QString &message)
+{
+    if (m_prompter)
+        Core::RunOnMainThread([&] { m_prompter->inform(message); });
+}
 
 void FormatOperation::warn(const QString &text)
 {

@@ -26,6 +26,19 @@ public:
     virtual void inform(const QString &message) = 0;
 };
 
+// Passes the questions of a format running on a worker thread to prompter on the main thread,
+// waiting for the answer. The wrapped prompter is not owned; none: the default answers stand.
+class MainThreadPrompter final : public FormatPrompter
+{
+public:
+    explicit MainThreadPrompter(FormatPrompter *prompter) : m_prompter(prompter) {}
+    bool askYesNo(const QString &question, bool defaultAnswer) override;
+    void inform(const QString &message) override;
+
+private:
+    FormatPrompter *m_prompter;
+};
+
 class FormatOperation final
 {
 public:
