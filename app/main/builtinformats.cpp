@@ -181,13 +181,21 @@ bool BuiltInFormats::runOnWorker(bool (Formats::Broadcast::TFileRoutines::*call)
         language = preferredLanguageId();
     });
     thread_local std::unique_ptr<Formats::Broadcast::TFileRoutines> own;
-    thread_local std::unique_ptr<Formats::MainThreadPrompter> passOn;
-    if (!own) {
+    if (!own)
         own = std::make_unique<Formats::Broadcast::TFileRoutines>(nullptr, settings);
-        passOn = std::make_unique<Formats::MainThreadPrompter>(m_prompter);
-        own->SetPrompter(passOn.get());
-    }
     Formats::Broadcast::TFileRoutines &routines = *own;
+    // The questions go through the registry's operation, which takes them to the main thread.
+    struct Ask final : Formats::FormatPrompter
+    {
+        explicit Ask(FormatOperation &op) : op(op) {}
+        bool askYesNo(const QString &question, bool defaultAnswer) override
+        {
+            return op.askYesNo(question, defaultAnswer);
+        }
+        void inform(const QString &message) override { op.inform(message); }
+        FormatOperation &op;
+    } ask(op);
+    routines.SetPrompter(&ask);
     const bool reading = call == &Formats::Broadcast::TFileRoutines::LoadPacFile ||
                          call == &Formats::Broadcast::TFileRoutines::LoadRacFile ||
                          call == &Formats::Broadcast::TFileRoutines::LoadScantitlingFile;
@@ -207,6 +215,7 @@ bool BuiltInFormats::runOnWorker(bool (Formats::Broadcast::TFileRoutines::*call)
         ok = (routines.*call)(file);
     }
     routines.SetDocument(nullptr);
+    routines.SetPrompter(nullptr);
     copyWarnings(routines.Warnings(), op);
     return ok;
 }

@@ -125,6 +125,7 @@ QList<BatchFileResult> BatchConverter::Run(const QStringList &files, const QStri
     if (!entry || entry->PluginType != Registry::ptExportFile)
         return {{QString(), QString(), false, {QStringLiteral("No output format is chosen.")}}};
     const QScopedValueRollback running(m_running, true);
+    m_registry.ForgetWorkerAnswers();
 
     // Every input of the run, by the file it is: an output meeting any of them (same.pac ->
     // same.usf beside same.usf) would destroy a file the run still has to read or has read.

@@ -11,7 +11,15 @@ bool MainThreadPrompter::askYesNo(const QString &question, bool defaultAnswer)
 {
     bool answer = defaultAnswer;
     if (m_prompter)
-        Core::RunOnMainThread([&] { answer = m_prompter->askYesNo(question, defaultAnswer); });
+        Core::RunOnMainThread([&] {
+            if (m_answers && m_answers->contains(question)) {
+                answer = m_answers->value(question);
+                return;
+            }
+            answer = m_prompter->askYesNo(question, defaultAnswer);
+            if (m_answers)
+                m_answers->insert(question, answer);
+        });
     return answer;
 }
 

@@ -131,7 +131,7 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
     bool ok = false;
     // Off the main thread: no progress or cancel (they drive widgets), questions passed over.
     const bool mainThread = Core::IsMainThread();
-    MainThreadPrompter passOn(m_prompter);
+    MainThreadPrompter passOn(m_prompter, &m_workerAnswers);
     FormatOperation op = mainThread ? FormatOperation(m_progress, m_prompter, m_cancel)
                                     : FormatOperation({}, &passOn, {});
     if (!mainThread && !entry.AnyThread) {

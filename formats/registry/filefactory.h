@@ -11,6 +11,7 @@
 
 #include "exportfile.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -77,6 +78,9 @@ public:
     // Whether LoadFile of fileName, then SaveFile with entry, may run on a worker thread: every
     // reader LoadFile could try and the writer are AnyThread.
     bool ConvertsOnAnyThread(const QString &fileName, const TExportFile &entry) const;
+    // Questions of formats on worker threads are asked once and their answers kept for the
+    // others; a batch forgets them when it starts.
+    void ForgetWorkerAnswers() { m_workerAnswers.clear(); }
     // The plug-in formats of one kind in list order, as file-dialog filters "Caption (*.ext)",
     // and their extensions (each once, lower case), for the Open and Save dialogs.
     QStringList PluginFileFilters(TPluginType pluginType) const;
@@ -91,6 +95,7 @@ private:
     IPluginHost *m_pluginHost = nullptr;
     FormatOperation::ProgressCallback m_progress;
     FormatOperation::CancelQuery m_cancel;
+    QHash<QString, bool> m_workerAnswers; // main thread only
 };
 
 } // namespace Mq::Formats::Registry
