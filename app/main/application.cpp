@@ -299,7 +299,7 @@ void Application::CreateDialogs()
         new Formats::Dialogs::TExportForm(registry, *m_prompts, exportDvd, m_window.get());
     m_importForm = new Formats::Dialogs::TImportForm(registry, *m_prompts, m_window.get());
     m_batchForm = new Formats::Dialogs::TBatchFileConvertForm(registry, *m_prompts, m_window.get());
-    m_printing = std::make_unique<Printing>(*m_window, *m_document, *m_store, m_layout, *m_prompts);
+    m_printing = std::make_unique<Printing>(*m_window, *m_document, *m_store, *m_prompts);
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());

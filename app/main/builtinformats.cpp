@@ -3,6 +3,7 @@
 
 #include <app/preferences/languages.h>
 #include <app/preferences/preferences.h>
+#include <core/mainthread.h>
 #include <core/settings/registrymanager.h>
 #include <formats/broadcast/blockcodec.h>
 #include <formats/broadcast/fileroutines.h>
@@ -112,6 +113,8 @@ void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *plug
     using Broadcast = Formats::Broadcast::TFileRoutines;
     auto broadcast = [this](bool (Broadcast::*call)(const QString &)) -> NativeFileFunction {
         return [this, call](const QString &file, Core::TMemManager &doc, FormatOperation &op) {
+            if (!Core::IsMainThread())
+                return runOnWorker(call, file, doc, op);
             Broadcast &routines = *m_broadcast;
             routines.SetDocument(&doc);
             routines.SetSettings(broadcastSettings());
@@ -133,10 +136,7 @@ void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *plug
             try {
                 ok = (routines.*call)(file);
             } catch (const Formats::Broadcast::EPU2020FormatDetected &) {
-                // The subtitler chose to keep the colours as PU2020: that is the variant from now
-                // on, kept like every other preference.
-                m_prefs.PU2020Format = true;
-                m_store.Writeboolean(QStringLiteral("PU2020 format"), true);
+                keepPu2020();
                 routines.SetSettings(broadcastSettings());
                 ok = (routines.*call)(file);
             }
@@ -151,8 +151,73 @@ void BuiltInFormats::RegisterBuiltInFormats(Formats::Registry::IPluginHost *plug
     r.SavePacFile = broadcast(&Broadcast::SavePacFile);
     r.SaveRacFile = broadcast(&Broadcast::SaveRacFile);
     r.SaveScantitlingFile = broadcast(&Broadcast::SaveScantitlingFile);
-    Formats::TextRoutines::AddTextFormatRoutines(r, [this] { return textSettings(); });
+    Formats::TextRoutines::AddTextFormatRoutines(r, [this] {
+        Formats::TextRoutines::TextFormatSettings s;
+        Core::RunOnMainThread([&] { s = textSettings(); });
+        return s;
+    });
+    r.AnyThread = true;
     m_factory->RegisterBuiltInFormats(r, pluginHost);
+}
+
+void BuiltInFormats::keepPu2020()
+{
+    // The subtitler chose to keep the colours as PU2020: that is the variant from now on, kept
+    // like every other preference.
+    m_prefs.PU2020Format = true;
+    m_store.Writeboolean(QStringLiteral("PU2020 format"), true);
+}
+
+bool BuiltInFormats::runOnWorker(bool (Formats::Broadcast::TFileRoutines::*call)(const QString &),
+                                 const QString &file, Core::TMemManager &doc, FormatOperation &op)
+{
+    // Routines of this thread's own; the settings and the subtitle language are the main
+    // thread's, taken for each file, so a Scantitling file's language reaches its own output
+    // and no other file's.
+    Formats::Broadcast::BroadcastSettings settings;
+    uint16_t language = 0;
+    Core::RunOnMainThread([&] {
+        settings = broadcastSettings();
+        language = preferredLanguageId();
+    });
+    thread_local std::unique_ptr<Formats::Broadcast::TFileRoutines> own;
+    if (!own)
+        own = std::make_unique<Formats::Broadcast::TFileRoutines>(nullptr, settings);
+    Formats::Broadcast::TFileRoutines &routines = *own;
+    // The questions go through the registry's operation, which takes them to the main thread.
+    struct Ask final : Formats::FormatPrompter
+    {
+        explicit Ask(FormatOperation &op) : op(op) {}
+        bool askYesNo(const QString &question, bool defaultAnswer) override
+        {
+            return op.askYesNo(question, defaultAnswer);
+        }
+        void inform(const QString &message) override { op.inform(message); }
+        FormatOperation &op;
+    } ask(op);
+    routines.SetPrompter(&ask);
+    const bool reading = call == &Formats::Broadcast::TFileRoutines::LoadPacFile ||
+                         call == &Formats::Broadcast::TFileRoutines::LoadRacFile ||
+                         call == &Formats::Broadcast::TFileRoutines::LoadScantitlingFile;
+    if (reading)
+        routines.SetLocale(language);
+    routines.SetDocument(&doc);
+    routines.SetSettings(settings);
+    bool ok = false;
+    try {
+        ok = (routines.*call)(file);
+    } catch (const Formats::Broadcast::EPU2020FormatDetected &) {
+        Core::RunOnMainThread([&] {
+            keepPu2020();
+            settings = broadcastSettings();
+        });
+        routines.SetSettings(settings);
+        ok = (routines.*call)(file);
+    }
+    routines.SetDocument(nullptr);
+    routines.SetPrompter(nullptr);
+    copyWarnings(routines.Warnings(), op);
+    return ok;
 }
 
 bool BuiltInFormats::Open(const QString &fileName, Core::TMemManager &document,

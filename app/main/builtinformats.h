@@ -11,7 +11,9 @@
 // the PAC and RAC writers is kept in the preferences and the settings store, so it is asked once.
 //
 // Open and Save return false with at least one reason in warnings when they fail. The preferences
-// and the store are not owned and must outlive the object. Main thread only.
+// and the store are not owned and must outlive the object. Main thread only; the registry's
+// built-in routines also run on a batch's worker threads, each with broadcast routines of its
+// own, reading the settings and asking questions on the main thread.
 #pragma once
 
 #include <app/startup/fileformats.h>
@@ -23,8 +25,9 @@ namespace Mq::Core {
 class TRegistryManager;
 }
 namespace Mq::Formats {
+class FormatOperation;
 class FormatPrompter;
-}
+} // namespace Mq::Formats
 namespace Mq::Formats::Broadcast {
 class TFileRoutines;
 struct BroadcastSettings;
@@ -69,6 +72,11 @@ private:
     Formats::Broadcast::BroadcastSettings broadcastSettings();
     Formats::TextRoutines::TextFormatSettings textSettings() const;
     uint16_t preferredLanguageId() const;
+    // Yes to the PU2020 question, kept in the preferences and the store.
+    void keepPu2020();
+    // A broadcast read or write on a worker thread of a batch.
+    bool runOnWorker(bool (Formats::Broadcast::TFileRoutines::*call)(const QString &),
+                     const QString &file, Core::TMemManager &doc, Formats::FormatOperation &op);
 
     Preferences &m_prefs;
     Core::TRegistryManager &m_store;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printing.h"
 
-#include <app/layout/layoutsettings.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/editorcontrol.h>
 #include <app/mainwindow/mainwindow.h>
@@ -15,8 +14,8 @@
 namespace Mq::App {
 
 Printing::Printing(TForm1 &window, DocumentHolder &document, Core::TRegistryManager &store,
-                   const LayoutSettings &layout, Platform::Prompts::Prompts &prompts)
-    : m_window(window), m_document(document), m_store(store), m_layout(layout),
+                   Platform::Prompts::Prompts &prompts)
+    : m_window(window), m_document(document), m_store(store),
       m_form(new Formats::Print::Widgets::TPrintForm(prompts, &window))
 {}
 
@@ -31,7 +30,6 @@ void Printing::prepare()
     m_form->SetPrinterFont(font);
     m_form->SetTitle(m_window.Session().FileName);
     m_form->SetSelection(doc.FirstSelected(), doc.LastSelected());
-    m_form->SetGutterSize(m_layout.GutterSize);
 }
 
 void Printing::Print()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File > Print and File > Print preview of the editor: the print window, made once as a child of
 // the main window, gets before each use the settings store, the current document (the editor
-// stored into it first), the editor's font at 16 points, the file name as the job title, the
-// overview list's selection and the editor's gutter. Main thread only.
+// stored into it first), the editor's font at 16 points, the file name as the job title and
+// the overview list's selection. Main thread only.
 #pragma once
 
 namespace Mq::Core {
@@ -19,14 +19,13 @@ namespace Mq::App {
 
 class DocumentHolder;
 class TForm1;
-struct LayoutSettings;
 
 class Printing final
 {
 public:
     // Every reference must outlive the object; the print window is the main window's child.
     Printing(TForm1 &window, DocumentHolder &document, Core::TRegistryManager &store,
-             const LayoutSettings &layout, Platform::Prompts::Prompts &prompts);
+             Platform::Prompts::Prompts &prompts);
 
     void Print();
     void Preview();
@@ -37,7 +36,6 @@ private:
     TForm1 &m_window;
     DocumentHolder &m_document;
     Core::TRegistryManager &m_store;
-    const LayoutSettings &m_layout;
     Formats::Print::Widgets::TPrintForm *m_form;
 };
 

@@ -1,23 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batchconversion.h"
 
+#include <core/mainthread.h>
 #include <core/memmanager.h>
 #include <formats/registry/filefactory.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopedValueRollback>
-#include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Mq::Formats::Batch {
 
@@ -116,46 +125,144 @@ QList<BatchFileResult> BatchConverter::Run(const QStringList &files, const QStri
     if (!entry || entry->PluginType != Registry::ptExportFile)
         return {{QString(), QString(), false, {QStringLiteral("No output format is chosen.")}}};
     const QScopedValueRollback running(m_running, true);
-    QList<BatchFileResult> results;
-    QSet<QString> written;
+    m_registry.ForgetWorkerAnswers();
+
     // Every input of the run, by the file it is: an output meeting any of them (same.pac ->
     // same.usf beside same.usf) would destroy a file the run still has to read or has read.
     std::set<FileId> inputs;
     for (const QString &input : files)
         if (const auto id = fileId(input))
             inputs.insert(*id);
-    auto skip = [&](const QString &input, const QString &output, const QString &reason) {
-        results.append({input, output, false, {reason}});
-    };
-    for (qsizetype i = 0; i < files.size(); ++i) {
+
+    // The plan, in file order on this thread, before anything is written: what each file's
+    // output is and why it is not converted, with the questions asked once for each output. The
+    // files sharing an output name form one chain: its files are tried in order until one
+    // converts, and the ones after it are skipped.
+    const qsizetype count = files.size();
+    QList<BatchFileResult> planned(count);
+    QList<QList<qsizetype>> chains;
+    QHash<QString, qsizetype> chainOf;
+    QHash<QString, bool> replaceAnswer;
+    for (qsizetype i = 0; i < count; ++i) {
         const QString &input = files[i];
         const QString output = BatchOutputName(outputFolder, input, entry->FileType);
-        const QString key = QFileInfo(output).absoluteFilePath();
+        BatchFileResult &r = planned[i];
+        r.input = input;
+        r.output = output;
         const std::optional<FileId> existing = fileId(output);
-        if (written.contains(key))
-            skip(input, output,
-                 QStringLiteral("Another file of this batch was already converted to this name."));
-        else if (sameFile(input, output))
-            skip(input, output,
-                 QStringLiteral("The converted file would replace the file itself."));
+        QString reason;
+        if (sameFile(input, output))
+            reason = QStringLiteral("The converted file would replace the file itself.");
         else if (existing && inputs.count(*existing))
-            skip(input, output,
-                 QStringLiteral("The converted file would replace %1, a file of this batch.")
-                     .arg(output));
+            reason = QStringLiteral("The converted file would replace %1, a file of this batch.")
+                         .arg(output);
         else if (existing && isReadOnly(output))
-            skip(input, output,
-                 QStringLiteral("%1 exists and is read-only: it was not replaced.").arg(output));
-        else if (existing && !(askReplace && askReplace(output)))
-            skip(input, output,
-                 QStringLiteral("%1 already exists: it was not replaced.").arg(output));
-        else {
-            results.append(convert(input, output, *entry));
-            if (results.last().converted)
-                written.insert(key);
+            reason = QStringLiteral("%1 exists and is read-only: it was not replaced.").arg(output);
+        const QString key = QFileInfo(output).absoluteFilePath();
+        if (reason.isEmpty() && existing) {
+            if (!replaceAnswer.contains(key))
+                replaceAnswer.insert(key, askReplace && askReplace(output));
+            if (!replaceAnswer.value(key))
+                reason = QStringLiteral("%1 already exists: it was not replaced.").arg(output);
         }
-        if (step && !step(int(i + 1)))
-            break;
+        r.messages = reason.isEmpty() ? QStringList() : QStringList{reason};
+        const auto chain = chainOf.constFind(key);
+        if (chain == chainOf.cend()) {
+            chainOf.insert(key, chains.size());
+            chains.append({i});
+        } else {
+            chains[*chain].append(i);
+        }
     }
+
+    // The chains are converted side by side: on worker threads where the formats allow it, the
+    // others on this thread. Each output is written whole and synced by its own converter, so no
+    // file waits for another's disk. The results keep the files' order.
+    // Each worker fills only its own files' slots; nothing is resized while they run.
+    BatchFileResult *const slot = planned.data();
+    const QList<QList<qsizetype>> &chainList = chains;
+    QList<bool> done(count, false);
+    std::mutex lock;
+    std::condition_variable finished;
+    int doneCount = 0;
+    std::atomic<bool> stop{false};
+    auto runChain = [&](const QList<qsizetype> &chain) {
+        bool written = false;
+        for (const qsizetype i : chain) {
+            BatchFileResult &r = slot[i];
+            if (written)
+                r.messages = {QStringLiteral(
+                    "Another file of this batch was already converted to this name.")};
+            else if (r.messages.isEmpty())
+                r = convert(r.input, r.output, *entry);
+            written = written || r.converted;
+            const std::lock_guard guard(lock);
+            done[i] = true;
+            ++doneCount;
+            finished.notify_all();
+        }
+    };
+    // Workers only under an application, whose main thread answers their questions meanwhile.
+    const bool threads = QCoreApplication::instance() && Core::IsMainThread();
+    QList<qsizetype> here, anywhere;
+    for (qsizetype c = 0; c < chains.size(); ++c) {
+        const bool any =
+            threads && std::all_of(chains[c].cbegin(), chains[c].cend(), [&](qsizetype i) {
+                return m_registry.ConvertsOnAnyThread(files[i], *entry);
+            });
+        (any ? anywhere : here).append(c);
+    }
+    const QList<qsizetype> &onWorkers = anywhere;
+    std::atomic<qsizetype> next{0};
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int workerCount = int(std::min<qsizetype>(cores, anywhere.size()));
+    std::atomic<int> working{workerCount};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < workerCount; ++w)
+        workers.emplace_back([&] {
+            // After a stop, the chain in hand is finished and no other is started.
+            for (qsizetype k = next++; k < onWorkers.size() && !stop; k = next++)
+                runChain(chainList[onWorkers[k]]);
+            const std::lock_guard guard(lock);
+            --working;
+            finished.notify_all();
+        });
+    // This thread converts its own chains in order, and reports and listens between files.
+    int reported = 0;
+    qsizetype ownNext = 0;
+    auto report = [&] {
+        int now = 0;
+        {
+            const std::lock_guard guard(lock);
+            now = doneCount;
+        }
+        for (; reported < now; ++reported)
+            if (step && !step(reported + 1))
+                stop = true;
+    };
+    for (;;) {
+        report();
+        if (!stop && ownNext < here.size()) {
+            runChain(chainList[here[ownNext++]]);
+            continue;
+        }
+        {
+            std::unique_lock wait(lock);
+            if (working == 0)
+                break;
+            finished.wait_for(wait, std::chrono::milliseconds(5));
+        }
+        // The questions and settings the workers wait for are answered here.
+        QCoreApplication::processEvents();
+    }
+    for (std::thread &w : workers)
+        w.join();
+    report();
+
+    QList<BatchFileResult> results;
+    for (qsizetype i = 0; i < count; ++i)
+        if (done[i])
+            results.append(planned[i]);
     return results;
 }
 

@@ -5,8 +5,11 @@
 // the run (the file itself or another input), a second file with an output name already written
 // in this run is skipped, and an existing file is replaced only with consent and never when it is
 // read-only; each file gets its own result with the reason, and the run goes on.
-// Main thread only (the formats and plug-ins run there). The registry is not owned and must
-// outlive the converter.
+// The checks and the questions come first, in file order; then the files are converted side by
+// side, on worker threads (one per core) where the registry's formats allow it and on the calling
+// thread otherwise, each output written and synced by its own converter. Results keep the files'
+// order. Run is called on the main thread; the registry is not owned and must outlive the
+// converter.
 #pragma once
 
 #include <QList>
@@ -49,15 +52,15 @@ class BatchConverter final
 public:
     explicit BatchConverter(Registry::TFileFactory &registry) : m_registry(registry) {}
 
-    // Called after each file with the number done; false stops the run (files not reached get
-    // no result).
+    // Called on the calling thread after each file with the number done; false stops the run:
+    // the files in hand are finished, the files not reached get no result.
     using Step = std::function<bool(int done)>;
 
-    // Asked before an existing output file is replaced; true replaces it. Unset: existing files
-    // are kept.
+    // Asked before an existing output file is replaced, once for each output, before any file is
+    // converted; true replaces it. Unset: existing files are kept.
     using AskReplace = std::function<bool(const QString &output)>;
 
-    // Converts files in order with entry into outputFolder. Refuses to start while a run is in
+    // Converts files with entry into outputFolder. Refuses to start while a run is in
     // progress (a window's event loop can call back in): the result is then one failed entry.
     QList<BatchFileResult> Run(const QStringList &files, const QString &outputFolder,
                                const Registry::TExportFile *entry, const Step &step = {},

@@ -4,6 +4,7 @@
 #include <core/timecode.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace Mq::Formats::Broadcast {
 
@@ -26,13 +27,28 @@ int BlockImage::lineLength(int line) const
     return 0;
 }
 
+namespace {
+
+// The byte form of a time, with a frame field that rounds up to the rate (980 ms and more at
+// 25 fps) given as frame 0 of the next second: that frame field reads back as the next second,
+// so a file read and saved again would not keep its cue words.
+void putTime(int32_t ms, uint8_t *b)
+{
+    Core::MilisecToByte(ms, b[0], b[1], b[2], b[3]);
+    if (ms > 0 && ms <= std::numeric_limits<int32_t>::max() - 1000 &&
+        Core::FramesToMs(b[3]) >= 1000)
+        Core::MilisecToByte(ms - ms % 1000 + 1000, b[0], b[1], b[2], b[3]);
+}
+
+} // namespace
+
 void BlockImage::putCues(int32_t inCue, int32_t outCue)
 {
     // A negative time other than "not set" has no byte form; write it as not set rather than
     // let the previous block's bytes stand.
     cues.fill(255);
-    Core::MilisecToByte(inCue, cues[0], cues[1], cues[2], cues[3]);
-    Core::MilisecToByte(outCue, cues[4], cues[5], cues[6], cues[7]);
+    putTime(inCue, cues.data());
+    putTime(outCue, cues.data() + 4);
 }
 
 int32_t BlockImage::inCue() const

@@ -1,9 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formatoperation.h"
 
+#include <core/mainthread.h>
+
 #include <algorithm>
+#include <mutex>
 
 namespace Mq::Formats {
+
+namespace {
+
+// One question at a time from the workers: the main thread answers a waiting call also while a
+// question is open, and a second window with the same question must not open over the first.
+std::unique_lock<std::mutex> oneQuestionAtATime()
+{
+    static std::mutex questions;
+    return Core::IsMainThread() ? std::unique_lock<std::mutex>()
+                                : std::unique_lock<std::mutex>(questions);
+}
+
+} // namespace
+
+bool MainThreadPrompter::askYesNo(const QString &question, bool defaultAnswer)
+{
+    bool answer = defaultAnswer;
+    const auto turn = oneQuestionAtATime();
+    if (m_prompter)
+        Core::RunOnMainThread([&] {
+            if (m_answers && m_answers->contains(question)) {
+                answer = m_answers->value(question);
+                return;
+            }
+            answer = m_prompter->askYesNo(question, defaultAnswer);
+            if (m_answers)
+                m_answers->insert(question, answer);
+        });
+    return answer;
+}
+
+void MainThreadPrompter::inform(const QString &message)
+{
+    const auto turn = oneQuestionAtATime();
+    if (m_prompter)
+        Core::RunOnMainThread([&] { m_prompter->inform(message); });
+}
 
 void FormatOperation::warn(const QString &text)
 {

@@ -7,6 +7,7 @@
 
 #include <core/result.h>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,24 @@ public:
     virtual bool askYesNo(const QString &question, bool defaultAnswer) = 0;
     // A warning the user must see before the operation goes on.
     virtual void inform(const QString &message) = 0;
+};
+
+// Passes the questions of a format running on a worker thread to prompter on the main thread,
+// waiting for the answer. With answers, a question asked before is answered as it was then,
+// without asking again (files converted side by side would otherwise ask it at once); answers is
+// used on the main thread only. Neither is owned; no prompter: the default answers stand.
+class MainThreadPrompter final : public FormatPrompter
+{
+public:
+    explicit MainThreadPrompter(FormatPrompter *prompter, QHash<QString, bool> *answers = nullptr)
+        : m_prompter(prompter), m_answers(answers)
+    {}
+    bool askYesNo(const QString &question, bool defaultAnswer) override;
+    void inform(const QString &message) override;
+
+private:
+    FormatPrompter *m_prompter;
+    QHash<QString, bool> *m_answers;
 };
 
 class FormatOperation final

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The printed script of subtitles: optional numbers and cues, each row placed left, centred or
-// right as on screen in its tag colours (white as black), no subtitle split across pages. Works on
-// any text canvas with a clip rectangle and pages, so the rules are tested without a printer.
+// right as on screen in its tag colours (white as black), rows wider than the text column wrapped
+// inside it, no subtitle split across pages. Works on any text canvas with a clip rectangle and
+// pages, so the rules are tested without a printer.
 // Units are the device's pixels. Main (GUI) thread, like all drawing of tagged text.
 #pragma once
 
@@ -22,8 +23,6 @@ struct PrintOptions
     int rightMargin = 300;
     int topMargin = 200;
     int bottomMargin = 50;
-    // Width allowance for rows wider than the page (the editor's gutter).
-    int gutterSize = 4;
 };
 
 // What the script is printed on. Not owned by the layout.

@@ -42,6 +42,9 @@ struct TExportFile
     QObject *TabSheet = nullptr;
     QObject *Parent = nullptr;
     TPluginType PluginType = ptTool;
+    // OnLoadFile and OnSaveFile may run on a worker thread, also side by side, each call with
+    // its own document (a batch converts on every core). Plug-in formats never do.
+    bool AnyThread = false;
     QByteArray ByteCode; // the compiled script of the plug-in
 
     static std::unique_ptr<TExportFile> Create(TPluginType type, const QString &name,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filefactory.h"
 
+#include <core/mainthread.h>
 #include <core/memmanager.h>
 #include <core/utils.h>
 
@@ -63,6 +64,7 @@ void TFileFactory::RegisterBuiltInFormats(const BuiltInRoutines &routines, IPlug
                                          QString::fromLatin1(row.caption),
                                          QString::fromLatin1(row.fileType));
         (row.type == ptImportFile ? entry->OnLoadFile : entry->OnSaveFile) = row.routine;
+        entry->AnyThread = routines.AnyThread;
         Add(std::move(entry));
     }
 }
@@ -105,6 +107,16 @@ QStringList TFileFactory::PluginFileTypes(TPluginType pluginType) const
     return types;
 }
 
+bool TFileFactory::ConvertsOnAnyThread(const QString &fileName, const TExportFile &entry) const
+{
+    if (!entry.AnyThread)
+        return false;
+    for (const auto &e : m_entries)
+        if (e->PluginType == ptImportFile && ExtensionMatches(fileName, *e) && !e->AnyThread)
+            return false;
+    return true;
+}
+
 TExportFile *TFileFactory::FindByExtension(const QString &fileName, TPluginType pluginType) const
 {
     for (const auto &entry : m_entries)
@@ -117,7 +129,17 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
                        const QString &fileName, Core::TMemManager &document, QStringList *warnings)
 {
     bool ok = false;
-    FormatOperation op(m_progress, m_prompter, m_cancel);
+    // Off the main thread: no progress or cancel (they drive widgets), questions passed over.
+    const bool mainThread = Core::IsMainThread();
+    MainThreadPrompter passOn(m_prompter, &m_workerAnswers);
+    FormatOperation op = mainThread ? FormatOperation(m_progress, m_prompter, m_cancel)
+                                    : FormatOperation({}, &passOn, {});
+    if (!mainThread && !entry.AnyThread) {
+        op.warn(entry.Caption + QStringLiteral(": this format runs on the main thread only."));
+        if (warnings)
+            *warnings += op.warnings();
+        return false;
+    }
     try {
         if (native)
             ok = native(fileName, document, op);

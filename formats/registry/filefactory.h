@@ -3,12 +3,15 @@
 // (the dialogs' own formats, then plug-in formats) stand ahead of the built-in ones, which are
 // appended after the plug-ins have loaded. Finds an entry by the file name's real extension, loads
 // through the first importer that succeeds and saves through an exporter.
-// Owned by the application object (tests make their own). Main thread only; filled at start-up and
-// not changed afterwards. The plug-in host and prompter are not owned and must outlive the factory.
+// Owned by the application object (tests make their own). Main thread only, filled at start-up and
+// not changed afterwards; LoadFile and SaveFile through AnyThread entries also on worker threads,
+// where the progress and cancel callbacks are not called and questions go to the main thread. The
+// plug-in host and prompter are not owned and must outlive the factory.
 #pragma once
 
 #include "exportfile.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -24,6 +27,8 @@ struct BuiltInRoutines
     NativeFileFunction SavePacFile, SaveRacFile, SaveScantitlingFile;
     NativeFileFunction LoadTextFile, LoadSpruceSTLFile, LoadUSFFile;
     NativeFileFunction SaveSpruceSTLFile, SaveUSFFile;
+    // The routines may run on worker threads (TExportFile::AnyThread).
+    bool AnyThread = false;
 };
 
 class TFileFactory final
@@ -70,6 +75,12 @@ public:
                   QStringList *warnings = nullptr);
 
     static bool ExtensionMatches(const QString &fileName, const TExportFile &entry);
+    // Whether LoadFile of fileName, then SaveFile with entry, may run on a worker thread: every
+    // reader LoadFile could try and the writer are AnyThread.
+    bool ConvertsOnAnyThread(const QString &fileName, const TExportFile &entry) const;
+    // Questions of formats on worker threads are asked once and their answers kept for the
+    // others; a batch forgets them when it starts.
+    void ForgetWorkerAnswers() { m_workerAnswers.clear(); }
     // The plug-in formats of one kind in list order, as file-dialog filters "Caption (*.ext)",
     // and their extensions (each once, lower case), for the Open and Save dialogs.
     QStringList PluginFileFilters(TPluginType pluginType) const;
@@ -84,6 +95,7 @@ private:
     IPluginHost *m_pluginHost = nullptr;
     FormatOperation::ProgressCallback m_progress;
     FormatOperation::CancelQuery m_cancel;
+    QHash<QString, bool> m_workerAnswers; // main thread only
 };
 
 } // namespace Mq::Formats::Registry

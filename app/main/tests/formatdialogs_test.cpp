@@ -9,7 +9,9 @@
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
+#include <app/preferences/preferences.h>
 #include <core/memmanager.h>
+#include <core/taggedtext.h>
 #include <core/widgets/progressform.h>
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
@@ -548,6 +550,116 @@ TEST(FormatDialogs, BatchProcessingNeverReplacesAnInputAndAsksBeforeReplacingAFi
                                                         "replace it?"));
     EXPECT_FALSE(run.prompts.asked()[1].text.contains(QStringLiteral("Not converted")));
     EXPECT_EQ(run.prompts.unanswered(), 1);
+}
+
+// A PAC file batched to PAC keeps its cue words: cues typed or imported off the frame grid, the
+// last milliseconds of a second among them, are saved so that reading the file changes nothing.
+TEST(FormatDialogs, BatchProcessingPacToPacKeepsEveryCueWord)
+{
+    EditorRun run;
+    run.fill(40);
+    Mq::Core::TMemManager &doc = run.document();
+    for (int i = 0; i < doc.Count(); ++i) {
+        Mq::Core::MQText t = doc.At(i);
+        t.InCue = 60000 * i + 959 + i;
+        t.OutCue = t.InCue + 1500 + 7 * i;
+        doc.Put(i, t);
+    }
+    run.window().Files().documentLoaded();
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    const QString pac = run.saveAs(QStringLiteral("in/film.pac"));
+    run.prompts.clear();
+
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseFiles = [&](const QString &, const QString &) { return QStringList{pac}; };
+    QStringList results;
+    QTimer::singleShot(0, form, [&] {
+        form->AddFilesButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        for (int i = 0; i < format->count(); ++i)
+            if (format->itemText(i).contains(QStringLiteral("(.pac)")))
+                format->setCurrentIndex(i);
+        form->OutputDirectory()->setText(work.filePath(QStringLiteral("out")));
+        form->OkButton()->click();
+        for (int i = 0; i < form->ResultsListBox()->count(); ++i)
+            results << form->ResultsListBox()->item(i)->text();
+        form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results[0].startsWith(QStringLiteral("Converted: "))) << results[0].toStdString();
+    const QByteArray before = contents(pac);
+    const QByteArray after = contents(work.filePath(QStringLiteral("out/film.pac")));
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (qsizetype k = 0; k < before.size(); ++k)
+        changed += before[k] != after[k];
+    EXPECT_EQ(changed, 0);
+}
+
+// The batch converts on worker threads; a question a format asks there comes to the subtitler as
+// any other, and the answer holds: PU2000 PAC with colours asks to switch to PU2020, and Yes
+// writes every file's colours and keeps the choice.
+TEST(FormatDialogs, BatchProcessingAsksAFormatsQuestionAndKeepsTheAnswer)
+{
+    EditorRun run;
+    run.fill(3);
+    Mq::Core::TMemManager &doc = run.document();
+    Mq::Core::MQText coloured = doc.At(1);
+    coloured.Lines[11] = Mq::Core::TagMarker(0) + QStringLiteral("red words");
+    coloured.Tags = {QStringLiteral("font color=\"#FF0000\"")};
+    doc.Put(1, coloured);
+    run.window().Files().documentLoaded();
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    QStringList inputs;
+    for (int i = 0; i < 6; ++i)
+        inputs << run.saveAs(QStringLiteral("in/film%1.usf").arg(i));
+    run.app->preferences().PU2020Format = false;
+    run.prompts.clear();
+    run.prompts.queue(Button::Yes);
+
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseFiles = [&](const QString &, const QString &) { return inputs; };
+    QStringList results;
+    QTimer::singleShot(0, form, [&] {
+        form->AddFilesButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        for (int i = 0; i < format->count(); ++i)
+            if (format->itemText(i).contains(QStringLiteral("(.pac)")))
+                format->setCurrentIndex(i);
+        form->OutputDirectory()->setText(work.filePath(QStringLiteral("out")));
+        form->OkButton()->click();
+        for (int i = 0; i < form->ResultsListBox()->count(); ++i)
+            results << form->ResultsListBox()->item(i)->text();
+        if (form->isVisible())
+            form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+
+    ASSERT_EQ(results.size(), inputs.size());
+    for (qsizetype i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(results[i].startsWith(QStringLiteral("Converted: ") + inputs[i]))
+            << results[i].toStdString();
+    // Asked once, though the files are written side by side.
+    ASSERT_EQ(run.prompts.asked().size(), 1);
+    EXPECT_TRUE(run.prompts.asked().first().text.startsWith(
+        QStringLiteral("Colors will not be saved unless PU2020")));
+    EXPECT_TRUE(run.app->preferences().PU2020Format);
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        run.open(work.filePath(QStringLiteral("out/film%1.pac").arg(i)));
+        ASSERT_GE(run.document().Count(), 2);
+        EXPECT_EQ(run.document().At(1).Tags.size(), 1);
+    }
 }
 
 TEST(FormatDialogs, APluginPagesShowFunctionRunsWhenItsPageIsShown)

@@ -10,6 +10,7 @@
 #include <app/mainwindow/session.h>
 #include <app/overview/widgets/overviewlist.h>
 #include <core/memmanager.h>
+#include <core/taggedtext.h>
 #include <core/timecode.h>
 #include <formats/print/widgets/printform.h>
 
@@ -216,6 +217,68 @@ TEST_F(Printing, PrintPreviewShowsThePrintedPages)
     editor.trigger("FilePrintPreview");
     EXPECT_EQ(previewPages, pages);
     EXPECT_EQ(leftMargin, 500);
+}
+
+// A row far wider than the page, with a colour and italics, and a word longer than the text
+// column are printed whole inside the column: every word between the left margin and the cue
+// column, none cut at the paper's edge.
+TEST_F(Printing, RowsWiderThanThePageWrapInsideTheTextColumn)
+{
+    QStringList words;
+    for (int k = 0; k < 60; ++k)
+        words << QStringLiteral("wide%1").arg(k);
+    const QString longWord = QStringLiteral("long") + QString(300, QLatin1Char('o'));
+    Mq::Core::MQText t = Mq::Core::InitMQText();
+    t.Lines[10] = words.mid(0, 30).join(QLatin1Char(' ')) + QStringLiteral(" ") +
+                  Mq::Core::TagMarker(0) + QStringLiteral("<") +
+                  words.mid(30).join(QLatin1Char(' ')) + QStringLiteral(">");
+    t.Lines[11] = longWord;
+    t.Alignment[10] = Mq::Core::subCenter;
+    t.Alignment[11] = Mq::Core::subRight;
+    t.Tags << QStringLiteral("font color=\"#0000FF\"");
+    t.InCue = 5000;
+    t.OutCue = 6000;
+    editor.document().Put(5, t);
+
+    const QString pdf = editor.work.filePath(QStringLiteral("wide.pdf"));
+    int dpi = 0, right = 0;
+    whenShown("TPrintForm", [&](QWidget &w) {
+        dpi = static_cast<TPrintForm &>(w).Printer().resolution();
+        right = static_cast<TPrintForm &>(w).RightIndentEdit()->value();
+    });
+    printToPdf(pdf);
+    ASSERT_GT(dpi, 0);
+
+    // Word boxes in points: <page width=".." ...> and <word xMin=".." xMax="..">text</word>.
+    const QString boxes =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const double pageWidth = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\""))
+                                 .match(boxes)
+                                 .captured(1)
+                                 .toDouble();
+    ASSERT_GT(pageWidth, 0) << boxes.toStdString();
+    const double leftLimit = 500.0 * 72 / dpi, rightLimit = pageWidth - right * 72.0 / dpi;
+    const double cueLeft = [&] {
+        const QRegularExpression cue(
+            QStringLiteral("xMin=\"([0-9.]+)\"[^>]*>%1<").arg(Mq::Core::MilisecToString(5000)));
+        return cue.match(boxes).captured(1).toDouble();
+    }();
+    ASSERT_GT(cueLeft, 0) << boxes.toStdString();
+    QString printed;
+    QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        const QString text = m.captured(3);
+        if (!text.startsWith(QStringLiteral("wide")) && !text.startsWith(QStringLiteral("lo")) &&
+            !text.startsWith(QStringLiteral("ooo")))
+            continue; // the other subtitles, the cues and the numbers
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(m.captured(1).toDouble(), leftLimit - 0.5);
+        EXPECT_LE(m.captured(2).toDouble(), std::min(rightLimit, cueLeft) + 0.5);
+        printed += text;
+    }
+    EXPECT_EQ(printed.toStdString(), (words.join(QString()) + longWord).toStdString());
 }
 
 // Rows selected in the overview list: the print dialog offers the selection, and choosing it

@@ -11,6 +11,9 @@
 
 #include <QRandomGenerator>
 
+#include <array>
+#include <cmath>
+
 using namespace Mq::Formats::Broadcast;
 using namespace Mq::Formats::Broadcast::Test;
 using Mq::Core::MQText;
@@ -529,4 +532,64 @@ TEST(BroadcastCancel, EachReaderStopsAtTheReportThatSawTheCancel)
         EXPECT_TRUE(pac.routines.Warnings().isEmpty())
             << pac.routines.Warnings().join('\n').toStdString();
     }
+}
+
+namespace {
+
+// The four cue words of every block of a file the writer made: in (hours x 100 + minutes,
+// seconds x 100 + frames), then out.
+QList<std::array<uint16_t, 4>> cueWordsOf(const QByteArray &file)
+{
+    QList<std::array<uint16_t, 4>> words;
+    auto word = [&](qsizetype at) {
+        return uint16_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8);
+    };
+    for (qsizetype at = Header.size(); at + 13 <= file.size() - Trailer.size();) {
+        words.append({word(at + 3), word(at + 5), word(at + 7), word(at + 9)});
+        at += 13 + word(at + 11) + 1; // the block, then the 0x00 between blocks
+    }
+    return words;
+}
+
+} // namespace
+
+// Cues that are not on a frame start (from a text format, or typed at another rate) are written
+// at the nearest frame, and a time in the last half frame of a second is the next second's frame
+// 0: a frame field of the rate itself (00:00:00:25 at 25 fps) reads back as the next second, so
+// a save of the file read would change its cue words. Every rate, every frame of a second, the
+// edges of seconds, minutes and hours.
+TEST(PacCues, SavingAFileReadBackWritesTheSameCueWordsAtEveryRate)
+{
+    const double before = Mq::Core::GetFrameRate();
+    for (const double rate : {23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94, 60.0}) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(Mq::Core::SetFrameRate(rate));
+        QList<int32_t> cues;
+        for (int frame = 0; frame < int(std::ceil(rate)); ++frame)
+            cues << 7000 + Mq::Core::FramesToMs(frame);
+        for (int32_t ms = 960; ms < 1000; ms += 3)
+            cues << 12000 + ms;
+        cues << 59999 << 3599999 << 3599990 << 36000000 - 1 << 0 << -1;
+        QList<MQText> texts;
+        for (qsizetype k = 0; k + 1 < cues.size(); k += 2)
+            texts << subtitle({{12, QStringLiteral("cue %1").arg(k)}}, cues[k], cues[k + 1]);
+        Pac pac;
+        const QByteArray first = pac.write(texts);
+        for (const auto &words : cueWordsOf(first))
+            for (const int second : {1, 3})
+                if (words[size_t(second) - 1] != 0xFFFF)
+                    EXPECT_LT(words[size_t(second)] % 100, rate)
+                        << words[size_t(second) - 1] << " " << words[size_t(second)];
+
+        ASSERT_TRUE(pac.routines.ReadPac(first));
+        ASSERT_EQ(pac.doc.Count(), texts.size());
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            const int32_t in = texts[k].InCue, back = pac.doc.At(int(k)).InCue;
+            EXPECT_LE(std::abs(back - in), 1000 / rate / 2 + 1) << in << " read as " << back;
+        }
+        QByteArray again;
+        ASSERT_TRUE(pac.routines.WritePac(again));
+        EXPECT_EQ(Hex(again), Hex(first));
+    }
+    Mq::Core::SetFrameRate(before);
 }

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -55,9 +56,11 @@ QStringList registryNames(const Registry::TFileFactory &factory)
 
 struct TextFormats
 {
-    TextFormats()
+    // anyThread: the routines may run on a batch's worker threads.
+    explicit TextFormats(bool anyThread = false)
     {
         Registry::BuiltInRoutines routines;
+        routines.AnyThread = anyThread;
         TextRoutines::AddTextFormatRoutines(routines,
                                             [] { return TextRoutines::TextFormatSettings{}; });
         factory.RegisterBuiltInFormats(routines, nullptr);
@@ -327,6 +330,70 @@ TEST(BatchFileConvertForm, StopLeavesTheWindowAndItsListAndOkCannotStartASecondR
     EXPECT_EQ(items(f.form.FilesListBox()), listed);
     EXPECT_TRUE(f.form.OkButton()->isEnabled());
     EXPECT_TRUE(f.prompts.asked().isEmpty());
+}
+
+// Files converted side by side on worker threads: Stop ends the run with the files in hand, each
+// result in file order with its output written, nothing written for the files after; the window
+// is ready for a second run, which converts them all (replacing the first run's outputs with
+// consent).
+TEST(BatchFileConvertForm, StopDuringAConversionOnEveryCoreLeavesTheWindowReadyForAnotherRun)
+{
+    TextFormats formats(true);
+    Platform::Prompts::TestPrompts prompts;
+    QTemporaryDir in, out;
+    QStringList files;
+    for (int i = 0; i < 40; ++i) {
+        files << QDir(in.path()).filePath(QStringLiteral("film%1.usf").arg(i, 2, 10, QChar('0')));
+        formats.write(files.last(), 200);
+    }
+    TBatchFileConvertForm form(formats.factory, prompts);
+    form.ChooseFiles = [&](const QString &, const QString &) { return files; };
+    form.SetPreferences({false, out.path()});
+    form.show();
+    form.AddFilesButton()->click();
+    form.SubtitleOutputFormatCombo()->setCurrentIndex(form.SubtitleOutputFormatCombo()->findText(
+        QStringLiteral("Spruce DVD subtitle format file (.stl)")));
+    struct Stopper final : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && watched->objectName() == "Progress")
+                static_cast<Core::Widgets::TProgressForm *>(watched)->AbortButton()->click();
+            return false;
+        }
+    } stopper;
+    qApp->installEventFilter(&stopper);
+    form.OkButton()->click();
+    qApp->removeEventFilter(&stopper);
+
+    const QList<Batch::BatchFileResult> first = form.LastResults();
+    ASSERT_GE(first.size(), 1);
+    ASSERT_LT(first.size(), files.size());
+    qsizetype previous = -1;
+    QSet<QString> reported;
+    for (const Batch::BatchFileResult &r : first) {
+        const qsizetype at = files.indexOf(r.input);
+        EXPECT_GT(at, previous) << "results in file order";
+        previous = at;
+        EXPECT_TRUE(r.converted) << r.messages.join(' ').toStdString();
+        reported << r.input;
+    }
+    for (const QString &file : files)
+        EXPECT_EQ(QFile::exists(Batch::BatchOutputName(out.path(), file, QStringLiteral("stl"))),
+                  reported.contains(file))
+            << file.toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.OkButton()->isEnabled());
+    EXPECT_EQ(items(form.FilesListBox()), files);
+
+    prompts.queue(Platform::Prompts::Button::YesToAll);
+    form.OkButton()->click();
+    ASSERT_EQ(form.LastResults().size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(form.LastResults()[i].input, files[i]);
+        EXPECT_TRUE(form.LastResults()[i].converted);
+    }
+    EXPECT_EQ(prompts.asked().size(), 1); // replacing the first run's outputs, for all files
 }
 
 TEST(BatchFileConvertForm, ClosesWhenEveryFileConvertedAndRefusesAMissingFolder)

@@ -8,7 +8,11 @@
 #include <core/textdraw/taggeddraw.h>
 #include <formats/print/printlayout.h>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace Mq::Formats::Print;
 using Mq::Core::DrawnPiece;
@@ -163,16 +167,101 @@ TEST(PrintLayout, RowsNumbersAndCuesTakeTheirPlaces)
     }
 }
 
-TEST(PrintLayout, RowWiderThanThePageIsPlacedByThePageWidthLessTheGutter)
+// The rows of one printed subtitle: the pieces drawn at each y, joined, and their extent.
+struct PrintedRow
 {
-    TMemManager doc;
-    fill(doc, {subtitle({QString(150, QLatin1Char('w'))}, 2)});
-    FakePage page(QRect(0, 0, 1000, 2000));
-    PrintOptions o = margins();
-    o.gutterSize = 8;
-    ASSERT_TRUE(PrintSubtitles(doc, 0, 0, o, page));
-    ASSERT_EQ(page.pieces().size(), 1);
-    EXPECT_EQ(page.pieces()[0].x, (1000 - 100 - (1000 - 8)) / 2);
+    int y = 0;
+    int left = 0, right = 0;
+    QString text;
+    // Every character drawn, with its colour and italic state.
+    QList<std::tuple<QChar, QColor, bool>> looks;
+};
+
+QList<PrintedRow> printedRows(const QList<DrawnPiece> &pieces, int textLeft)
+{
+    QList<PrintedRow> rows;
+    for (const DrawnPiece &p : pieces) {
+        // Not the number nor a cue.
+        if (p.x < textLeft ||
+            QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:")).match(p.text).hasMatch())
+            continue;
+        if (rows.isEmpty() || rows.back().y != p.y)
+            rows.append({p.y, p.x, p.x, {}, {}});
+        PrintedRow &row = rows.back();
+        row.text += p.text;
+        row.right = p.x + int(p.text.size()) * FixedTextCanvas::CharWidth;
+        for (const QChar ch : p.text)
+            if (!ch.isSpace())
+                row.looks.append({ch, p.color, p.italic});
+    }
+    return rows;
+}
+
+// A row far wider than the text column is wrapped inside it: the column runs from the "MMMM"
+// indent after the left margin to the cue column. Breaks fall at blanks, between ideographs, and
+// inside a word only when the word alone is wider than the column; the printed characters keep
+// the colour and italics they have on a page wide enough for the row.
+TEST(PrintLayout, RowsWiderThanTheColumnWrapInsideIt)
+{
+    const QString tag = Mq::Core::TagMarker(0);
+    // Page 1000 wide, margins 100: the column is 140..790 (65 characters) beside cues 110 wide.
+    const int columnLeft = 100 + 40, columnRight = 1000 - 100 - 110;
+    struct Case
+    {
+        const char *what;
+        QString row;
+        uint8_t justification;
+        bool wordsWhole; // every break at a blank
+    };
+    QString words;
+    for (int k = 0; k < 40; ++k)
+        words += QStringLiteral("word%1 ").arg(k);
+    words.chop(1);
+    const QString cjk = QString(150, QChar(0x5B57)) + QStringLiteral("\u3002"); // 字…。
+    const QList<Case> cases{
+        {"words, left", words, 1, true},
+        {"words, centred", words, 2, true},
+        {"words, right", words, 3, true},
+        {"colour and italics across the breaks",
+         QStringLiteral("plain start ") + tag + QStringLiteral("blue <italic ") + words +
+             QStringLiteral("> upright end"),
+         1, true},
+        {"ideographs without blanks, centred", QStringLiteral("<") + tag + cjk, 2, false},
+        {"a word longer than the column",
+         QStringLiteral("short ") + QString(200, 'x') + QStringLiteral(" tail"), 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MQText t = subtitle({c.row}, c.justification);
+        t.Tags << QStringLiteral("font color=\"#0000FF\"");
+        TMemManager doc;
+        fill(doc, {t, subtitle({"next"})});
+        FakePage page(QRect(0, 0, 1000, 20000));
+        ASSERT_TRUE(PrintSubtitles(doc, 0, 1, margins(true, true), page));
+        const QList<PrintedRow> rows = printedRows(page.pieces().mid(3), columnLeft);
+        ASSERT_GE(rows.size(), 3);
+        QString joined;
+        QList<std::tuple<QChar, QColor, bool>> looks;
+        for (qsizetype r = 0; r < rows.size() - 1; ++r) {
+            SCOPED_TRACE(rows[r].text.toStdString());
+            EXPECT_EQ(rows[r].y, 50 + int(r) * H);
+            EXPECT_GE(rows[r].left, columnLeft);
+            EXPECT_LE(rows[r].right, columnRight);
+            joined += (r ? QStringLiteral(" ") : QString()) + rows[r].text;
+            looks += rows[r].looks;
+        }
+        // The next subtitle comes below the wrapped rows.
+        EXPECT_EQ(rows.back().text, QStringLiteral("next"));
+        EXPECT_EQ(rows.back().y, rows[rows.size() - 2].y + 2 * H);
+
+        FakePage wide(QRect(0, 0, 100000, 2000));
+        ASSERT_TRUE(PrintSubtitles(doc, 0, 0, margins(true, true), wide));
+        const QList<PrintedRow> unwrapped = printedRows(wide.pieces().mid(3), columnLeft);
+        ASSERT_EQ(unwrapped.size(), 1);
+        EXPECT_EQ(looks, unwrapped[0].looks);
+        if (c.wordsWhole)
+            EXPECT_EQ(joined, unwrapped[0].text);
+    }
 }
 
 // A page of rows 50..250: two three-row blocks of cues and two rows fit, the third goes over.

@@ -143,7 +143,6 @@ PrintOptions TPrintForm::Options() const
     o.rightMargin = m_right->value();
     o.topMargin = m_top->value();
     o.bottomMargin = m_bottom->value();
-    o.gutterSize = m_gutterSize;
     return o;
 }
 

@@ -6,7 +6,7 @@
 // the same pages in the print preview window.
 //
 // The main window hands over, before each showing: the settings store, the document, the printer
-// font, the job title, the selection and the gutter; none is owned, and each must outlive the
+// font, the job title and the selection; none is owned, and each must outlive the
 // showing. GUI thread only.
 #pragma once
 
@@ -49,7 +49,6 @@ public:
     void SetTitle(const QString &title);
     // The first and last selected subtitle indexes, -1 when nothing is selected.
     void SetSelection(int first, int last);
-    void SetGutterSize(int gutter) { m_gutterSize = gutter; }
 
     // The print run: the print dialog, then the chosen subtitles. False when the dialog was
     // cancelled or printing failed (the failure is shown).
@@ -92,7 +91,6 @@ private:
     const Core::TMemManager *m_document = nullptr;
     QFont m_font;
     int m_first = -1, m_last = -1;
-    int m_gutterSize = 4;
     bool m_selectionOffered = false;
 
     QLabel *m_fontName = nullptr;
