@@ -122,6 +122,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
                                              m_services.prompts, m_services.preferences,
                                              m_services.store, m_services.fileDialogs);
+    m_files->SetProgressBar(m_progress);
     connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {

@@ -630,12 +630,25 @@ void FileCommands::HandleGeneralWarnings(const QString &title, const QStringList
     m_balloon->showAt(at, title, lines);
 }
 
+void FileCommands::SetProgressBar(QProgressBar *bar)
+{
+    m_progressBar = bar;
+}
+
 void FileCommands::FileStatusCallBackProc(int value)
 {
     value = std::clamp(value, 0, 100);
+    if (value != 0 && (value == m_lastProgressValue ||
+                       (m_lastProgress.isValid() && m_lastProgress.elapsed() < ProgressIntervalMs)))
+        return;
+    m_lastProgressValue = value;
+    if (value == 0)
+        m_lastProgress.invalidate();
+    else
+        m_lastProgress.start();
     QWidget *w = window();
-    if (auto *bar = w ? w->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")) : nullptr)
-        bar->setValue(value);
+    if (m_progressBar)
+        m_progressBar->setValue(value);
     if (value == 0) {
         delete m_progress;
         return;
