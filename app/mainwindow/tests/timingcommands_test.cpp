@@ -530,3 +530,44 @@ TEST(CueBoxes, AWrongCueIsReportedOnceHoweverTheBoxIsLeft)
         EXPECT_EQ(asked, QStringList{"Invalid timecode entered!"}) << key;
     }
 }
+
+// The minimum interval (two frames here) at its boundaries, grabbed with the keys in display mode:
+// an in cue grabbed closer than it after the previous out cue pulls that out cue back to leave
+// exactly the interval; at it or beyond, the out cue stays. The override grab (Ctrl) re-times a
+// subtitle that has cues and also chains an in cue less than five frames above the interval onto
+// it. Live timing has no minimum-duration rule: only the global check reads that preference.
+TEST(DisplayMode, GrabsKeepTheMinimumIntervalAtItsBoundaries)
+{
+    constexpr int32_t frame = 40, out = 3000;
+    const struct
+    {
+        bool override; // Ctrl+Enter on a timed subtitle, else Enter on an untimed one
+        int gap;       // frames from the previous out cue to the grab
+        int32_t previousOut, in;
+    } rows[] = {
+        {false, 1, out - frame, out + frame}, // one frame under: the out cue gives way
+        {false, 2, out, out + 2 * frame},     // exactly the interval
+        {false, 3, out, out + 3 * frame},     // one frame over
+        {true, 1, out - frame, out + frame},  {true, 2, out, out + 2 * frame},
+        {true, 6, out, out + 2 * frame}, // four frames above the interval: chained onto it
+        {true, 7, out, out + 7 * frame}, // five above: where it was grabbed
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << (r.override ? "override, gap " : "gap ") << r.gap);
+        TimingWindow w(3);
+        w.doc().InsertTime(0, 1000, false, 1);
+        w.doc().InsertTime(0, out, false, 0);
+        if (r.override) {
+            w.doc().InsertTime(1, 5000, false, 1);
+            w.doc().InsertTime(1, 6000, false, 0);
+        }
+        w.f.window->ShowFirstDocument();
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        ASSERT_TRUE(w.f.window->Modes().DisplayMode);
+        w.tickAt(out + r.gap * frame);
+        w.key(Qt::Key_Return, r.override ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(w.doc().At(0).OutCue, r.previousOut);
+        EXPECT_EQ(w.doc().At(1).InCue, r.in);
+        EXPECT_EQ(w.doc().At(0).InCue, 1000);
+    }
+}
