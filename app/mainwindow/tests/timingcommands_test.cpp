@@ -571,3 +571,44 @@ TEST(DisplayMode, GrabsKeepTheMinimumIntervalAtItsBoundaries)
         EXPECT_EQ(w.doc().At(0).InCue, 1000);
     }
 }
+
+// The cue and timing commands work on what the subtitler has typed and not yet left: the editor's
+// text and the in cue typed into its box reach the document with the command, and the cue the
+// command sets is not overwritten by the box's old value when the editor is stored after it.
+TEST(CueCommands, EachCommandStoresWhatWasTypedAndKeepsTheCueItSet)
+{
+    const struct
+    {
+        CommandId command;
+        int32_t previousOut, in, out, nextIn;
+    } rows[] = {
+        {Cmd::FormatDeleteCurrentCues, 3000, -1, -1, 8000},
+        {Cmd::FormatCaptureOutIncue, 3000, 5000, 7000, 7080},
+        {Cmd::FormatFitOutToInCue, 4920, 5000, 6000, 8000},
+        {Cmd::FormatFitNextInToOutCue, 3000, 5000, 6000, 6080},
+        {Cmd::EditModesDisplayMode, 3000, 5000, 6000, 8000},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.command.name);
+        TimingWindow w(3);
+        const int32_t cues[3][2] = {{1000, 3000}, {4000, 6000}, {8000, 9000}};
+        for (int i = 0; i < 3; ++i) {
+            w.doc().InsertTime(i, cues[i][0], false, 1);
+            w.doc().InsertTime(i, cues[i][1], false, 0);
+        }
+        w.f.window->ShowFirstDocument();
+        w.f.window->GoToSubtitle(1);
+        w.f.window->StageArea().editor()->SetLines(QStringList(11) << QStringLiteral("typed"));
+        w.box(1)->SetText(QStringLiteral("00:00:05:00"));
+        w.board.set(7000);
+        w.action(r.command)->trigger();
+        EXPECT_EQ(w.doc().GetCurrent(), 1);
+        EXPECT_EQ(w.doc().At(1).Lines[11], QStringLiteral("typed"));
+        EXPECT_EQ(w.doc().At(0).OutCue, r.previousOut);
+        EXPECT_EQ(w.doc().At(1).InCue, r.in);
+        EXPECT_EQ(w.doc().At(1).OutCue, r.out);
+        EXPECT_EQ(w.doc().At(2).InCue, r.nextIn);
+        EXPECT_EQ(w.doc().At(0).InCue, 1000);
+        EXPECT_EQ(w.doc().At(2).OutCue, 9000);
+    }
+}
