@@ -132,7 +132,7 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     SetCaptureFileName(m_settings.captureFile);
     engine.setVideoResizing(m_settings.ResizingMode());
     engine.SetVolume(m_settings.volume);
-    engine.SetBalance(-m_settings.balance);
+    engine.SetBalance(m_settings.balance);
     engine.SetVideoQuality(m_settings.quality);
     if (m_captureDevicePresent) {
         engine.SetCaptureDeviceName(device);
