@@ -638,18 +638,19 @@ void FileCommands::SetProgressBar(QProgressBar *bar)
 void FileCommands::FileStatusCallBackProc(int value)
 {
     value = std::clamp(value, 0, 100);
-    if (value != 0 && (value == m_lastProgressValue ||
-                       (m_lastProgress.isValid() && m_lastProgress.elapsed() < ProgressIntervalMs)))
+    if (value != 0 && value == m_lastProgressValue)
         return;
     m_lastProgressValue = value;
-    if (value == 0)
-        m_lastProgress.invalidate();
-    else
+    // The bar repaints at once: at most every ProgressIntervalMs. The dialog below takes every
+    // change, since its Cancel is seen only while it handles events.
+    if (value == 0 || !m_lastProgress.isValid() || m_lastProgress.elapsed() >= ProgressIntervalMs) {
+        if (m_progressBar)
+            m_progressBar->setValue(value);
         m_lastProgress.start();
+    }
     QWidget *w = window();
-    if (m_progressBar)
-        m_progressBar->setValue(value);
     if (value == 0) {
+        m_lastProgress.invalidate();
         delete m_progress;
         return;
     }

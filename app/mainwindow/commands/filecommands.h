@@ -102,8 +102,9 @@ public:
     // Cancel once the read is expected to last longer than ProgressDelayMs; a click on Cancel
     // cancels the read (see ReadCancelRequested) and it reports "Reading was cancelled". The
     // formats' and the plug-in factory's callback.
-    // Readers report after every subtitle: a change is shown at most every ProgressIntervalMs
-    // (the end, 0, always), so the reports cost nothing beside the read.
+    // Readers report after every subtitle: only a changed value is shown, on the status bar at
+    // most every ProgressIntervalMs (the end, 0, always), so the reports cost nothing beside the
+    // read.
     void FileStatusCallBackProc(int value);
     // The status bar's ProgressBar1.
     void SetProgressBar(QProgressBar *bar);
