@@ -44,6 +44,7 @@
 #include <editing/check/correctitalic.h>
 #include <editing/check/linelength.h>
 #include <editing/check/marrowquillcheck.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 #include <platform/wordproc/widgets/builtinwordprocessor.h>
 
@@ -121,6 +122,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
                                              m_services.prompts, m_services.preferences,
                                              m_services.store, m_services.fileDialogs);
+    m_files->SetProgressBar(m_progress);
     connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
@@ -237,13 +239,18 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_stage->editor()->widget()->installEventFilter(this);
     wireCueBoxes();
     // Help topics by area (the help folder's context table); F1 finds the nearest one.
-    setProperty("helpContext", 100);
-    m_overviewDock->setProperty("helpContext", 200);
-    m_notesDock->setProperty("helpContext", 600);
+    namespace Help = Platform::Help;
+    Help::setTopic(this, Help::TopicEditor);
+    Help::setTopic(m_overviewDock, Help::TopicOverview);
+    Help::setTopic(m_notesDock, Help::TopicNotes);
     for (IEditorControl *box : m_stage->previewBoxes())
-        box->widget()->setProperty("helpContext", 300);
-    video->setProperty("helpContext", 400);
-    m_stage->runningbar()->setProperty("helpContext", 500);
+        Help::setTopic(box->widget(), Help::TopicPreview);
+    Help::setTopic(video, Help::TopicVideo);
+    Help::setTopic(m_stage->runningbar(), Help::TopicTimeBar);
+    // The cue boxes, the running time and the duration box.
+    for (Core::Widgets::TTCEdit *box : m_stage->cueBoxes())
+        Help::setTopic(box, Help::TopicCueBoxes);
+    Help::setTopic(m_stage->durationBox(), Help::TopicCueBoxes);
     // The least size the layout rules allow (WMWindowPosChanging).
     setMinimumSize(store.MylistboxWidth + 300,
                    style()->pixelMetric(QStyle::PM_TitleBarHeight) + 220);

@@ -102,10 +102,14 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     // Capture is driven only for a configured device whose name contains "ATI".
     if (!device.contains(QLatin1String("ATI")))
         device.clear();
-    for (const Media::CaptureSource &source : Media::VideoCaptureSources()) {
-        if (!device.isEmpty() && source.name.contains(device)) {
-            device = source.name;
-            Core::LogLine(QStringLiteral("Videodevice found! ") + device);
+    // Listing the devices loads the capture libraries and asks every video device: only when
+    // there is a device to find.
+    if (!device.isEmpty()) {
+        for (const Media::CaptureSource &source : Media::VideoCaptureSources()) {
+            if (source.name.contains(device)) {
+                device = source.name;
+                Core::LogLine(QStringLiteral("Videodevice found! ") + device);
+            }
         }
     }
     m_captureDevicePresent = !device.isEmpty();
@@ -128,7 +132,7 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     SetCaptureFileName(m_settings.captureFile);
     engine.setVideoResizing(m_settings.ResizingMode());
     engine.SetVolume(m_settings.volume);
-    engine.SetBalance(-m_settings.balance);
+    engine.SetBalance(m_settings.balance);
     engine.SetVideoQuality(m_settings.quality);
     if (m_captureDevicePresent) {
         engine.SetCaptureDeviceName(device);

@@ -37,9 +37,10 @@ void TVideoHandler::SetVolume(int volume)
 void TVideoHandler::SetBalance(int balance)
 {
     m_settings.balance = balance;
-    // The engine counts the other way round.
+    // The engine turns the right channel down for negative values: towards "Left" the sound is
+    // heard on the left.
     if (m_engine)
-        m_engine->SetBalance(-balance);
+        m_engine->SetBalance(balance);
 }
 
 void TVideoHandler::SetQuality(int quality)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capturedevices.h"
 
+#include "avdevicelib.h"
 #include "v4l2io.h"
 
 extern "C" {
@@ -54,13 +55,12 @@ CaptureSource testAudio()
 // The sources libavdevice lists for an input, named "description (device)".
 void appendListed(std::vector<CaptureSource> &list, const char *formatName)
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] { avdevice_register_all(); });
+    if (!AvDevice::registerAll())
+        return;
     const AVInputFormat *format = av_find_input_format(formatName);
     AVDeviceInfoList *devices = nullptr;
-    if (!format || avdevice_list_input_sources(format, nullptr, nullptr, &devices) < 0 ||
-        !devices) {
-        avdevice_free_list_devices(&devices);
+    if (!format || AvDevice::listInputSources(format, &devices) < 0 || !devices) {
+        AvDevice::freeList(&devices);
         return;
     }
     const bool v4l2 = qstrcmp(formatName, "video4linux2") == 0;
@@ -80,7 +80,7 @@ void appendListed(std::vector<CaptureSource> &list, const char *formatName)
         }
         list.push_back(source);
     }
-    avdevice_free_list_devices(&devices);
+    AvDevice::freeList(&devices);
 }
 
 } // namespace

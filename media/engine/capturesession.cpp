@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capturesession.h"
 
+#include "avdevicelib.h"
 #include "capturestamper.h"
 #include "framesink.h"
 #include "recorder.h"
 
 extern "C" {
-#include <libavdevice/avdevice.h>
+#include <libavformat/avformat.h>
 }
 
 #include <QFile>
@@ -38,8 +39,7 @@ bool openInput(const QString &format, const QByteArray &url, AVDictionary *optio
                AVMediaType type, std::atomic<bool> *stop, AVFormatContext *&input,
                AvCodecContextPtr &decoder, int &stream, QString &why)
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] { avdevice_register_all(); });
+    AvDevice::registerAll();
     const AVInputFormat *inputFormat = av_find_input_format(format.toUtf8().constData());
     if (!inputFormat) {
         av_dict_free(&options);

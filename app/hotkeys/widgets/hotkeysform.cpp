@@ -4,6 +4,7 @@
 #include <app/hotkeys/hotkeys.h>
 #include <app/hotkeys/shortcuttext.h>
 #include <core/logging.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QDialogButtonBox>
@@ -68,6 +69,7 @@ THotkeys::THotkeys(HotkeyConfig &config, Platform::Prompts::Prompts &prompts, QW
 {
     setObjectName(QStringLiteral("Hotkeys"));
     setWindowTitle(QStringLiteral("Keyboard configuration - hotkeys"));
+    Platform::Help::setTopic(this, Platform::Help::TopicHotkeys);
     m_groups->setObjectName(QStringLiteral("MenuGroups"));
     m_items->setObjectName(QStringLiteral("MenuItems"));
     m_items->setHeaderLabels({QStringLiteral("Command"), QStringLiteral("Shortcut")});

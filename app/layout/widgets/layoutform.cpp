@@ -3,6 +3,7 @@
 
 #include <core/settings/registrymanager.h>
 #include <editing/widgets/subtitlecontrol.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QCheckBox>
@@ -92,6 +93,7 @@ TLayoutForm::TLayoutForm(LayoutSettings &settings, Core::TRegistryManager &store
 {
     setObjectName(QStringLiteral("LayoutForm"));
     setWindowTitle(QStringLiteral("Layout"));
+    Platform::Help::setTopic(this, Platform::Help::TopicLayout);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 

@@ -3,11 +3,11 @@
 // line, as "Marrowquill -nologo film.pac" does it (offscreen, settings in a temporary folder), the
 // overview list shown with one row per subtitle (goal for 10,000: under 400 ms).
 #include "../application.h"
+#include "benchfiles.h"
 
 #include <app/mainwindow/mainwindow.h>
 #include <app/overview/widgets/overviewlist.h>
 #include <core/memmanager.h>
-#include <formats/broadcast/fileroutines.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -16,31 +16,12 @@
 
 namespace {
 
-QString makePac(const QString &folder, int count)
-{
-    Mq::Core::TMemManager doc;
-    doc.SetCount(count + 1);
-    for (int i = 1; i <= count; ++i) {
-        Mq::Core::MQText t = Mq::Core::InitMQText();
-        t.Lines[10] = QStringLiteral("Subtitle number %1 with a first line").arg(i);
-        t.Lines[11] = QStringLiteral("and a second line of ordinary length");
-        t.InCue = i * 3000;
-        t.OutCue = i * 3000 + 2000;
-        doc.Put(i, t);
-    }
-    Mq::Formats::Broadcast::TFileRoutines routines(&doc, {});
-    const QString file = folder + QStringLiteral("/film.pac");
-    if (!routines.SavePacFile(file))
-        return {};
-    return file;
-}
-
 void BM_StartupToShownWindow(benchmark::State &state)
 {
     QTemporaryDir dir;
     qputenv("MARROWQUILL_REGISTRY_DIR", (dir.path() + "/registry").toLocal8Bit());
     const int count = int(state.range(0));
-    const QString file = makePac(dir.path(), count);
+    const QString file = Mq::App::Bench::makePac(dir.path(), count);
     if (file.isEmpty()) {
         state.SkipWithError("the PAC file could not be written");
         return;

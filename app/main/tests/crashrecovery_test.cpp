@@ -202,3 +202,48 @@ TEST(CrashRecovery, TheNextSessionsBackupsLeaveTheKilledSessionsBackupInPlace)
     EXPECT_FALSE(newest.isEmpty()) << "no backup of the new session's work";
     app->stop();
 }
+
+// Markers left in the settings' "runs" folder by editors that ended without their shut-down, as
+// the next start finds them: a run's marker says its work may be in the backups, which are then
+// offered; a marker of a run that ended while still starting (before its marker had its name)
+// says no work was lost. Either goes at that start, so the start after offers nothing.
+TEST(CrashRecovery, StaleMarkersOfBothKindsAreJudgedOnceAndRemoved)
+{
+    const struct
+    {
+        const char *marker;
+        bool offered;
+    } rows[] = {{"run-4242-1700000000000-0.lock", true}, {"starting-4242-1700000000000", false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.marker);
+        Workplace place;
+        QFile backup(QDir(place.backups()).filePath(QStringLiteral("MarrowquillBackup0.usf")));
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write("<?xml version=\"1.0\"?><USFSubtitles version=\"1.0\"><subtitles>"
+                     "</subtitles></USFSubtitles>");
+        backup.close();
+        const QDir runs(place.settings.filePath(QStringLiteral("runs")));
+        ASSERT_TRUE(runs.mkpath(QStringLiteral(".")));
+        QFile left(runs.filePath(QLatin1String(r.marker)));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.close();
+
+        for (const bool first : {true, false}) {
+            Mq::Platform::Prompts::TestPrompts prompts;
+            Application app({QStringLiteral("Marrowquill"), QStringLiteral("-nologo")}, prompts);
+            bool offered = false;
+            ModalAnswers answers({{QStringLiteral("AutoSaveRecoveryForm"), [&offered](QWidget &w) {
+                                       auto &form = dynamic_cast<TAutoSaveRecoveryForm &>(w);
+                                       if (form.Tree()->model()->rowCount() == 0)
+                                           return false; // still reading the backups
+                                       offered = true;
+                                       form.CancelButton()->click();
+                                       return true;
+                                   }}});
+            app.start();
+            EXPECT_EQ(offered, first && r.offered) << (first ? "first start" : "the start after");
+            EXPECT_FALSE(left.exists());
+            app.stop();
+        }
+    }
+}

@@ -705,3 +705,67 @@ TEST(FormatDialogs, APluginPagesShowFunctionRunsWhenItsPageIsShown)
     app.stop();
     qunsetenv("MARROWQUILL_TCBOARD");
 }
+
+// A batch run stopped after its first file leaves Tools > Batch processing ready for another:
+// Ok works again, the list is whole, and the next run converts every file to its end.
+TEST(FormatDialogs, BatchProcessingRunsWholeAfterAStoppedRun)
+{
+    EditorRun run;
+    run.fill(3);
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    for (const char *name : {"in/a.pac", "in/b.pac", "in/c.pac"})
+        run.saveAs(QLatin1String(name));
+    run.prompts.clear();
+    auto *form = dynamic_cast<TBatchFileConvertForm *>(
+        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+    ASSERT_NE(form, nullptr);
+    form->ChooseDirectory = [&](const QString &) { return work.filePath(QStringLiteral("in")); };
+
+    // Stop pressed as soon as the first run's progress window shows.
+    struct Stopper final : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && watched->objectName() == "Progress") {
+                if (auto *progress = dynamic_cast<Mq::Core::Widgets::TProgressForm *>(watched))
+                    progress->AbortButton()->click();
+            }
+            return false;
+        }
+    } stopper;
+    int stoppedResults = -1, stoppedListed = -1;
+    bool okAfterStop = false, openAfterStop = false, openAfterSecond = true;
+    QTimer::singleShot(0, form, [&] {
+        form->AddDirectoryButton()->click();
+        QComboBox *format = form->SubtitleOutputFormatCombo();
+        format->setCurrentIndex(format->findText(QStringLiteral("Universal subtitle format file "
+                                                                "(.usf)")));
+        form->OutputDirectory()->setText(work.filePath(QStringLiteral("out")));
+        qApp->installEventFilter(&stopper);
+        form->OkButton()->click();
+        qApp->removeEventFilter(&stopper);
+        stoppedResults = int(form->LastResults().size());
+        stoppedListed = form->FilesListBox()->count();
+        okAfterStop = form->OkButton()->isEnabled();
+        openAfterStop = form->isVisible();
+        // The file the stopped run wrote is replaced.
+        run.prompts.queue(Button::Yes);
+        form->OkButton()->click();
+        openAfterSecond = form->isVisible();
+        if (form->isVisible())
+            form->reject();
+    });
+    run.trigger("ToolsBatchprocessing");
+
+    EXPECT_EQ(stoppedResults, 1);
+    EXPECT_EQ(stoppedListed, 3);
+    EXPECT_TRUE(okAfterStop);
+    EXPECT_TRUE(openAfterStop);
+    EXPECT_EQ(form->LastResults().size(), 3);
+    EXPECT_FALSE(openAfterSecond) << "every file converted closes the window";
+    const QDir out(work.filePath(QStringLiteral("out")));
+    for (const char *name : {"a.usf", "b.usf", "c.usf"})
+        EXPECT_TRUE(QFile::exists(out.filePath(QLatin1String(name)))) << name;
+}

@@ -17,6 +17,7 @@
 #include <core/widgets/tcedit.h>
 #include <media/engine/capturedevices.h>
 #include <media/engine/videoengine.h>
+#include <platform/help/helpwindow.h>
 #include <platform/registry/hive.h>
 
 #include <QAction>
@@ -535,4 +536,94 @@ TEST(VideoDialogs, AdjustVideoTimeCodeShiftsTheClipAndSavesItsTimeCodes)
     e.trigger("VideoAdjustvideotimecode1");
     EXPECT_EQ(answers.answered, QStringList{"TPostCaptureConfig"});
     EXPECT_TRUE(QFileInfo::exists(sideFile));
+}
+
+namespace {
+
+// The page the help window shows; the help windows are closed, so the next F1 starts afresh.
+std::string takeHelpPage()
+{
+    std::string page;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *help = dynamic_cast<Mq::Platform::Help::HelpWindow *>(w)) {
+            if (help->isVisible())
+                page = help->currentPage().fileName().toStdString();
+            help->close();
+        }
+    }
+    return page;
+}
+
+// F1 as the subtitler presses it: in window, on its focused child (the window itself if none).
+std::string pressF1(QWidget &window, QWidget *target = nullptr)
+{
+    QApplication::setActiveWindow(&window);
+    if (!target)
+        target = window.focusWidget() ? window.focusWidget() : &window;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_F1);
+    return takeHelpPage();
+}
+
+} // namespace
+
+// F1 in each window the editor opens shows that window's page, in the windows opened as the
+// menus open them; the main window's areas show theirs, and display mode its own while it is on.
+TEST(HelpKeys, F1InEachWindowOpensItsOwnPage)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    takeHelpPage();
+    useTestDevice(e);
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    const struct
+    {
+        const char *command;
+        const char *window;
+        const char *page;
+    } dialogs[] = {
+        {"SetupKeyboardconfiguration", "Hotkeys", "hotkeys.html"},
+        {"SetupLayoutConfiguration", "LayoutForm", "layout.html"},
+        {"VideoVideofilemanager", "TVideoFileManagerForm", "videocache.html"},
+        {"VideoAdjustvideotimecode1", "TPostCaptureConfig", "videocache.html"},
+        {"SetupVideoConfiguration", "VideoSettingsDialog", "recording.html"},
+    };
+    for (const auto &dialog : dialogs) {
+        SCOPED_TRACE(dialog.command);
+        std::string page;
+        ModalAnswers answers({{QString::fromLatin1(dialog.window), [&page](QWidget &w) {
+                                   page = pressF1(w);
+                                   return true;
+                               }}});
+        e.trigger(dialog.command);
+        EXPECT_EQ(answers.answered, QStringList{dialog.window});
+        EXPECT_EQ(page, dialog.page);
+    }
+
+    // The cue boxes, then the editor in display mode and after it.
+    Stage &stage = e.window().StageArea();
+    QWidget *editor = stage.editor()->widget();
+    EXPECT_EQ(pressF1(e.window(), stage.cueBoxes()[1]), "cues.html");
+    e.trigger("EditModesDisplayMode");
+    ASSERT_TRUE(e.window().Modes().DisplayMode);
+    EXPECT_EQ(pressF1(e.window(), editor), "displaymode.html");
+    e.trigger("EditModesDisplayMode");
+    ASSERT_FALSE(e.window().Modes().DisplayMode);
+    EXPECT_EQ(pressF1(e.window(), editor), "editor.html");
+
+    // The recording window while it records (video cache mode left first: Record starts it).
+    e.trigger("ModesRecordmode");
+    ASSERT_FALSE(e.window().Modes().VideoCacheMode);
+    startRecording(e);
+    if (HasFatalFailure())
+        return;
+    QWidget *status = statusWindow();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(pressF1(*status), "recording.html");
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              child<QPushButton>(w, "CancelButton")->click();
+                              return true;
+                          }}});
+    e.trigger("VideoStop");
+    expectWholeTake(run);
 }

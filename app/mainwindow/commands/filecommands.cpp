@@ -633,13 +633,27 @@ void FileCommands::HandleGeneralWarnings(const QString &title, const QStringList
     m_balloon->showAt(at, title, lines);
 }
 
+void FileCommands::SetProgressBar(QProgressBar *bar)
+{
+    m_progressBar = bar;
+}
+
 void FileCommands::FileStatusCallBackProc(int value)
 {
     value = std::clamp(value, 0, 100);
+    if (value != 0 && value == m_lastProgressValue)
+        return;
+    m_lastProgressValue = value;
+    // The bar repaints at once: at most every ProgressIntervalMs. The dialog below takes every
+    // change, since its Cancel is seen only while it handles events.
+    if (value == 0 || !m_lastProgress.isValid() || m_lastProgress.elapsed() >= ProgressIntervalMs) {
+        if (m_progressBar)
+            m_progressBar->setValue(value);
+        m_lastProgress.start();
+    }
     QWidget *w = window();
-    if (auto *bar = w ? w->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")) : nullptr)
-        bar->setValue(value);
     if (value == 0) {
+        m_lastProgress.invalidate();
         delete m_progress;
         return;
     }

@@ -14,6 +14,7 @@
 #include "autosave.h"
 #include "dialogs.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class QProgressBar;
 class QProgressDialog;
 class QTimer;
 
@@ -100,7 +102,13 @@ public:
     // Cancel once the read is expected to last longer than ProgressDelayMs; a click on Cancel
     // cancels the read (see ReadCancelRequested) and it reports "Reading was cancelled". The
     // formats' and the plug-in factory's callback.
+    // Readers report after every subtitle: only a changed value is shown, on the status bar at
+    // most every ProgressIntervalMs (the end, 0, always), so the reports cost nothing beside the
+    // read.
     void FileStatusCallBackProc(int value);
+    // The status bar's ProgressBar1.
+    void SetProgressBar(QProgressBar *bar);
+    int ProgressIntervalMs = 10;
     // True from a click on Cancel to the end of the read; the formats' cancel query.
     bool ReadCancelRequested() const { return m_reading && m_readCancelled; }
     int ProgressDelayMs = 500;
@@ -175,6 +183,9 @@ private:
     std::unique_ptr<AutoSavePolicy> m_autoSave;
     QPointer<WarningBalloon> m_balloon;
     QPointer<QProgressDialog> m_progress;
+    QPointer<QProgressBar> m_progressBar;
+    QElapsedTimer m_lastProgress; // when a progress value was last shown
+    int m_lastProgressValue = 0;
     bool m_reading = false;       // a read runs: its progress may show the dialog
     bool m_readCancelled = false; // the subtitler cancelled the read that runs or ran last
     QStringList m_lastWarnings;

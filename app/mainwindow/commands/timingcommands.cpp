@@ -14,6 +14,7 @@
 #include <core/memmanager.h>
 #include <core/widgets/tcedit.h>
 #include <editing/check/marrowquillcheck.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
@@ -235,6 +236,8 @@ void TimingCommands::enter()
         m_c.bridge.GemTekst(m_savedCurrent);
     m_engine->Reset();
     setWindowColour(true);
+    // F1 in the window explains live cueing while it is on; the areas' own topics stay.
+    Platform::Help::setTopic(&m_c.stage, Platform::Help::TopicDisplayMode);
     const auto boxes = m_c.stage.cueBoxes();
     for (int i = 0; i < 4; ++i)
         boxes[size_t(i)]->setReadOnly(true);
@@ -260,6 +263,7 @@ void TimingCommands::leave()
         doc.SetCurrent(doc.GetCurrent() + 1);
     const int current = doc.GetCurrent();
     setWindowColour(false);
+    m_c.stage.setProperty("helpContext", QVariant());
     setNumber(current, false);
     watchPresses(false);
     m_c.stage.mouseLock()->setChecked(false);

@@ -530,3 +530,85 @@ TEST(CueBoxes, AWrongCueIsReportedOnceHoweverTheBoxIsLeft)
         EXPECT_EQ(asked, QStringList{"Invalid timecode entered!"}) << key;
     }
 }
+
+// The minimum interval (two frames here) at its boundaries, grabbed with the keys in display mode:
+// an in cue grabbed closer than it after the previous out cue pulls that out cue back to leave
+// exactly the interval; at it or beyond, the out cue stays. The override grab (Ctrl) re-times a
+// subtitle that has cues and also chains an in cue less than five frames above the interval onto
+// it. Live timing has no minimum-duration rule: only the global check reads that preference.
+TEST(DisplayMode, GrabsKeepTheMinimumIntervalAtItsBoundaries)
+{
+    constexpr int32_t frame = 40, out = 3000;
+    const struct
+    {
+        bool override; // Ctrl+Enter on a timed subtitle, else Enter on an untimed one
+        int gap;       // frames from the previous out cue to the grab
+        int32_t previousOut, in;
+    } rows[] = {
+        {false, 1, out - frame, out + frame}, // one frame under: the out cue gives way
+        {false, 2, out, out + 2 * frame},     // exactly the interval
+        {false, 3, out, out + 3 * frame},     // one frame over
+        {true, 1, out - frame, out + frame},  {true, 2, out, out + 2 * frame},
+        {true, 6, out, out + 2 * frame}, // four frames above the interval: chained onto it
+        {true, 7, out, out + 7 * frame}, // five above: where it was grabbed
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << (r.override ? "override, gap " : "gap ") << r.gap);
+        TimingWindow w(3);
+        w.doc().InsertTime(0, 1000, false, 1);
+        w.doc().InsertTime(0, out, false, 0);
+        if (r.override) {
+            w.doc().InsertTime(1, 5000, false, 1);
+            w.doc().InsertTime(1, 6000, false, 0);
+        }
+        w.f.window->ShowFirstDocument();
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        ASSERT_TRUE(w.f.window->Modes().DisplayMode);
+        w.tickAt(out + r.gap * frame);
+        w.key(Qt::Key_Return, r.override ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(w.doc().At(0).OutCue, r.previousOut);
+        EXPECT_EQ(w.doc().At(1).InCue, r.in);
+        EXPECT_EQ(w.doc().At(0).InCue, 1000);
+    }
+}
+
+// The cue and timing commands work on what the subtitler has typed and not yet left: the editor's
+// text and the in cue typed into its box reach the document with the command, and the cue the
+// command sets is not overwritten by the box's old value when the editor is stored after it.
+TEST(CueCommands, EachCommandStoresWhatWasTypedAndKeepsTheCueItSet)
+{
+    const struct
+    {
+        CommandId command;
+        int32_t previousOut, in, out, nextIn;
+    } rows[] = {
+        {Cmd::FormatDeleteCurrentCues, 3000, -1, -1, 8000},
+        {Cmd::FormatCaptureOutIncue, 3000, 5000, 7000, 7080},
+        {Cmd::FormatFitOutToInCue, 4920, 5000, 6000, 8000},
+        {Cmd::FormatFitNextInToOutCue, 3000, 5000, 6000, 6080},
+        {Cmd::EditModesDisplayMode, 3000, 5000, 6000, 8000},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.command.name);
+        TimingWindow w(3);
+        const int32_t cues[3][2] = {{1000, 3000}, {4000, 6000}, {8000, 9000}};
+        for (int i = 0; i < 3; ++i) {
+            w.doc().InsertTime(i, cues[i][0], false, 1);
+            w.doc().InsertTime(i, cues[i][1], false, 0);
+        }
+        w.f.window->ShowFirstDocument();
+        w.f.window->GoToSubtitle(1);
+        w.f.window->StageArea().editor()->SetLines(QStringList(11) << QStringLiteral("typed"));
+        w.box(1)->SetText(QStringLiteral("00:00:05:00"));
+        w.board.set(7000);
+        w.action(r.command)->trigger();
+        EXPECT_EQ(w.doc().GetCurrent(), 1);
+        EXPECT_EQ(w.doc().At(1).Lines[11], QStringLiteral("typed"));
+        EXPECT_EQ(w.doc().At(0).OutCue, r.previousOut);
+        EXPECT_EQ(w.doc().At(1).InCue, r.in);
+        EXPECT_EQ(w.doc().At(1).OutCue, r.out);
+        EXPECT_EQ(w.doc().At(2).InCue, r.nextIn);
+        EXPECT_EQ(w.doc().At(0).InCue, 1000);
+        EXPECT_EQ(w.doc().At(2).OutCue, 9000);
+    }
+}

@@ -5,6 +5,7 @@
 #include <core/messagecenter.h>
 #include <core/settings/registrymanager.h>
 #include <core/widgets/tcedit.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QCloseEvent>
@@ -59,6 +60,7 @@ TVideoFileManagerForm::TVideoFileManagerForm(Platform::Prompts::Prompts &prompts
 {
     setObjectName(QStringLiteral("TVideoFileManagerForm"));
     setWindowTitle(QStringLiteral("Video clip manager"));
+    Platform::Help::setTopic(this, Platform::Help::TopicVideoClipManager);
     resize(340, 380);
     auto *group = new QGroupBox(QStringLiteral("Video files"));
     m_newFile = new QLineEdit;
@@ -188,6 +190,7 @@ TRecordingStatus::TRecordingStatus(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TRecordingStatus"));
     setWindowTitle(QStringLiteral("Recording...."));
+    Platform::Help::setTopic(this, Platform::Help::TopicRecording);
     // Not kept on top and without a close button: the messages of the recording must stay
     // readable, and only Stop ends it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -342,6 +345,7 @@ TPostCaptureConfig::TPostCaptureConfig(Platform::Prompts::Prompts &prompts, QWid
 {
     setObjectName(QStringLiteral("TPostCaptureConfig"));
     setWindowTitle(QStringLiteral("Adjust timecode"));
+    Platform::Help::setTopic(this, Platform::Help::TopicAdjustTimecode);
     setMinimumSize(419, 240);
     resize(480, 240);
     const auto edit = [](const char *name) {

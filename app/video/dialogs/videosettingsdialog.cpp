@@ -7,6 +7,7 @@
 #include <app/video/videohandler.h>
 #include <core/settings/registrymanager.h>
 #include <core/widgets/tcedit.h>
+#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QCheckBox>
@@ -80,6 +81,7 @@ VideoSettingsDialog::VideoSettingsDialog(TVideoHandler &handler, Core::TRegistry
 {
     setObjectName(QStringLiteral("VideoSettingsDialog"));
     setWindowTitle(QStringLiteral("Video configuration settings"));
+    Platform::Help::setTopic(this, Platform::Help::TopicVideoConfiguration);
     resize(500, 425);
     m_pages = named(new QTabWidget, "PageControl");
     m_pages->addTab(buildCachePage(), QStringLiteral("Video cache"));

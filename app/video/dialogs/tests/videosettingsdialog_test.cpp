@@ -8,6 +8,7 @@
 #include <app/video/videohandler.h>
 #include <core/settings/registrymanager.h>
 #include <media/engine/capturetables.h>
+#include <media/engine/tests/tapsink.h>
 #include <media/engine/videoengine.h>
 #include <platform/registry/hive.h>
 
@@ -336,4 +337,57 @@ TEST(VideoSettingsDialog, ConfigureVideoDeviceShowsTheDevicesControls)
     child<QPushButton>(dialog, "ConfigureVideo")->click();
     EXPECT_EQ(d.controls->set, (QStringList{"Saturation=90", "Sharpness=3"}));
     EXPECT_EQ(status, "The device refused Sharpness = 3.");
+}
+
+// The balance track bar, moved while a clip plays, sends the sound the way its labels say: towards
+// "Left" the right channel is turned down, towards "Right" the left one; a handler made afresh
+// from the stored position plays it the same way.
+TEST(VideoSettingsDialog, TheBalanceSendsTheSoundTowardsTheSideItsLabelNames)
+{
+    Testing::HandlerRig rig;
+    Mq::Media::Fixture::TapSink *tap = nullptr;
+    const auto tapped = [&tap](TVideoHandler::Options &o) {
+        o.engineSetUp = [&tap](Mq::Media::VideoEngine &engine) {
+            engine.setAudioSinkFactory([&tap](int rate, bool *fellBack) {
+                if (fellBack)
+                    *fellBack = false;
+                auto sink = std::make_unique<Mq::Media::Fixture::TapSink>(rate);
+                tap = sink.get();
+                return sink;
+            });
+            engine.setGraphLog(false);
+        };
+    };
+    // True once the sound is on that side (-1 left, 1 right): the other channel far quieter (the
+    // tone is alike on both). What was decoded before a change plays out first.
+    const auto heardOn = [&tap](int side) {
+        for (int chunk = 0; chunk < 100; ++chunk) {
+            const auto [left, right] = tap->loudness(2048);
+            if (left + right == 0)
+                return false;
+            if (side < 0 ? right < left / 1000 : left < right / 1000)
+                return true;
+        }
+        return false;
+    };
+    rig.handler = rig.make(nullptr, tapped);
+    const QString clip = rig.copyClip("h264.mp4"); // a tone alike on both channels
+    rig.open(clip);
+    ASSERT_NE(tap, nullptr);
+    VideoSettingsDialog dialog(*rig.handler, *rig.store, rig.prompts);
+    dialog.show();
+    auto *balance = child<QSlider>(dialog, "VideoBalanceTrackBar");
+    balance->setValue(balance->minimum() + 40); // -60, towards "Left"
+    EXPECT_TRUE(heardOn(-1)) << "towards Left";
+    balance->setValue(balance->maximum() - 40);
+    EXPECT_TRUE(heardOn(1)) << "towards Right";
+    balance->setValue(-60);
+    child<QPushButton>(dialog, "OkButton")->click();
+
+    rig.handler.reset();
+    tap = nullptr;
+    rig.handler = rig.make(nullptr, tapped);
+    rig.open(clip);
+    ASSERT_NE(tap, nullptr);
+    EXPECT_TRUE(heardOn(-1)) << "stored towards Left";
 }
