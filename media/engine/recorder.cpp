@@ -508,23 +508,22 @@ bool Recorder::finishAudio()
     const int64_t block = m_fixedBlocks ? m_audioFrameSize : 1;
     const int64_t played = (pictures + block / 2) / block * block;
     const int64_t wanted = std::max(played - m_soundShift, m_audioPts);
-    const int64_t have = m_audioPts + av_audio_fifo_size(m_fifo);
-    // The sound device started a little after the first picture or stopped before the last:
-    // silence fills up to the pictures' end. What it gave after the last picture is left out.
-    if (have < wanted && !queueSilence(int(wanted - have)))
-        return false;
     int64_t samples = wanted - m_audioPts;
-    // An encoder that takes whole blocks only gets its last one filled with silence.
-    if (m_wholeBlocksOnly && samples % m_audioFrameSize != 0) {
-        const int64_t missing = m_audioFrameSize - samples % m_audioFrameSize;
-        const int64_t spare = av_audio_fifo_size(m_fifo) - samples;
-        if (spare < missing && !queueSilence(int(missing - spare)))
+    // An encoder that takes whole blocks only gets its last one filled up.
+    if (m_wholeBlocksOnly && samples % m_audioFrameSize != 0)
+        samples += m_audioFrameSize - samples % m_audioFrameSize;
+    // The sound device started a little after the first picture or stopped before the last:
+    // silence fills up to the pictures' end, a block at a time. What it gave after the last
+    // picture is left out.
+    while (samples > 0) {
+        const int n = int(std::min<int64_t>(samples, m_audioFrameSize));
+        const int queued = av_audio_fifo_size(m_fifo);
+        if ((queued < n && !queueSilence(n - queued)) || !encodeQueued(n))
             return false;
-        samples += missing;
+        samples -= n;
     }
-    const bool encoded = encodeQueued(samples);
     av_audio_fifo_reset(m_fifo);
-    return encoded && encode(c, m_audioStream, nullptr);
+    return encode(c, m_audioStream, nullptr);
 }
 
 bool Recorder::close()
