@@ -187,6 +187,10 @@ uint64_t Pipeline::post(Command c)
 {
     std::lock_guard lock(m_mutex);
     c.serial = m_nextSerial++;
+    if (c.kind == Kind::Seek) {
+        m_seekSerial = c.serial;
+        m_seekTarget = std::clamp<int64_t>(c.index, 0, std::max<int64_t>(m_frameCount - 1, 0));
+    }
     m_commands.push_back(c);
     m_wake.notify_all();
     return c.serial;
@@ -197,6 +201,12 @@ bool Pipeline::waitDone(uint64_t serial, int timeoutMs)
     std::unique_lock lock(m_mutex);
     return m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return m_doneSerial >= serial; });
+}
+
+int64_t Pipeline::position()
+{
+    std::lock_guard lock(m_mutex);
+    return m_doneSerial < m_seekSerial ? m_seekTarget : m_onScreen.load();
 }
 
 bool Pipeline::hasCommand()

@@ -74,6 +74,10 @@ public:
     bool isPlaying() const { return m_playing.load(); }
     // Frame number on screen; -1 before the first frame was shown.
     int64_t frameOnScreen() const { return m_onScreen.load(); }
+    // Any thread. Where the transport stands: the frame the newest seek asked for while it is
+    // under way (also after its wait ran out), else the frame on screen. A step counts from here,
+    // so a step that outlasts its wait does not make every later one land a frame short.
+    int64_t position();
     int64_t frameCount() const { return m_frameCount.load(); }
     // Media time of the playback clock: what should be on screen now while playing.
     int64_t clockTime() const { return m_clock.now(); }
@@ -184,6 +188,8 @@ private:
     std::deque<Command> m_commands;
     uint64_t m_nextSerial = 1;
     uint64_t m_doneSerial = 0;
+    uint64_t m_seekSerial = 0; // the newest seek posted, and its target (clamped)
+    int64_t m_seekTarget = 0;
     QStringList m_warnings;
     std::shared_ptr<const KeyFrameIndex> m_index;
 

@@ -118,6 +118,21 @@ TEST(PausedPipeline, StepsBackAcrossKeyFramesWithFramesTheBackgroundDecoded)
     EXPECT_EQ(rig.pipeline.decodedOnDemand(), before);
 }
 
+TEST(PausedPipeline, AStepAfterASeekThatOutlastedItsWaitCountsFromThatSeeksTarget)
+{
+    // A caller's wait can run out on a busy machine while the seek goes on. The position must
+    // be where the transport was sent, or each later step lands a frame short of where it should.
+    PausedRig rig("longgop.mp4");
+    ASSERT_TRUE(rig.on(20));
+    EXPECT_FALSE(rig.pipeline.seekToFrame(290, 0)); // in the next group: no time to decode
+    EXPECT_EQ(rig.pipeline.position(), 290);
+    for (int n = 289; n >= 287; --n) {
+        ASSERT_TRUE(rig.pipeline.seekToFrame(rig.pipeline.position() - 1, WaitMs, true));
+        EXPECT_EQ(rig.pipeline.position(), n);
+        EXPECT_EQ(rig.sink.shown(), n);
+    }
+}
+
 TEST(PausedPipeline, SeeksForwardInsideAGroupDecodeOnFromWhereTheDecoderIs)
 {
     // One group of 250 frames, then another: from frame 100, a seek to 200 decodes the frames
