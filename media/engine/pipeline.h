@@ -84,7 +84,8 @@ public:
     // Pictures the pipeline thread decoded while a seek or step waited for them (not those
     // decoded between commands or by the background decoder).
     int64_t decodedOnDemand() const { return m_decodedOnDemand.load(); }
-    // Whether the pipeline thread is paused with nothing left to decode ahead.
+    // Whether the pipeline thread is paused with nothing left to decode ahead, and the
+    // background decoder has no stretch under way.
     bool isIdle();
     // Warnings found while running (broken time stamps, sound device failure), taken once.
     QStringList takeWarnings();
