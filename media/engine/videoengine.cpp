@@ -394,7 +394,7 @@ int64_t VideoEngine::GetCurrentPosition() const
 {
     if (!m_pipeline)
         return 0;
-    return std::max<int64_t>(m_pipeline->frameOnScreen(), 0) * m_frameDuration;
+    return std::max<int64_t>(m_pipeline->position(), 0) * m_frameDuration;
 }
 
 int64_t VideoEngine::GetClockTime() const

@@ -77,7 +77,7 @@ struct PausedRig
 {
     Fixture::ReadingSink sink;
     Pipeline pipeline;
-    explicit PausedRig(const char *clip)
+    explicit PausedRig(const char *clip, size_t cacheBytes = 256u << 20) : pipeline(cacheBytes)
     {
         Fixture::ensureApplication();
         QString error;
@@ -116,6 +116,40 @@ TEST(PausedPipeline, StepsBackAcrossKeyFramesWithFramesTheBackgroundDecoded)
             break;
     }
     EXPECT_EQ(rig.pipeline.decodedOnDemand(), before);
+}
+
+TEST(PausedPipeline, SteppingBackTowardAKeyFrameDecodesTheEndOfTheGroupBeforeItEarly)
+{
+    // A cache of some 60 padded pictures, well short of the 250-frame groups: stepping back from
+    // 299 toward the key frame at 250, the end of the group before (a whole group's decode, which
+    // a step must not wait for) is decoded twenty frames before the steps reach the key frame,
+    // while the frames from the key frame to the cursor stay cached.
+    PausedRig rig("longgop.mp4", 80 * 320 * 240 * 3 / 2);
+    ASSERT_TRUE(rig.on(299));
+    for (int n = 298; n >= 270; --n) {
+        rig.waitIdle();
+        ASSERT_TRUE(rig.on(n));
+    }
+    rig.waitIdle();
+    const int64_t before = rig.pipeline.decodedOnDemand();
+    for (int n : {240, 249, 250})
+        EXPECT_TRUE(rig.on(n));
+    EXPECT_EQ(rig.pipeline.decodedOnDemand(), before);
+}
+
+TEST(PausedPipeline, AStepAfterASeekThatOutlastedItsWaitCountsFromThatSeeksTarget)
+{
+    // A caller's wait can run out on a busy machine while the seek goes on. The position must
+    // be where the transport was sent, or each later step lands a frame short of where it should.
+    PausedRig rig("longgop.mp4");
+    ASSERT_TRUE(rig.on(20));
+    EXPECT_FALSE(rig.pipeline.seekToFrame(290, 0)); // in the next group: no time to decode
+    EXPECT_EQ(rig.pipeline.position(), 290);
+    for (int n = 289; n >= 287; --n) {
+        ASSERT_TRUE(rig.pipeline.seekToFrame(rig.pipeline.position() - 1, WaitMs, true));
+        EXPECT_EQ(rig.pipeline.position(), n);
+        EXPECT_EQ(rig.sink.shown(), n);
+    }
 }
 
 TEST(PausedPipeline, SeeksForwardInsideAGroupDecodeOnFromWhereTheDecoderIs)
