@@ -92,10 +92,11 @@ TEST(CommandSet, ChecksEachIdIsDefinedExactlyOnce)
 
 TEST(CommandSet, MistypedIdIsRefusedWithoutACrash)
 {
-    std::vector<CommandId> ids(std::begin(Cmd::All), std::end(Cmd::All));
-    ids.push_back(CommandId{"FileExprt"});
+    // The menu list places an id that no area defines.
+    std::vector<MenuEntry> layout(MenuLayout().begin(), MenuLayout().end());
+    layout.insert(layout.begin() + 1, Layout::Item(CommandId{"FileExprt"}));
     QMainWindow window;
-    const CommandRegistry commands(&window, ids);
+    const CommandRegistry commands(&window, layout);
     EXPECT_EQ(commands.Problems().join(QLatin1Char('\n')).toStdString(),
               "id FileExprt is not defined");
     // A caller that still asks for it gets a detached placeholder, not a null pointer.
