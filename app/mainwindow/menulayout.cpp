@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menulayout.h"
 
+#include "commands/webcommands.h"
+
 namespace Mq::App {
 
 std::span<const MenuEntry> MenuLayout()
@@ -211,6 +213,7 @@ std::span<const MenuEntry> MenuLayout()
         Item(Cmd::HelpViewChangelog),
         Item(Cmd::HelpOpenLogfile),
         Item(Cmd::HelpUpdateProgram),
+        Item(Cmd::HelpHomePage),
         Hidden(Item(Cmd::HelpInspectItem)),
         Hidden(SubMenu(Cmd::HelpChangeSize, "Change size")),
         Item(Cmd::HelpChangeSize1200x1000),

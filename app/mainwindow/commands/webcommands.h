@@ -31,6 +31,10 @@ class TAutotranslateForm;
 
 namespace Mq::App {
 
+namespace Cmd {
+inline constexpr CommandId HelpHomePage{"HelpHomePage"};
+} // namespace Cmd
+
 class DocumentHolder;
 class EditorBridge;
 class Preferences;
@@ -49,6 +53,7 @@ public:
 
     void ToolsAutoTranslateClick();
     void HelpUpdateProgramClick();
+    void HelpHomePageClick();
 
     Update::TFormUpdateWindow &UpdateWindow() const { return *m_updateWindow; }
     // Stores the editor's text into the document.
