@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menulayout.h"
 
-#include "commands/webcommands.h"
-
 namespace Mq::App {
 
 std::span<const MenuEntry> MenuLayout()
@@ -213,7 +211,6 @@ std::span<const MenuEntry> MenuLayout()
         Item(Cmd::HelpViewChangelog),
         Item(Cmd::HelpOpenLogfile),
         Item(Cmd::HelpUpdateProgram),
-        Item(Cmd::HelpHomePage),
         Hidden(Item(Cmd::HelpInspectItem)),
         Hidden(SubMenu(Cmd::HelpChangeSize, "Change size")),
         Item(Cmd::HelpChangeSize1200x1000),

@@ -10,8 +10,6 @@
 #include <editing/translate/dialogs/autotranslateform.h>
 #include <platform/prompts/prompts.h>
 
-#include <QDesktopServices>
-#include <QUrl>
 #include <QWidget>
 
 namespace Mq::App {
@@ -34,7 +32,6 @@ std::span<const CommandDef> WebCommands::Definitions()
     static constexpr CommandDef commands[] = {
         {Cmd::ToolsAutoTranslate, "Auto translate"},
         {Cmd::HelpUpdateProgram, "&Update program"},
-        {Cmd::HelpHomePage, "Open &home page", "Ctrl+F1", "The program's page on the web"},
     };
     return commands;
 }
@@ -43,12 +40,6 @@ void WebCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     commands.bind(Cmd::ToolsAutoTranslate, context, [this] { ToolsAutoTranslateClick(); });
     commands.bind(Cmd::HelpUpdateProgram, context, [this] { HelpUpdateProgramClick(); });
-    commands.bind(Cmd::HelpHomePage, context, [this] { HelpHomePageClick(); });
-}
-
-void WebCommands::HelpHomePageClick()
-{
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://marrowquill.example/")));
 }
 
 void WebCommands::ToolsAutoTranslateClick()

@@ -31,10 +31,6 @@ class TAutotranslateForm;
 
 namespace Mq::App {
 
-namespace Cmd {
-inline constexpr CommandId HelpHomePage{"HelpHomePage"};
-} // namespace Cmd
-
 class DocumentHolder;
 class EditorBridge;
 class Preferences;
@@ -53,7 +49,6 @@ public:
 
     void ToolsAutoTranslateClick();
     void HelpUpdateProgramClick();
-    void HelpHomePageClick();
 
     Update::TFormUpdateWindow &UpdateWindow() const { return *m_updateWindow; }
     // Stores the editor's text into the document.
