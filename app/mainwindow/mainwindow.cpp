@@ -566,12 +566,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     for (IEditorControl *box : m_stage->previewBoxes())
         box->widget()->setFont(font);
     m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
-    for (CommandId name : {Cmd::SetupVideo, Cmd::MenuGroupVideo, Cmd::VideoCheckForDroppedFrames,
-                           Cmd::VideoCorrectEverything, Cmd::SetupShowFormattingTags, Cmd::Test,
-                           Cmd::HelpInspectItem, Cmd::VideoScanVideoAndAudioStreams,
-                           Cmd::ToolsAutoTranslate, Cmd::FileEditFlipBidiMode, Cmd::HelpChangeSize,
-                           Cmd::SearchFindinfiles, Cmd::SearchIncrementalsearch})
-        m_commands->hide(name.Name());
+    m_commands->hideListed();
     m_undo->RefreshEnabled();
     // The first out cue without an undo step, so a fresh start has nothing to undo.
     Core::TMemManager &doc = m_services.document.current();

@@ -59,6 +59,25 @@ CueCommands::CueCommands(const CueContext &context, IRunningTime &runningTime,
     });
 }
 
+std::span<const CommandDef> CueCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::FormatDeleteCurrentCues, "&Delete current cues"},
+        {Cmd::FormatCaptureincue1, "Capture in cue"},
+        {Cmd::FormatCaptureoutcue1, "Capture out cue"},
+        {Cmd::FormatCaptureOutIncue, "Capture out and in cue"},
+        {Cmd::FormatOverrideCaptureInCue, "Override in cue capture"},
+        {Cmd::FormatOverrideCaptureOutCue, "Override out cue capture"},
+        {Cmd::FormatOverrideCaptureOutInCue, "Override out and in cue capture"},
+        {Cmd::FormatFitOutToInCue, "Fit previous out cue to in cue"},
+        {Cmd::FormatFitNextInToOutCue, "Fit next in cue to out cue"},
+        {Cmd::Textindent, "Text &indent", nullptr, nullptr, Checkable},
+        {Cmd::EditSelectInCueBox, "Select in cue box"},
+        {Cmd::EditSelectOutCueBox, "Select out cue box"},
+    };
+    return commands;
+}
+
 void CueCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     const std::pair<CommandId, void (CueCommands::*)()> items[] = {

@@ -51,6 +51,8 @@ public:
     CueCommands(const CueContext &context, IRunningTime &runningTime, DisplayModeEngine &engine);
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void FormatDeleteCurrentCuesClick();
     void FormatCaptureincue1Click();

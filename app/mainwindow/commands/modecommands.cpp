@@ -74,6 +74,27 @@ ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeF
 
 ModeCommands::~ModeCommands() = default;
 
+std::span<const CommandDef> ModeCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::EditModesEditmode, "&Edit mode", nullptr, nullptr, Checkable | Checked},
+        {Cmd::EditModesWordEdit, "&WordEdit", nullptr, nullptr, Checkable},
+        {Cmd::ModesRecordmode, "&Video cache mode", nullptr, nullptr, Checkable},
+        {Cmd::EditModesFullScreen, "&Full screen", nullptr, "Fullscreen", Checkable},
+        {Cmd::SetupOnOff, "On/Off"},
+        {Cmd::SetupVideoSource, "Video Source"},
+        {Cmd::SetupVideoFormat, "Video Format"},
+        {Cmd::SetupVideoDisplay, "Video display"},
+        {Cmd::WordModeButton,
+         "Word",
+         nullptr,
+         "Word edit mode",
+         Disabled,
+         {"accessories-text-editor", "W", 0x202020}},
+    };
+    return commands;
+}
+
 void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;

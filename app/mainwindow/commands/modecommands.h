@@ -68,6 +68,8 @@ public:
     ~ModeCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void EditModesEditmodeClick();
     void EditModesWordEditClick();

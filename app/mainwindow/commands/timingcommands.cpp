@@ -74,6 +74,20 @@ TimingCommands::TimingCommands(const TimingContext &context, IPointer *pointer)
 
 TimingCommands::~TimingCommands() = default;
 
+std::span<const CommandDef> TimingCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::EditModesDisplayMode, "&Display mode", nullptr, nullptr, Checkable},
+        {Cmd::DisplayModeButton,
+         "Display",
+         nullptr,
+         "Display mode",
+         Checkable,
+         {"video-display", "\xe2\x96\xb6", 0x202020}},
+    };
+    return commands;
+}
+
 void TimingCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     commands.bind(Cmd::EditModesDisplayMode, context, [this] { EditModesDisplayModeClick(); });

@@ -77,6 +77,8 @@ public:
 
     // Display mode and the six grabs (the override grabs have no menu items of their own).
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     QTimer *Timer1() const { return m_timer; }
     // The record command switches the timer off while it records and on again after it.

@@ -83,6 +83,8 @@ public:
     ~VideoCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
     // Puts the buttons, the position track bar and the duration label on the video tool bar.
     void BuildToolBar(QToolBar *bar);
 
