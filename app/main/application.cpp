@@ -221,6 +221,7 @@ void Application::CreateMainWindow()
                                 *m_mailer,
                                 static_cast<FileDialogs &>(*this),
                                 static_cast<VideoDialogs &>(*this),
+                                static_cast<ToolDialogs &>(*this),
                                 videoArea};
     m_window = std::make_unique<TForm1>(services);
     // A command placed but not defined, or defined twice, would leave a dead or doubled menu
@@ -267,15 +268,6 @@ void Application::CreateDialogs()
             helpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
     });
     m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
-    m_window->ShowPreferences = [this](const QString &page) {
-        if (!m_preferencesForm)
-            return;
-        if (!page.isEmpty())
-            m_preferencesForm->SetStartPage(page);
-        // The spell pages edit the engine the spell check uses (made on first use).
-        m_preferencesForm->SetSpellEngine(&m_window->Spell().Engine());
-        m_preferencesForm->exec();
-    };
     // Owned by the main window as its Qt child.
     m_autoSaveForm = new Formats::Dialogs::TAutoSaveForm(m_window.get());
     // The export window adds its DVD format now, so it stands first in the registry; the plug-in
@@ -304,30 +296,44 @@ void Application::CreateDialogs()
     // The main timer reads the board on every tick while no clip gives the time.
     m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
     m_window->Timing().SetReaderBoard(m_boardReader.get());
-    m_window->PreferencesApplied = [this] { m_boards->reapply(m_preferences->TimeCardAddressLB); };
     // The weekly update check starts with the store.
     m_window->Web().UpdateWindow().SetPreferences(m_store.get());
-    wireVideoDialogs();
+    // The recording windows behind the window's video commands.
+    m_clipManager = new Video::TVideoFileManagerForm(*m_prompts, m_window.get());
+    m_recordingStatus = new Video::TRecordingStatus(m_window.get());
+    m_postCapture = new Video::TPostCaptureConfig(*m_prompts, m_window.get());
 }
 
-void Application::wireVideoDialogs()
+void Application::ShowPreferences(const QString &startPage)
 {
-    TForm1 &window = *m_window;
-    m_clipManager = new Video::TVideoFileManagerForm(*m_prompts, &window);
-    m_recordingStatus = new Video::TRecordingStatus(&window);
-    m_postCapture = new Video::TPostCaptureConfig(*m_prompts, &window);
-    VideoCommands &video = window.Video();
-    video.ShowRecordingStatus = [this] {
-        if (!m_recordingStatus)
-            return false;
-        m_recordingStatus->SetPreferences(&m_video, &m_window->Message(WindowMessage::StopVideo));
-        m_recordingStatus->show();
-        return true;
-    };
-    video.CloseRecordingStatus = [this] {
-        if (m_recordingStatus)
-            m_recordingStatus->Finish();
-    };
+    if (!m_preferencesForm)
+        return;
+    if (!startPage.isEmpty())
+        m_preferencesForm->SetStartPage(startPage);
+    // The spell pages edit the engine the spell check uses (made on first use).
+    m_preferencesForm->SetSpellEngine(&m_window->Spell().Engine());
+    m_preferencesForm->exec();
+}
+
+void Application::PreferencesApplied()
+{
+    if (m_boards)
+        m_boards->reapply(m_preferences->TimeCardAddressLB);
+}
+
+bool Application::ShowRecordingStatus()
+{
+    if (!m_recordingStatus)
+        return false;
+    m_recordingStatus->SetPreferences(&m_video, &m_window->Message(WindowMessage::StopVideo));
+    m_recordingStatus->show();
+    return true;
+}
+
+void Application::CloseRecordingStatus()
+{
+    if (m_recordingStatus)
+        m_recordingStatus->Finish();
 }
 
 void Application::PutHotkeys()

@@ -73,7 +73,10 @@ class TForm1;
 class Printing;
 class TLogoForm;
 
-class Application final : public IStartupSubsystems, private FileDialogs, private VideoDialogs
+class Application final : public IStartupSubsystems,
+                          private FileDialogs,
+                          private VideoDialogs,
+                          private ToolDialogs
 {
 public:
     explicit Application(const QStringList &arguments);
@@ -144,10 +147,12 @@ private:
     void ShowPostCaptureDialog() override;
     void ShowClipManager() override;
     void ShowDriverDialog(const QString &title) override;
+    bool ShowRecordingStatus() override;
+    void CloseRecordingStatus() override;
+    void ShowPreferences(const QString &startPage) override;
+    void PreferencesApplied() override;
     void batchConvert();
     Formats::Dialogs::FolderPreferences folders() const;
-    // The recording windows behind the window's video commands.
-    void wireVideoDialogs();
 
     QStringList m_arguments;
     QString m_pluginFolder;
