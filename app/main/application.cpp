@@ -3,6 +3,7 @@
 
 #include "boardservices.h"
 #include "builtinformats.h"
+#include "pluginformats.h"
 #include "plugintools.h"
 #include "printing.h"
 
@@ -340,10 +341,9 @@ void Application::PutHotkeys()
 {
     QString userFolder;
     Core::GetUserDataFolder(userFolder);
-    m_hotkeys =
-        std::make_unique<Hotkeys::HotkeyConfig>(Core::GetDataFolder() + QStringLiteral("/default"),
-                                                userFolder + QStringLiteral("/default"));
-    m_hotkeys->Menu = [this] { return m_window->Commands().Tree(); };
+    m_hotkeys = std::make_unique<Hotkeys::HotkeyConfig>(
+        Core::GetDataFolder() + QStringLiteral("/default"), userFolder + QStringLiteral("/default"),
+        [this] { return m_window->Commands().Tree(); });
     // Before the second stage hides items, so every group is listed in the dialog.
     QString error;
     if (!m_hotkeys->PutMenuItems(&error))
@@ -377,18 +377,11 @@ void Application::InitializeSecondStage()
 void Application::LoadPlugins()
 {
     // Only the program's own plug-in folder: nothing from the working folder or the user's.
-    m_plugins = std::make_unique<Formats::Plugins::PluginHost>();
-    m_plugins->ShowMessage = [this](const QString &message) { m_prompts->showMessage(message); };
+    m_plugins = std::make_unique<Formats::Plugins::PluginHost>(m_formatPrompter.get());
     m_plugins->SetPreferences(
         m_window.get(), [this] { return &m_document->current(); }, m_store.get());
-    m_plugins->SetFileFactory(&m_formats->factory());
-    m_plugins->Factory().DoAddExport = [form = m_exportForm](auto entry) {
-        form->AddFormat(std::move(entry));
-    };
-    m_plugins->Factory().DoAddImport = [form = m_importForm](auto entry) {
-        form->AddFormat(std::move(entry));
-    };
-    m_plugins->Factory().FileStatusCallBackProc = [this](int value) { fileStatus(value); };
+    m_pluginFormats = std::make_unique<PluginFormats>(*m_window, *m_exportForm, *m_importForm);
+    m_plugins->SetFileFactory(&m_formats->factory(), m_pluginFormats.get());
     // Every run is bounded; runs from the window can be cancelled after half a second.
     m_pluginDialog = std::make_unique<PluginRunDialog>(m_window.get());
     m_plugins->SetWatcher(m_pluginDialog.get());

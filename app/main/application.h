@@ -64,6 +64,7 @@ namespace Mq::App {
 
 class BoardServices;
 class CardFormBoard;
+class PluginFormats;
 class PluginRunDialog;
 class PluginTools;
 class RunMarker;
@@ -171,6 +172,8 @@ private:
     VideoHandlerHolder m_video;
     // Declared before the host that tells it about runs, so that it goes after it.
     std::unique_ptr<PluginRunDialog> m_pluginDialog;
+    // Where the plug-ins' entries go; declared before the host that calls it.
+    std::unique_ptr<PluginFormats> m_pluginFormats;
     // Declared before the registry, whose plug-in entries call it, so that it goes after it.
     std::unique_ptr<Formats::Plugins::PluginHost> m_plugins;
     std::unique_ptr<PluginTools> m_pluginTools;
