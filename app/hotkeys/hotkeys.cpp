@@ -165,14 +165,15 @@ bool CopyDefaultsWhenMissing(const QString &defaultsPath, const QString &userPat
     return true;
 }
 
-HotkeyConfig::HotkeyConfig(QString defaultsPath, QString userPath)
-    : m_defaultsPath(std::move(defaultsPath)), m_userPath(std::move(userPath))
+HotkeyConfig::HotkeyConfig(QString defaultsPath, QString userPath, std::function<MenuTree()> menu)
+    : m_defaultsPath(std::move(defaultsPath)), m_userPath(std::move(userPath)),
+      m_menu(std::move(menu))
 {}
 
 bool HotkeyConfig::PutMenuItems(QString *error)
 {
     bool ok = CopyDefaultsWhenMissing(m_defaultsPath, m_userPath, error);
-    const MenuTree menu = Menu ? Menu() : MenuTree{};
+    const MenuTree menu = m_menu ? m_menu() : MenuTree{};
     if (m_groupNames.isEmpty()) {
         HotkeyFile defaults;
         QString reason;
@@ -208,9 +209,9 @@ QStringList HotkeyConfig::Groups() const
 QList<HotkeyConfig::Entry> HotkeyConfig::Items(int group) const
 {
     QList<Entry> out;
-    if (group < 0 || group >= m_groupNames.size() || !Menu)
+    if (group < 0 || group >= m_groupNames.size() || !m_menu)
         return out;
-    const MenuTree menu = Menu();
+    const MenuTree menu = m_menu();
     const MenuNode *g = findNode(menu, m_groupNames[group]);
     if (!g)
         return out;
@@ -251,7 +252,7 @@ bool HotkeyConfig::write(int group, const QString &name, const QString &value, Q
 bool HotkeyConfig::Assign(int group, const QString &name, const QString &shortcut, QString *message)
 {
     const QKeySequence keys = ShortcutFromText(shortcut);
-    const MenuTree menu = Menu ? Menu() : MenuTree{};
+    const MenuTree menu = m_menu ? m_menu() : MenuTree{};
     if (heldByAnother(menu, group, name, keys)) {
         if (message)
             *message = ShortcutTakenMessage;
@@ -285,9 +286,9 @@ bool HotkeyConfig::heldByAnother(const MenuTree &menu, int group, const QString 
 
 bool HotkeyConfig::Delete(int group, const QString &name, QString *message)
 {
-    if (group < 0 || group >= m_groupNames.size() || !Menu)
+    if (group < 0 || group >= m_groupNames.size() || !m_menu)
         return false;
-    const MenuTree menu = Menu();
+    const MenuTree menu = m_menu();
     if (const MenuNode *g = findNode(menu, m_groupNames[group])) {
         if (QAction *item = FindMenuItem(*g, name))
             item->setShortcut({});
@@ -297,8 +298,8 @@ bool HotkeyConfig::Delete(int group, const QString &name, QString *message)
 
 void HotkeyConfig::Apply()
 {
-    if (Menu)
-        ReadIniFile(Menu(), m_user);
+    if (m_menu)
+        ReadIniFile(m_menu(), m_user);
 }
 
 } // namespace Mq::App::Hotkeys

@@ -59,11 +59,9 @@ public:
         QString name;
     };
 
-    // defaultsPath: the program's read-only defaults; userPath: the user's file.
-    HotkeyConfig(QString defaultsPath, QString userPath);
-
-    // The menu as it stands now (visibility included).
-    std::function<MenuTree()> Menu;
+    // defaultsPath: the program's read-only defaults; userPath: the user's file; menu: the menu
+    // as it stands at each call (visibility included).
+    HotkeyConfig(QString defaultsPath, QString userPath, std::function<MenuTree()> menu);
 
     // Start-up and each opening of the dialog: copies the defaults to a missing user file, then
     // (the first time only) applies the defaults and lists the visible groups, and applies the
@@ -97,6 +95,7 @@ private:
 
     QString m_defaultsPath;
     QString m_userPath;
+    std::function<MenuTree()> m_menu;
     QStringList m_groupNames; // component names
     HotkeyFile m_user;
 };

@@ -145,8 +145,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
             return checkedEditor->Model().FakeCharactersTooLong(line, percent);
         });
     m_checks->ShowPreferences = [this](const QString &page) {
-        if (ShowPreferences)
-            ShowPreferences(page);
+        m_services.toolDialogs.ShowPreferences(page);
         ApplyPreferences();
     };
     m_checks->RegisterCommands(*m_commands, this);
@@ -176,8 +175,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
                                               m_services.prompts, this);
     m_spell->StoreEditor = [this] { m_files->StoreEditor(); };
     m_spell->ShowPreferences = [this](const QString &page) {
-        if (ShowPreferences)
-            ShowPreferences(page);
+        m_services.toolDialogs.ShowPreferences(page);
     };
     m_spell->RegisterCommands(*m_commands, this);
     m_edit->ShowCharacterMap = [this] {
@@ -392,8 +390,7 @@ void TForm1::wireCommands()
     on(Cmd::HelpOpenLogfile, [this] { HelpOpenLogfileClick(); });
     on(Cmd::SetupPreferences, [this] {
         m_bridge->GemTekst(m_services.document.current().GetCurrent());
-        if (ShowPreferences)
-            ShowPreferences(QString());
+        m_services.toolDialogs.ShowPreferences(QString());
         ApplyPreferences();
     });
     for (CommandId name : {Cmd::SetupUpperWindow, Cmd::SetupLowerWindow}) {
@@ -682,8 +679,7 @@ void TForm1::ApplyPreferences()
     m_panels[3]->setText(fpsText());
     applyDashSettings();
     m_files->AutoSavePreferencesChanged();
-    if (PreferencesApplied)
-        PreferencesApplied();
+    m_services.toolDialogs.PreferencesApplied();
     SetupForm();
 }
 
@@ -847,8 +843,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_panels[3] && event->type() == QEvent::MouseButtonPress) {
         // StatusBar1Panel3Click: the preferences at their time-code page.
         m_bridge->GemTekst(m_services.document.current().GetCurrent());
-        if (ShowPreferences)
-            ShowPreferences(QStringLiteral("Time code"));
+        m_services.toolDialogs.ShowPreferences(QStringLiteral("Time code"));
         ApplyPreferences();
         return true;
     }

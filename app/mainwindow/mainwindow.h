@@ -89,6 +89,7 @@ struct MainWindowServices
     // The dialogs the command areas open (the application's; a test's scripted ones).
     FileDialogs &fileDialogs;
     VideoDialogs &videoDialogs;
+    ToolDialogs &toolDialogs;
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
 };
 
@@ -117,15 +118,11 @@ public:
     Core::TSimpleMsgObj *FrameRateChangedMsg() const { return m_frameRateChangedMsg.get(); }
 
     // Single callbacks, set once by the application object.
-    // Opens the preferences window modally at a page ("" keeps the last); none: nothing.
-    std::function<void(const QString &startPage)> ShowPreferences;
     // Selects every row of the overview list (none while there is no list).
     std::function<void()> SelectAllRows;
-    // Applied after the preferences window closed (frame rate, dash, ...).
+    // Applied after the preferences window closed (frame rate, dash, ...), then handed to the
+    // services the window does not own (ToolDialogs::PreferencesApplied).
     void ApplyPreferences();
-    // Run by ApplyPreferences for the services the window does not own (the reader board is
-    // given its settings again). One listener: the application object.
-    std::function<void()> PreferencesApplied;
     // " " or empty, and '-' or U+2013: the dialogue dash as the preferences last applied say.
     const QString &DashSpacing() const { return m_dashSpacing; }
     QChar DashCharacter() const { return m_dashCharacter; }

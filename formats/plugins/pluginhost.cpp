@@ -5,6 +5,7 @@
 #include <core/memmanager.h>
 #include <core/utils.h>
 #include <formats/broadcast/fileroutines.h>
+#include <formats/common/formatoperation.h>
 #include <formats/registry/filefactory.h>
 
 #include <QCoreApplication>
@@ -130,8 +131,36 @@ private:
     bool m_outer;
 };
 
-PluginHost::PluginHost()
-    : m_engine(std::make_unique<ScriptEngine>()), m_factory(std::make_shared<PluginFactory>())
+// Entries straight into a registry; a plug-in's progress goes nowhere.
+class PluginHost::RegistryEntries final : public PluginRegistrations
+{
+public:
+    explicit RegistryEntries(Registry::TFileFactory &registry) : m_registry(registry) {}
+    void AddExport(std::unique_ptr<Registry::TExportFile> entry) override { add(std::move(entry)); }
+    void AddImport(std::unique_ptr<Registry::TExportFile> entry) override { add(std::move(entry)); }
+    void FileStatus(int) override {}
+
+private:
+    void add(std::unique_ptr<Registry::TExportFile> entry)
+    {
+        for (int i = 0; i < m_registry.Count(); ++i) {
+            const Registry::TExportFile *other = m_registry.Items(i);
+            if (other->PluginType == entry->PluginType && other->Name == entry->Name) {
+                Core::LogLine(QStringLiteral("Plug-in format \"%1\" of %2 left out: the name is "
+                                             "taken")
+                                  .arg(entry->Name, entry->FileName));
+                return;
+            }
+        }
+        m_registry.Add(std::move(entry));
+    }
+
+    Registry::TFileFactory &m_registry;
+};
+
+PluginHost::PluginHost(FormatPrompter *prompter)
+    : m_prompter(prompter), m_engine(std::make_unique<ScriptEngine>()),
+      m_factory(std::make_shared<PluginFactory>())
 {
     m_factory->PluginPath = DefaultPluginFolder();
     m_factory->Wrap = [this](const Callable &callable) { return wrap(callable); };
@@ -142,10 +171,13 @@ PluginHost::PluginHost()
                           std::make_shared<ControlObject>(QCoreApplication::instance()));
     m_engine->setInterruptHook([this] { return shouldStop(); });
     SetLimits(PluginLimits{});
-    ShowMessage = [](const QString &text) { Core::LogLine(text); };
 }
 
-PluginHost::~PluginHost() = default;
+PluginHost::~PluginHost()
+{
+    // The engine may keep the factory a little longer than the registrations live.
+    m_factory->SetRegistrations(nullptr);
+}
 
 QString PluginHost::DefaultPluginFolder()
 {
@@ -195,23 +227,12 @@ void PluginHost::applyPreferences()
     m_factory->SetPreferences(m_mainForm, document, m_store);
 }
 
-void PluginHost::SetFileFactory(Registry::TFileFactory *registry)
+void PluginHost::SetFileFactory(Registry::TFileFactory *registry,
+                                PluginRegistrations *registrations)
 {
     registry->SetPluginHost(this);
-    auto add = [registry](std::unique_ptr<Registry::TExportFile> entry) {
-        for (int i = 0; i < registry->Count(); ++i) {
-            const Registry::TExportFile *other = registry->Items(i);
-            if (other->PluginType == entry->PluginType && other->Name == entry->Name) {
-                Core::LogLine(QStringLiteral("Plug-in format \"%1\" of %2 left out: the name is "
-                                             "taken")
-                                  .arg(entry->Name, entry->FileName));
-                return;
-            }
-        }
-        registry->Add(std::move(entry));
-    };
-    m_factory->DoAddExport = add;
-    m_factory->DoAddImport = add;
+    m_registryEntries = std::make_unique<RegistryEntries>(*registry);
+    m_factory->SetRegistrations(registrations ? registrations : m_registryEntries.get());
 }
 
 void PluginHost::SetStepLimit(qint64 steps)
@@ -434,7 +455,11 @@ bool PluginHost::RunPluginByteCode(QObject *parent, const QByteArray &byteCode)
 {
     if (makeCurrent(parent, byteCode))
         return true;
-    ShowMessage(QStringLiteral("Error executing Setcompiled script\n") + m_lastError);
+    const QString message = QStringLiteral("Error executing Setcompiled script\n") + m_lastError;
+    if (m_prompter)
+        m_prompter->inform(message);
+    else
+        Core::LogLine(message);
     return false;
 }
 

@@ -26,6 +26,9 @@
 #include <functional>
 #include <memory>
 
+namespace Mq::Formats {
+class FormatPrompter;
+}
 namespace Mq::Formats::Registry {
 class TFileFactory;
 }
@@ -66,7 +69,9 @@ public:
 class PluginHost final : public Registry::IPluginHost
 {
 public:
-    PluginHost();
+    // prompter: where modal messages go ("Error executing Setcompiled script"); null: the program
+    // log only. Not owned; must outlive the host.
+    explicit PluginHost(FormatPrompter *prompter = nullptr);
     ~PluginHost() override;
     PluginHost(const PluginHost &) = delete;
     PluginHost &operator=(const PluginHost &) = delete;
@@ -80,9 +85,11 @@ public:
     // and the settings store; gives the factory new views over them.
     void SetPreferences(QObject *mainForm, std::function<Core::TMemManager *()> document,
                         Core::TRegistryManager *store);
-    // Plug-in entries go into this registry (a second entry of the same kind and name is left
-    // out); replaces the factory's registration callbacks.
-    void SetFileFactory(Registry::TFileFactory *registry);
+    // Runs the registry's plug-in entries. The entries plug-ins register go to registrations (not
+    // owned), or without them into this registry (a second entry of the same kind and name is
+    // left out).
+    void SetFileFactory(Registry::TFileFactory *registry,
+                        PluginRegistrations *registrations = nullptr);
 
     // Loads every plug-in of folder in name order (case ignored), stopping at the first that
     // fails. True when all loaded, or when there was nothing to load.
@@ -112,9 +119,6 @@ public:
 
     PluginFactory &Factory() const { return *m_factory; }
     Platform::Script::ScriptEngine &Engine() const { return *m_engine; }
-    // Where modal messages go ("Error executing Setcompiled script"); the default writes them to
-    // the program log only.
-    std::function<void(const QString &)> ShowMessage;
     // Statements per run before a plug-in is stopped.
     void SetStepLimit(qint64 steps);
     void SetLimits(const PluginLimits &limits);
@@ -124,6 +128,7 @@ public:
 
 private:
     class Run;
+    class RegistryEntries;
     void log(const QString &line, bool alsoToProgramLog = false);
     void logInfo(const QString &line);
     // Asked by the engine every few milliseconds of a run: true stops it (m_stopReason says why).
@@ -138,8 +143,10 @@ private:
     bool makeCurrent(QObject *parent, const QByteArray &byteCode);
     Registry::NativeFileFunction wrap(const Platform::Script::Callable &callable);
 
+    FormatPrompter *m_prompter;
     std::unique_ptr<Platform::Script::ScriptEngine> m_engine;
     std::shared_ptr<PluginFactory> m_factory;
+    std::unique_ptr<RegistryEntries> m_registryEntries;
     QStringList m_log;
     QString m_lastError;
     bool m_loadSucceeded = false;

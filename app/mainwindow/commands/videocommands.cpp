@@ -304,8 +304,7 @@ void VideoCommands::VideoStopClick(Sender sender)
 void VideoCommands::endRecording()
 {
     m_c.modes.Recording = false;
-    if (CloseRecordingStatus)
-        CloseRecordingStatus();
+    m_c.dialogs.CloseRecordingStatus();
     m_c.timing.resume();
 }
 
@@ -408,8 +407,7 @@ void VideoCommands::VideoRecordClick(bool fromButton)
     m_c.modes.Recording = true;
     m_c.timing.suspend();
     if (v->StartRecording()) {
-        if (ShowRecordingStatus)
-            ShowRecordingStatus();
+        m_c.dialogs.ShowRecordingStatus();
         Core::LogLine(QStringLiteral("VideoRecordClick() - finished"));
         return;
     }

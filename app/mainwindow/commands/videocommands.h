@@ -161,9 +161,6 @@ public:
     std::function<FitRangeAnswer()> ShowFitRangeDialog;
     // The folder dialog from a start folder; empty: cancelled.
     std::function<QString(const QString &start)> ChooseFolder;
-    // The recording's status window; false when it cannot be shown.
-    std::function<bool()> ShowRecordingStatus;
-    std::function<void()> CloseRecordingStatus;
     // Loads or builds the clip's audio peaks from its ".wav" (no audio graph: unset).
     std::function<void(const QString &wavFile)> LoadAudioPeaks;
     // Hands the window's surfaces to the handler again (SetPreferences).

@@ -258,9 +258,9 @@ TEST_F(ObjectModel, TrackBarPositionReachesTheProgressCallbackWhenSet)
     EXPECT_EQ(run("begin PluginFactory.TrackBarPosition := 40;\n"
                   "Print(IntToStr(PluginFactory.TrackBarPosition)); end."),
               QStringLiteral("40"));
-    QList<int> seen;
-    f.host->Factory().FileStatusCallBackProc = [&seen](int v) { seen.append(v); };
+    f.collected.statuses.clear();
     EXPECT_EQ(run("begin PluginFactory.TrackBarPosition := 70; end."), QString());
+    const QList<int> &seen = f.collected.statuses;
     EXPECT_EQ(seen, QList<int>{70});
 }
 
