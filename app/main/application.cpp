@@ -339,9 +339,8 @@ void Application::PutHotkeys()
                                                 userFolder + QStringLiteral("/default"));
     m_hotkeys->Menu = [this] { return m_window->Commands().Tree(); };
     // Before the second stage hides items, so every group is listed in the dialog.
-    QString error;
-    if (!m_hotkeys->PutMenuItems(&error))
-        Core::LogLine(QStringLiteral("Hot keys: ") + error);
+    if (auto put = m_hotkeys->PutMenuItems(); !put)
+        Core::LogLine(QStringLiteral("Hot keys: ") + put.error());
     m_window->Commands().bind(Cmd::SetupKeyboardconfiguration, m_window.get(), [this] {
         Hotkeys::THotkeys dialog(*m_hotkeys, *m_prompts, m_window.get());
         dialog.execute();
