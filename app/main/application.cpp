@@ -385,9 +385,10 @@ void Application::LoadPlugins()
     // Every run is bounded; runs from the window can be cancelled after half a second.
     m_pluginDialog = std::make_unique<PluginRunDialog>(m_window.get());
     m_plugins->SetWatcher(m_pluginDialog.get());
-    const bool loaded = m_plugins->LoadPlugins(
-        m_pluginFolder.isEmpty() ? Formats::Plugins::PluginHost::DefaultPluginFolder()
-                                 : m_pluginFolder);
+    const QString folder = m_pluginFolder.isEmpty()
+                               ? Formats::Plugins::PluginHost::DefaultPluginFolder()
+                               : m_pluginFolder;
+    const bool loaded = m_plugins->LoadPlugins(folder).ok();
     // The tools of the plug-ins that did load go into the Tools menu either way.
     m_pluginTools = std::make_unique<PluginTools>(*m_window, *m_document, *m_plugins,
                                                   m_formats->factory(), *m_prompts);

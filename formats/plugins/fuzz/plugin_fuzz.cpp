@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         nullptr, [] { return &document; }, nullptr);
     host.Factory().DoAddExport = [&entries](auto e) { entries.push_back(std::move(e)); };
     host.Factory().DoAddImport = host.Factory().DoAddExport;
-    host.LoadPlugin(path);
+    static_cast<void>(host.LoadPlugin(path));
     for (const auto &e : entries) {
         Core::TMemManager target;
         target.AddEmpty();
