@@ -182,11 +182,11 @@ void Application::InitApplication()
 
 void Application::CreateInstanceLock()
 {
-    m_lock = std::make_unique<Platform::Instance::EditorInstanceLock>();
-    if (!m_lock->isHeld()) {
+    if (auto lock = Platform::Instance::EditorInstanceLock::acquire(); lock)
+        m_lock = std::move(lock.value());
+    else
         Core::LogLine(QStringLiteral("Mutex not assigned at startup, GetLastError returned: ") +
-                      m_lock->errorText());
-    }
+                      lock.error());
     // Per settings folder, so that runs with other settings never count.
     m_runMarker = std::make_unique<RunMarker>(Platform::Registry::Hive::defaultFolder() +
                                               QStringLiteral("/runs"));
