@@ -95,11 +95,11 @@ void Application::InitApplication()
 
 void Application::CreateInstanceLock()
 {
-    m_lock = std::make_unique<Platform::Instance::EditorInstanceLock>();
-    if (!m_lock->isHeld()) {
+    if (auto lock = Platform::Instance::EditorInstanceLock::acquire(); lock)
+        m_lock = std::move(lock.value());
+    else
         Core::LogLine(QStringLiteral("Mutex not assigned at startup, GetLastError returned: ") +
-                      m_lock->errorText());
-    }
+                      lock.error());
     // Per settings folder, so that runs with other settings never count.
     m_runMarker = std::make_unique<RunMarker>(Platform::Registry::Hive::defaultFolder() +
                                               QStringLiteral("/runs"));
@@ -182,9 +182,8 @@ void Application::PutHotkeys()
         Core::GetDataFolder() + QStringLiteral("/default"), userFolder + QStringLiteral("/default"),
         [this] { return m_window->Commands().Tree(); });
     // Before the second stage hides items, so every group is listed in the dialog.
-    QString error;
-    if (!m_hotkeys->PutMenuItems(&error))
-        Core::LogLine(QStringLiteral("Hot keys: ") + error);
+    if (auto put = m_hotkeys->PutMenuItems(); !put)
+        Core::LogLine(QStringLiteral("Hot keys: ") + put.error());
     m_window->Commands().bind(Cmd::SetupKeyboardconfiguration, m_window.get(), [this] {
         Hotkeys::THotkeys dialog(*m_hotkeys, *m_prompts, m_window.get());
         dialog.execute();
@@ -223,9 +222,10 @@ void Application::LoadPlugins()
     // Every run is bounded; runs from the window can be cancelled after half a second.
     m_pluginDialog = std::make_unique<PluginRunDialog>(m_window.get());
     m_plugins->SetWatcher(m_pluginDialog.get());
-    const bool loaded = m_plugins->LoadPlugins(
-        m_pluginFolder.isEmpty() ? Formats::Plugins::PluginHost::DefaultPluginFolder()
-                                 : m_pluginFolder);
+    const QString folder = m_pluginFolder.isEmpty()
+                               ? Formats::Plugins::PluginHost::DefaultPluginFolder()
+                               : m_pluginFolder;
+    const bool loaded = m_plugins->LoadPlugins(folder).ok();
     // The tools of the plug-ins that did load go into the Tools menu either way.
     m_pluginTools = std::make_unique<PluginTools>(*m_window, *m_document, *m_plugins,
                                                   m_formats->factory(), *m_prompts);

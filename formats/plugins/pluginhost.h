@@ -19,6 +19,7 @@
 
 #include "objectmodel.h"
 
+#include <core/result.h>
 #include <formats/registry/exportfile.h>
 
 #include <QStringList>
@@ -92,25 +93,25 @@ public:
                         PluginRegistrations *registrations = nullptr);
 
     // Loads every plug-in of folder in name order (case ignored), stopping at the first that
-    // fails. True when all loaded, or when there was nothing to load.
-    bool LoadPlugins(const QString &folder);
-    // Loads one plug-in: compile, run its main body, call InitPlugin. The log holds its lines.
-    bool LoadPlugin(const QString &fileName);
+    // fails (with its reason). Succeeds when all loaded, or when there was nothing to load.
+    Core::Result<void> LoadPlugins(const QString &folder);
+    // Loads one plug-in: compile, run its main body, call InitPlugin. The log holds its lines;
+    // a failure carries its reason (compile, run-time or refusal).
+    Core::Result<void> LoadPlugin(const QString &fileName);
     bool LoadSucceeded() const { return m_loadSucceeded; }
     const QStringList &Log() const { return m_log; }
 
-    // Makes the plug-in of byteCode current with parent as its option page. False (after telling
+    // Makes the plug-in of byteCode current with parent as its option page. Fails (after telling
     // the user) when it cannot run; the following calls then fail too.
-    bool RunPluginByteCode(QObject *parent, const QByteArray &byteCode);
-    // Runs a function of the current plug-in with document as the scripts' document; false on a
+    Core::Result<void> RunPluginByteCode(QObject *parent, const QByteArray &byteCode);
+    // Runs a function of the current plug-in with document as the scripts' document; fails on a
     // script error, an unknown name or a result that is not True. The swap is always undone.
-    bool CallPluginFunction(const QVariantList &params, Core::TMemManager &document,
-                            const QString &functionName);
+    Core::Result<void> CallPluginFunction(const QVariantList &params, Core::TMemManager &document,
+                                          const QString &functionName);
     // A document-wide operation of a plug-in: the function runs on a copy, and what it changed
     // reaches the document as undo steps (one when the number of subtitles stays the same).
-    bool RunDocumentOperation(const Registry::TExportFile &entry, Core::TMemManager &document);
-    // The text of the last failure (compile, run-time or refusal), for messages.
-    QString LastError() const { return m_lastError; }
+    Core::Result<void> RunDocumentOperation(const Registry::TExportFile &entry,
+                                            Core::TMemManager &document);
 
     // IPluginHost, for the format registry.
     bool RunPluginByteCode(const Registry::TExportFile &entry) override;
@@ -141,6 +142,8 @@ private:
     // Refuses to start a run while one is in progress (a script error of the running script).
     void enter(const char *what);
     bool makeCurrent(QObject *parent, const QByteArray &byteCode);
+    // The last failure (m_lastError) as a result.
+    Core::Error failure() const;
     Registry::NativeFileFunction wrap(const Platform::Script::Callable &callable);
 
     FormatPrompter *m_prompter;

@@ -108,9 +108,8 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
     // The pool first: the pipeline's own seeks draw on it too.
     if (warmFrames > 0 && numbering.pool)
         numbering.pool->warm(warmFrames, asked);
-    QString why;
-    if (!m_reader.openLike(numbering, &why)) {
-        EngineLog(QStringLiteral("No background decoding: %1").arg(why));
+    if (auto opened = m_reader.openLike(numbering); !opened) {
+        EngineLog(QStringLiteral("No background decoding: %1").arg(opened.error()));
         {
             std::lock_guard lock(m_mutex);
             m_failed = true;

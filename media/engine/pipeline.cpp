@@ -51,11 +51,11 @@ Pipeline::~Pipeline()
     shutdown();
 }
 
-bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error)
+Core::Result<void> Pipeline::open(const QString &path, int64_t defaultDuration)
 {
     m_path = path;
-    if (!m_reader.open(path, defaultDuration, error))
-        return false;
+    if (auto opened = m_reader.open(path, defaultDuration); !opened)
+        return opened;
     m_L = m_reader.frameDuration();
     m_reader.setIndexFunctions([this] { return keyFrameIndex(); },
                                [this] {
@@ -75,7 +75,7 @@ bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error
                   .arg(info.height)
                   .arg(m_L)
                   .arg(m_frameCount.load()));
-    return true;
+    return Core::Success();
 }
 
 void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink)
@@ -83,9 +83,8 @@ void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink)
     m_audio = std::move(sink);
     const AVStream *as = m_reader.demuxer().audioStream();
     if (m_audio && as && !m_audioDecoder.isOpen()) {
-        QString why;
-        if (!m_audioDecoder.open(*as, m_audio->format().sampleRate, &why))
-            warn(why);
+        if (auto opened = m_audioDecoder.open(*as, m_audio->format().sampleRate); !opened)
+            warn(opened.error());
     }
 }
 

@@ -46,7 +46,7 @@ public:
 
     // Main thread, before start(). Opens the clip, decodes its first frame (the zero of media
     // time) and counts its frames. False with a reason on any failure; nothing is left running.
-    bool open(const QString &path, int64_t defaultDuration, QString *error);
+    Core::Result<void> open(const QString &path, int64_t defaultDuration);
     const ClipInfo &info() const { return m_reader.demuxer().info(); }
     // Main thread, before start(): the sound output (null: no sound; the clock runs on its own).
     void setAudioSink(std::unique_ptr<AudioSink> sink);

@@ -188,8 +188,8 @@ TEST(Hotkeys, FirstStartCopiesTheDefaultsAndLeavesThemAlone)
 
     Menu menu;
     HotkeyConfig config(defaults, user, [&menu] { return menu.tree(); });
-    QString error;
-    ASSERT_TRUE(config.PutMenuItems(&error)) << error.toStdString();
+    const auto put = config.PutMenuItems();
+    ASSERT_TRUE(put) << put.error().toStdString();
     EXPECT_EQ(readFile(user), QByteArray("[MenuGroupFile]\nFileOpen=F2\n"));
     EXPECT_TRUE(QFile::permissions(user).testFlag(QFile::WriteOwner));
     const QFile::Permissions source = QFile::permissions(defaults);
@@ -209,7 +209,9 @@ TEST(Hotkeys, FirstStartCopiesTheDefaultsAndLeavesThemAlone)
     HotkeyConfig none(dir.filePath(QStringLiteral("missing")),
                       dir.filePath(QStringLiteral("other/default")),
                       [&bare] { return bare.tree(); });
-    EXPECT_FALSE(none.PutMenuItems(&error));
+    const auto failed = none.PutMenuItems();
+    EXPECT_FALSE(failed);
+    const QString error = failed.error();
     EXPECT_TRUE(error.contains(QStringLiteral("missing"))) << error.toStdString();
     EXPECT_EQ(bare.key("FileOpen"), QStringLiteral("Ctrl+O"));
 }
@@ -282,7 +284,7 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
     writeFile(dir.filePath(QStringLiteral("plain")), "not a folder");
     HotkeyConfig blocked(defaults, dir.filePath(QStringLiteral("plain/user.ini")),
                          [&menu] { return menu.tree(); });
-    EXPECT_FALSE(blocked.PutMenuItems(&message));
+    EXPECT_FALSE(blocked.PutMenuItems());
     EXPECT_FALSE(blocked.Assign(0, QStringLiteral("FileSave"), QStringLiteral("F11"), &message));
     EXPECT_TRUE(message.startsWith(QStringLiteral("The keyboard configuration could not be saved")))
         << message.toStdString();

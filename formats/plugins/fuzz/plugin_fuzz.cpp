@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         nullptr, [] { return &document; }, nullptr);
     Entries registered(entries);
     host.Factory().SetRegistrations(&registered);
-    host.LoadPlugin(path);
+    static_cast<void>(host.LoadPlugin(path));
     for (const auto &e : entries) {
         Core::TMemManager target;
         target.AddEmpty();

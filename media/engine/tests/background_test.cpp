@@ -32,8 +32,8 @@ TEST_P(Stretch, BackgroundFramesAreNumberedAsTheSequentialDecodeNumbersThem)
     const Fixture::Reference &ref = Fixture::reference(clip);
     ASSERT_FALSE(ref.md5.isEmpty());
     FrameReader reader;
-    QString error;
-    ASSERT_TRUE(reader.open(path, 400000, &error)) << error.toStdString();
+    const auto opened = reader.open(path, 400000);
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     auto index = std::make_shared<KeyFrameIndex>();
     std::atomic<bool> cancel{false};
     ASSERT_TRUE(index->build(path, cancel));
@@ -80,9 +80,8 @@ struct PausedRig
     explicit PausedRig(const char *clip, size_t cacheBytes = 256u << 20) : pipeline(cacheBytes)
     {
         Fixture::ensureApplication();
-        QString error;
-        if (!pipeline.open(Fixture::clipPath(clip), 400000, &error))
-            ADD_FAILURE() << error.toStdString();
+        if (auto opened = pipeline.open(Fixture::clipPath(clip), 400000); !opened)
+            ADD_FAILURE() << opened.error().toStdString();
         pipeline.setFrameSink(&sink);
         pipeline.start();
     }
