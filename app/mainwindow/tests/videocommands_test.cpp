@@ -10,6 +10,7 @@
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/videocues.h>
+#include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
@@ -258,7 +259,9 @@ TEST(VideoCommands, CtrlClickOnAThumbnailSetsTheOutCueAndPullsTheChainedNextInCu
     w.trigger("VideoStop");
     // Stopped at frame 80: the thumbnails below carry 81..86.
     EXPECT_EQ(w.thumbnails()[8]->property("tag").toInt(), 83);
-    w.video().KeyModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+    w.f.window->Transport().KeyModifiers = [] {
+        return Qt::KeyboardModifiers(Qt::ControlModifier);
+    };
     const int undoBefore = w.doc().UndoCount();
     w.fake()->calls.clear();
     QTest::mouseClick(w.thumbnails()[8], Qt::LeftButton);
