@@ -9,11 +9,9 @@
 #include "commands/videotransport.h"
 #include "mainwindow.h"
 #include "stage.h"
-#include "subtitleeditor.h"
 
 #include <app/startup/documentholder.h>
 #include <app/startup/videohandler.h>
-#include <core/widgets/tcedit.h>
 #include <editing/range/dialogs/rangemodifierform.h>
 #include <media/engine/framesink.h>
 
@@ -54,11 +52,15 @@ VideoAssembly::VideoAssembly(const VideoAssemblyParts &parts) : m_p(parts)
 {
     QMainWindow *window = m_p.window;
     const MainWindowServices &services = m_p.services;
-    const VideoContext context{
-        services.document,     m_p.bridge,     m_p.stage,        m_p.commands,   m_p.modes,
-        services.preferences,  services.store, services.prompts, services.video, m_p.timing,
-        m_p.modeCommands,      m_p.transport,  m_p.files,        window,         m_p.speedPanel,
-        services.videoDialogs, m_p.relayout};
+    const VideoContext context{services.document, m_p.bridge,
+                               m_p.stage,         m_p.commands,
+                               m_p.modes,         services.preferences,
+                               services.store,    services.prompts,
+                               services.video,    m_p.timing,
+                               m_p.modeCommands,  m_p.transport,
+                               m_p.files,         window,
+                               m_p.speedPanel,    services.videoDialogs,
+                               m_p.relayout,      [this] { applySurfaces(); }};
     m_commands = std::make_unique<VideoCommands>(context);
     VideoCommands &video = *m_commands;
     video.RegisterCommands(m_p.commands, window);
@@ -89,7 +91,6 @@ VideoAssembly::VideoAssembly(const VideoAssemblyParts &parts) : m_p(parts)
     video.ChooseFolder = [window](const QString &start) {
         return QFileDialog::getExistingDirectory(window, QString(), start);
     };
-    video.ReapplySurfaces = [this] { applySurfaces(); };
     m_p.keys.Video = &video;
     m_p.keys.RunCommand = [this](const QString &name) {
         if (QAction *a = m_p.commands.find(name))
@@ -97,13 +98,6 @@ VideoAssembly::VideoAssembly(const VideoAssemblyParts &parts) : m_p(parts)
     };
     m_p.stage.modePanel()->installEventFilter(new ModePanelClick(this, m_p.transport));
     video.PreviewWindowKeys(window);
-    // In video cache mode the keypad drives the video: the editor and the cue boxes type none of
-    // its digits.
-    m_p.modeCommands.SetAllowNumpad = [this](bool on) {
-        static_cast<SubtitleEditor *>(m_p.stage.editor())->Model().SetAllowNumpad(on);
-        for (Core::Widgets::TTCEdit *box : m_p.stage.cueBoxes())
-            box->SetAllowNumpad(on);
-    };
     // Every new handler draws on this window's video area and moves its track bar.
     connect(&m_p.services.video, &VideoHandlerHolder::changed, this, [this] {
         applySurfaces();

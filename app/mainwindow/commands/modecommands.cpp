@@ -293,7 +293,7 @@ void ModeCommands::ModesRecordmodeClick()
     m_modes.VideoCacheMode = !m_modes.VideoCacheMode;
     setChecked("ModesRecordmode", m_modes.VideoCacheMode);
     // In video cache mode the numeric pad drives the video.
-    run(SetAllowNumpad, !m_modes.VideoCacheMode);
+    m_transport.KeypadDrivesVideo(m_modes.VideoCacheMode);
     if (!m_modes.VideoCacheMode) {
         // Stopped on a timer, so that a busy handler never freezes the window; the command
         // waits meanwhile.

@@ -81,7 +81,6 @@ public:
     std::function<void()> LeaveDisplayMode;
     std::function<void()> SetupForm;
     std::function<void(bool)> SetOverviewEnabled;
-    std::function<void(bool)> SetAllowNumpad;
     std::function<void(bool)> SetVideoControlsVisible; // ToolBarVideoControl and MenuGroupVideo
     std::function<void(bool)> SetEditorVisible;        // RichEdit1 (focused when shown)
     // Parent of the thumbnails (the main window).

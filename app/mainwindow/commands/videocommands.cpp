@@ -524,8 +524,8 @@ void VideoCommands::SetupVideoConfigurationClick()
         return;
     if (!handler())
         m_c.video.create();
-    else if (!handler()->IsVideoInitialized() && ReapplySurfaces)
-        ReapplySurfaces();
+    else if (!handler()->IsVideoInitialized())
+        m_c.reapplySurfaces();
     if (!m_c.dialogs.ShowVideoConfiguration())
         return;
     ModeCommands &modes = m_c.modeCommands;

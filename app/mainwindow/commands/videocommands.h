@@ -67,6 +67,8 @@ struct VideoContext
     QLabel *statusPanel3; // the speed text
     VideoDialogs &dialogs;
     std::function<void()> relayout; // the window lays itself out (SetupForm)
+    // Hands the window's surfaces to the handler again (SetPreferences).
+    std::function<void()> reapplySurfaces;
 };
 
 // What the fit command's range dialog answered.
@@ -149,8 +151,6 @@ public:
     std::function<void()> CloseRecordingStatus;
     // Loads or builds the clip's audio peaks from its ".wav" (no audio graph: unset).
     std::function<void(const QString &wavFile)> LoadAudioPeaks;
-    // Hands the window's surfaces to the handler again (SetPreferences).
-    std::function<void()> ReapplySurfaces;
 
 private:
     IVideoHandler *handler() const { return m_c.video.get(); }

@@ -5,6 +5,7 @@
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
+#include "../subtitleeditor.h"
 #include "filecommands.h"
 #include "videocues.h"
 
@@ -13,6 +14,7 @@
 #include <app/startup/videohandler.h>
 #include <core/memmanager.h>
 #include <core/timecode.h>
+#include <core/widgets/tcedit.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
@@ -107,6 +109,13 @@ void VideoTransport::SayNoCaptureDevice()
         QStringLiteral("No capture device is in use, so there is nothing to record or show live. "
                        "Choose one in Setup > Video configuration."),
         Button::Ok);
+}
+
+void VideoTransport::KeypadDrivesVideo(bool on)
+{
+    static_cast<SubtitleEditor *>(m_c.stage.editor())->Model().SetAllowNumpad(!on);
+    for (Core::Widgets::TTCEdit *box : m_c.stage.cueBoxes())
+        box->SetAllowNumpad(!on);
 }
 
 void VideoTransport::MakeThumbnails(QWidget *parent)

@@ -81,6 +81,10 @@ public:
     // Modes > Video cache mode was switched: the played flag starts afresh.
     void CacheModeSwitched();
 
+    // In video cache mode the keypad drives the video: the editor and the cue boxes type none of
+    // its digits.
+    void KeypadDrivesVideo(bool on);
+
     // The twelve thumbnails on parent, made once; each click runs ThumbnailClick.
     void MakeThumbnails(QWidget *parent);
     const QList<QLabel *> &Thumbnails() const { return m_thumbnails; }

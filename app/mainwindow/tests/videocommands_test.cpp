@@ -274,6 +274,21 @@ TEST(VideoCommands, CtrlClickOnAThumbnailSetsTheOutCueAndPullsTheChainedNextInCu
     EXPECT_TRUE(w.fake()->calls.contains("GrabThumbnails 13 77"));
 }
 
+// The mode panel over the video area sets cues from the frame on show, as a thumbnail does from
+// its own, and the clip stays on that frame.
+TEST(VideoCommands, ShiftClickOnTheModePanelSetsTheInCueFromTheFrameOnShow)
+{
+    VideoWindow w(true);
+    w.f.window->GoToSubtitle(2);
+    w.fake()->position = 60 * FakeVideo::Frame;
+    w.f.window->Transport().KeyModifiers = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+    w.fake()->calls.clear();
+    QTest::mouseClick(w.f.window->StageArea().modePanel(), Qt::LeftButton);
+    EXPECT_EQ(w.doc().GetTime(2, 1), Mq::Core::FramesToMs(60));
+    ASSERT_FALSE(w.fake()->calls.isEmpty());
+    EXPECT_EQ(w.fake()->calls.first(), "SeekToFrame 60");
+}
+
 TEST(VideoCommands, SpeedTextInTheStatusPanel)
 {
     VideoWindow w;
