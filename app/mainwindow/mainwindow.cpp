@@ -18,6 +18,7 @@
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
 #include "commands/videocommands.h"
+#include "commands/videotransport.h"
 #include "commands/webcommands.h"
 #include "commands/windowchrome.h"
 #include "commands/windowsession.h"
@@ -25,6 +26,7 @@
 #include "menustate.h"
 #include "stage.h"
 #include "subtitleeditor.h"
+#include "videoassembly.h"
 #include "windowsettings.h"
 
 #include <app/layout/layoutengine.h>
@@ -189,11 +191,17 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
              m_files.get(), m_undo.get(), m_mail.get(), m_edit.get(), m_format.get(),
              m_rangeFormat.get(), m_web.get()})
         area->RegisterCommands(*m_commands, this);
+    m_transport = std::make_unique<VideoTransport>(
+        TransportContext{doc, *m_bridge, *m_stage, *m_commands, m_modes, m_services.preferences,
+                         m_services.prompts, m_services.video, m_services.videoDialogs, *m_files});
     wireModes(video);
     wireCommands();
     wireViewCommands();
     wireTiming();
-    wireVideo();
+    m_videoAssembly = std::make_unique<VideoAssembly>(VideoAssemblyParts{
+        m_services, *m_bridge, *m_stage, *m_commands, m_modes, *m_transport, *m_timing,
+        *m_modeCommands, *m_files, *m_keys, this, m_videoControlBar, m_panels[3], m_diagnostics[0],
+        [this] { SetupForm(); }, [this] { relayoutForClip(); }, [this] { return m_closing; }});
     wireWindowCommands();
 
     Core::TRegistryManager &store = m_services.store;
@@ -262,6 +270,23 @@ TForm1::~TForm1()
     m_services.document.setView(nullptr);
     // The list refers to the overview model, a member that goes before the child widgets do.
     delete m_overviewDock;
+}
+
+VideoCommands &TForm1::Video() const
+{
+    return m_videoAssembly->Commands();
+}
+
+double TForm1::clipAspect() const
+{
+    const IVideoHandler *v = m_services.video.get();
+    return v ? v->ClipDisplayAspect() : 0;
+}
+
+void TForm1::relayoutForClip()
+{
+    if (!m_closing && m_initialized && clipAspect() != m_layoutClipAspect)
+        SetupForm();
 }
 
 QStringList &TForm1::RecentFiles()
@@ -446,12 +471,19 @@ void TForm1::wireTiming()
                                m_services.layout,
                                m_services.prompts,
                                m_services.video,
+                               *m_transport,
                                this,
                                m_panels[0]};
     m_timing = std::make_unique<TimingCommands>(timing);
-    const CueContext cues{
-        doc,    *m_bridge, *m_stage, *m_commands, m_modes, m_services.preferences, m_services.video,
-        m_notes};
+    const CueContext cues{doc,
+                          *m_bridge,
+                          *m_stage,
+                          *m_commands,
+                          m_modes,
+                          m_services.preferences,
+                          m_services.video,
+                          *m_transport,
+                          m_notes};
     m_cues = std::make_unique<CueCommands>(cues, m_timing->Clock(), m_timing->Engine());
     m_keys = std::make_unique<KeyCommands>(doc, *m_bridge, *m_stage, m_modes, *m_timing, *m_cues,
                                            m_panels[1]);
@@ -481,8 +513,8 @@ void TForm1::wireModes(QWidget *videoArea)
     m_chrome = std::make_unique<QtWindowChrome>(*this, *m_stage);
     m_modeCommands = std::make_unique<ModeCommands>(
         m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video, m_services.store,
-        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome,
-        m_services.videoDialogs);
+        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome, m_services.videoDialogs,
+        *m_transport);
     ModeCommands &modes = *m_modeCommands;
     // The thumbnails lie on the stage, whose coordinates the layout gives.
     modes.ThumbnailParent = m_stage;
@@ -774,20 +806,20 @@ void TForm1::ForceUpdateOnOverviewWindow()
 void TForm1::followVideo(int index, bool stopInThumbnailMode)
 {
     IVideoHandler *video = m_services.video.get();
-    if (m_redrawing || !m_modes.ClipPlayback || !video || (m_video && m_video->FollowSuppressed()))
+    if (m_redrawing || !m_modes.ClipPlayback || !video ||
+        (m_transport && m_transport->FollowSuppressed()))
         return;
     const bool thumbnails = video->EnableStillImages();
-    if (!thumbnails && m_video)
-        m_video->UpdateVideoAndPreviewControls();
+    if (!thumbnails)
+        m_transport->UpdateVideoAndPreviewControls();
     const int32_t in = m_services.document.current().GetTime(index, 1);
     if (index > 0 || video->HasFrameOfTimeCode(in))
         video->SeekToTimeCode(in);
     else
         video->SeekToFirstFrame();
     video = m_services.video.get();
-    if (stopInThumbnailMode && thumbnails && m_video && video &&
-        video->PlayState() != Media::StateReady)
-        m_video->VideoStopClick();
+    if (stopInThumbnailMode && thumbnails && video && video->PlayState() != Media::StateReady)
+        m_transport->Stop();
 }
 
 void TForm1::SaveSettings()
@@ -817,7 +849,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         // Closing would cut the take; the subtitler decides, and a stopped recording is whole.
         if (!m_services.prompts.confirm(
                 QStringLiteral("A recording is running. Stop the recording and close?")) ||
-            !m_video->StopRecording()) {
+            !Video().StopRecording()) {
             event->ignore();
             return;
         }
@@ -849,11 +881,6 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_stage->editor()->widget() && m_keys->EditorEvent(event))
         return true;
-    if (watched == m_stage->modePanel() && event->type() == QEvent::MouseButtonRelease) {
-        // The mode panel sets cues from the frame on show, as a thumbnail does from its own.
-        m_video->VideoImageClick(-1);
-        return true;
-    }
     if ((watched == m_overviewDock || watched == m_notesDock) && event->type() == QEvent::Close &&
         !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
@@ -891,7 +918,7 @@ void TForm1::WMStopVideo()
     // A recording ends through the stop command, which closes the status window and opens the
     // recorded clip.
     if (m_modes.Recording) {
-        m_video->VideoStopClick();
+        m_transport->Stop();
         return;
     }
     if (IVideoHandler *v = m_services.video.get())
@@ -900,7 +927,7 @@ void TForm1::WMStopVideo()
 
 void TForm1::WMRecordVideo()
 {
-    m_video->VideoRecordClick(false);
+    Video().VideoRecordClick(false);
 }
 
 void TForm1::WMResetVideoHandler()

@@ -72,7 +72,9 @@ class SearchCommands;
 class Stage;
 class TimingCommands;
 class UndoCommands;
+class VideoAssembly;
 class VideoCommands;
+class VideoTransport;
 class VideoHandlerHolder;
 struct LayoutSettings;
 
@@ -138,7 +140,8 @@ public:
     TimingCommands &Timing() const { return *m_timing; }
     CueCommands &Cues() const { return *m_cues; }
     KeyCommands &Keys() const { return *m_keys; }
-    VideoCommands &Video() const { return *m_video; }
+    VideoCommands &Video() const;
+    VideoTransport &Transport() const { return *m_transport; }
     EditCommands &Edit() const { return *m_edit; }
     FormatCommands &Format() const { return *m_format; }
     RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
@@ -199,9 +202,6 @@ private:
     void wireViewCommands();
     void wireTiming();
     void wireCueBoxes();
-    void wireVideo();
-    // Hands the video area, the track bar and the dialog parent to the video handler.
-    void applyVideoSurfaces();
     // The open clip's shown proportions (0: none), and a new layout when they are not those the
     // last one used.
     double clipAspect() const;
@@ -236,13 +236,14 @@ private:
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<Platform::WordProc::BuiltInWordProcessor> m_wordProcessor;
     std::unique_ptr<IWindowChrome> m_chrome;
+    std::unique_ptr<VideoTransport> m_transport;
     std::unique_ptr<ModeCommands> m_modeCommands;
     std::unique_ptr<MailCommands> m_mail;
     std::unique_ptr<CheckCommands> m_checks;
     std::unique_ptr<TimingCommands> m_timing;
     std::unique_ptr<CueCommands> m_cues;
     std::unique_ptr<KeyCommands> m_keys;
-    std::unique_ptr<VideoCommands> m_video;
+    std::unique_ptr<VideoAssembly> m_videoAssembly;
     std::unique_ptr<WindowEditorSession> m_editorSession;
     std::unique_ptr<EditCommands> m_edit;
     std::unique_ptr<OverviewPopupCommands> m_overviewPopup;

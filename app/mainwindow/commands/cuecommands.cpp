@@ -4,6 +4,7 @@
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
+#include "videotransport.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -356,7 +357,7 @@ void CueCommands::boxChanged(int index)
     UpdateDurationBox();
     Core::Widgets::TTCEdit *b = box(index);
     IVideoHandler *video = m_c.video.get();
-    if (video && b->hasFocus() && VideoPlayed && VideoPlayed() && !m_c.modes.DisplayMode) {
+    if (video && b->hasFocus() && m_c.transport.VideoPlayed() && !m_c.modes.DisplayMode) {
         const int32_t ms = b->GetMilisecs();
         if (ms >= 0)
             video->SeekToTimeCode(ms);

@@ -31,6 +31,7 @@ class IRunningTime;
 class Preferences;
 class Stage;
 class VideoHandlerHolder;
+class VideoTransport;
 struct ModeFlags;
 
 struct CueContext
@@ -42,7 +43,8 @@ struct CueContext
     const ModeFlags &modes;
     const Preferences &preferences;
     VideoHandlerHolder &video;
-    QPlainTextEdit *notes; // NotesMemo
+    const VideoTransport &transport; // whether the clip has played
+    QPlainTextEdit *notes;           // NotesMemo
 };
 
 class CueCommands final : public QObject, public CommandArea
@@ -76,11 +78,9 @@ public:
     // type (the subtitle capture and Page Down add at the end).
     void AppendFormatted();
 
-    // Set by the window: lays it out again (SetupForm); shows a short text in the status bar;
-    // whether the video was played since video cache mode began (the boxes then seek it).
+    // Set by the window: lays it out again (SetupForm); shows a short text in the status bar.
     std::function<void()> Relayout;
     std::function<void(const QString &)> ShowStatus;
-    std::function<bool()> VideoPlayed;
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,7 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
+#include "videotransport.h"
 
 #include <app/layout/layoutsettings.h>
 #include <app/preferences/preferences.h>
@@ -122,10 +123,7 @@ void TimingCommands::Timer1Timer()
     if (video && video->EnableStillImages() && HeldVideoKey != 0 && !video->Busy() &&
         !m_held.VideoKeyStillHeld(HeldVideoKey)) {
         HeldVideoKey = 0;
-        if (StopVideo)
-            StopVideo();
-        else
-            video->Stop();
+        m_c.transport.Stop();
     }
     if (m_c.modes.DisplayMode)
         DisplayModeRun();
