@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editorbridge.h"
+#include "windowshell.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -18,8 +19,8 @@ using Core::MaxLines;
 using Core::MQText;
 
 EditorBridge::EditorBridge(DocumentHolder &document, const EditorControls &controls,
-                           const Preferences &preferences)
-    : m_c(controls), m_document(document), m_prefs(preferences)
+                           const Preferences &preferences, IWindowShell &shell)
+    : m_c(controls), m_document(document), m_prefs(preferences), m_shell(shell)
 {}
 
 void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
@@ -70,8 +71,7 @@ void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
             UpdateCharacterCounter();
         if (m_c.textIndex)
             m_c.textIndex->setText(QString::number(index));
-        if (ShowStatus)
-            ShowStatus(QStringLiteral("Subtitle ") + QString::number(index));
+        m_shell.ShowStatus(QStringLiteral("Subtitle ") + QString::number(index));
         if (m_c.textCounter)
             m_c.textCounter->setText(QString::number(doc.Count() - 1) + QStringLiteral(" Titles"));
         if (m_c.notes)

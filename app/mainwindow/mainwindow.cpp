@@ -115,8 +115,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     controls.textType = m_stage->textType();
     controls.characterCounter = m_stage->characterCounter();
     controls.notes = m_notes;
-    m_bridge = std::make_unique<EditorBridge>(doc, controls, m_services.preferences);
-    m_bridge->ShowStatus = [this](const QString &s) { m_panels[0]->setText(s); };
+    m_bridge = std::make_unique<EditorBridge>(doc, controls, m_services.preferences, *this);
     m_bridge->FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
     m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
     m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
@@ -132,8 +131,9 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     };
     m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
     m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
-    m_search = std::make_unique<SearchCommands>(doc, *m_bridge, *m_stage->editor(),
-                                                m_services.prompts, m_services.preferences, this);
+    m_search =
+        std::make_unique<SearchCommands>(doc, *m_bridge, *m_stage->editor(), m_services.prompts,
+                                         m_services.preferences, this, *this);
     m_search->RegisterCommands(*m_commands, this);
     wireOverview();
     // The check rules: the global check, the editor's line wrap and the italic repair on store.
@@ -173,8 +173,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
                                                           m_services.store, m_services.prompts);
     wireEditingCommands();
     m_spell = std::make_unique<SpellCommands>(doc, *m_editorSession, m_services.preferences,
-                                              m_services.prompts, this);
-    m_spell->StoreEditor = [this] { m_files->StoreEditor(); };
+                                              m_services.prompts, this, *this);
     m_spell->ShowPreferences = [this](const QString &page) {
         if (ShowPreferences)
             ShowPreferences(page);
@@ -185,8 +184,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
                                           *m_insertTextMsg);
     };
     m_web = std::make_unique<WebCommands>(doc, *m_bridge, m_services.store, m_services.preferences,
-                                          m_services.prompts, this);
-    m_web->StoreEditor = [this] { m_files->StoreEditor(); };
+                                          m_services.prompts, this, *this);
     for (CommandArea *area : std::initializer_list<CommandArea *>{
              m_files.get(), m_undo.get(), m_mail.get(), m_edit.get(), m_format.get(),
              m_rangeFormat.get(), m_web.get()})
@@ -452,9 +450,15 @@ void TForm1::wireTiming()
                                this,
                                m_panels[0]};
     m_timing = std::make_unique<TimingCommands>(timing);
-    const CueContext cues{
-        doc,    *m_bridge, *m_stage, *m_commands, m_modes, m_services.preferences, m_services.video,
-        m_notes};
+    const CueContext cues{doc,
+                          *m_bridge,
+                          *m_stage,
+                          *m_commands,
+                          m_modes,
+                          m_services.preferences,
+                          m_services.video,
+                          m_notes,
+                          *this};
     m_cues = std::make_unique<CueCommands>(cues, m_timing->Clock(), m_timing->Engine());
     m_keys = std::make_unique<KeyCommands>(doc, *m_bridge, *m_stage, m_modes, *m_timing, *m_cues,
                                            m_panels[1]);
@@ -466,8 +470,6 @@ void TForm1::wireTiming()
         m_cues->UpdateCharacterCounter();
         m_cues->UpdateDurationBox();
     };
-    m_cues->Relayout = [this] { SetupForm(); };
-    m_cues->ShowStatus = [this](const QString &text) { m_panels[0]->setText(text); };
     m_bridge->UpdateCharacterCounter = [this] { m_cues->UpdateCharacterCounter(); };
     m_timing->RegisterCommands(*m_commands, this);
     m_commands->bind(Cmd::EditModesEditmode, this, [this] {
@@ -489,14 +491,9 @@ void TForm1::wireModes(QWidget *videoArea)
     ModeCommands &modes = *m_modeCommands;
     // The thumbnails lie on the stage, whose coordinates the layout gives.
     modes.ThumbnailParent = m_stage;
-    modes.SetupForm = [this] { SetupForm(); };
-    modes.SetOverviewEnabled = [this](bool on) { m_overviewDock->setEnabled(on); };
-    modes.SetEditorVisible = [this](bool on) {
-        QWidget *editor = m_stage->editor()->widget();
-        editor->setVisible(on);
-        if (on)
-            editor->setFocus();
-    };
+    modes.SetupForm = [this] { Relayout(); };
+    modes.SetOverviewEnabled = [this](bool on) { SetOverviewEnabled(on); };
+    modes.SetEditorVisible = [this](bool on) { SetEditorVisible(on); };
     modes.SetVideoControlsVisible = [this](bool on) {
         m_videoControlBar->setVisible(on);
         // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
@@ -717,7 +714,7 @@ void TForm1::wireOverview()
     Overview::OverviewList *list = m_overviewList;
     list->DisplayMode = [this] { return m_modes.DisplayMode; };
     list->Current = [this] { return m_services.document.current().GetCurrent(); };
-    list->StoreEditor = [this] { m_files->StoreEditor(); };
+    list->StoreEditor = [this] { StoreEditor(); };
     list->MakeCurrent = [this](int index) {
         m_services.document.current().SetCurrent(index);
         m_bridge->HentTekst(index, true);
@@ -729,7 +726,7 @@ void TForm1::wireOverview()
         resizeDocks({m_notesDock}, {m_services.store.MylistboxWidth}, Qt::Horizontal);
     };
     SelectAllRows = [list] { list->selectAllRows(); };
-    m_undo->RefreshOverview = [this] { ForceUpdateOnOverviewWindow(); };
+    m_undo->RefreshOverview = [this] { RefreshOverview(); };
     // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
     QMenu *popup = list->popupMenu();
     const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
@@ -762,13 +759,11 @@ void TForm1::wireOverview()
                 a->trigger();
         });
     }
-    m_search->StoreEditor = [this] { m_files->StoreEditor(); };
     m_search->MetaDataChanged = [this] {
         // No undo step takes the properties back: no place in the undo list is the saved file.
         m_services.document.current().ForgetSavedMark();
         m_session.Modified = true;
     };
-    m_search->DialogPlace = [this] { return m_stage->mapToGlobal(QPoint(0, 0)); };
     // Their close buttons are "Disable context window" and "Disable notes window"; only a close
     // event means the subtitler closed one: exit, full screen and tabbing hide them as well.
     m_overviewDock->installEventFilter(this);
@@ -778,6 +773,44 @@ void TForm1::wireOverview()
 void TForm1::ForceUpdateOnOverviewWindow()
 {
     m_overviewModel->forceUpdate();
+}
+
+void TForm1::StoreEditor()
+{
+    m_files->StoreEditor();
+}
+
+void TForm1::Relayout()
+{
+    SetupForm();
+}
+
+void TForm1::ShowStatus(const QString &text)
+{
+    m_panels[0]->setText(text);
+}
+
+QPoint TForm1::DialogPlace() const
+{
+    return m_stage->mapToGlobal(QPoint(0, 0));
+}
+
+void TForm1::RefreshOverview()
+{
+    ForceUpdateOnOverviewWindow();
+}
+
+void TForm1::SetOverviewEnabled(bool on)
+{
+    m_overviewDock->setEnabled(on);
+}
+
+void TForm1::SetEditorVisible(bool on)
+{
+    QWidget *editor = m_stage->editor()->widget();
+    editor->setVisible(on);
+    if (on)
+        editor->setFocus();
 }
 
 void TForm1::followVideo(int index, bool stopInThumbnailMode)

@@ -12,6 +12,7 @@
 #include "panetoggles.h"
 #include "session.h"
 #include "windowmessages.h"
+#include "windowshell.h"
 
 #include <core/messagecenter.h>
 
@@ -92,7 +93,7 @@ struct MainWindowServices
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
 };
 
-class TForm1 final : public QMainWindow, private Core::IMessageSubscriber
+class TForm1 final : public QMainWindow, public IWindowShell, private Core::IMessageSubscriber
 {
 public:
     // FormCreate: widgets, commands, message subscriptions, placement from the store.
@@ -159,6 +160,15 @@ public:
     // Measures every overview row again and repaints the list.
     void ForceUpdateOnOverviewWindow();
     QLabel *StatusPanel(int index) const;
+
+    // The window as the controllers see it.
+    void StoreEditor() override;
+    void Relayout() override;
+    void ShowStatus(const QString &text) override;
+    QPoint DialogPlace() const override;
+    void RefreshOverview() override;
+    void SetOverviewEnabled(bool on) override;
+    void SetEditorVisible(bool on) override;
 
     // Moves to another subtitle (storing the editor first).
     void GoToSubtitle(int index);

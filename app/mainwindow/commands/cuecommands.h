@@ -28,6 +28,7 @@ class DisplayModeEngine;
 class DocumentHolder;
 class EditorBridge;
 class IRunningTime;
+class IWindowShell;
 class Preferences;
 class Stage;
 class VideoHandlerHolder;
@@ -43,6 +44,7 @@ struct CueContext
     const Preferences &preferences;
     VideoHandlerHolder &video;
     QPlainTextEdit *notes; // NotesMemo
+    IWindowShell &shell;   // relayout and the status text
 };
 
 class CueCommands final : public QObject, public CommandArea
@@ -74,10 +76,8 @@ public:
     // type (the subtitle capture and Page Down add at the end).
     void AppendFormatted();
 
-    // Set by the window: lays it out again (SetupForm); shows a short text in the status bar;
-    // whether the video was played since video cache mode began (the boxes then seek it).
-    std::function<void()> Relayout;
-    std::function<void(const QString &)> ShowStatus;
+    // Set by the window: whether the video was played since video cache mode began (the boxes
+    // then seek it).
     std::function<bool()> VideoPlayed;
 
 private:
