@@ -89,8 +89,6 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     Core::LogLine(QStringLiteral("TForm1.FormCreate() - started"));
     setObjectName(QStringLiteral("Form1"));
     SetCaption();
-    DocumentHolder &doc = m_services.document;
-    doc.setUndoCallBack([this](const QString &text) { m_undo->UndoCallBack(text); });
 
     m_commands = std::make_unique<CommandRegistry>(this);
     m_menuState = std::make_unique<MenuState>(m_commands->menuBar(), m_commands->toolBar());
@@ -106,100 +104,51 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     buildDocks();
     buildStatusBar();
 
-    EditorControls controls;
-    controls.editor = m_stage->editor();
-    controls.previewBoxes = m_stage->previewBoxes();
-    controls.cueBoxes = m_stage->cueBoxes();
-    controls.textIndex = m_stage->textIndex();
-    controls.textCounter = m_stage->textCounter();
-    controls.textType = m_stage->textType();
-    controls.characterCounter = m_stage->characterCounter();
-    controls.notes = m_notes;
-    m_bridge = std::make_unique<EditorBridge>(doc, controls, m_services.preferences, *this);
-    m_bridge->FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
-    m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
-    m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
-                                             m_services.prompts, m_services.preferences,
-                                             m_services.store, m_services.fileDialogs);
-    m_files->SetProgressBar(m_progress);
-    connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
-    connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
-    m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
-        const int32_t out = m_services.preferences.DefaultFirstOutCueMs();
-        if (out >= 0)
-            fresh.InsertTime(0, out, false, 0);
+    const auto make = [](WindowMessage id) {
+        return std::make_unique<Core::TSimpleMsgObj>(int32_t(id));
     };
-    m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
-    m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
-    m_search =
-        std::make_unique<SearchCommands>(doc, *m_bridge, *m_stage->editor(), m_services.prompts,
-                                         m_services.preferences, this, *this);
-    m_search->RegisterCommands(*m_commands, this);
-    wireOverview();
-    // The check rules: the global check, the editor's line wrap and the italic repair on store.
-    auto *checkedEditor = static_cast<SubtitleEditor *>(m_stage->editor());
-    m_checks = std::make_unique<CheckCommands>(
-        CheckContext{doc, *m_bridge, *m_commands, *m_menuState, m_services.preferences,
-                     m_services.prompts, this},
-        [checkedEditor](const QString &line, int percent) {
-            return checkedEditor->Model().FakeCharactersTooLong(line, percent);
-        });
-    m_checks->ShowPreferences = [this](const QString &page) {
+    m_stopVideoMsg = make(WindowMessage::StopVideo);
+    m_recordVideoMsg = make(WindowMessage::RecordVideo);
+    m_resetVideoHandlerMsg = make(WindowMessage::ResetVideoHandler);
+    m_insertTextMsg = make(WindowMessage::InsertText);
+    m_frameRateChangedMsg = make(WindowMessage::FrameRateChanged);
+
+    m_c = std::make_unique<Controllers>(
+        m_services,
+        WindowParts{*this, *this, m_session, m_modes, *m_commands, *m_menuState, *m_stage, *video,
+                    *m_notes, *m_progress, *m_panels[0], *m_panels[1], *m_insertTextMsg});
+    connect(&m_c->files, &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
+    connect(&m_c->files, &FileCommands::captionChanged, this, [this] { SetCaption(); });
+    m_c->bridge.FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
+    m_c->checks.ShowPreferences = [this](const QString &page) {
         if (ShowPreferences)
             ShowPreferences(page);
         ApplyPreferences();
     };
-    m_checks->RegisterCommands(*m_commands, this);
-    m_bridge->CorrectItalics = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
-    checkedEditor->OnEdited = [this] {
-        if (m_bridge->HoldsSubtitle())
-            m_undo->OfferUndo();
-    };
-    checkedEditor->Model().SetLineWrapCallBack(
-        [this](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
-            m_checks->CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
-                                                    m_modes.DisplayMode);
-        });
-    m_editorSession = std::make_unique<WindowEditorSession>(
-        doc, *m_bridge, *static_cast<SubtitleEditor *>(m_stage->editor()), *m_stage->cueBoxes()[2],
-        *m_notes);
-    m_edit = std::make_unique<EditCommands>(*m_editorSession, m_services.store);
-    m_overviewPopup =
-        std::make_unique<OverviewPopupCommands>(*m_editorSession, m_services.prompts, this);
-    m_format = std::make_unique<FormatCommands>(*m_editorSession, m_services.preferences,
-                                                m_services.store, m_services.prompts);
-    m_files->ApplyFormatMode = [this](int index) { m_format->SetFormat(index); };
-    m_rangeFormat = std::make_unique<RangeFormatCommands>(*m_editorSession, m_services.preferences,
-                                                          m_services.store, m_services.prompts);
-    wireEditingCommands();
-    m_spell = std::make_unique<SpellCommands>(doc, *m_editorSession, m_services.preferences,
-                                              m_services.prompts, this, *this);
-    m_spell->ShowPreferences = [this](const QString &page) {
+    m_c->spell.ShowPreferences = [this](const QString &page) {
         if (ShowPreferences)
             ShowPreferences(page);
     };
-    m_spell->RegisterCommands(*m_commands, this);
-    m_edit->ShowCharacterMap = [this] {
-        m_spell->EditInsertCharacterClick(m_stage->editor()->widget()->font().family(),
-                                          *m_insertTextMsg);
+    m_c->modeCommands.SetVideoControlsVisible = [this](bool on) {
+        m_videoControlBar->setVisible(on);
+        // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
+        if (on)
+            m_commands->show(QStringLiteral("MenuGroupVideo"));
+        else
+            m_commands->hide(QStringLiteral("MenuGroupVideo"));
+        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
+            menu->setVisible(on);
     };
-    m_web = std::make_unique<WebCommands>(doc, *m_bridge, m_services.store, m_services.preferences,
-                                          m_services.prompts, this, *this);
-    for (CommandArea *area : std::initializer_list<CommandArea *>{
-             m_files.get(), m_undo.get(), m_mail.get(), m_edit.get(), m_format.get(),
-             m_rangeFormat.get(), m_web.get()})
-        area->RegisterCommands(*m_commands, this);
-    wireModes(video);
+    wireOverview();
     wireCommands();
     wireViewCommands();
-    wireTiming();
     wireVideo();
     wireWindowCommands();
 
     Core::TRegistryManager &store = m_services.store;
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
     m_commands->showAll();
-    m_mail->Load(store.hive());
+    m_c->mail.Load(store.hive());
     for (Pane pane : AllPanes)
         m_panes.BindItem(pane, m_commands->action(PaneCommandName(pane)));
     m_panes.SetOff(Pane::Notes, m_notesDock->isHidden());
@@ -211,14 +160,6 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_stage->rightIndent()->setValue(store.ListboxRightIndent);
     SetupShowviewsPopup();
 
-    const auto make = [](WindowMessage id) {
-        return std::make_unique<Core::TSimpleMsgObj>(int32_t(id));
-    };
-    m_stopVideoMsg = make(WindowMessage::StopVideo);
-    m_recordVideoMsg = make(WindowMessage::RecordVideo);
-    m_resetVideoHandlerMsg = make(WindowMessage::ResetVideoHandler);
-    m_insertTextMsg = make(WindowMessage::InsertText);
-    m_frameRateChangedMsg = make(WindowMessage::FrameRateChanged);
     for (auto *msg : {m_stopVideoMsg.get(), m_recordVideoMsg.get(), m_resetVideoHandlerMsg.get(),
                       m_insertTextMsg.get(), m_frameRateChangedMsg.get()})
         msg->Subscribe(this);
@@ -326,28 +267,6 @@ void TForm1::buildDocks()
     m_colorBar->addAction(m_commands->action(Cmd::FormatColorRemoveColorTagButton));
 }
 
-void TForm1::wireEditingCommands()
-{
-    m_format->CtrlHeld = [] {
-        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    };
-    m_edit->ClipboardText = [] {
-        QString text;
-        Core::WideClipboard().GetAsText(text);
-        return text;
-    };
-    m_edit->SetClipboardText = [](const QString &text) { Core::WideClipboard().SetAsText(text); };
-    m_rangeFormat->RefreshOverview = [this] {
-        if (m_undo->RefreshOverview)
-            m_undo->RefreshOverview();
-    };
-    WireEditingDialogs(*m_edit, *m_rangeFormat, m_services.document, m_services.prompts,
-                       m_services.preferences, *m_commands, this, [](const QString &line) {
-                           return Editing::Check::LineFits(line, false, true,
-                                                           Editing::Check::CheckSettings{});
-                       });
-}
-
 void TForm1::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
@@ -389,7 +308,7 @@ void TForm1::wireCommands()
     on(Cmd::HelpInspectItem, [this] { HelpInspectItemClick(); });
     on(Cmd::HelpOpenLogfile, [this] { HelpOpenLogfileClick(); });
     on(Cmd::SetupPreferences, [this] {
-        m_bridge->GemTekst(m_services.document.current().GetCurrent());
+        m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
         if (ShowPreferences)
             ShowPreferences(QString());
         ApplyPreferences();
@@ -413,9 +332,9 @@ void TForm1::wireCommands()
     }
     connect(&m_services.document, &DocumentHolder::documentReplaced, this, [this] {
         // A new document brings its own (empty) undo lists.
-        m_undo->RefreshEnabled();
+        m_c->undo.RefreshEnabled();
         if (m_initialized)
-            m_bridge->HentTekst(m_services.document.current().GetCurrent(), true);
+            m_c->bridge.HentTekst(m_services.document.current().GetCurrent(), true);
     });
 }
 
@@ -432,80 +351,6 @@ void TForm1::wireCueBoxes()
         connect(box, &QLineEdit::returnPressed, this,
                 [this] { m_stage->editor()->widget()->setFocus(Qt::OtherFocusReason); });
     }
-}
-
-void TForm1::wireTiming()
-{
-    DocumentHolder &doc = m_services.document;
-    const TimingContext timing{doc,
-                               *m_bridge,
-                               *m_stage,
-                               *m_commands,
-                               *m_menuState,
-                               m_modes,
-                               m_services.preferences,
-                               m_services.layout,
-                               m_services.prompts,
-                               m_services.video,
-                               this,
-                               m_panels[0]};
-    m_timing = std::make_unique<TimingCommands>(timing);
-    const CueContext cues{doc,
-                          *m_bridge,
-                          *m_stage,
-                          *m_commands,
-                          m_modes,
-                          m_services.preferences,
-                          m_services.video,
-                          m_notes,
-                          *this};
-    m_cues = std::make_unique<CueCommands>(cues, m_timing->Clock(), m_timing->Engine());
-    m_keys = std::make_unique<KeyCommands>(doc, *m_bridge, *m_stage, m_modes, *m_timing, *m_cues,
-                                           m_panels[1]);
-    m_keys->LastColorTag = [this] { return m_format->LastColorTag(); };
-    static_cast<SubtitleEditor *>(m_stage->editor())->OnKeyPress = [this](QChar &) {
-        m_keys->KeyPress();
-    };
-    m_timing->RefreshCounters = [this] {
-        m_cues->UpdateCharacterCounter();
-        m_cues->UpdateDurationBox();
-    };
-    m_bridge->UpdateCharacterCounter = [this] { m_cues->UpdateCharacterCounter(); };
-    m_timing->RegisterCommands(*m_commands, this);
-    m_commands->bind(Cmd::EditModesEditmode, this, [this] {
-        m_modeCommands->EditModesEditmodeClick();
-        m_timing->EditModeChosen();
-    });
-    m_cues->RegisterCommands(*m_commands, this);
-}
-
-void TForm1::wireModes(QWidget *videoArea)
-{
-    // The word processor lies over the video area, as the editor does.
-    m_wordProcessor = std::make_unique<Platform::WordProc::BuiltInWordProcessor>(videoArea);
-    m_chrome = std::make_unique<QtWindowChrome>(*this, *m_stage);
-    m_modeCommands = std::make_unique<ModeCommands>(
-        m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video, m_services.store,
-        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome,
-        m_services.videoDialogs);
-    ModeCommands &modes = *m_modeCommands;
-    // The thumbnails lie on the stage, whose coordinates the layout gives.
-    modes.ThumbnailParent = m_stage;
-    modes.SetupForm = [this] { Relayout(); };
-    modes.SetOverviewEnabled = [this](bool on) { SetOverviewEnabled(on); };
-    modes.SetEditorVisible = [this](bool on) { SetEditorVisible(on); };
-    modes.SetVideoControlsVisible = [this](bool on) {
-        m_videoControlBar->setVisible(on);
-        // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
-        if (on)
-            m_commands->show(QStringLiteral("MenuGroupVideo"));
-        else
-            m_commands->hide(QStringLiteral("MenuGroupVideo"));
-        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
-            menu->setVisible(on);
-    };
-    modes.RegisterCommands(*m_commands, this);
-    m_files->LeaveWordMode = [this] { m_modeCommands->LeaveWordMode(); };
 }
 
 void TForm1::wireViewCommands()
@@ -569,31 +414,31 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
                            Cmd::ToolsAutoTranslate, Cmd::FileEditFlipBidiMode, Cmd::HelpChangeSize,
                            Cmd::SearchFindinfiles, Cmd::SearchIncrementalsearch})
         m_commands->hide(name.Name());
-    m_undo->RefreshEnabled();
+    m_c->undo.RefreshEnabled();
     // The first out cue without an undo step, so a fresh start has nothing to undo.
     Core::TMemManager &doc = m_services.document.current();
     const int32_t firstOut = m_services.preferences.DefaultFirstOutCueMs();
     if (firstOut >= 0)
         doc.InsertTime(0, firstOut, false, 0);
-    m_bridge->ClearEdit();
+    m_c->bridge.ClearEdit();
     m_modes = ModeFlags{};
     m_videoControlBar->hide();
-    m_bridge->HentTekst(0, true);
+    m_c->bridge.HentTekst(0, true);
     m_session.Modified = false;
     m_panels[3]->setText(fpsText());
-    m_bridge->SetEditPos(11, 0);
+    m_c->bridge.SetEditPos(11, 0);
     QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
     tags->setChecked(true); // set and applied, not toggled
     ForceRedraw();
-    m_timing->resume(); // Timer1 runs from here to the end
+    m_c->timing.resume(); // Timer1 runs from here to the end
     Core::LogLine(QStringLiteral("InitializeAfterProjectFormsAreCreated() - Finished"));
 }
 
 void TForm1::ShowFirstDocument()
 {
     SetCaption();
-    m_bridge->HentTekst(0, true);
-    m_bridge->HentPreviewTekst(0);
+    m_c->bridge.HentTekst(0, true);
+    m_c->bridge.HentPreviewTekst(0);
 }
 
 void TForm1::FinishStartup()
@@ -605,15 +450,15 @@ void TForm1::FinishStartup()
     SetupForm();
     activateWindow();
     m_stage->editor()->widget()->setFocus();
-    m_bridge->DisplayCursor();
+    m_c->bridge.DisplayCursor();
 }
 
 void TForm1::documentLoaded()
 {
     SetCaption();
     ForceUpdateOnOverviewWindow();
-    m_bridge->HentTekst(0, true);
-    m_bridge->HentPreviewTekst(0);
+    m_c->bridge.HentTekst(0, true);
+    m_c->bridge.HentPreviewTekst(0);
     SetupForm();
 }
 
@@ -635,14 +480,14 @@ void TForm1::SetupForm()
         // Kept in screen coordinates when full screen was entered; the layout works in the
         // stage's, so the picture is centred on the screen wherever the stage starts.
         const QPoint origin = m_stage->mapToGlobal(QPoint(0, 0));
-        in.desktopRect = m_modeCommands->DesktopRect().translated(-origin);
-        in.fullScreenRect = m_modeCommands->FullScreenRect().translated(-origin);
+        in.desktopRect = m_c->modeCommands.DesktopRect().translated(-origin);
+        in.fullScreenRect = m_c->modeCommands.FullScreenRect().translated(-origin);
     }
     // Full screen hides the preview boxes: their rows would push the picture down.
     in.upperOff = in.fullScreen || m_panes.IsOff(Pane::Upper);
     in.lowerOff = in.fullScreen || m_panes.IsOff(Pane::Lower);
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
-    const QList<QLabel *> &thumbnails = m_modeCommands->Thumbnails();
+    const QList<QLabel *> &thumbnails = m_c->modeCommands.Thumbnails();
     in.thumbnails = int(thumbnails.size());
     m_stage->runningbar()->setVisible(in.timeBarShown);
     const LayoutResult r = ComputeLayout(in);
@@ -666,13 +511,13 @@ void TForm1::ForceRedraw()
     // The reload below reads the document: what was typed since the last store goes in first,
     // or a resize would throw it away. A cleared editor (a mode switch in progress) holds no
     // subtitle, and storing it would wipe the current one.
-    if (!m_modes.DisplayMode && m_initialized && m_bridge->HoldsSubtitle())
-        m_files->StoreEditor();
+    if (!m_modes.DisplayMode && m_initialized && m_c->bridge.HoldsSubtitle())
+        m_c->files.StoreEditor();
     SetupForm();
     const int current = m_services.document.current().GetCurrent();
     const QScopedValueRollback<bool> redrawing(m_redrawing, true);
-    m_bridge->HentTekst(current, true);
-    m_bridge->HentPreviewTekst(current);
+    m_c->bridge.HentTekst(current, true);
+    m_c->bridge.HentPreviewTekst(current);
     m_stage->editor()->widget()->update();
 }
 
@@ -683,7 +528,7 @@ void TForm1::ApplyPreferences()
         Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
     m_panels[3]->setText(fpsText());
     applyDashSettings();
-    m_files->AutoSavePreferencesChanged();
+    m_c->files.AutoSavePreferencesChanged();
     if (PreferencesApplied)
         PreferencesApplied();
     SetupForm();
@@ -701,10 +546,10 @@ void TForm1::GoToSubtitle(int index)
     Core::TMemManager &doc = m_services.document.current();
     if (index < 0 || index >= doc.Count())
         return;
-    m_bridge->GemTekst(doc.GetCurrent());
+    m_c->bridge.GemTekst(doc.GetCurrent());
     doc.SetCurrent(index);
-    m_bridge->HentTekst(index, true);
-    m_bridge->HentPreviewTekst(index);
+    m_c->bridge.HentTekst(index, true);
+    m_c->bridge.HentPreviewTekst(index);
 }
 
 void TForm1::wireOverview()
@@ -717,8 +562,8 @@ void TForm1::wireOverview()
     list->StoreEditor = [this] { StoreEditor(); };
     list->MakeCurrent = [this](int index) {
         m_services.document.current().SetCurrent(index);
-        m_bridge->HentTekst(index, true);
-        m_bridge->HentPreviewTekst(index);
+        m_c->bridge.HentTekst(index, true);
+        m_c->bridge.HentPreviewTekst(index);
     };
     list->WidthSettled = [this](int width) {
         // The notes window keeps the overview's width; the store writes it on close.
@@ -726,7 +571,6 @@ void TForm1::wireOverview()
         resizeDocks({m_notesDock}, {m_services.store.MylistboxWidth}, Qt::Horizontal);
     };
     SelectAllRows = [list] { list->selectAllRows(); };
-    m_undo->RefreshOverview = [this] { RefreshOverview(); };
     // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
     QMenu *popup = list->popupMenu();
     const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
@@ -736,7 +580,7 @@ void TForm1::wireOverview()
         QAction *item = popup->addAction(QString::fromLatin1(caption));
         item->setObjectName(QStringLiteral("OverViewMenu") + QString::fromLatin1(caption));
         connect(item, &QAction::triggered, this,
-                [this, handler = handler] { ((*m_overviewPopup).*handler)(); });
+                [this, handler = handler] { (m_c->overviewPopup.*handler)(); });
     }
     for (const char *name :
          {"EditPaste", "EditDeleteRange", "EditSelectall", "", "FormatRangeRecut",
@@ -759,7 +603,7 @@ void TForm1::wireOverview()
                 a->trigger();
         });
     }
-    m_search->MetaDataChanged = [this] {
+    m_c->search.MetaDataChanged = [this] {
         // No undo step takes the properties back: no place in the undo list is the saved file.
         m_services.document.current().ForgetSavedMark();
         m_session.Modified = true;
@@ -777,7 +621,7 @@ void TForm1::ForceUpdateOnOverviewWindow()
 
 void TForm1::StoreEditor()
 {
-    m_files->StoreEditor();
+    m_c->files.StoreEditor();
 }
 
 void TForm1::Relayout()
@@ -836,7 +680,7 @@ void TForm1::SaveSettings()
 {
     Core::TRegistryManager &store = m_services.store;
     SaveWindowPlacement(*this, store);
-    m_mail->Save(store.hive());
+    m_c->mail.Save(store.hive());
     auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
     store.OverViewWindowOff = m_panes.IsOff(Pane::Overview);
     store.LowerPreviewWindowOff = m_panes.IsOff(Pane::Lower);
@@ -849,7 +693,7 @@ void TForm1::SaveSettings()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (m_checks->AbortWalk()) {
+    if (m_c->checks.AbortWalk()) {
         // The global check waits in a loop of its own: let it unwind, then close again.
         event->ignore();
         QTimer::singleShot(0, this, [this] { close(); });
@@ -864,7 +708,7 @@ void TForm1::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    if (!m_files->CloseQuery()) {
+    if (!m_c->files.CloseQuery()) {
         event->ignore();
         return;
     }
@@ -876,7 +720,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::contextMenuEvent(QContextMenuEvent *event)
 {
     // FormContextPopup: the main menu at the pointer, except while the pointer is locked.
-    m_timing->FormContextPopup(event->globalPos());
+    m_c->timing.FormContextPopup(event->globalPos());
     event->accept();
 }
 
@@ -884,13 +728,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panels[3] && event->type() == QEvent::MouseButtonPress) {
         // StatusBar1Panel3Click: the preferences at their time-code page.
-        m_bridge->GemTekst(m_services.document.current().GetCurrent());
+        m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
         if (ShowPreferences)
             ShowPreferences(QStringLiteral("Time code"));
         ApplyPreferences();
         return true;
     }
-    if (watched == m_stage->editor()->widget() && m_keys->EditorEvent(event))
+    if (watched == m_stage->editor()->widget() && m_c->keys.EditorEvent(event))
         return true;
     if (watched == m_stage->modePanel() && event->type() == QEvent::MouseButtonRelease) {
         // The mode panel sets cues from the frame on show, as a thumbnail does from its own.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "commands/dialogs.h"
+#include "controllers.h"
 #include "panetoggles.h"
 #include "session.h"
 #include "windowmessages.h"
@@ -132,22 +133,22 @@ public:
     QChar DashCharacter() const { return m_dashCharacter; }
 
     CommandRegistry &Commands() const { return *m_commands; }
-    EditorBridge &Bridge() const { return *m_bridge; }
+    EditorBridge &Bridge() const { return m_c->bridge; }
     MenuState &Menus() const { return *m_menuState; }
-    FileCommands &Files() const { return *m_files; }
-    ModeCommands &EditModes() const { return *m_modeCommands; }
-    MailCommands &Mail() const { return *m_mail; }
-    CheckCommands &Checks() const { return *m_checks; }
-    UndoCommands &Undo() const { return *m_undo; }
-    TimingCommands &Timing() const { return *m_timing; }
-    CueCommands &Cues() const { return *m_cues; }
-    KeyCommands &Keys() const { return *m_keys; }
+    FileCommands &Files() const { return m_c->files; }
+    ModeCommands &EditModes() const { return m_c->modeCommands; }
+    MailCommands &Mail() const { return m_c->mail; }
+    CheckCommands &Checks() const { return m_c->checks; }
+    UndoCommands &Undo() const { return m_c->undo; }
+    TimingCommands &Timing() const { return m_c->timing; }
+    CueCommands &Cues() const { return m_c->cues; }
+    KeyCommands &Keys() const { return m_c->keys; }
     VideoCommands &Video() const { return *m_video; }
-    EditCommands &Edit() const { return *m_edit; }
-    FormatCommands &Format() const { return *m_format; }
-    RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
-    SpellCommands &Spell() const { return *m_spell; }
-    WebCommands &Web() const { return *m_web; }
+    EditCommands &Edit() const { return m_c->edit; }
+    FormatCommands &Format() const { return m_c->format; }
+    RangeFormatCommands &RangeFormat() const { return m_c->rangeFormat; }
+    SpellCommands &Spell() const { return m_c->spell; }
+    WebCommands &Web() const { return m_c->web; }
     Stage &StageArea() const { return *m_stage; }
     FileSession &Session() { return m_session; }
     ModeFlags &Modes() { return m_modes; }
@@ -156,7 +157,7 @@ public:
     bool ResetWindowsPending() const { return m_resetWindowsPending; }
     QPlainTextEdit *NotesMemo() const { return m_notes; }
     Overview::OverviewList *OverviewList() const { return m_overviewList; }
-    SearchCommands &Search() const { return *m_search; }
+    SearchCommands &Search() const { return m_c->search; }
     // Measures every overview row again and repaints the list.
     void ForceUpdateOnOverviewWindow();
     QLabel *StatusPanel(int index) const;
@@ -207,10 +208,7 @@ private:
     void buildDocks();
     void buildStatusBar();
     void wireCommands();
-    void wireModes(QWidget *videoArea);
-    void wireEditingCommands();
     void wireViewCommands();
-    void wireTiming();
     void wireCueBoxes();
     void wireVideo();
     // Hands the video area, the track bar and the dialog parent to the video handler.
@@ -244,29 +242,12 @@ private:
     PaneToggles m_panes;
     std::unique_ptr<MenuState> m_menuState;
     Stage *m_stage = nullptr;
-    std::unique_ptr<EditorBridge> m_bridge;
-    std::unique_ptr<UndoCommands> m_undo;
-    std::unique_ptr<FileCommands> m_files;
-    std::unique_ptr<Platform::WordProc::BuiltInWordProcessor> m_wordProcessor;
-    std::unique_ptr<IWindowChrome> m_chrome;
-    std::unique_ptr<ModeCommands> m_modeCommands;
-    std::unique_ptr<MailCommands> m_mail;
-    std::unique_ptr<CheckCommands> m_checks;
-    std::unique_ptr<TimingCommands> m_timing;
-    std::unique_ptr<CueCommands> m_cues;
-    std::unique_ptr<KeyCommands> m_keys;
+    std::unique_ptr<Controllers> m_c;
+    // Built after the controllers, by the video wiring.
     std::unique_ptr<VideoCommands> m_video;
-    std::unique_ptr<WindowEditorSession> m_editorSession;
-    std::unique_ptr<EditCommands> m_edit;
-    std::unique_ptr<OverviewPopupCommands> m_overviewPopup;
-    std::unique_ptr<FormatCommands> m_format;
-    std::unique_ptr<RangeFormatCommands> m_rangeFormat;
-    std::unique_ptr<SpellCommands> m_spell;
-    std::unique_ptr<WebCommands> m_web;
     QDockWidget *m_overviewDock = nullptr;
     std::unique_ptr<Overview::OverviewModel> m_overviewModel;
     Overview::OverviewList *m_overviewList = nullptr;
-    std::unique_ptr<SearchCommands> m_search;
     QDockWidget *m_notesDock = nullptr;
     Overview::NotesPanel *m_notesPanel = nullptr;
     QPlainTextEdit *m_notes = nullptr;

@@ -79,8 +79,8 @@ void TForm1::SetupResetWindowsClick()
 
 void TForm1::SetupLayoutConfigurationClick()
 {
-    if (m_bridge->HoldsSubtitle())
-        m_files->StoreEditor();
+    if (m_c->bridge.HoldsSubtitle())
+        m_c->files.StoreEditor();
     Core::TRegistryManager &store = m_services.store;
     Widgets::TLayoutForm form(m_services.layout, store, m_services.prompts, this);
     const std::pair<Pane, QCheckBox *> boxes[] = {{Pane::Upper, form.DisableUpper},

@@ -28,7 +28,7 @@ namespace Mq::App {
 void TForm1::wireVideo()
 {
     const VideoContext context{m_services.document,
-                               *m_bridge,
+                               m_c->bridge,
                                *m_stage,
                                *m_commands,
                                m_modes,
@@ -36,8 +36,8 @@ void TForm1::wireVideo()
                                m_services.store,
                                m_services.prompts,
                                m_services.video,
-                               *m_timing,
-                               *m_modeCommands,
+                               m_c->timing,
+                               m_c->modeCommands,
                                this,
                                m_panels[3],
                                m_services.videoDialogs};
@@ -45,19 +45,19 @@ void TForm1::wireVideo()
     VideoCommands &video = *m_video;
     video.RegisterCommands(*m_commands, this);
     m_commands->bind(Cmd::ModesRecordmode, this, [this] {
-        m_modeCommands->ModesRecordmodeClick();
+        m_c->modeCommands.ModesRecordmodeClick();
         m_video->CacheModeSwitched();
     });
     video.BuildToolBar(m_videoControlBar);
-    video.StoreEditor = [this] { m_files->StoreEditor(); };
+    video.StoreEditor = [this] { m_c->files.StoreEditor(); };
     video.Relayout = [this] { SetupForm(); };
     video.LeaveDisplayMode = [this] {
         if (m_modes.DisplayMode)
-            m_timing->DisplayMode_Activate();
+            m_c->timing.DisplayMode_Activate();
     };
     video.EnterDisplayMode = [this] {
         if (!m_modes.DisplayMode)
-            m_timing->DisplayMode_Activate();
+            m_c->timing.DisplayMode_Activate();
     };
     video.ShowFitRangeDialog = [this] {
         Editing::Range::Dialogs::TRangeModifierForm dialog(this);
@@ -81,10 +81,10 @@ void TForm1::wireVideo()
         return QFileDialog::getExistingDirectory(this, QString(), start);
     };
     video.ReapplySurfaces = [this] { applyVideoSurfaces(); };
-    m_timing->StopVideo = [this] { m_video->VideoStopClick(); };
-    m_cues->VideoPlayed = [this] { return m_video->VideoPlayed(); };
-    m_keys->Video = m_video.get();
-    m_keys->RunCommand = [this](const QString &name) {
+    m_c->timing.StopVideo = [this] { m_video->VideoStopClick(); };
+    m_c->cues.VideoPlayed = [this] { return m_video->VideoPlayed(); };
+    m_c->keys.Video = m_video.get();
+    m_c->keys.RunCommand = [this](const QString &name) {
         if (QAction *a = m_commands->find(name))
             a->trigger();
     };
@@ -92,13 +92,13 @@ void TForm1::wireVideo()
     video.PreviewWindowKeys(this);
     // In video cache mode the keypad drives the video: the editor and the cue boxes type none of
     // its digits.
-    m_modeCommands->SetAllowNumpad = [this](bool on) {
+    m_c->modeCommands.SetAllowNumpad = [this](bool on) {
         static_cast<SubtitleEditor *>(m_stage->editor())->Model().SetAllowNumpad(on);
         for (Core::Widgets::TTCEdit *box : m_stage->cueBoxes())
             box->SetAllowNumpad(on);
     };
 
-    VideoModeHooks &hooks = m_modeCommands->Video;
+    VideoModeHooks &hooks = m_c->modeCommands.Video;
     auto handler = [this] { return m_services.video.get(); };
     hooks.Play = [this, handler] {
         if (IVideoHandler *v = handler()) {

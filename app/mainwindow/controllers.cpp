@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "controllers.h"
+
+#include "commandregistry.h"
+#include "commands/editingdialogs.h"
+#include "mainwindow.h"
+#include "stage.h"
+#include "subtitleeditor.h"
+#include "windowshell.h"
+
+#include <app/preferences/preferences.h>
+#include <app/startup/documentholder.h>
+#include <core/clipboard/wideclipboard.h>
+#include <editing/check/correctitalic.h>
+#include <editing/check/linelength.h>
+
+#include <QGuiApplication>
+#include <QMainWindow>
+
+namespace Mq::App {
+
+namespace {
+
+EditorControls editorControls(Stage &stage, QPlainTextEdit &notes)
+{
+    EditorControls controls;
+    controls.editor = stage.editor();
+    controls.previewBoxes = stage.previewBoxes();
+    controls.cueBoxes = stage.cueBoxes();
+    controls.textIndex = stage.textIndex();
+    controls.textCounter = stage.textCounter();
+    controls.textType = stage.textType();
+    controls.characterCounter = stage.characterCounter();
+    controls.notes = &notes;
+    return controls;
+}
+
+SubtitleEditor &subtitleEditor(Stage &stage)
+{
+    return *static_cast<SubtitleEditor *>(stage.editor());
+}
+
+} // namespace
+
+Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
+    : bridge(s.document, editorControls(p.stage, p.notes), s.preferences, p.shell),
+      undo(s.document, bridge, p.commands, p.session, p.modes),
+      files(s.document, bridge, p.session, p.modes, s.formats, s.prompts, s.preferences, s.store,
+            s.fileDialogs),
+      mail(p.session, s.mailer, s.prompts),
+      search(s.document, bridge, *p.stage.editor(), s.prompts, s.preferences, &p.window, p.shell),
+      // The check rules: the global check measures lines as the editor wraps them.
+      checks(CheckContext{s.document, bridge, p.commands, p.menus, s.preferences, s.prompts,
+                          &p.window},
+             [&editor = subtitleEditor(p.stage)](const QString &line, int percent) {
+                 return editor.Model().FakeCharactersTooLong(line, percent);
+             }),
+      editorSession(s.document, bridge, subtitleEditor(p.stage), *p.stage.cueBoxes()[2], p.notes),
+      edit(editorSession, s.store), overviewPopup(editorSession, s.prompts, &p.window),
+      format(editorSession, s.preferences, s.store, s.prompts),
+      rangeFormat(editorSession, s.preferences, s.store, s.prompts),
+      spell(s.document, editorSession, s.preferences, s.prompts, &p.window, p.shell),
+      web(s.document, bridge, s.store, s.preferences, s.prompts, &p.window, p.shell),
+      // The word processor lies over the video area, as the editor does.
+      wordProcessor(&p.videoArea), chrome(p.window, p.stage),
+      modeCommands(s.document, bridge, p.modes, p.menus, s.video, s.store, s.layout, s.prompts,
+                   wordProcessor, chrome, s.videoDialogs),
+      timing(TimingContext{s.document, bridge, p.stage, p.commands, p.menus, p.modes, s.preferences,
+                           s.layout, s.prompts, s.video, &p.window, &p.statusText}),
+      cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences, s.video,
+                      &p.notes, p.shell},
+           timing.Clock(), timing.Engine()),
+      keys(s.document, bridge, p.stage, p.modes, timing, cues, &p.insertMode)
+{
+    DocumentHolder &doc = s.document;
+    IWindowShell &shell = p.shell;
+    doc.setUndoCallBack([this](const QString &text) { undo.UndoCallBack(text); });
+    bridge.CorrectItalics = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
+    bridge.UpdateCharacterCounter = [this] { cues.UpdateCharacterCounter(); };
+
+    files.SetProgressBar(&p.progress);
+    const Preferences &preferences = s.preferences;
+    files.PrepareFresh = [&preferences](Core::TMemManager &fresh) {
+        const int32_t out = preferences.DefaultFirstOutCueMs();
+        if (out >= 0)
+            fresh.InsertTime(0, out, false, 0);
+    };
+    files.ApplyFormatMode = [this](int index) { format.SetFormat(index); };
+    files.LeaveWordMode = [this] { modeCommands.LeaveWordMode(); };
+    mail.SaveFile = [this] { return files.FileSaveClick(); };
+
+    SubtitleEditor &editor = subtitleEditor(p.stage);
+    editor.OnEdited = [this] {
+        if (bridge.HoldsSubtitle())
+            undo.OfferUndo();
+    };
+    const ModeFlags &modes = p.modes;
+    editor.Model().SetLineWrapCallBack(
+        [this, &modes](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
+            checks.CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
+                                                 modes.DisplayMode);
+        });
+    editor.OnKeyPress = [this](QChar &) { keys.KeyPress(); };
+
+    format.CtrlHeld = [] {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    };
+    edit.ClipboardText = [] {
+        QString text;
+        Core::WideClipboard().GetAsText(text);
+        return text;
+    };
+    edit.SetClipboardText = [](const QString &text) { Core::WideClipboard().SetAsText(text); };
+    Core::TSimpleMsgObj &insertText = p.insertText;
+    edit.ShowCharacterMap = [this, &editor, &insertText] {
+        spell.EditInsertCharacterClick(editor.widget()->font().family(), insertText);
+    };
+    rangeFormat.RefreshOverview = [&shell] { shell.RefreshOverview(); };
+    undo.RefreshOverview = [&shell] { shell.RefreshOverview(); };
+    WireEditingDialogs(edit, rangeFormat, doc, s.prompts, s.preferences, p.commands, &p.window,
+                       [](const QString &line) {
+                           return Editing::Check::LineFits(line, false, true,
+                                                           Editing::Check::CheckSettings{});
+                       });
+
+    // The thumbnails lie on the stage, whose coordinates the layout gives.
+    modeCommands.ThumbnailParent = &p.stage;
+    modeCommands.SetupForm = [&shell] { shell.Relayout(); };
+    modeCommands.SetOverviewEnabled = [&shell](bool on) { shell.SetOverviewEnabled(on); };
+    modeCommands.SetEditorVisible = [&shell](bool on) { shell.SetEditorVisible(on); };
+
+    keys.LastColorTag = [this] { return format.LastColorTag(); };
+    timing.RefreshCounters = [this] {
+        cues.UpdateCharacterCounter();
+        cues.UpdateDurationBox();
+    };
+
+    QObject *context = &p.window;
+    for (CommandArea *area : std::initializer_list<CommandArea *>{
+             &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
+             &modeCommands, &timing, &cues})
+        area->RegisterCommands(p.commands, context);
+    p.commands.bind(Cmd::EditModesEditmode, context, [this] {
+        modeCommands.EditModesEditmodeClick();
+        timing.EditModeChosen();
+    });
+}
+
+Controllers::~Controllers() = default;
+
+} // namespace Mq::App
