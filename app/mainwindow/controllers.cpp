@@ -70,7 +70,11 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
       cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences, s.video,
                       &p.notes, p.shell},
            timing.Clock(), timing.Engine()),
-      keys(s.document, bridge, p.stage, p.modes, timing, cues, &p.insertMode)
+      keys(s.document, bridge, p.stage, p.modes, timing, cues, &p.insertMode),
+      windowCommands(WindowCommandParts{p.window, p.shell, p.commands, p.panes, p.stage,
+                                        p.overviewDock, p.notesDock, p.videoControlBar, p.colorBar,
+                                        p.notes, p.overviewList},
+                     s.document, bridge, s.layout, s.store, s.prompts)
 {
     DocumentHolder &doc = s.document;
     IWindowShell &shell = p.shell;
@@ -138,7 +142,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     QObject *context = &p.window;
     for (CommandArea *area : std::initializer_list<CommandArea *>{
              &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
-             &modeCommands, &timing, &cues})
+             &modeCommands, &timing, &cues, &windowCommands})
         area->RegisterCommands(p.commands, context);
     p.commands.bind(Cmd::EditModesEditmode, context, [this] {
         modeCommands.EditModesEditmodeClick();

@@ -24,16 +24,23 @@
 #include "commands/windowchrome.h"
 #include "commands/windowsession.h"
 #include "editorbridge.h"
+#include "windowcommands.h"
 
 #include <platform/wordproc/widgets/builtinwordprocessor.h>
 
 class QLabel;
+class QDockWidget;
 class QMainWindow;
 class QPlainTextEdit;
 class QProgressBar;
+class QToolBar;
 
 namespace Mq::Core {
 class TSimpleMsgObj;
+}
+
+namespace Mq::App::Overview {
+class OverviewList;
 }
 
 namespace Mq::App {
@@ -41,6 +48,7 @@ namespace Mq::App {
 class CommandRegistry;
 class IWindowShell;
 class MenuState;
+class PaneToggles;
 class Stage;
 class SubtitleEditor;
 struct FileSession;
@@ -63,6 +71,12 @@ struct WindowParts
     QLabel &statusText;              // status panel 0
     QLabel &insertMode;              // status panel 1
     Core::TSimpleMsgObj &insertText; // the character map types through it
+    PaneToggles &panes;
+    QDockWidget &overviewDock;
+    QDockWidget &notesDock;
+    QToolBar &videoControlBar;
+    QToolBar &colorBar;
+    Overview::OverviewList &overviewList;
 };
 
 struct Controllers
@@ -91,6 +105,7 @@ struct Controllers
     TimingCommands timing;
     CueCommands cues;
     KeyCommands keys;
+    WindowCommands windowCommands;
     // The video part (VideoCommands) is built by the window after these, until the video
     // controllers have an assembly object of their own; it belongs here, last.
 };

@@ -114,9 +114,10 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_frameRateChangedMsg = make(WindowMessage::FrameRateChanged);
 
     m_c = std::make_unique<Controllers>(
-        m_services,
-        WindowParts{*this, *this, m_session, m_modes, *m_commands, *m_menuState, *m_stage, *video,
-                    *m_notes, *m_progress, *m_panels[0], *m_panels[1], *m_insertTextMsg});
+        m_services, WindowParts{*this, *this, m_session, m_modes, *m_commands, *m_menuState,
+                                *m_stage, *video, *m_notes, *m_progress, *m_panels[0], *m_panels[1],
+                                *m_insertTextMsg, m_panes, *m_overviewDock, *m_notesDock,
+                                *m_videoControlBar, *m_colorBar, *m_overviewList});
     connect(&m_c->files, &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(&m_c->files, &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_c->bridge.FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
@@ -141,9 +142,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     };
     wireOverview();
     wireCommands();
-    wireViewCommands();
     wireVideo();
-    wireWindowCommands();
 
     Core::TRegistryManager &store = m_services.store;
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
@@ -155,10 +154,10 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
     m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
     m_panes.SetOff(Pane::Upper, store.UpperPreviewWindowOff);
-    applyWindowToggles();
+    m_c->windowCommands.ApplyPaneToggles();
     m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
     m_stage->rightIndent()->setValue(store.ListboxRightIndent);
-    SetupShowviewsPopup();
+    m_c->windowCommands.SetupShowviewsPopup();
 
     for (auto *msg : {m_stopVideoMsg.get(), m_recordVideoMsg.get(), m_resetVideoHandlerMsg.get(),
                       m_insertTextMsg.get(), m_frameRateChangedMsg.get()})
@@ -301,35 +300,12 @@ void TForm1::buildStatusBar()
 
 void TForm1::wireCommands()
 {
-    auto on = [this](CommandId name, std::function<void()> handler) {
-        m_commands->bind(name, this, std::move(handler));
-    };
-    on(Cmd::EditSelectall, [this] { EditSelectallClick(); });
-    on(Cmd::HelpInspectItem, [this] { HelpInspectItemClick(); });
-    on(Cmd::HelpOpenLogfile, [this] { HelpOpenLogfileClick(); });
-    on(Cmd::SetupPreferences, [this] {
+    m_commands->bind(Cmd::SetupPreferences, this, [this] {
         m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
         if (ShowPreferences)
             ShowPreferences(QString());
         ApplyPreferences();
     });
-    for (CommandId name : {Cmd::SetupUpperWindow, Cmd::SetupLowerWindow}) {
-        on(name, [this] {
-            applyWindowToggles();
-            SetupForm();
-        });
-    }
-    // A list or notes window enabled again comes back docked where it belongs.
-    for (Pane pane : {Pane::Overview, Pane::Notes}) {
-        on(PaneCommandName(pane), [this, pane] {
-            if (!m_panes.IsOff(pane)) {
-                SetupResetWindowsClick();
-                return;
-            }
-            applyWindowToggles();
-            SetupForm();
-        });
-    }
     connect(&m_services.document, &DocumentHolder::documentReplaced, this, [this] {
         // A new document brings its own (empty) undo lists.
         m_c->undo.RefreshEnabled();
@@ -351,50 +327,6 @@ void TForm1::wireCueBoxes()
         connect(box, &QLineEdit::returnPressed, this,
                 [this] { m_stage->editor()->widget()->setFocus(Qt::OtherFocusReason); });
     }
-}
-
-void TForm1::wireViewCommands()
-{
-    connect(m_commands->menu(Cmd::SetupShowviews1), &QMenu::aboutToShow, this,
-            [this] { SetupShowviewsPopup(); });
-    m_commands->bind(Cmd::SetupShowviewsFilebar1, this, [this] {
-        // The item never hides the menu bar.
-        m_commands->action(Cmd::SetupShowviewsFilebar1)->setChecked(true);
-        m_commands->menuBar()->setVisible(true);
-        SetupForm();
-    });
-    const std::pair<CommandId, QToolBar *> bars[] = {
-        {Cmd::SetupShowviewsMaintoolbar1, m_commands->toolBar()},
-        {Cmd::SetupShowviewsVideocachebar1, m_videoControlBar},
-        {Cmd::SetupShowviewsFormatColorBar, m_colorBar},
-    };
-    for (const auto &[name, bar] : bars) {
-        QAction *item = m_commands->action(name);
-        m_commands->bind(name, this, [this, item, bar = bar] {
-            bar->setVisible(item->isChecked());
-            SetupForm();
-        });
-    }
-    connect(m_commands->action(Cmd::SetupShowFormattingTags), &QAction::triggered, this,
-            [this] { SetupForm(); });
-}
-
-void TForm1::SetupShowviewsPopup()
-{
-    m_commands->action(Cmd::SetupShowviewsFilebar1)->setChecked(!m_commands->menuBar()->isHidden());
-    m_commands->action(Cmd::SetupShowviewsMaintoolbar1)
-        ->setChecked(!m_commands->toolBar()->isHidden());
-    m_commands->action(Cmd::SetupShowviewsVideocachebar1)
-        ->setChecked(!m_videoControlBar->isHidden());
-    m_commands->action(Cmd::SetupShowviewsFormatColorBar)->setChecked(!m_colorBar->isHidden());
-}
-
-void TForm1::applyWindowToggles()
-{
-    m_stage->setUpperBoxesVisible(!m_panes.IsOff(Pane::Upper));
-    m_stage->setLowerBoxesVisible(!m_panes.IsOff(Pane::Lower));
-    m_overviewDock->setVisible(!m_panes.IsOff(Pane::Overview));
-    m_notesDock->setVisible(!m_panes.IsOff(Pane::Notes));
 }
 
 void TForm1::InitializeAfterProjectFormsAreCreated()
@@ -570,7 +502,6 @@ void TForm1::wireOverview()
         m_services.store.MylistboxWidth = std::max(width, 30);
         resizeDocks({m_notesDock}, {m_services.store.MylistboxWidth}, Qt::Horizontal);
     };
-    SelectAllRows = [list] { list->selectAllRows(); };
     // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
     QMenu *popup = list->popupMenu();
     const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
@@ -745,7 +676,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
         m_panes.SetOff(watched == m_overviewDock ? Pane::Overview : Pane::Notes, true);
-        applyWindowToggles();
+        m_c->windowCommands.ApplyPaneToggles();
         SetupForm();
         return false;
     }
@@ -816,25 +747,6 @@ void TForm1::WMInsertText(const QString &text)
         !editor->widget()->isEnabled())
         return;
     editor->InsertAtCaret(text);
-}
-
-void TForm1::HelpInspectItemClick()
-{
-    const Core::MQText &t =
-        m_services.document.current().At(m_services.document.current().GetCurrent());
-    // The two bottom rows (10 and 11); there is no row 12.
-    m_notes->setPlainText(t.Lines[10] + t.Lines[11]);
-}
-
-void TForm1::HelpOpenLogfileClick()
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Core::LogFilePath()));
-}
-
-void TForm1::EditSelectallClick()
-{
-    if (SelectAllRows)
-        SelectAllRows();
 }
 
 } // namespace Mq::App

@@ -110,7 +110,7 @@ public:
     void SaveSettings();
 
     void SetupForm();
-    void ForceRedraw();
+    void ForceRedraw() override;
     void SetCaption();
 
     // The message object of an id (also sent by tests).
@@ -121,8 +121,6 @@ public:
     // Single callbacks, set once by the application object.
     // Opens the preferences window modally at a page ("" keeps the last); none: nothing.
     std::function<void(const QString &startPage)> ShowPreferences;
-    // Selects every row of the overview list (none while there is no list).
-    std::function<void()> SelectAllRows;
     // Applied after the preferences window closed (frame rate, dash, ...).
     void ApplyPreferences();
     // Run by ApplyPreferences for the services the window does not own (the reader board is
@@ -158,6 +156,7 @@ public:
     QPlainTextEdit *NotesMemo() const { return m_notes; }
     Overview::OverviewList *OverviewList() const { return m_overviewList; }
     SearchCommands &Search() const { return m_c->search; }
+    WindowCommands &WindowArea() const { return m_c->windowCommands; }
     // Measures every overview row again and repaints the list.
     void ForceUpdateOnOverviewWindow();
     QLabel *StatusPanel(int index) const;
@@ -181,23 +180,6 @@ public:
     void WMFrameRateChanged();
     void WMInsertText(const QString &text);
 
-    // Window, help and tool commands.
-    void SetupResetWindowsClick();
-    // The layout dialog, modal; the window shows every change at once.
-    void SetupLayoutConfigurationClick();
-    void HelpViewChangelogClick();
-    void FileEditFlipBidiModeClick();
-    // The whole window at 0, 0 with that size, frame included.
-    void ChangeSize(int width, int height);
-    // Opens a file with the desktop's program for it; false when it could not.
-    std::function<bool(const QUrl &)> OpenUrl;
-
-    // Help and view commands.
-    void HelpInspectItemClick();
-    void HelpOpenLogfileClick();
-    void EditSelectallClick();
-    void SetupShowviewsPopup();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -208,7 +190,6 @@ private:
     void buildDocks();
     void buildStatusBar();
     void wireCommands();
-    void wireViewCommands();
     void wireCueBoxes();
     void wireVideo();
     // Hands the video area, the track bar and the dialog parent to the video handler.
@@ -218,12 +199,9 @@ private:
     double clipAspect() const;
     void relayoutForClip();
     void applyDashSettings();
-    void applyWindowToggles();
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);
     void wireOverview();
-    void wireWindowCommands();
-    void applyFonts();
 
     MainWindowServices m_services;
     FileSession m_session;

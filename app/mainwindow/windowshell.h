@@ -19,6 +19,8 @@ public:
     virtual void StoreEditor() = 0;
     // The stage, the thumbnails and the lists are laid out again (SetupForm).
     virtual void Relayout() = 0;
+    // What was typed is stored, the window laid out and the current subtitle shown again.
+    virtual void ForceRedraw() = 0;
     // The status bar's first panel.
     virtual void ShowStatus(const QString &text) = 0;
     // Where the find and replace dialogs open: the stage's top left on screen.
@@ -36,6 +38,7 @@ class RecordingWindowShell final : public IWindowShell
 public:
     void StoreEditor() override { ++stores; }
     void Relayout() override { ++relayouts; }
+    void ForceRedraw() override { ++redraws; }
     void ShowStatus(const QString &text) override { status = text; }
     QPoint DialogPlace() const override { return {}; }
     void RefreshOverview() override { ++overviewRefreshes; }
@@ -44,6 +47,7 @@ public:
 
     int stores = 0;
     int relayouts = 0;
+    int redraws = 0;
     int overviewRefreshes = 0;
     QString status;
     bool overviewEnabled = true;
