@@ -8,14 +8,19 @@
 #include "subtitleeditor.h"
 #include "windowshell.h"
 
+#include <app/overview/widgets/notespanel.h>
+#include <app/overview/widgets/overviewlist.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <core/clipboard/wideclipboard.h>
+#include <core/settings/registrymanager.h>
 #include <editing/check/correctitalic.h>
 #include <editing/check/linelength.h>
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMenu>
 
 namespace Mq::App {
 
@@ -38,6 +43,62 @@ EditorControls editorControls(Stage &stage, QPlainTextEdit &notes)
 SubtitleEditor &subtitleEditor(Stage &stage)
 {
     return *static_cast<SubtitleEditor *>(stage.editor());
+}
+
+// The context list loads the row clicked and keeps the notes window's width; its pop-up menu
+// holds its own Cut and Copy and the range commands; the notes window's arrows step the notes.
+void wireOverview(Controllers &c, const MainWindowServices &s, const WindowParts &p)
+{
+    Overview::OverviewList &list = p.overviewList;
+    DocumentHolder &document = s.document;
+    const ModeFlags &modes = p.modes;
+    IWindowShell &shell = p.shell;
+    list.DisplayMode = [&modes] { return modes.DisplayMode; };
+    list.Current = [&document] { return document.current().GetCurrent(); };
+    list.StoreEditor = [&shell] { shell.StoreEditor(); };
+    list.MakeCurrent = [&c, &document](int index) {
+        document.current().SetCurrent(index);
+        c.bridge.HentTekst(index, true);
+        c.bridge.HentPreviewTekst(index);
+    };
+    Core::TRegistryManager &store = s.store;
+    list.WidthSettled = [&store, &window = p.window, &notes = p.notesDock](int width) {
+        // The notes window keeps the overview's width; the store writes it on close.
+        store.MylistboxWidth = std::max(width, 30);
+        window.resizeDocks({&notes}, {store.MylistboxWidth}, Qt::Horizontal);
+    };
+    // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
+    QMenu *popup = list.popupMenu();
+    const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
+        {"Cut", &OverviewPopupCommands::OverViewMenuCutClick},
+        {"Copy", &OverviewPopupCommands::OverViewMenuCopyClick}};
+    for (const auto &[caption, handler] : own) {
+        QAction *item = popup->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QStringLiteral("OverViewMenu") + QString::fromLatin1(caption));
+        QObject::connect(item, &QAction::triggered, &p.window,
+                         [&c, handler = handler] { (c.overviewPopup.*handler)(); });
+    }
+    for (const char *name :
+         {"EditPaste", "EditDeleteRange", "EditSelectall", "", "FormatRangeRecut",
+          "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue", "FormatRangeItalic",
+          "FormatCorrectItalic", "FormatRangeUpperLowerCase", "FormatRangeJustification",
+          "FormatRangeSetTextColor", "FormatRangeChangeTextType", "FormatRangeDeleteLine",
+          "VideoCorrectCuesToScenechanges"}) {
+        if (!*name) {
+            popup->addSeparator();
+        } else if (QAction *action = p.commands.find(QString::fromLatin1(name))) {
+            popup->addAction(action);
+        }
+    }
+    CommandRegistry &commands = p.commands;
+    for (const auto &[signal, name] :
+         {std::pair{&Overview::NotesPanel::previousNote, Cmd::SearchGotoPreviousNote},
+          std::pair{&Overview::NotesPanel::nextNote, Cmd::SearchGotoNextNote}}) {
+        QObject::connect(&p.notesPanel, signal, &p.window, [&commands, name = name] {
+            if (QAction *a = commands.action(name))
+                a->trigger();
+        });
+    }
 }
 
 } // namespace
@@ -138,6 +199,14 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
         cues.UpdateCharacterCounter();
         cues.UpdateDurationBox();
     };
+
+    FileSession &session = p.session;
+    search.MetaDataChanged = [&document = s.document, &session] {
+        // No undo step takes the properties back: no place in the undo list is the saved file.
+        document.current().ForgetSavedMark();
+        session.Modified = true;
+    };
+    wireOverview(*this, s, p);
 
     QObject *context = &p.window;
     for (CommandArea *area : std::initializer_list<CommandArea *>{

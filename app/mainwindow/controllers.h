@@ -40,8 +40,9 @@ class TSimpleMsgObj;
 }
 
 namespace Mq::App::Overview {
+class NotesPanel;
 class OverviewList;
-}
+} // namespace Mq::App::Overview
 
 namespace Mq::App {
 
@@ -77,6 +78,7 @@ struct WindowParts
     QToolBar &videoControlBar;
     QToolBar &colorBar;
     Overview::OverviewList &overviewList;
+    Overview::NotesPanel &notesPanel;
 };
 
 struct Controllers

@@ -113,11 +113,26 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_insertTextMsg = make(WindowMessage::InsertText);
     m_frameRateChangedMsg = make(WindowMessage::FrameRateChanged);
 
-    m_c = std::make_unique<Controllers>(
-        m_services, WindowParts{*this, *this, m_session, m_modes, *m_commands, *m_menuState,
-                                *m_stage, *video, *m_notes, *m_progress, *m_panels[0], *m_panels[1],
-                                *m_insertTextMsg, m_panes, *m_overviewDock, *m_notesDock,
-                                *m_videoControlBar, *m_colorBar, *m_overviewList});
+    m_c = std::make_unique<Controllers>(m_services, WindowParts{*this,
+                                                                *this,
+                                                                m_session,
+                                                                m_modes,
+                                                                *m_commands,
+                                                                *m_menuState,
+                                                                *m_stage,
+                                                                *video,
+                                                                *m_notes,
+                                                                *m_progress,
+                                                                *m_panels[0],
+                                                                *m_panels[1],
+                                                                *m_insertTextMsg,
+                                                                m_panes,
+                                                                *m_overviewDock,
+                                                                *m_notesDock,
+                                                                *m_videoControlBar,
+                                                                *m_colorBar,
+                                                                *m_overviewList,
+                                                                *m_notesPanel});
     connect(&m_c->files, &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(&m_c->files, &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_c->bridge.FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
@@ -140,7 +155,12 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
         if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
             menu->setVisible(on);
     };
-    wireOverview();
+    m_overviewDock->setWindowTitle(QStringLiteral("Context window"));
+    m_services.document.setView(m_overviewModel.get());
+    // Their close buttons are "Disable context window" and "Disable notes window"; only a close
+    // event means the subtitler closed one: exit, full screen and tabbing hide them as well.
+    m_overviewDock->installEventFilter(this);
+    m_notesDock->installEventFilter(this);
     wireCommands();
     wireVideo();
 
@@ -482,67 +502,6 @@ void TForm1::GoToSubtitle(int index)
     doc.SetCurrent(index);
     m_c->bridge.HentTekst(index, true);
     m_c->bridge.HentPreviewTekst(index);
-}
-
-void TForm1::wireOverview()
-{
-    m_overviewDock->setWindowTitle(QStringLiteral("Context window"));
-    m_services.document.setView(m_overviewModel.get());
-    Overview::OverviewList *list = m_overviewList;
-    list->DisplayMode = [this] { return m_modes.DisplayMode; };
-    list->Current = [this] { return m_services.document.current().GetCurrent(); };
-    list->StoreEditor = [this] { StoreEditor(); };
-    list->MakeCurrent = [this](int index) {
-        m_services.document.current().SetCurrent(index);
-        m_c->bridge.HentTekst(index, true);
-        m_c->bridge.HentPreviewTekst(index);
-    };
-    list->WidthSettled = [this](int width) {
-        // The notes window keeps the overview's width; the store writes it on close.
-        m_services.store.MylistboxWidth = std::max(width, 30);
-        resizeDocks({m_notesDock}, {m_services.store.MylistboxWidth}, Qt::Horizontal);
-    };
-    // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
-    QMenu *popup = list->popupMenu();
-    const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
-        {"Cut", &OverviewPopupCommands::OverViewMenuCutClick},
-        {"Copy", &OverviewPopupCommands::OverViewMenuCopyClick}};
-    for (const auto &[caption, handler] : own) {
-        QAction *item = popup->addAction(QString::fromLatin1(caption));
-        item->setObjectName(QStringLiteral("OverViewMenu") + QString::fromLatin1(caption));
-        connect(item, &QAction::triggered, this,
-                [this, handler = handler] { (m_c->overviewPopup.*handler)(); });
-    }
-    for (const char *name :
-         {"EditPaste", "EditDeleteRange", "EditSelectall", "", "FormatRangeRecut",
-          "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue", "FormatRangeItalic",
-          "FormatCorrectItalic", "FormatRangeUpperLowerCase", "FormatRangeJustification",
-          "FormatRangeSetTextColor", "FormatRangeChangeTextType", "FormatRangeDeleteLine",
-          "VideoCorrectCuesToScenechanges"}) {
-        if (!*name) {
-            list->popupMenu()->addSeparator();
-        } else if (QAction *action = m_commands->find(QString::fromLatin1(name))) {
-            list->popupMenu()->addAction(action);
-        }
-    }
-    // The notes window's arrows are the Search menu's note commands.
-    for (const auto &[signal, name] :
-         {std::pair{&Overview::NotesPanel::previousNote, Cmd::SearchGotoPreviousNote},
-          std::pair{&Overview::NotesPanel::nextNote, Cmd::SearchGotoNextNote}}) {
-        connect(m_notesPanel, signal, this, [this, name = name] {
-            if (QAction *a = m_commands->action(name))
-                a->trigger();
-        });
-    }
-    m_c->search.MetaDataChanged = [this] {
-        // No undo step takes the properties back: no place in the undo list is the saved file.
-        m_services.document.current().ForgetSavedMark();
-        m_session.Modified = true;
-    };
-    // Their close buttons are "Disable context window" and "Disable notes window"; only a close
-    // event means the subtitler closed one: exit, full screen and tabbing hide them as well.
-    m_overviewDock->installEventFilter(this);
-    m_notesDock->installEventFilter(this);
 }
 
 void TForm1::ForceUpdateOnOverviewWindow()

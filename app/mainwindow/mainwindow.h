@@ -201,7 +201,6 @@ private:
     void applyDashSettings();
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);
-    void wireOverview();
 
     MainWindowServices m_services;
     FileSession m_session;
