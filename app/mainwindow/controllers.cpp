@@ -16,6 +16,7 @@
 #include <core/settings/registrymanager.h>
 #include <editing/check/correctitalic.h>
 #include <editing/check/linelength.h>
+#include <editing/check/marrowquillcheck.h>
 
 #include <QAction>
 #include <QGuiApplication>

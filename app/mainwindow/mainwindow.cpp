@@ -2,26 +2,9 @@
 #include "mainwindow.h"
 
 #include "commandregistry.h"
-#include "commands/checkcommands.h"
-#include "commands/cuecommands.h"
-#include "commands/editcommands.h"
-#include "commands/editingdialogs.h"
 #include "commands/filecommands.h"
-#include "commands/formatcommands.h"
-#include "commands/keycommands.h"
-#include "commands/mailcommands.h"
 #include "commands/modecommands.h"
-#include "commands/overviewpopup.h"
-#include "commands/rangeformatcommands.h"
-#include "commands/searchcommands.h"
-#include "commands/spellcommands.h"
-#include "commands/timingcommands.h"
-#include "commands/undocommands.h"
 #include "commands/videocommands.h"
-#include "commands/webcommands.h"
-#include "commands/windowchrome.h"
-#include "commands/windowsession.h"
-#include "editorbridge.h"
 #include "menustate.h"
 #include "stage.h"
 #include "subtitleeditor.h"
@@ -34,28 +17,19 @@
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/videohandler.h>
-#include <core/clipboard/wideclipboard.h>
 #include <core/framerate.h>
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
 #include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
-#include <editing/check/correctitalic.h>
-#include <editing/check/linelength.h>
-#include <editing/check/marrowquillcheck.h>
 #include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
-#include <platform/wordproc/widgets/builtinwordprocessor.h>
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDockWidget>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,7 +42,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 namespace Mq::App {
 
