@@ -14,7 +14,6 @@
 #include <app/startup/documentholder.h>
 #include <core/clipboard/wideclipboard.h>
 #include <core/settings/registrymanager.h>
-#include <editing/check/correctitalic.h>
 #include <editing/check/linelength.h>
 #include <editing/check/marrowquillcheck.h>
 
@@ -106,9 +105,13 @@ void wireOverview(Controllers &c, const MainWindowServices &s, const WindowParts
 
 Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     : bridge(s.document, editorControls(p.stage, p.notes), s.preferences, p.shell),
-      undo(s.document, bridge, p.commands, p.session, p.modes),
+      undo(s.document, bridge, p.commands, p.session, p.modes, p.shell),
+      editorSession(s.document, bridge, subtitleEditor(p.stage), *p.stage.cueBoxes()[2], p.notes),
+      edit(editorSession, s.store), overviewPopup(editorSession, s.prompts, &p.window),
+      format(editorSession, s.preferences, s.store, s.prompts),
+      rangeFormat(editorSession, s.preferences, s.store, s.prompts),
       files(s.document, bridge, p.session, p.modes, s.formats, s.prompts, s.preferences, s.store,
-            s.fileDialogs),
+            s.fileDialogs, format),
       mail(p.session, s.mailer, s.prompts),
       search(s.document, bridge, *p.stage.editor(), s.prompts, s.preferences, &p.window, p.shell),
       // The check rules: the global check measures lines as the editor wraps them.
@@ -117,10 +120,6 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
              [&editor = subtitleEditor(p.stage)](const QString &line, int percent) {
                  return editor.Model().FakeCharactersTooLong(line, percent);
              }),
-      editorSession(s.document, bridge, subtitleEditor(p.stage), *p.stage.cueBoxes()[2], p.notes),
-      edit(editorSession, s.store), overviewPopup(editorSession, s.prompts, &p.window),
-      format(editorSession, s.preferences, s.store, s.prompts),
-      rangeFormat(editorSession, s.preferences, s.store, s.prompts),
       spell(s.document, editorSession, s.preferences, s.prompts, &p.window, p.shell),
       web(s.document, bridge, s.store, s.preferences, s.prompts, &p.window, p.shell),
       // The word processor lies over the video area, as the editor does.
@@ -132,7 +131,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
       cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences, s.video,
                       &p.notes, p.shell},
            timing.Clock(), timing.Engine()),
-      keys(s.document, bridge, p.stage, p.modes, timing, cues, &p.insertMode),
+      keys(s.document, bridge, p.stage, p.modes, timing, cues, format, &p.insertMode),
       windowCommands(WindowCommandParts{p.window, p.shell, p.commands, p.panes, p.stage,
                                         p.overviewDock, p.notesDock, p.videoControlBar, p.colorBar,
                                         p.notes, p.overviewList},
@@ -141,17 +140,9 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     DocumentHolder &doc = s.document;
     IWindowShell &shell = p.shell;
     doc.setUndoCallBack([this](const QString &text) { undo.UndoCallBack(text); });
-    bridge.CorrectItalics = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
     bridge.UpdateCharacterCounter = [this] { cues.UpdateCharacterCounter(); };
 
     files.SetProgressBar(&p.progress);
-    const Preferences &preferences = s.preferences;
-    files.PrepareFresh = [&preferences](Core::TMemManager &fresh) {
-        const int32_t out = preferences.DefaultFirstOutCueMs();
-        if (out >= 0)
-            fresh.InsertTime(0, out, false, 0);
-    };
-    files.ApplyFormatMode = [this](int index) { format.SetFormat(index); };
     files.LeaveWordMode = [this] { modeCommands.LeaveWordMode(); };
     mail.SaveFile = [this] { return files.FileSaveClick(); };
 
@@ -182,7 +173,6 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
         spell.EditInsertCharacterClick(editor.widget()->font().family(), insertText);
     };
     rangeFormat.RefreshOverview = [&shell] { shell.RefreshOverview(); };
-    undo.RefreshOverview = [&shell] { shell.RefreshOverview(); };
     WireEditingDialogs(edit, rangeFormat, doc, s.prompts, s.preferences, p.commands, &p.window,
                        [](const QString &line) {
                            return Editing::Check::LineFits(line, false, true,
@@ -195,7 +185,6 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     modeCommands.SetOverviewEnabled = [&shell](bool on) { shell.SetOverviewEnabled(on); };
     modeCommands.SetEditorVisible = [&shell](bool on) { shell.SetEditorVisible(on); };
 
-    keys.LastColorTag = [this] { return format.LastColorTag(); };
     timing.RefreshCounters = [this] {
         cues.UpdateCharacterCounter();
         cues.UpdateDurationBox();

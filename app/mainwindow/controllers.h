@@ -90,15 +90,15 @@ struct Controllers
 
     EditorBridge bridge;
     UndoCommands undo;
-    FileCommands files;
-    MailCommands mail;
-    SearchCommands search;
-    CheckCommands checks;
     WindowEditorSession editorSession;
     EditCommands edit;
     OverviewPopupCommands overviewPopup;
     FormatCommands format;
     RangeFormatCommands rangeFormat;
+    FileCommands files;
+    MailCommands mail;
+    SearchCommands search;
+    CheckCommands checks;
     SpellCommands spell;
     WebCommands web;
     Platform::WordProc::BuiltInWordProcessor wordProcessor;

@@ -7,6 +7,7 @@
 #include <core/logging.h>
 #include <core/taggedtext.h>
 #include <core/widgets/tcedit.h>
+#include <editing/check/correctitalic.h>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -143,8 +144,8 @@ void EditorBridge::GemTekst(int index)
         // What the subtitler did not change is not stored again, nor corrected: looking at a
         // subtitle never changes it.
         const bool unchanged = doc.EqualsAt(text, index) && doc.At(index).TextType == text.TextType;
-        if (!unchanged && CorrectItalics)
-            CorrectItalics(text);
+        if (!unchanged)
+            Editing::Check::CorrectItalic(text);
         // The undo step belongs to the subtitle being stored (the document skips an unchanged
         // record).
         doc.PushUndo(text, index, Core::ukGeneral);

@@ -65,8 +65,6 @@ public:
     const std::array<int, 4> &PreviewIndexes() const { return m_previewIndexes; }
 
     // Single callbacks, each set once by the main window (none: the step is skipped).
-    // Corrects the italic markers of a stored record (the check rules).
-    std::function<void(Core::MQText &)> CorrectItalics;
     // Seeks the video to the loaded subtitle.
     std::function<void(int index, bool stopInThumbnailMode)> FollowVideo;
     // Updates the character counter (cue commands).

@@ -132,10 +132,15 @@ void WindowCommands::ApplyPaneToggles()
 void WindowCommands::SetupShowviewsPopup()
 {
     CommandRegistry &c = m_p.commands;
-    c.action(Cmd::SetupShowviewsFilebar1)->setChecked(!c.menuBar()->isHidden());
-    c.action(Cmd::SetupShowviewsMaintoolbar1)->setChecked(!c.toolBar()->isHidden());
-    c.action(Cmd::SetupShowviewsVideocachebar1)->setChecked(!m_p.videoControlBar.isHidden());
-    c.action(Cmd::SetupShowviewsFormatColorBar)->setChecked(!m_p.colorBar.isHidden());
+    const std::pair<CommandId, bool> shown[] = {
+        {Cmd::SetupShowviewsFilebar1, !c.menuBar()->isHidden()},
+        {Cmd::SetupShowviewsMaintoolbar1, !c.toolBar()->isHidden()},
+        {Cmd::SetupShowviewsVideocachebar1, !m_p.videoControlBar.isHidden()},
+        {Cmd::SetupShowviewsFormatColorBar, !m_p.colorBar.isHidden()}};
+    for (const auto &[name, on] : shown) {
+        if (QAction *item = c.action(name))
+            item->setChecked(on);
+    }
 }
 
 void WindowCommands::SetupResetWindowsClick()
