@@ -6,30 +6,24 @@
 
 namespace Mq::App::Hotkeys {
 
-bool HotkeyFile::load(const QString &path, QString *error)
+Core::Result<void> HotkeyFile::load(const QString &path)
 {
     *this = HotkeyFile();
     QFile f(path);
     if (!f.exists())
-        return true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
+        return Core::Success();
+    if (!f.open(QIODevice::ReadOnly))
+        return Core::Error{f.errorString()};
     *this = parse(f.readAll());
-    return true;
+    return Core::Success();
 }
 
-bool HotkeyFile::save(const QString &path, QString *error) const
+Core::Result<void> HotkeyFile::save(const QString &path) const
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text()) < 0 || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    if (!f.open(QIODevice::WriteOnly) || f.write(text()) < 0 || !f.commit())
+        return Core::Error{f.errorString()};
+    return Core::Success();
 }
 
 HotkeyFile HotkeyFile::parse(const QByteArray &bytes)

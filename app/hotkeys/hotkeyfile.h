@@ -7,6 +7,8 @@
 // A plain value type; save() replaces the file atomically. Thread: whoever owns it.
 #pragma once
 
+#include <core/result.h>
+
 #include <QList>
 #include <QString>
 
@@ -23,11 +25,11 @@ public:
         int number = 0; // its line in the text parsed (1-based); 0 when added since
     };
 
-    // An empty file when path does not exist; false (with the reason) when it cannot be read.
-    bool load(const QString &path, QString *error = nullptr);
-    // Writes to a temporary file and renames it over path; false (with the reason) on failure,
-    // and the old file stays as it was.
-    bool save(const QString &path, QString *error = nullptr) const;
+    // An empty file when path does not exist; fails with the reason when it cannot be read.
+    Core::Result<void> load(const QString &path);
+    // Writes to a temporary file and renames it over path; fails with the reason, and the old
+    // file stays as it was.
+    Core::Result<void> save(const QString &path) const;
 
     static HotkeyFile parse(const QByteArray &text);
     QByteArray text() const;

@@ -145,56 +145,43 @@ void ReadIniFile(const MenuTree &menu, const HotkeyFile &file)
     }
 }
 
-bool CopyDefaultsWhenMissing(const QString &defaultsPath, const QString &userPath, QString *error)
+Core::Result<void> CopyDefaultsWhenMissing(const QString &defaultsPath, const QString &userPath)
 {
     if (QFileInfo::exists(userPath))
-        return true;
+        return Core::Success();
     QFile source(defaultsPath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = defaultsPath + QStringLiteral(": ") + source.errorString();
-        return false;
-    }
+    if (!source.open(QIODevice::ReadOnly))
+        return Core::Error{defaultsPath + QStringLiteral(": ") + source.errorString()};
     QDir().mkpath(QFileInfo(userPath).absolutePath());
     QSaveFile copy(userPath);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0 || !copy.commit()) {
-        if (error)
-            *error = userPath + QStringLiteral(": ") + copy.errorString();
-        return false;
-    }
-    return true;
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0 || !copy.commit())
+        return Core::Error{userPath + QStringLiteral(": ") + copy.errorString()};
+    return Core::Success();
 }
 
-HotkeyConfig::HotkeyConfig(QString defaultsPath, QString userPath)
-    : m_defaultsPath(std::move(defaultsPath)), m_userPath(std::move(userPath))
+HotkeyConfig::HotkeyConfig(QString defaultsPath, QString userPath, std::function<MenuTree()> menu)
+    : m_defaultsPath(std::move(defaultsPath)), m_userPath(std::move(userPath)),
+      m_menu(std::move(menu))
 {}
 
-bool HotkeyConfig::PutMenuItems(QString *error)
+Core::Result<void> HotkeyConfig::PutMenuItems()
 {
-    bool ok = CopyDefaultsWhenMissing(m_defaultsPath, m_userPath, error);
-    const MenuTree menu = Menu ? Menu() : MenuTree{};
+    Core::Result<void> outcome = CopyDefaultsWhenMissing(m_defaultsPath, m_userPath);
+    const MenuTree menu = m_menu ? m_menu() : MenuTree{};
     if (m_groupNames.isEmpty()) {
         HotkeyFile defaults;
-        QString reason;
-        if (!defaults.load(m_defaultsPath, &reason)) {
-            ok = false;
-            if (error)
-                *error = m_defaultsPath + QStringLiteral(": ") + reason;
-        }
+        if (auto loaded = defaults.load(m_defaultsPath); !loaded)
+            outcome = Core::Error{m_defaultsPath + QStringLiteral(": ") + loaded.error()};
         ReadIniFile(menu, defaults);
         for (const MenuNode &group : menu) {
             if (group.visible)
                 m_groupNames << group.name;
         }
     }
-    QString reason;
-    if (!m_user.load(m_userPath, &reason)) {
-        ok = false;
-        if (error)
-            *error = m_userPath + QStringLiteral(": ") + reason;
-    }
+    if (auto loaded = m_user.load(m_userPath); !loaded)
+        outcome = Core::Error{m_userPath + QStringLiteral(": ") + loaded.error()};
     ReadIniFile(menu, m_user);
-    return ok;
+    return outcome;
 }
 
 QStringList HotkeyConfig::Groups() const
@@ -208,9 +195,9 @@ QStringList HotkeyConfig::Groups() const
 QList<HotkeyConfig::Entry> HotkeyConfig::Items(int group) const
 {
     QList<Entry> out;
-    if (group < 0 || group >= m_groupNames.size() || !Menu)
+    if (group < 0 || group >= m_groupNames.size() || !m_menu)
         return out;
-    const MenuTree menu = Menu();
+    const MenuTree menu = m_menu();
     const MenuNode *g = findNode(menu, m_groupNames[group]);
     if (!g)
         return out;
@@ -237,11 +224,10 @@ bool HotkeyConfig::write(int group, const QString &name, const QString &value, Q
         return false;
     HotkeyFile changed = m_user;
     changed.setValue(m_groupNames[group], name, value);
-    QString reason;
-    if (!changed.save(m_userPath, &reason)) {
+    if (auto saved = changed.save(m_userPath); !saved) {
         if (message)
             *message = QStringLiteral("The keyboard configuration could not be saved to ") +
-                       m_userPath + QStringLiteral(": ") + reason;
+                       m_userPath + QStringLiteral(": ") + saved.error();
         return false;
     }
     m_user = changed;
@@ -251,7 +237,7 @@ bool HotkeyConfig::write(int group, const QString &name, const QString &value, Q
 bool HotkeyConfig::Assign(int group, const QString &name, const QString &shortcut, QString *message)
 {
     const QKeySequence keys = ShortcutFromText(shortcut);
-    const MenuTree menu = Menu ? Menu() : MenuTree{};
+    const MenuTree menu = m_menu ? m_menu() : MenuTree{};
     if (heldByAnother(menu, group, name, keys)) {
         if (message)
             *message = ShortcutTakenMessage;
@@ -285,9 +271,9 @@ bool HotkeyConfig::heldByAnother(const MenuTree &menu, int group, const QString 
 
 bool HotkeyConfig::Delete(int group, const QString &name, QString *message)
 {
-    if (group < 0 || group >= m_groupNames.size() || !Menu)
+    if (group < 0 || group >= m_groupNames.size() || !m_menu)
         return false;
-    const MenuTree menu = Menu();
+    const MenuTree menu = m_menu();
     if (const MenuNode *g = findNode(menu, m_groupNames[group])) {
         if (QAction *item = FindMenuItem(*g, name))
             item->setShortcut({});
@@ -297,8 +283,8 @@ bool HotkeyConfig::Delete(int group, const QString &name, QString *message)
 
 void HotkeyConfig::Apply()
 {
-    if (Menu)
-        ReadIniFile(Menu(), m_user);
+    if (m_menu)
+        ReadIniFile(m_menu(), m_user);
 }
 
 } // namespace Mq::App::Hotkeys

@@ -59,17 +59,15 @@ public:
         QString name;
     };
 
-    // defaultsPath: the program's read-only defaults; userPath: the user's file.
-    HotkeyConfig(QString defaultsPath, QString userPath);
-
-    // The menu as it stands now (visibility included).
-    std::function<MenuTree()> Menu;
+    // defaultsPath: the program's read-only defaults; userPath: the user's file; menu: the menu
+    // as it stands at each call (visibility included).
+    HotkeyConfig(QString defaultsPath, QString userPath, std::function<MenuTree()> menu);
 
     // Start-up and each opening of the dialog: copies the defaults to a missing user file, then
     // (the first time only) applies the defaults and lists the visible groups, and applies the
-    // user's file. False with the reason when a file could not be read or copied; what could be
-    // read is applied all the same.
-    bool PutMenuItems(QString *error = nullptr);
+    // user's file. Fails with the reason when a file could not be read or copied (the last
+    // such file when several could not); what could be read is applied all the same.
+    Core::Result<void> PutMenuItems();
 
     // "File", "Edit", ... : the groups visible at the first call, without "MenuGroup".
     QStringList Groups() const;
@@ -97,14 +95,14 @@ private:
 
     QString m_defaultsPath;
     QString m_userPath;
+    std::function<MenuTree()> m_menu;
     QStringList m_groupNames; // component names
     HotkeyFile m_user;
 };
 
 // The user's file from the defaults when it is missing: the defaults are read and written
 // anew, so the copy is the user's to change whatever the defaults file's permissions, and the
-// defaults file is never touched. True when the user's file exists afterwards.
-bool CopyDefaultsWhenMissing(const QString &defaultsPath, const QString &userPath,
-                             QString *error = nullptr);
+// defaults file is never touched. Succeeds when the user's file exists afterwards.
+Core::Result<void> CopyDefaultsWhenMissing(const QString &defaultsPath, const QString &userPath);
 
 } // namespace Mq::App::Hotkeys

@@ -6,14 +6,12 @@
 #pragma once
 
 #include <app/layout/layoutsettings.h>
-#include <app/mainwindow/commands/dialogs.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/commandline.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/startupsequence.h>
 #include <app/startup/videohandler.h>
 
-#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -38,42 +36,28 @@ class ProcessLauncher;
 namespace Mq::Editing::CompareWidgets {
 class TCompareForm;
 }
-namespace Mq::Formats::Dialogs {
-class TAutoSaveForm;
-class TBatchFileConvertForm;
-class TExportForm;
-class TImportForm;
-struct FolderPreferences;
-} // namespace Mq::Formats::Dialogs
 namespace Mq::Formats::Plugins {
 class PluginHost;
-}
-namespace Mq::App::Widgets {
-class TPreferencesForm;
 }
 namespace Mq::App::Hotkeys {
 class HotkeyConfig;
 }
-namespace Mq::App::Video {
-class TPostCaptureConfig;
-class TRecordingStatus;
-class TVideoFileManagerForm;
-} // namespace Mq::App::Video
 
 namespace Mq::App {
 
+class ApplicationDialogs;
 class BoardServices;
 class CardFormBoard;
+class PluginFormats;
 class PluginRunDialog;
 class PluginTools;
 class RunMarker;
 class BuiltInFormats;
 class PromptingFormatPrompter;
 class TForm1;
-class Printing;
 class TLogoForm;
 
-class Application final : public IStartupSubsystems, private FileDialogs, private VideoDialogs
+class Application final : public IStartupSubsystems
 {
 public:
     explicit Application(const QStringList &arguments);
@@ -134,20 +118,6 @@ public:
 private:
     // The formats' and plug-ins' progress, to the window while it exists.
     void fileStatus(int value);
-    // The dialogs behind the window's file and video commands.
-    QString ChooseBackup() override;
-    void Import() override;
-    void Export() override;
-    void Print() override;
-    void PrintPreview() override;
-    bool ShowVideoConfiguration() override;
-    void ShowPostCaptureDialog() override;
-    void ShowClipManager() override;
-    void ShowDriverDialog(const QString &title) override;
-    void batchConvert();
-    Formats::Dialogs::FolderPreferences folders() const;
-    // The recording windows behind the window's video commands.
-    void wireVideoDialogs();
 
     QStringList m_arguments;
     QString m_pluginFolder;
@@ -166,6 +136,8 @@ private:
     VideoHandlerHolder m_video;
     // Declared before the host that tells it about runs, so that it goes after it.
     std::unique_ptr<PluginRunDialog> m_pluginDialog;
+    // Where the plug-ins' entries go; declared before the host that calls it.
+    std::unique_ptr<PluginFormats> m_pluginFormats;
     // Declared before the registry, whose plug-in entries call it, so that it goes after it.
     std::unique_ptr<Formats::Plugins::PluginHost> m_plugins;
     std::unique_ptr<PluginTools> m_pluginTools;
@@ -173,23 +145,13 @@ private:
     std::unique_ptr<Platform::Mail::ProcessLauncher> m_launcher;
     std::unique_ptr<Platform::Mail::Mailer> m_mailer;
     std::unique_ptr<BoardServices> m_boards;
-    std::unique_ptr<CardFormBoard> m_boardReader;          // the main timer's view of the board
-    QPointer<Widgets::TPreferencesForm> m_preferencesForm; // a child of the main window
-    // The recording windows, children of the main window.
-    QPointer<Video::TVideoFileManagerForm> m_clipManager;
-    QPointer<Video::TRecordingStatus> m_recordingStatus;
-    QPointer<Video::TPostCaptureConfig> m_postCapture;
+    std::unique_ptr<CardFormBoard> m_boardReader; // the main timer's view of the board
+    // The window's dialogs; declared before the window, which holds on to them.
+    std::unique_ptr<ApplicationDialogs> m_dialogs;
     std::unique_ptr<TForm1> m_window;
     std::unique_ptr<Hotkeys::HotkeyConfig> m_hotkeys;
     // Made with the dialogs: its splash time runs from then.
     std::unique_ptr<TLogoForm> m_logo;
-    Formats::Dialogs::TAutoSaveForm *m_autoSaveForm = nullptr; // a child of the main window
-    // Children of the main window, made before the plug-ins load (they register formats there).
-    Formats::Dialogs::TExportForm *m_exportForm = nullptr;
-    Formats::Dialogs::TImportForm *m_importForm = nullptr;
-    Formats::Dialogs::TBatchFileConvertForm *m_batchForm = nullptr;
-    std::unique_ptr<Printing> m_printing;
-    std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
 };
 
 } // namespace Mq::App

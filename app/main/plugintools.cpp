@@ -119,11 +119,11 @@ void PluginTools::RunTool(const Formats::Registry::TExportFile &entry)
     m_window.Files().StoreEditor();
     Core::TMemManager &doc = m_document.current();
     const int steps = doc.UndoCount();
-    if (!m_host.RunDocumentOperation(entry, doc)) {
-        m_prompts.message(Kind::Error,
-                          QStringLiteral("The tool \"%1\" did not run: %2")
-                              .arg(entry.Caption, m_host.LastError()),
-                          Button::Ok);
+    if (auto ran = m_host.RunDocumentOperation(entry, doc); !ran) {
+        m_prompts.message(
+            Kind::Error,
+            QStringLiteral("The tool \"%1\" did not run: %2").arg(entry.Caption, ran.error()),
+            Button::Ok);
         return;
     }
     if (doc.UndoCount() == steps) {

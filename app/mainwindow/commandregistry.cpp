@@ -4,6 +4,7 @@
 #include "commandicons.h"
 
 #include <core/logging.h>
+#include <core/mqassert.h>
 
 #include <QAction>
 #include <QMainWindow>
@@ -14,7 +15,8 @@
 
 namespace Mq::App {
 
-CommandRegistry::CommandRegistry(QMainWindow *window, std::span<const CommandId> ids)
+CommandRegistry::CommandRegistry(QMainWindow *window, std::span<const MenuEntry> layout,
+                                 std::span<const CommandDef> definitions)
     : m_window(window), m_menuBar(new QMenuBar(window)), m_toolBar(new QToolBar(window)),
       m_placeholder(new QAction(window))
 {
@@ -23,8 +25,15 @@ CommandRegistry::CommandRegistry(QMainWindow *window, std::span<const CommandId>
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setWindowTitle(QStringLiteral("Main toolbar"));
     window->addToolBar(Qt::TopToolBarArea, m_toolBar);
-    build();
-    m_problems = Check(m_defined, ids);
+    QStringList defined;
+    QHash<QString, const CommandDef *> defs;
+    for (const CommandDef &def : definitions) {
+        defined.append(def.id.Name());
+        defs.insert(def.id.Name(), &def); // a second definition is reported, not used
+    }
+    QList<CommandId> placed;
+    build(layout, defs, defined, placed);
+    m_problems = Check(defined, placed);
     for (const QString &problem : std::as_const(m_problems))
         Core::LogLine(QStringLiteral("Command set: ") + problem);
 }
@@ -77,28 +86,46 @@ void CommandRegistry::bind(CommandId id, QObject *context, std::function<void()>
 
 QAction *CommandRegistry::enter(QAction *a)
 {
-    m_defined.append(a->objectName());
     m_actions.insert(a->objectName(), a);
     return a;
 }
 
-QAction *CommandRegistry::add(QMenu *menu, const char *name, const QString &caption,
-                              const char *shortcut, bool checkable)
+namespace {
+
+// Gives a what its area says about it. A placed id nobody defines is reported by Problems; it
+// shows its name.
+void describe(QAction *a, const CommandDef *def)
 {
-    auto *a = new QAction(caption, m_window);
+    if (!def) {
+        a->setText(a->objectName());
+        return;
+    }
+    a->setText(QString::fromUtf8(def->caption));
+    if (def->keys)
+        a->setShortcut(QKeySequence(QString::fromLatin1(def->keys)));
+    if (def->hint)
+        a->setToolTip(QString::fromUtf8(def->hint));
+    if (def->flags & Checkable)
+        a->setCheckable(true);
+    if (def->flags & Checked)
+        a->setChecked(true);
+    if (def->flags & Disabled)
+        a->setEnabled(false);
+    if (const QIcon icon = CommandIcon(def->icon); !icon.isNull())
+        a->setIcon(icon);
+}
+
+} // namespace
+
+QAction *CommandRegistry::add(QMenu *menu, const char *name, const CommandDef *def)
+{
+    auto *a = new QAction(m_window);
     a->setObjectName(QString::fromLatin1(name));
-    if (shortcut)
-        a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-    a->setCheckable(checkable);
+    describe(a, def);
     menu->addAction(a);
     enter(a);
     m_parents.append({a->objectName(), menu->menuAction()->objectName()});
     return a;
-}
-
-QMenu *CommandRegistry::addGroup(const char *name, const QString &caption)
-{
-    return named(m_menuBar->addMenu(caption), name);
 }
 
 QMenu *CommandRegistry::named(QMenu *menu, const char *name)
@@ -111,272 +138,75 @@ QMenu *CommandRegistry::named(QMenu *menu, const char *name)
     return menu;
 }
 
-QAction *CommandRegistry::addButton(const char *name, const QString &caption, const QString &hint)
+void CommandRegistry::build(std::span<const MenuEntry> layout,
+                            const QHash<QString, const CommandDef *> &defs, QStringList &defined,
+                            QList<CommandId> &placed)
 {
-    QAction *a = m_toolBar->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    enter(a);
-    return a;
+    QMenu *menu = nullptr;
+    QList<QMenu *> outer;
+    for (const MenuEntry &e : layout) {
+        const QString name = e.id.name ? e.id.Name() : QString();
+        const QString caption = e.caption ? QString::fromUtf8(e.caption) : QString();
+        switch (e.kind) {
+        case MenuEntry::Group:
+            outer.clear();
+            menu = named(m_menuBar->addMenu(caption), e.id.name);
+            defined.append(name);
+            break;
+        case MenuEntry::SubMenu:
+            MQ_ASSERT(menu, continue);
+            outer.append(menu);
+            menu = named(menu->addMenu(caption), e.id.name);
+            defined.append(name);
+            break;
+        case MenuEntry::EndSubMenu:
+            MQ_ASSERT(!outer.isEmpty(), continue);
+            menu = outer.takeLast();
+            continue;
+        case MenuEntry::Item:
+            MQ_ASSERT(menu, continue);
+            add(menu, e.id.name, defs.value(name));
+            break;
+        case MenuEntry::Separator:
+            MQ_ASSERT(menu, continue);
+            menu->addSeparator();
+            continue;
+        case MenuEntry::Anchor: {
+            MQ_ASSERT(menu, continue);
+            QAction *mark = menu->addSeparator();
+            mark->setObjectName(name);
+            enter(mark);
+            defined.append(name);
+            break;
+        }
+        case MenuEntry::Button: {
+            QAction *a = m_toolBar->addAction(QString());
+            a->setObjectName(name);
+            describe(a, defs.value(name));
+            enter(a);
+            break;
+        }
+        case MenuEntry::ButtonSeparator:
+            m_toolBar->addSeparator();
+            continue;
+        case MenuEntry::Detached: {
+            auto *a = new QAction(m_window);
+            a->setObjectName(name);
+            describe(a, defs.value(name));
+            enter(a);
+            break;
+        }
+        }
+        placed.append(e.id);
+        if (e.hidden)
+            m_listedHidden.append(name);
+    }
 }
 
-void CommandRegistry::build()
+void CommandRegistry::hideListed()
 {
-    QMenu *file = addGroup("MenuGroupFile", QStringLiteral("&File"));
-    add(file, "FileNew", QStringLiteral("&New"), "Ctrl+N");
-    add(file, "FileOpen", QStringLiteral("&Open..."), "Ctrl+O");
-    named(file->addMenu(QStringLiteral("&Reopen")), "FileReopen");
-    add(file, "FileSave", QStringLiteral("&Save"), "Ctrl+S");
-    add(file, "FileSaveAs", QStringLiteral("Save &as..."));
-    add(file, "FileProperties", QStringLiteral("P&roperties"));
-    add(file, "FileAppendfile", QStringLiteral("A&ppend file..."));
-    add(file, "FileReadalternatefile", QStringLiteral("Read a&lternate file..."));
-    add(file, "FileAutoSaveRecovery", QStringLiteral("Recover &backup..."));
-    add(file, "FileImport", QStringLiteral("&Import..."));
-    add(file, "FileExport", QStringLiteral("&Export..."));
-    add(file, "FilePrint", QStringLiteral("&Print..."), "Ctrl+P");
-    add(file, "FilePrintPreview", QStringLiteral("Print pre&view..."));
-    file->addSeparator();
-    QMenu *sendTo = named(file->addMenu(QStringLiteral("Send to")), "FileSendTo");
-    add(sendTo, "TBItem2", QStringLiteral("No predefined recipient"));
-    add(sendTo, "FileSendToNew", QStringLiteral("New recipient.."))
-        ->setToolTip(QStringLiteral("Press shift to delete existing recipients"));
-    QAction *mru = sendTo->addSeparator();
-    mru->setObjectName(QStringLiteral("TBMRUListItem1"));
-    enter(mru);
-    add(file, "FileEditFlipBidiMode", QStringLiteral("Flip bidi mode"));
-    file->addSeparator();
-    add(file, "FileExit", QStringLiteral("E&xit"));
-
-    QMenu *edit = addGroup("MenuGroupEdit", QStringLiteral("&Edit"));
-    add(edit, "EditUndo", QStringLiteral("&Undo"), "Ctrl+Z");
-    add(edit, "EditRedo", QStringLiteral("&Redo"), "Ctrl+Y");
-    edit->addSeparator();
-    add(edit, "EditCut", QStringLiteral("&Cut"));
-    add(edit, "EditCopy", QStringLiteral("&Copy"));
-    add(edit, "EditPaste", QStringLiteral("&Paste"));
-    add(edit, "EditDeleteRange", QStringLiteral("&Delete"));
-    edit->addSeparator();
-    add(edit, "EditInsert", QStringLiteral("I&nsert subtitle"));
-    add(edit, "EditDelete", QStringLiteral("D&elete current subtitle"));
-    add(edit, "EditDeletetext", QStringLiteral("Delete current text"));
-    add(edit, "EditDeleteline", QStringLiteral("Delete current line"));
-    add(edit, "EditClearLine", QStringLiteral("Clear current line"));
-    add(edit, "EditInsertCharacter", QStringLiteral("Insert character from unicode list"));
-    add(edit, "EditSelectNotesBox", QStringLiteral("Select notes box"));
-    edit->addSeparator();
-    // Selects every row of the overview list.
-    add(edit, "EditSelectall", QStringLiteral("Select all"));
-    add(edit, "EditSelectInCueBox", QStringLiteral("Select in cue box"));
-    add(edit, "EditSelectOutCueBox", QStringLiteral("Select out cue box"));
-
-    QMenu *search = addGroup("MenuGroupSearch", QStringLiteral("&Search"));
-    add(search, "SearchFind", QStringLiteral("&Find.."));
-    add(search, "SearchReplace", QStringLiteral("&Replace"));
-    add(search, "SearchSearchagain", QStringLiteral("&Search again"));
-    search->addSeparator();
-    add(search, "SearchGotoTextnumber", QStringLiteral("&Go to text number"));
-    add(search, "SearchGotoNextNote", QStringLiteral("Go to &next note"));
-    add(search, "SearchGotoPreviousNote", QStringLiteral("Go to &previous note"));
-    search->addSeparator();
-    add(search, "SearchFindinfiles", QStringLiteral("Find in files"));
-    add(search, "SearchIncrementalsearch", QStringLiteral("Incremental search"));
-
-    QMenu *format = addGroup("MenuGroupFormat", QStringLiteral("F&ormat"));
-    add(format, "FormatToggleItalic", QStringLiteral("Toggle &Italic"));
-    add(format, "FormatToggleJustification", QStringLiteral("Toggle &Justification"));
-    add(format, "FormatToggleLineJustification", QStringLiteral("Toggle line justification"));
-    add(format, "FormatLineJustificationLeft", QStringLiteral("Line justification left"));
-    add(format, "FormatLineJustificationCenter", QStringLiteral("Line justification center"));
-    add(format, "FormatLineJustificationRight", QStringLiteral("Line justification right"));
-    add(format, "FormatToggleEmdash", QStringLiteral("Toggle hyphen"));
-    QMenu *color = named(format->addMenu(QStringLiteral("Color")), "FormatColorSubmenu");
-    const char *colors[][2] = {{"FormatColorWhite", "White"},     {"FormatColorBlue", "Blue"},
-                               {"FormatColorCyan", "Cyan"},       {"FormatColorGreen", "Green"},
-                               {"FormatColorMagenta", "Magenta"}, {"FormatColorRed", "Red"},
-                               {"FormatColorYellow", "Yellow"},   {"FormatColorBlack", "Black"}};
-    for (const auto &c : colors)
-        add(color, c[0], QString::fromLatin1(c[1]));
-    color->addSeparator();
-    add(color, "FormatColorApplyToSubtitle",
-        QStringLiteral("Apply last used color to whole subtitle"));
-    add(color, "FormatColorRemoveColorTag", QStringLiteral("Remove color formatting"));
-    add(format, "FormatMoveLineUp", QStringLiteral("Move line up"));
-    add(format, "FormatMoveLineDown", QStringLiteral("Move line down"));
-    add(format, "FormatMoveLastWordDown", QStringLiteral("Move last word down"));
-    add(format, "FormatMoveFirstWordUp", QStringLiteral("Move first word up"));
-    add(format, "FormatToggleTextType", QStringLiteral("Toggle between normal and Teletext type"));
-    add(format, "FormatSplit", QStringLiteral("&Split"));
-    add(format, "FormatMerge", QStringLiteral("&Merge"));
-    add(format, "FormatDeletepreviousword", QStringLiteral("Delete previous word"));
-    add(format, "FormatDeletenextword1", QStringLiteral("Delete next word"));
-    add(format, "FormatSpellcheck", QStringLiteral("Spell check"));
-    add(format, "FormatGlobalcheck", QStringLiteral("Global &check"));
-    QMenu *range = named(format->addMenu(QStringLiteral("RangeEdit")), "FormatRangeEdit");
-    add(range, "FormatRangeRecut", QStringLiteral("&Recut cues"));
-    add(range, "FormatRangeTimeCodeInterval", QStringLiteral("Correct Time code &interval"));
-    add(range, "FormatRangeSortByIncue", QStringLiteral("&Sort by in cue"));
-    add(range, "FormatRangeItalic", QStringLiteral("Set or remove &Italics"));
-    add(range, "FormatCorrectItalic", QStringLiteral("&Correct italics"));
-    add(range, "FormatRangeUpperLowerCase", QStringLiteral("Convert to upper or lower case"));
-    add(range, "FormatRangeJustification", QStringLiteral("Set type of &Justification"));
-    add(range, "FormatRangeDelete", QStringLiteral("&Delete a range"));
-    add(range, "FormatRangeSetTextColor", QStringLiteral("Set font &color"));
-    add(range, "FormatRangeChangeTextType", QStringLiteral("Change text &type"));
-    add(range, "FormatRangeDeleteLine", QStringLiteral("Delete line"));
-    format->addSeparator();
-    add(format, "FormatModeLeft", QStringLiteral("Left"), nullptr, true);
-    add(format, "FormatModeCentered", QStringLiteral("Centered"), nullptr, true);
-    add(format, "FormatModeRight", QStringLiteral("Right"), nullptr, true);
-    format->addSeparator();
-    add(format, "FormatDeleteCurrentCues", QStringLiteral("&Delete current cues"));
-    add(format, "FormatCaptureincue1", QStringLiteral("Capture in cue"));
-    add(format, "FormatCaptureoutcue1", QStringLiteral("Capture out cue"));
-    add(format, "FormatCaptureOutIncue", QStringLiteral("Capture out and in cue"));
-    QMenu *override = named(format->addMenu(QStringLiteral("Override cue capturing")),
-                            "FormatOverrideCueCapturing");
-    add(override, "FormatOverrideCaptureInCue", QStringLiteral("Override in cue capture"));
-    add(override, "FormatOverrideCaptureOutCue", QStringLiteral("Override out cue capture"));
-    add(override, "FormatOverrideCaptureOutInCue",
-        QStringLiteral("Override out and in cue capture"));
-    add(format, "FormatFitOutToInCue", QStringLiteral("Fit previous out cue to in cue"));
-    add(format, "FormatFitNextInToOutCue", QStringLiteral("Fit next in cue to out cue"));
-
-    QMenu *modes = addGroup("MenuGroupEditModes", QStringLiteral("&Modes"));
-    add(modes, "EditModesEditmode", QStringLiteral("&Edit mode"), nullptr, true)->setChecked(true);
-    add(modes, "EditModesDisplayMode", QStringLiteral("&Display mode"), nullptr, true);
-    add(modes, "EditModesWordEdit", QStringLiteral("&WordEdit"), nullptr, true);
-    add(modes, "ModesRecordmode", QStringLiteral("&Video cache mode"), nullptr, true);
-    add(modes, "EditModesFullScreen", QStringLiteral("&Full screen"), nullptr, true)
-        ->setToolTip(QStringLiteral("Fullscreen"));
-
-    QMenu *setup = addGroup("MenuGroupSetup", QStringLiteral("Se&tup"));
-    add(setup, "SetupPreferences", QStringLiteral("&Preferences"));
-    add(setup, "SetupKeyboardconfiguration", QStringLiteral("&Keyboard configuration"));
-    add(setup, "SetupLayoutConfiguration", QStringLiteral("&Layout configuration"));
-    QMenu *quick =
-        named(setup->addMenu(QStringLiteral("Layout quick change")), "SetupLayoutQuickChange");
-    add(quick, "SetupUpperWindow", QStringLiteral("Disable &upper window"), nullptr, true);
-    add(quick, "SetupLowerWindow", QStringLiteral("Disable &lower window"), nullptr, true);
-    add(quick, "SetupOverViewWindow", QStringLiteral("Disable &context window"), nullptr, true);
-    add(quick, "SetupNotesWindow", QStringLiteral("Disable &Notes window"), nullptr, true);
-    quick->addSeparator();
-    add(quick, "SetupResetWindows", QStringLiteral("Reset windows"));
-    QMenu *views = named(setup->addMenu(QStringLiteral("Show views")), "SetupShowviews1");
-    add(views, "SetupShowviewsFilebar1", QStringLiteral("File bar"), nullptr, true);
-    add(views, "SetupShowviewsMaintoolbar1", QStringLiteral("Main toolbar"), nullptr, true);
-    add(views, "SetupShowviewsVideocachebar1", QStringLiteral("Video cache bar"), nullptr, true);
-    add(views, "SetupShowviewsFormatColorBar", QStringLiteral("Color format bar"), nullptr, true);
-    add(setup, "SetupShowFormattingTags", QStringLiteral("Show formatting tags"), nullptr, true);
-    add(setup, "Textindent", QStringLiteral("Text &indent"), nullptr, true);
-    QMenu *setupVideo = named(setup->addMenu(QStringLiteral("&Video")), "SetupVideo");
-    add(setupVideo, "SetupOnOff", QStringLiteral("On/Off"));
-    add(setupVideo, "SetupVideoSource", QStringLiteral("Video Source"));
-    add(setupVideo, "SetupVideoFormat", QStringLiteral("Video Format"));
-    add(setupVideo, "SetupVideoDisplay", QStringLiteral("Video display"));
-    add(setup, "SetupVideoConfiguration", QStringLiteral("Video configuration"));
-
-    QMenu *tools = addGroup("MenuGroupTools", QStringLiteral("Too&ls"));
-    add(tools, "ToolsBatchprocessing", QStringLiteral("Batch processing"));
-    add(tools, "ToolsAutoTranslate", QStringLiteral("Auto translate"));
-    add(tools, "ToolsFileCompare", QStringLiteral("File compare"));
-
-    QMenu *video = addGroup("MenuGroupVideo", QStringLiteral("&Video"));
-    add(video, "VideoVideoPlay", QStringLiteral("&Play"));
-    add(video, "VideoStop", QStringLiteral("&Stop"));
-    add(video, "VideoRecord", QStringLiteral("&Record"));
-    add(video, "VideoLiveVideoInput", QStringLiteral("Live video input"));
-    add(video, "VideoFastRewind", QStringLiteral("Fast re&wind"));
-    add(video, "VideoFastForward", QStringLiteral("&Fast forward"));
-    add(video, "VideoFramestepforward1", QStringLiteral("Frame step forward"));
-    add(video, "VideoFramestepback1", QStringLiteral("Frame step back"));
-    add(video, "VideoGotoNextSceneChange", QStringLiteral("Go to next scene change"));
-    add(video, "VideoGotopreviousscenechange", QStringLiteral("Go to previous scene change"));
-    add(video, "VideoGotoNextUnchainedOutCue", QStringLiteral("Goto next unchained out cue"));
-    add(video, "VideoJumpForward", QStringLiteral("Jump forward x frames"));
-    add(video, "VideoJumpBackward", QStringLiteral("Jump backward x frames"));
-    add(video, "VideoChangeSpeedForward", QStringLiteral("Increase speed"));
-    add(video, "VideoChangeSpeedBackward", QStringLiteral("Decrease speed"));
-    add(video, "VideoGotoLastStop", QStringLiteral("Go to last stop position"));
-    add(video, "VideoJumpToInCue", QStringLiteral("Jump to in cue"));
-    add(video, "VideoJumpToOutCue", QStringLiteral("Jump to out cue"));
-    video->addSeparator();
-    add(video, "VideoScanVideoContent", QStringLiteral("Scan video content"))
-        ->setToolTip(QStringLiteral("Scans for timecode and scene change detections"));
-    add(video, "VideoCorrectCuesToScenechanges", QStringLiteral("Fit cues to scene changes"));
-    add(video, "VideoAdjustvideotimecode1", QStringLiteral("Adjust video time code"));
-    add(video, "VideoVideofilemanager", QStringLiteral("Video clip manager"));
-    add(video, "VideoCheckForDroppedFrames", QStringLiteral("Check for added frames"));
-    add(video, "VideoCorrectEverything", QStringLiteral("Correct everything"));
-    add(video, "VideoScanVideoAndAudioStreams", QStringLiteral("Scan video and audio streams"));
-    // The video tool bar's buttons; the main window puts them on that bar.
-    for (const auto &[name, caption] :
-         {std::pair{"VideoPlayButton", "Play"}, std::pair{"VideoStopButton", "Stop"},
-          std::pair{"VideoFastRewindButton", "Fast rewind"},
-          std::pair{"VideoFastForwardButton", "Fast forward"},
-          std::pair{"VideoRecordButton", "Record"}, std::pair{"VideoLiveButton", "Live video"},
-          std::pair{"VideoVideoManagerButton", "Video clip manager"}}) {
-        auto *a = new QAction(QString::fromLatin1(caption), m_window);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(a->text());
-        enter(a);
-    }
-
-    QMenu *help = addGroup("MenuGroupHelp", QStringLiteral("&Help"));
-    add(help, "Index1", QStringLiteral("&Index"));
-    add(help, "HelpIndexsearch", QStringLiteral("Index &search"));
-    help->addSeparator();
-    add(help, "HelpViewChangelog", QStringLiteral("View &changelog"));
-    add(help, "HelpOpenLogfile", QStringLiteral("View logfile"));
-    add(help, "HelpUpdateProgram", QStringLiteral("&Update program"));
-    add(help, "HelpInspectItem", QStringLiteral("InspectItem"));
-    QMenu *sizes = named(help->addMenu(QStringLiteral("Change size")), "HelpChangeSize");
-    for (const char *size : {"1200x1000", "1024x768", "800x600", "640x480"}) {
-        const QString caption =
-            QString::fromLatin1(size).replace(QLatin1Char('x'), QStringLiteral(" x "));
-        add(sizes, (QByteArray("HelpChangeSize") + size).constData(), caption);
-    }
-    help->addSeparator();
-    add(help, "HelpAbout", QStringLiteral("&About"));
-    add(help, "Test", QStringLiteral("Test"));
-
-    addButton("ToolbarOpenButton", QStringLiteral("Open"), QStringLiteral("Open a file"));
-    addButton("ToolbarSaveButton", QStringLiteral("Save"), QStringLiteral("Save the file"));
-    m_toolBar->addSeparator();
-    addButton("EditUndoButton", QStringLiteral("Undo"), QString());
-    addButton("EditRedoButton", QStringLiteral("Redo"), QString());
-    m_toolBar->addSeparator();
-    addButton("EditCutButton", QStringLiteral("Cut"), QStringLiteral("Cut"));
-    addButton("EditCopyButton", QStringLiteral("Copy"), QStringLiteral("Copy"));
-    addButton("EditPasteButton", QStringLiteral("Paste"), QStringLiteral("Paste"));
-    addButton("EditDeleteRangeButton", QStringLiteral("Delete"), QStringLiteral("Delete a range"));
-    addButton("FormatToggleItalicButton", QStringLiteral("Italic"),
-              QStringLiteral("Toggle italic"));
-    addButton("FormatToggleJustificationButton", QStringLiteral("Justify"),
-              QStringLiteral("Toggle justification"));
-    m_toolBar->addSeparator();
-    // The colour format bar's buttons; the main window puts them on that bar.
-    for (const auto &[name, caption] :
-         {std::pair{"ColorSelectionFontButton", "Font color"},
-          std::pair{"FormatColorApplyToSubtitleButton", "Apply last used color to whole subtitle"},
-          std::pair{"FormatColorRemoveColorTagButton", "Remove color formatting"}}) {
-        auto *a = new QAction(QString::fromLatin1(caption), m_window);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(a->text());
-        enter(a);
-    }
-    addButton("FormatSpellcheckButton", QStringLiteral("Spell"),
-              QStringLiteral("Perform a spell check"));
-    addButton("FormatGlobalcheckButton", QStringLiteral("Check"),
-              QStringLiteral("Perform a global check"));
-    addButton("DisplayModeButton", QStringLiteral("Display"), QStringLiteral("Display mode"))
-        ->setCheckable(true);
-    addButton("WordModeButton", QStringLiteral("Word"), QStringLiteral("Word edit mode"))
-        ->setEnabled(false);
-    for (QAction *a : std::as_const(m_actions)) {
-        if (const QIcon icon = CommandIcon(a->objectName()); !icon.isNull())
-            a->setIcon(icon);
-    }
+    for (const QString &name : std::as_const(m_listedHidden))
+        hide(name);
 }
 
 void CommandRegistry::hide(const QString &name)

@@ -3,12 +3,18 @@
 // item's component name ("FileOpen", "EditUndo", "MenuGroupFile" on a group's menu action). The
 // hot-key file and the menu-state routines find commands by these names; tests trigger them.
 //
+// Each command area describes its commands (CommandDef: caption, default keys, tip, check, icon)
+// in its own file and binds their handlers in RegisterCommands; the menu list (menulayout.cpp)
+// places them. The registry builds the menus from both and checks that they agree.
+//
 // Built once, before hot keys and menu-state routines run. The actions belong to the window's
 // widget tree; the registry only finds them. A hidden item leaves its menu but stays on the
 // window, so its shortcut keeps working. GUI thread only.
 #pragma once
 
+#include "commandicons.h"
 #include "commandids.h"
+#include "menulayout.h"
 
 #include <app/hotkeys/hotkeys.h>
 
@@ -29,12 +35,34 @@ class QToolBar;
 
 namespace Mq::App {
 
+enum CommandFlag : unsigned {
+    Checkable = 1,
+    Checked = 2,  // checked at start
+    Disabled = 4, // disabled until its area enables it
+};
+
+// One command as its area describes it. Its handler is bound in the area's RegisterCommands.
+struct CommandDef
+{
+    CommandId id;
+    const char *caption;        // UTF-8, with its mnemonic mark
+    const char *keys = nullptr; // default keys in QKeySequence's portable text
+    const char *hint = nullptr; // tool tip; none: Qt's, from the caption
+    unsigned flags = 0;         // CommandFlag
+    CommandIconInfo icon = {};
+};
+
+// Every command area's definitions (commandset.cpp).
+std::span<const CommandDef> CommandDefinitions();
+
 class CommandRegistry final
 {
 public:
-    // Builds the menu bar and the main tool bar ("ToolBar1") of window and checks that each of
-    // ids is defined exactly once (see Problems).
-    explicit CommandRegistry(QMainWindow *window, std::span<const CommandId> ids = Cmd::All);
+    // Builds the menu bar and the main tool bar ("ToolBar1") of window as layout places the
+    // definitions, and checks that every placed id is defined exactly once and every definition
+    // placed (see Problems).
+    explicit CommandRegistry(QMainWindow *window, std::span<const MenuEntry> layout = MenuLayout(),
+                             std::span<const CommandDef> definitions = CommandDefinitions());
 
     // The command of id. Never null: an id the window does not define (Problems says so, and the
     // application refuses to start) gets a detached placeholder, so a caller cannot crash on it.
@@ -55,8 +83,12 @@ public:
     // What is wrong with the command set: ids defined twice or not at all, commands without an
     // id. Empty when the set is sound; the application refuses to start otherwise.
     const QStringList &Problems() const { return m_problems; }
-    // The check behind Problems: defined holds every name the window defined, in order.
+    // The check behind Problems: defined holds every name the areas and the menu list define
+    // (groups, sub-menus), in order; ids every id the menu list places.
     static QStringList Check(const QStringList &defined, std::span<const CommandId> ids);
+
+    // Takes the items the menu list marks hidden out of their menus, in its order.
+    void hideListed();
 
     // Takes the item out of its menu and keeps it on the window (shortcut alive).
     void hide(const QString &name);
@@ -69,13 +101,11 @@ public:
     Hotkeys::MenuTree Tree() const;
 
 private:
-    QAction *add(QMenu *menu, const char *name, const QString &caption,
-                 const char *shortcut = nullptr, bool checkable = false);
-    QMenu *addGroup(const char *name, const QString &caption);
+    QAction *add(QMenu *menu, const char *name, const CommandDef *def);
     // Registers a (sub)menu's action under name.
     QMenu *named(QMenu *menu, const char *name);
-    QAction *addButton(const char *name, const QString &caption, const QString &hint);
-    void build();
+    void build(std::span<const MenuEntry> layout, const QHash<QString, const CommandDef *> &defs,
+               QStringList &defined, QList<CommandId> &placed);
 
     QAction *enter(QAction *a);
 
@@ -83,7 +113,6 @@ private:
     QMenuBar *m_menuBar;
     QToolBar *m_toolBar;
     QHash<QString, QAction *> m_actions;
-    QStringList m_defined;
     QStringList m_problems;
     QHash<QString, int> m_handlers;
     QAction *m_placeholder;
@@ -91,6 +120,7 @@ private:
     QHash<QString, QAction *> m_hiddenBefore;
     // Every menu item and (sub)menu with its parent's name ("" for a group), in menu order.
     QList<std::pair<QString, QString>> m_parents;
+    QStringList m_listedHidden;
 };
 
 // A group of commands (file, undo, mail, ...) that wires its own menu items and buttons. The main

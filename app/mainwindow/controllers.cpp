@@ -122,20 +122,27 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
              }),
       spell(s.document, editorSession, s.preferences, s.prompts, &p.window, p.shell),
       web(s.document, bridge, s.store, s.preferences, s.prompts, &p.window, p.shell),
+      transport(TransportContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences,
+                                 s.prompts, s.video, s.videoDialogs, files}),
       // The word processor lies over the video area, as the editor does.
       wordProcessor(&p.videoArea), chrome(p.window, p.stage),
       modeCommands(s.document, bridge, p.modes, p.menus, s.video, s.store, s.layout, s.prompts,
-                   wordProcessor, chrome, s.videoDialogs),
+                   wordProcessor, chrome, s.videoDialogs, transport),
       timing(TimingContext{s.document, bridge, p.stage, p.commands, p.menus, p.modes, s.preferences,
-                           s.layout, s.prompts, s.video, &p.window, &p.statusText}),
+                           s.layout, s.prompts, s.video, transport, &p.window, &p.statusText}),
       cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences, s.video,
-                      &p.notes, p.shell},
+                      transport, &p.notes, p.shell},
            timing.Clock(), timing.Engine()),
       keys(s.document, bridge, p.stage, p.modes, timing, cues, format, &p.insertMode),
       windowCommands(WindowCommandParts{p.window, p.shell, p.commands, p.panes, p.stage,
                                         p.overviewDock, p.notesDock, p.videoControlBar, p.colorBar,
                                         p.notes, p.overviewList},
-                     s.document, bridge, s.layout, s.store, s.prompts)
+                     s.document, bridge, s.layout, s.store, s.prompts),
+      video(VideoAssemblyParts{
+          s, bridge, p.stage, p.commands, p.modes, transport, timing, modeCommands, files, keys,
+          &p.window, &p.videoControlBar, &p.speedPanel, &p.handlerStatus,
+          [&shell = p.shell] { shell.Relayout(); }, [&shell = p.shell] { shell.RelayoutForClip(); },
+          [&shell = p.shell] { return shell.Closing(); }})
 {
     DocumentHolder &doc = s.document;
     IWindowShell &shell = p.shell;

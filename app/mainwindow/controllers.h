@@ -20,10 +20,12 @@
 #include "commands/spellcommands.h"
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
+#include "commands/videotransport.h"
 #include "commands/webcommands.h"
 #include "commands/windowchrome.h"
 #include "commands/windowsession.h"
 #include "editorbridge.h"
+#include "videoassembly.h"
 #include "windowcommands.h"
 
 #include <platform/wordproc/widgets/builtinwordprocessor.h>
@@ -71,6 +73,8 @@ struct WindowParts
     QProgressBar &progress;
     QLabel &statusText;              // status panel 0
     QLabel &insertMode;              // status panel 1
+    QLabel &speedPanel;              // status panel 3
+    QLabel &handlerStatus;           // the video handler's diagnostic label
     Core::TSimpleMsgObj &insertText; // the character map types through it
     PaneToggles &panes;
     QDockWidget &overviewDock;
@@ -101,6 +105,8 @@ struct Controllers
     CheckCommands checks;
     SpellCommands spell;
     WebCommands web;
+    // Play, stop, live input and the thumbnails: the modes, timing and cues receive it.
+    VideoTransport transport;
     Platform::WordProc::BuiltInWordProcessor wordProcessor;
     QtWindowChrome chrome;
     ModeCommands modeCommands;
@@ -108,8 +114,8 @@ struct Controllers
     CueCommands cues;
     KeyCommands keys;
     WindowCommands windowCommands;
-    // The video part (VideoCommands) is built by the window after these, until the video
-    // controllers have an assembly object of their own; it belongs here, last.
+    // The video commands, their tool bar and the handler's surfaces, joined to those above.
+    VideoAssembly video;
 };
 
 } // namespace Mq::App

@@ -8,6 +8,7 @@
 #include "menustate.h"
 #include "stage.h"
 #include "subtitleeditor.h"
+#include "videoassembly.h"
 #include "windowsettings.h"
 
 #include <app/layout/layoutengine.h>
@@ -98,6 +99,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
                                                                 *m_progress,
                                                                 *m_panels[0],
                                                                 *m_panels[1],
+                                                                *m_panels[3],
+                                                                *m_diagnostics[0],
                                                                 *m_insertTextMsg,
                                                                 m_panes,
                                                                 *m_overviewDock,
@@ -110,13 +113,11 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     connect(&m_c->files, &FileCommands::captionChanged, this, [this] { SetCaption(); });
     m_c->bridge.FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
     m_c->checks.ShowPreferences = [this](const QString &page) {
-        if (ShowPreferences)
-            ShowPreferences(page);
+        m_services.toolDialogs.ShowPreferences(page);
         ApplyPreferences();
     };
     m_c->spell.ShowPreferences = [this](const QString &page) {
-        if (ShowPreferences)
-            ShowPreferences(page);
+        m_services.toolDialogs.ShowPreferences(page);
     };
     m_c->modeCommands.SetVideoControlsVisible = [this](bool on) {
         m_videoControlBar->setVisible(on);
@@ -135,7 +136,6 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_overviewDock->installEventFilter(this);
     m_notesDock->installEventFilter(this);
     wireCommands();
-    wireVideo();
 
     Core::TRegistryManager &store = m_services.store;
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
@@ -195,6 +195,23 @@ TForm1::~TForm1()
     m_services.document.setView(nullptr);
     // The list refers to the overview model, a member that goes before the child widgets do.
     delete m_overviewDock;
+}
+
+VideoCommands &TForm1::Video() const
+{
+    return m_c->video.Commands();
+}
+
+double TForm1::clipAspect() const
+{
+    const IVideoHandler *v = m_services.video.get();
+    return v ? v->ClipDisplayAspect() : 0;
+}
+
+void TForm1::RelayoutForClip()
+{
+    if (!m_closing && m_initialized && clipAspect() != m_layoutClipAspect)
+        SetupForm();
 }
 
 QStringList &TForm1::RecentFiles()
@@ -295,8 +312,7 @@ void TForm1::wireCommands()
 {
     m_commands->bind(Cmd::SetupPreferences, this, [this] {
         m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
-        if (ShowPreferences)
-            ShowPreferences(QString());
+        m_services.toolDialogs.ShowPreferences(QString());
         ApplyPreferences();
     });
     connect(&m_services.document, &DocumentHolder::documentReplaced, this, [this] {
@@ -333,12 +349,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     for (IEditorControl *box : m_stage->previewBoxes())
         box->widget()->setFont(font);
     m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
-    for (CommandId name : {Cmd::SetupVideo, Cmd::MenuGroupVideo, Cmd::VideoCheckForDroppedFrames,
-                           Cmd::VideoCorrectEverything, Cmd::SetupShowFormattingTags, Cmd::Test,
-                           Cmd::HelpInspectItem, Cmd::VideoScanVideoAndAudioStreams,
-                           Cmd::ToolsAutoTranslate, Cmd::FileEditFlipBidiMode, Cmd::HelpChangeSize,
-                           Cmd::SearchFindinfiles, Cmd::SearchIncrementalsearch})
-        m_commands->hide(name.Name());
+    m_commands->hideListed();
     m_c->undo.RefreshEnabled();
     // The first out cue without an undo step, so a fresh start has nothing to undo.
     Core::TMemManager &doc = m_services.document.current();
@@ -454,8 +465,7 @@ void TForm1::ApplyPreferences()
     m_panels[3]->setText(fpsText());
     applyDashSettings();
     m_c->files.AutoSavePreferencesChanged();
-    if (PreferencesApplied)
-        PreferencesApplied();
+    m_services.toolDialogs.PreferencesApplied();
     SetupForm();
 }
 
@@ -523,20 +533,19 @@ void TForm1::SetEditorVisible(bool on)
 void TForm1::followVideo(int index, bool stopInThumbnailMode)
 {
     IVideoHandler *video = m_services.video.get();
-    if (m_redrawing || !m_modes.ClipPlayback || !video || (m_video && m_video->FollowSuppressed()))
+    if (m_redrawing || !m_modes.ClipPlayback || !video || m_c->transport.FollowSuppressed())
         return;
     const bool thumbnails = video->EnableStillImages();
-    if (!thumbnails && m_video)
-        m_video->UpdateVideoAndPreviewControls();
+    if (!thumbnails)
+        m_c->transport.UpdateVideoAndPreviewControls();
     const int32_t in = m_services.document.current().GetTime(index, 1);
     if (index > 0 || video->HasFrameOfTimeCode(in))
         video->SeekToTimeCode(in);
     else
         video->SeekToFirstFrame();
     video = m_services.video.get();
-    if (stopInThumbnailMode && thumbnails && m_video && video &&
-        video->PlayState() != Media::StateReady)
-        m_video->VideoStopClick();
+    if (stopInThumbnailMode && thumbnails && video && video->PlayState() != Media::StateReady)
+        m_c->transport.Stop();
 }
 
 void TForm1::SaveSettings()
@@ -566,7 +575,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         // Closing would cut the take; the subtitler decides, and a stopped recording is whole.
         if (!m_services.prompts.confirm(
                 QStringLiteral("A recording is running. Stop the recording and close?")) ||
-            !m_video->StopRecording()) {
+            !Video().StopRecording()) {
             event->ignore();
             return;
         }
@@ -592,18 +601,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_panels[3] && event->type() == QEvent::MouseButtonPress) {
         // StatusBar1Panel3Click: the preferences at their time-code page.
         m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
-        if (ShowPreferences)
-            ShowPreferences(QStringLiteral("Time code"));
+        m_services.toolDialogs.ShowPreferences(QStringLiteral("Time code"));
         ApplyPreferences();
         return true;
     }
     if (watched == m_stage->editor()->widget() && m_c->keys.EditorEvent(event))
         return true;
-    if (watched == m_stage->modePanel() && event->type() == QEvent::MouseButtonRelease) {
-        // The mode panel sets cues from the frame on show, as a thumbnail does from its own.
-        m_video->VideoImageClick(-1);
-        return true;
-    }
     if ((watched == m_overviewDock || watched == m_notesDock) && event->type() == QEvent::Close &&
         !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
@@ -641,7 +644,7 @@ void TForm1::WMStopVideo()
     // A recording ends through the stop command, which closes the status window and opens the
     // recorded clip.
     if (m_modes.Recording) {
-        m_video->VideoStopClick();
+        m_c->transport.Stop();
         return;
     }
     if (IVideoHandler *v = m_services.video.get())
@@ -650,7 +653,7 @@ void TForm1::WMStopVideo()
 
 void TForm1::WMRecordVideo()
 {
-    m_video->VideoRecordClick(false);
+    Video().VideoRecordClick(false);
 }
 
 void TForm1::WMResetVideoHandler()

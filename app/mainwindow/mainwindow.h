@@ -74,7 +74,9 @@ class SearchCommands;
 class Stage;
 class TimingCommands;
 class UndoCommands;
+class VideoAssembly;
 class VideoCommands;
+class VideoTransport;
 class VideoHandlerHolder;
 struct LayoutSettings;
 
@@ -91,6 +93,7 @@ struct MainWindowServices
     // The dialogs the command areas open (the application's; a test's scripted ones).
     FileDialogs &fileDialogs;
     VideoDialogs &videoDialogs;
+    ToolDialogs &toolDialogs;
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
 };
 
@@ -119,13 +122,9 @@ public:
     Core::TSimpleMsgObj *FrameRateChangedMsg() const { return m_frameRateChangedMsg.get(); }
 
     // Single callbacks, set once by the application object.
-    // Opens the preferences window modally at a page ("" keeps the last); none: nothing.
-    std::function<void(const QString &startPage)> ShowPreferences;
-    // Applied after the preferences window closed (frame rate, dash, ...).
+    // Applied after the preferences window closed (frame rate, dash, ...), then handed to the
+    // services the window does not own (ToolDialogs::PreferencesApplied).
     void ApplyPreferences();
-    // Run by ApplyPreferences for the services the window does not own (the reader board is
-    // given its settings again). One listener: the application object.
-    std::function<void()> PreferencesApplied;
     // " " or empty, and '-' or U+2013: the dialogue dash as the preferences last applied say.
     const QString &DashSpacing() const { return m_dashSpacing; }
     QChar DashCharacter() const { return m_dashCharacter; }
@@ -141,7 +140,8 @@ public:
     TimingCommands &Timing() const { return m_c->timing; }
     CueCommands &Cues() const { return m_c->cues; }
     KeyCommands &Keys() const { return m_c->keys; }
-    VideoCommands &Video() const { return *m_video; }
+    VideoCommands &Video() const;
+    VideoTransport &Transport() const { return m_c->transport; }
     EditCommands &Edit() const { return m_c->edit; }
     FormatCommands &Format() const { return m_c->format; }
     RangeFormatCommands &RangeFormat() const { return m_c->rangeFormat; }
@@ -169,6 +169,8 @@ public:
     void RefreshOverview() override;
     void SetOverviewEnabled(bool on) override;
     void SetEditorVisible(bool on) override;
+    void RelayoutForClip() override;
+    bool Closing() const override { return m_closing; }
 
     // Moves to another subtitle (storing the editor first).
     void GoToSubtitle(int index);
@@ -191,13 +193,8 @@ private:
     void buildStatusBar();
     void wireCommands();
     void wireCueBoxes();
-    void wireVideo();
-    // Hands the video area, the track bar and the dialog parent to the video handler.
-    void applyVideoSurfaces();
-    // The open clip's shown proportions (0: none), and a new layout when they are not those the
-    // last one used.
+    // The open clip's shown proportions (0: none).
     double clipAspect() const;
-    void relayoutForClip();
     void applyDashSettings();
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);
@@ -220,8 +217,6 @@ private:
     std::unique_ptr<MenuState> m_menuState;
     Stage *m_stage = nullptr;
     std::unique_ptr<Controllers> m_c;
-    // Built after the controllers, by the video wiring.
-    std::unique_ptr<VideoCommands> m_video;
     QDockWidget *m_overviewDock = nullptr;
     std::unique_ptr<Overview::OverviewModel> m_overviewModel;
     Overview::OverviewList *m_overviewList = nullptr;

@@ -30,6 +30,10 @@ public:
     // Parts a mode hides: the overview window (enabled), the editor (shown and focused).
     virtual void SetOverviewEnabled(bool on) = 0;
     virtual void SetEditorVisible(bool on) = 0;
+    // Laid out again only when the open clip's shape is not the one the last layout used.
+    virtual void RelayoutForClip() = 0;
+    // True once the window is closing: nothing is handed to a new video handler then.
+    virtual bool Closing() const = 0;
 };
 
 // Counts what was asked and does nothing else: for tests that build one controller alone.
@@ -44,11 +48,14 @@ public:
     void RefreshOverview() override { ++overviewRefreshes; }
     void SetOverviewEnabled(bool on) override { overviewEnabled = on; }
     void SetEditorVisible(bool on) override { editorVisible = on; }
+    void RelayoutForClip() override { ++clipRelayouts; }
+    bool Closing() const override { return false; }
 
     int stores = 0;
     int relayouts = 0;
     int redraws = 0;
     int overviewRefreshes = 0;
+    int clipRelayouts = 0;
     QString status;
     bool overviewEnabled = true;
     bool editorVisible = true;

@@ -43,26 +43,22 @@ std::optional<QList<int>> versionParts(const QString &text)
 
 } // namespace
 
-bool ParseInformationPage(const QString &page, UpdateInfo &info, QString &error)
+Core::Result<UpdateInfo> ParseInformationPage(const QString &page)
 {
-    info = UpdateInfo{};
+    UpdateInfo info;
     info.product = tagValue(page, QStringLiteral("mxProduct"));
     info.version = tagValue(page, QStringLiteral("mxVersion"));
     info.author = tagValue(page, QStringLiteral("mxAuthor"));
     info.email = tagValue(page, QStringLiteral("mxEmail"));
-    if (info.product.isEmpty() || info.version.isEmpty()) {
-        error = QStringLiteral("The update page names no product or no version.");
-        return false;
-    }
-    if (!versionParts(info.version)) {
-        error = QStringLiteral("The update page's version is not a version number.");
-        return false;
-    }
+    if (info.product.isEmpty() || info.version.isEmpty())
+        return Core::Error{QStringLiteral("The update page names no product or no version.")};
+    if (!versionParts(info.version))
+        return Core::Error{QStringLiteral("The update page's version is not a version number.")};
     const QUrl download(tagValue(page, QStringLiteral("mxDownload")), QUrl::StrictMode);
     if (download.isValid() && download.scheme() == QLatin1String("https") &&
         !download.host().isEmpty())
         info.download = download;
-    return true;
+    return info;
 }
 
 std::optional<int> CompareVersions(const QString &a, const QString &b)

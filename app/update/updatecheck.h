@@ -6,6 +6,8 @@
 // read, and nothing downloaded is ever run. Pure functions; any thread.
 #pragma once
 
+#include <core/result.h>
+
 #include <QDate>
 #include <QString>
 #include <QUrl>
@@ -27,9 +29,9 @@ struct UpdateInfo
     QUrl download; // https only; empty when the page names none or an unsafe one
 };
 
-// False, with the reason, when the page lacks the product or the version or names a version that
+// Fails with the reason when the page lacks the product or the version or names a version that
 // is not a number of up to four parts.
-bool ParseInformationPage(const QString &page, UpdateInfo &info, QString &error);
+Core::Result<UpdateInfo> ParseInformationPage(const QString &page);
 
 // "a.b.c.d" with one to four parts of digits: negative, zero or positive as a is older, the same
 // or newer than b; nothing when either is not such a version.

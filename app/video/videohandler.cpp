@@ -57,11 +57,11 @@ QString threeDecimals(double rate)
 
 TVideoHandler::TVideoHandler(Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts,
                              Options options)
-    : m_store(store), m_prompts(prompts), m_options(std::move(options))
+    : m_store(store), m_prompts(prompts), m_options(std::move(options)),
+      m_frames(m_engine, m_settings, m_surfaces, m_store, m_busy, m_options.runner,
+               [this](const QString &text) { message(text); }),
+      m_live(m_settings, m_engine, m_controls, m_speedTable, m_speedIndex, m_frames)
 {
-    if (!m_options.runner)
-        m_ownRunner = std::make_unique<WaitingRunner>();
-    m_runner = m_options.runner ? m_options.runner : m_ownRunner.get();
     m_shuttleTimer.setSingleShot(true);
     connect(&m_shuttleTimer, &QTimer::timeout, this, &TVideoHandler::shuttleTick);
 }
@@ -192,7 +192,7 @@ Media::EngineState TVideoHandler::PlayState() const
 {
     if (!m_engine)
         return Media::StateNoGraph;
-    return m_frameWork ? Media::StateScanning : Media::EngineState(m_engine->GetState());
+    return m_frames.Running() ? Media::StateScanning : Media::EngineState(m_engine->GetState());
 }
 
 void TVideoHandler::StartPreview()
@@ -273,7 +273,7 @@ bool TVideoHandler::Play()
         if (Media::HasEmbeddedTimeCodeExtension(clip) &&
             ((!loaded && !info) || !sameRate(Core::GetFrameRate(), r))) {
             engine.GenerateTimeCodes(start, 0);
-            if (probeEmbeddedTimeCodes()) {
+            if (m_frames.ProbeEmbeddedTimeCodes()) {
                 engine.GenerateTimeCodes(start, 0);
                 if (askYesNo(QStringLiteral("Timecode was found in the Windows media format "
                                             "file, do you want to scan entire file for "
@@ -602,8 +602,8 @@ int64_t TVideoHandler::GetCurrentPosition() const
 {
     if (!m_engine)
         return 0;
-    if (m_frameWork && m_progress >= 0)
-        return int64_t(m_progress) * m_engine->frameDuration();
+    if (m_frames.Running() && m_frames.Progress() >= 0)
+        return int64_t(m_frames.Progress()) * m_engine->frameDuration();
     return m_engine->GetCurrentPosition();
 }
 
@@ -651,6 +651,18 @@ double TVideoHandler::ClipDisplayAspect() const
     default:
         return 0;
     }
+}
+
+void TVideoHandler::ScanVideo()
+{
+    if (!m_engine)
+        return;
+    if (m_busy) {
+        AbortCurrentOperation();
+        return;
+    }
+    m_frames.Scan();
+    SeekToFrame(0);
 }
 
 int32_t TVideoHandler::GetFrameCount() const

@@ -13,6 +13,8 @@
 // Threads: every member is called on the main thread; Busy() and TryLock() are atomic.
 #pragma once
 
+#include "clipframework.h"
+#include "livevideosettings.h"
 #include "operationrunner.h"
 #include "videosettings.h"
 
@@ -101,8 +103,11 @@ public:
     bool JumpBackward() override;
     void ChangeSpeed(bool faster) override;
     double GetSpeedStep(int32_t offset) const override;
-    bool GotoNextSceneChange(bool stopAtFirst) override;
-    void GotoPreviousSceneChange() override;
+    bool GotoNextSceneChange(bool stopAtFirst) override
+    {
+        return m_frames.GotoNextSceneChange(stopAtFirst);
+    }
+    void GotoPreviousSceneChange() override { m_frames.GotoPreviousSceneChange(); }
     void SeekToFrame(int32_t frame) override;
     void SeekToPosition(int64_t position) override;
     int32_t GetCurrentFrame() const override;
@@ -114,10 +119,13 @@ public:
     void GenerateTimeCodesFrom(int32_t startMs, uint8_t kind) override;
     bool SaveTimeCodes() override;
     int32_t FindSceneChangeNear(int32_t frame, int32_t window) const override;
-    void ClearSceneChangeInfo() override;
-    bool GrabThumbnails(QList<QImage> &images, int64_t startTime) override;
+    void ClearSceneChangeInfo() override { m_frames.ClearSceneChangeInfo(); }
+    bool GrabThumbnails(QList<QImage> &images, int64_t startTime) override
+    {
+        return m_frames.GrabThumbnails(images, startTime);
+    }
     void ScanVideo() override;
-    void CheckForDroppedFrames() override;
+    void CheckForDroppedFrames() override { m_frames.CheckForDroppedFrames(); }
     bool HasCaptureDevice() const override { return m_captureDevicePresent; }
     QString MissingCaptureDevice() const override { return m_missingCaptureDevice; }
     bool StartRecording() override;
@@ -137,7 +145,7 @@ public:
     bool EnableSceneDetection() const override { return m_settings.sceneDetection; }
     void SetBusy(bool busy) override { m_busy = busy; }
     void TearDownGraph() override;
-    int OperationsRunning() const override { return m_operations; }
+    int OperationsRunning() const override { return m_frames.Operations(); }
 
     // --- For the settings dialog and tests ----------------------------------------------------
     Media::VideoEngine *engine() const { return m_engine.get(); }
@@ -148,29 +156,10 @@ public:
     // The clip folder of this machine: documents + "/Marrowquill/Videos/".
     QString videosFolder() const;
 
-    // --- The settings dialog's live side: each takes effect at once and stays until the
-    // settings are read again; nothing here writes the settings store. -----------------------
-    VideoSettings &editableSettings() { return m_settings; }
-    void SetVolume(int volume);
-    // The balance as the dialog shows it (-100 left .. 100 right).
-    void SetBalance(int balance);
-    void SetQuality(int quality);
-    // A changed threshold makes the clip's scene-change marks stale.
-    void SetCutThreshold(int cut);
-    void SetFadeThreshold(int fade);
-    void SetSceneDetection(bool on) { m_settings.sceneDetection = on; }
-    void SetCueFramesToCorrect(int frames) { m_settings.cueFramesToCorrect = frames; }
-    int CueFramesToCorrect() const { return m_settings.cueFramesToCorrect; }
-    void SetSpeedTable(std::vector<double> speeds);
-    void SetVideoCompressor(const QString &name);
-    void SetAudioCompressor(const QString &name);
-    // The standard by name; a name outside BroadcastStandards does nothing.
-    void ApplyBroadcastStandard(const QString &standard);
+    // The settings dialog's live side.
+    LiveVideoSettings &Live() { return m_live; }
     // The capture device's analog card; null without one.
     Media::IV4l2Io *captureControls() const { return m_controls.get(); }
-    // A picture value (-1: the device's own); setting one applies all three to the device.
-    int PictureValue(Media::PictureControl control) const;
-    void SetPictureValue(Media::PictureControl control, int value);
 
 public slots:
     // Engine events, delivered on the main thread.
@@ -182,25 +171,12 @@ private:
     void shuttleTick();
     void endShuttle();
     void settleCaptureDirectory();
-    Media::GrabRequest grabRequest() const;
-    // Runs work on the runner with the scan's progress; the caller holds an Operation.
-    // Runs one scene search on the worker and seeks to what it found; false without an engine or
-    // while busy.
-    using SceneSearchWork =
-        std::function<Media::ScanResult(const Media::GrabRequest &, const Media::SceneSearch &)>;
-    bool runSceneSearch(const SceneSearchWork &work);
-    void runFrameWork(const QString &caption, int maximum, bool showAtOnce,
-                      const std::function<void()> &work);
-    // The 50-frame probe of a Windows Media clip for embedded time codes.
-    bool probeEmbeddedTimeCodes();
     void message(const QString &text);
     bool askYesNo(const QString &text);
 
     Core::TRegistryManager &m_store;
     Platform::Prompts::Prompts &m_prompts;
     Options m_options;
-    std::unique_ptr<OperationRunner> m_ownRunner;
-    OperationRunner *m_runner;
     VideoSurfaces m_surfaces;
     std::unique_ptr<Media::VideoEngine> m_engine;
     VideoSettings m_settings;
@@ -211,17 +187,15 @@ private:
     bool m_started = false;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_guard{false};
-    std::atomic<int32_t> m_progress{0};
-    // A scan, search, dropped-frame pass or thumbnail grab is decoding: the handler reports
-    // state 6 and the position of the frame the work has reached.
-    std::atomic<bool> m_frameWork{false};
     std::vector<double> m_speedTable{1, 2, 5, 12, 25, 50, 100, 200, 500, 1000, 5000, 10000};
     int32_t m_speedIndex = -1;
     bool m_shuttling = false;
     QTimer m_shuttleTimer;
     int64_t m_lastStopPos = 0;
-    int32_t m_lastSceneJump = -1;
-    int m_operations = 0;
+    // Scans, searches, the dropped-frame pass and thumbnails; while one decodes, the handler
+    // reports the scanning state and the position of the frame the work has reached.
+    ClipFrameWork m_frames;
+    LiveVideoSettings m_live;
 };
 
 } // namespace Mq::App::Video

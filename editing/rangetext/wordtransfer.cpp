@@ -24,11 +24,7 @@ Core::Result<void> InitWindowWord(Platform::WordProc::IWordProcessorSession &ses
     const QString language = meta.LanguageCode.isEmpty() ? meta.Language : meta.LanguageCode;
     const QString text =
         document.Count() > 0 ? BuildRangeText(document, 0, document.Count() - 1, false) : QString();
-    // The word processor's interface lies below the core and keeps its own error text.
-    QString error;
-    if (!session.start(text, language, error))
-        return Core::Error{error};
-    return Core::Success();
+    return session.start(text, language);
 }
 
 SaveResult CloseWindowWord(Platform::WordProc::IWordProcessorSession &session,

@@ -202,12 +202,9 @@ std::optional<ScantitlingLanguage> TFileRoutines::LocaleToScantitlingLanguage(ui
         return std::nullopt;
     const auto &languages = loaded.value();
     const QString key = QStringLiteral("%1").arg(languageId, 4, 16, QLatin1Char('0')).toUpper();
-    QString error;
-    auto row = languages->row(key, &error);
+    auto row = languages->row(key, m_operation);
     if (!row)
-        row = languages->row(key + u' ', &error);
-    if (!error.isEmpty())
-        m_operation.warn(error);
+        row = languages->row(key + u' ', m_operation);
     if (row)
         return row;
     const QString missing =

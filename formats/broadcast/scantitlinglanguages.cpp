@@ -49,8 +49,14 @@ ScantitlingLanguageTable ScantitlingLanguageTable::parse(QStringView text)
     return table;
 }
 
+std::optional<ScantitlingLanguage> ScantitlingLanguageTable::row(const QString &key) const
+{
+    FormatOperation unheard;
+    return row(key, unheard);
+}
+
 std::optional<ScantitlingLanguage> ScantitlingLanguageTable::row(const QString &key,
-                                                                 QString *error) const
+                                                                 FormatOperation &op) const
 {
     for (const QString &line : m_lines) {
         if (keyOf(line).compare(key, Qt::CaseInsensitive) != 0)
@@ -64,10 +70,9 @@ std::optional<ScantitlingLanguage> ScantitlingLanguageTable::row(const QString &
         bool ok = false;
         const uint number = code.startsWith(u'$') ? code.mid(1).toUInt(&ok, 16) : code.toUInt(&ok);
         if (!ok || number > 0xFF) {
-            if (error)
-                *error = QStringLiteral("The language code \"%1\" of \"%2\" in the Scantitling "
-                                        "language table is not a number.")
-                             .arg(fields[0], key);
+            op.warn(QStringLiteral("The language code \"%1\" of \"%2\" in the Scantitling "
+                                   "language table is not a number.")
+                        .arg(fields[0], key));
             continue;
         }
         ScantitlingLanguage row;

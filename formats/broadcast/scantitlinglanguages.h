@@ -4,6 +4,8 @@
 // Immutable after parsing; share it read-only between threads.
 #pragma once
 
+#include <formats/common/formatoperation.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -32,9 +34,11 @@ public:
     static ScantitlingLanguageTable parse(QStringView text);
 
     // The row stored under key (compared without case, as written, blanks kept); none when the
-    // key is missing or its value has no first field. A first field that is not a number is an
-    // error: none, with the reason in *error.
-    std::optional<ScantitlingLanguage> row(const QString &key, QString *error = nullptr) const;
+    // key is missing or its value has no first field. A line whose first field is not a number
+    // is passed over with the reason as a warning of op (the read that consults the table).
+    std::optional<ScantitlingLanguage> row(const QString &key, FormatOperation &op) const;
+    // The same where nobody is told of a passed-over line.
+    std::optional<ScantitlingLanguage> row(const QString &key) const;
     // The language id of the first line containing "$" and the code in upper-case hexadecimal.
     std::optional<uint16_t> languageIdForCode(uint8_t code) const;
     bool hasFallbackRow() const;

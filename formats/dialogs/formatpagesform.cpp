@@ -172,10 +172,12 @@ void TFormatPagesForm::runShowFunction(const TExportFile &entry)
 {
     if (entry.OnShowFunction.isEmpty() || !m_host || !m_document)
         return;
-    if (m_host->RunPluginByteCode(entry.TabSheet, entry.ByteCode) &&
-        m_host->CallPluginFunction({}, *m_document, entry.OnShowFunction))
+    auto ran = m_host->RunPluginByteCode(entry.TabSheet, entry.ByteCode);
+    if (ran)
+        ran = m_host->CallPluginFunction({}, *m_document, entry.OnShowFunction);
+    if (ran)
         return;
-    const QString error = m_host->LastError();
+    const QString error = ran.error();
     m_prompts.message(
         Kind::Error,
         error.isEmpty()

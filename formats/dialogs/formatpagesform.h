@@ -52,10 +52,11 @@ class TFormatPagesForm : public QDialog
 public:
     ~TFormatPagesForm() override;
 
-    // The plug-in factory's DoAddExport or DoAddImport. An entry of the window's kind is listed
-    // once by name (a repeated name is left out and logged) and gets a page of the window when it
-    // has none; every entry it keeps goes into the registry. Entries of another kind (the tools a
-    // plug-in registers through the same call) go into the registry only, never into the list.
+    // Where the plug-ins' AddExportFile or AddImportFile entries go. An entry of the window's kind
+    // is listed once by name (a repeated name is left out and logged) and gets a page of the window
+    // when it has none; every entry it keeps goes into the registry. Entries of another kind (the
+    // tools a plug-in registers through the same call) go into the registry only, never into the
+    // list.
     void AddFormat(std::unique_ptr<Registry::TExportFile> entry);
 
     // Kept for the next showing; the document and host are not owned.

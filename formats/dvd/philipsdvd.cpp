@@ -163,11 +163,11 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
         return !writeFailed;
     });
     // The file's own reason (a full disk, a read-only file) rather than the archive's.
-    auto zipFailed = [&] {
+    auto zipFailed = [&](const QString &why) {
         if (writeFailed)
             op.succeeded(CommitFile(file, fileName));
         else
-            op.warn(zip.error());
+            op.warn(why);
         op.progress(0);
         return false;
     };
@@ -194,8 +194,8 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
             op.progress(0);
             return false;
         }
-        if (!zip.add(name, tiff.value()))
-            return zipFailed();
+        if (auto added = zip.add(name, tiff.value()); !added)
+            return zipFailed(added.error());
         const int width = picture.image.width();
         int x = picture.x;
         if (x < 0 || x + width > FrameWidth) {
@@ -221,8 +221,11 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
     }
     if (number == 0)
         op.warn(QStringLiteral("No subtitle has text: the archive holds only the script."));
-    if (!zip.add(QStringLiteral("test.sub"), script) || !zip.finish())
-        return zipFailed();
+    auto written = zip.add(QStringLiteral("test.sub"), script);
+    if (written)
+        written = zip.finish();
+    if (!written)
+        return zipFailed(written.error());
     op.progress(0);
     return op.succeeded(CommitFile(file, fileName));
 }

@@ -115,7 +115,24 @@ bool StreamZip::put(const QByteArray &bytes)
     return true;
 }
 
-bool StreamZip::add(const QString &name, const QByteArray &data)
+Core::Result<void> StreamZip::outcome(bool ok) const
+{
+    if (ok)
+        return Core::Success();
+    return Core::Error{m_error};
+}
+
+Core::Result<void> StreamZip::add(const QString &name, const QByteArray &data)
+{
+    return outcome(addEntry(name, data));
+}
+
+Core::Result<void> StreamZip::finish()
+{
+    return outcome(writeEnd());
+}
+
+bool StreamZip::addEntry(const QString &name, const QByteArray &data)
 {
     if (!m_error.isEmpty())
         return false;
@@ -169,7 +186,7 @@ bool StreamZip::add(const QString &name, const QByteArray &data)
     return put(header) && put(packed);
 }
 
-bool StreamZip::finish()
+bool StreamZip::writeEnd()
 {
     if (!m_error.isEmpty())
         return false;

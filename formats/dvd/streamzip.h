@@ -6,6 +6,8 @@
 // One thread at a time; not copyable.
 #pragma once
 
+#include <core/result.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +19,7 @@ namespace Mq::Formats::Dvd {
 class StreamZip final
 {
 public:
-    // Takes the archive's bytes in order; false stops the archive (error() then says so).
+    // Takes the archive's bytes in order; false stops the archive.
     using Sink = std::function<bool(const char *data, qsizetype size)>;
 
     explicit StreamZip(Sink sink);
@@ -25,14 +27,18 @@ public:
     StreamZip(const StreamZip &) = delete;
     StreamZip &operator=(const StreamZip &) = delete;
 
-    // False with error() set when the entry could not be written; nothing can be added then.
-    bool add(const QString &name, const QByteArray &data);
+    // Fails with the reason when the entry could not be written; every later call then fails
+    // with the same reason.
+    Core::Result<void> add(const QString &name, const QByteArray &data);
     // Writes the central directory and the end record. Once, after the last add().
-    bool finish();
-    const QString &error() const { return m_error; }
+    Core::Result<void> finish();
 
 private:
     struct Deflater;
+
+    bool addEntry(const QString &name, const QByteArray &data);
+    bool writeEnd();
+    Core::Result<void> outcome(bool ok) const;
 
     bool put(const QByteArray &bytes);
     bool fail(const QString &why);

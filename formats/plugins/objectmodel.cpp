@@ -71,9 +71,10 @@ void PluginFactory::SetSubtitleList(const SubtitleListObject &list)
     m_clone = std::move(clone); // the previous clone goes
 }
 
-void PluginFactory::add(ExportFileObject &object, const AddEntry &callback, const char *name)
+std::unique_ptr<Registry::TExportFile> PluginFactory::take(ExportFileObject &object,
+                                                           const char *name)
 {
-    if (!callback)
+    if (!m_registrations)
         throw ScriptException(
             QStringLiteral("%1: no format registration is available to this factory")
                 .arg(QLatin1String(name)));
@@ -92,17 +93,19 @@ void PluginFactory::add(ExportFileObject &object, const AddEntry &callback, cons
     object.entry.FileName = entry->FileName;
     object.entry.ByteCode = entry->ByteCode;
     object.handedOver = true;
-    callback(std::move(entry));
+    return entry;
 }
 
 void PluginFactory::AddExportFile(ExportFileObject &entry)
 {
-    add(entry, DoAddExport, "AddExportFile");
+    auto taken = take(entry, "AddExportFile");
+    m_registrations->AddExport(std::move(taken));
 }
 
 void PluginFactory::AddImportFile(ExportFileObject &entry)
 {
-    add(entry, DoAddImport, "AddImportFile");
+    auto taken = take(entry, "AddImportFile");
+    m_registrations->AddImport(std::move(taken));
 }
 
 const std::shared_ptr<PluginUtilityObject> &PluginFactory::PluginUtility()
@@ -114,8 +117,8 @@ const std::shared_ptr<PluginUtilityObject> &PluginFactory::PluginUtility()
 
 void PluginFactory::SetTrackBarPosition(int value)
 {
-    if (FileStatusCallBackProc)
-        FileStatusCallBackProc(value);
+    if (m_registrations)
+        m_registrations->FileStatus(value);
     m_trackBarPosition = value;
 }
 

@@ -129,11 +129,22 @@ public:
     QPointer<QObject> object;
 };
 
+// Where the entries plug-ins register go (AddExportFile, AddImportFile), and where the progress
+// of their reads and writes goes (TrackBarPosition). Not owned by the factory.
+class PluginRegistrations
+{
+public:
+    virtual ~PluginRegistrations() = default;
+    virtual void AddExport(std::unique_ptr<Registry::TExportFile> entry) = 0;
+    virtual void AddImport(std::unique_ptr<Registry::TExportFile> entry) = 0;
+    // 0..100 while a plug-in reads or writes a file.
+    virtual void FileStatus(int value) = 0;
+};
+
 // TPluginFactory.
 class PluginFactory final : public HostObject
 {
 public:
-    using AddEntry = std::function<void(std::unique_ptr<Registry::TExportFile>)>;
     // Turns a script routine given as OnSaveFile/OnLoadFile into the registry's native form (the
     // host pins it to its program and runs it on the target document).
     using WrapCallback =
@@ -154,19 +165,18 @@ public:
     // Script side.
     std::shared_ptr<SubtitleListObject> CreateSubtitleList();
     void SetSubtitleList(const SubtitleListObject &list);
-    // Stamps the entry with the plug-in being loaded and hands a copy to the registration
-    // callback; a script error when no callback is set.
+    // Stamps the entry with the plug-in being loaded and hands a copy to the registrations; a
+    // script error when there are none.
     void AddExportFile(ExportFileObject &entry);
     void AddImportFile(ExportFileObject &entry);
     void SetTrackBarPosition(int value);
     int TrackBarPosition() const { return m_trackBarPosition; }
     QObject *GetControl(const QString &name) const;
 
-    // Host side: registration callbacks, progress callback, the stamp of the plug-in being loaded,
-    // the option page parent and the plug-in folder.
-    AddEntry DoAddExport, DoAddImport;
+    // Host side: the registrations (null: none), the stamp of the plug-in being loaded, the option
+    // page parent and the plug-in folder.
+    void SetRegistrations(PluginRegistrations *registrations) { m_registrations = registrations; }
     WrapCallback Wrap;
-    std::function<void(int)> FileStatusCallBackProc;
     QString m_sFileName;
     QByteArray m_sPluginByteCode;
     QPointer<QObject> m_pParent;
@@ -177,8 +187,10 @@ public:
     const std::shared_ptr<PluginUtilityObject> &PluginUtility();
 
 private:
-    void add(ExportFileObject &entry, const AddEntry &callback, const char *name);
+    // Checks and stamps the entry for the registrations.
+    std::unique_ptr<Registry::TExportFile> take(ExportFileObject &entry, const char *name);
 
+    PluginRegistrations *m_registrations = nullptr;
     QObject *m_owner = nullptr;
     Core::TMemManager *m_memManager = nullptr;
     Core::TRegistryManager *m_registryManager = nullptr;

@@ -5,6 +5,7 @@
 #include <core/memmanager.h>
 #include <core/utils.h>
 #include <formats/broadcast/fileroutines.h>
+#include <formats/common/formatoperation.h>
 #include <formats/registry/filefactory.h>
 
 #include <QCoreApplication>
@@ -130,8 +131,36 @@ private:
     bool m_outer;
 };
 
-PluginHost::PluginHost()
-    : m_engine(std::make_unique<ScriptEngine>()), m_factory(std::make_shared<PluginFactory>())
+// Entries straight into a registry; a plug-in's progress goes nowhere.
+class PluginHost::RegistryEntries final : public PluginRegistrations
+{
+public:
+    explicit RegistryEntries(Registry::TFileFactory &registry) : m_registry(registry) {}
+    void AddExport(std::unique_ptr<Registry::TExportFile> entry) override { add(std::move(entry)); }
+    void AddImport(std::unique_ptr<Registry::TExportFile> entry) override { add(std::move(entry)); }
+    void FileStatus(int) override {}
+
+private:
+    void add(std::unique_ptr<Registry::TExportFile> entry)
+    {
+        for (int i = 0; i < m_registry.Count(); ++i) {
+            const Registry::TExportFile *other = m_registry.Items(i);
+            if (other->PluginType == entry->PluginType && other->Name == entry->Name) {
+                Core::LogLine(QStringLiteral("Plug-in format \"%1\" of %2 left out: the name is "
+                                             "taken")
+                                  .arg(entry->Name, entry->FileName));
+                return;
+            }
+        }
+        m_registry.Add(std::move(entry));
+    }
+
+    Registry::TFileFactory &m_registry;
+};
+
+PluginHost::PluginHost(FormatPrompter *prompter)
+    : m_prompter(prompter), m_engine(std::make_unique<ScriptEngine>()),
+      m_factory(std::make_shared<PluginFactory>())
 {
     m_factory->PluginPath = DefaultPluginFolder();
     m_factory->Wrap = [this](const Callable &callable) { return wrap(callable); };
@@ -142,10 +171,13 @@ PluginHost::PluginHost()
                           std::make_shared<ControlObject>(QCoreApplication::instance()));
     m_engine->setInterruptHook([this] { return shouldStop(); });
     SetLimits(PluginLimits{});
-    ShowMessage = [](const QString &text) { Core::LogLine(text); };
 }
 
-PluginHost::~PluginHost() = default;
+PluginHost::~PluginHost()
+{
+    // The engine may keep the factory a little longer than the registrations live.
+    m_factory->SetRegistrations(nullptr);
+}
 
 QString PluginHost::DefaultPluginFolder()
 {
@@ -195,23 +227,12 @@ void PluginHost::applyPreferences()
     m_factory->SetPreferences(m_mainForm, document, m_store);
 }
 
-void PluginHost::SetFileFactory(Registry::TFileFactory *registry)
+void PluginHost::SetFileFactory(Registry::TFileFactory *registry,
+                                PluginRegistrations *registrations)
 {
     registry->SetPluginHost(this);
-    auto add = [registry](std::unique_ptr<Registry::TExportFile> entry) {
-        for (int i = 0; i < registry->Count(); ++i) {
-            const Registry::TExportFile *other = registry->Items(i);
-            if (other->PluginType == entry->PluginType && other->Name == entry->Name) {
-                Core::LogLine(QStringLiteral("Plug-in format \"%1\" of %2 left out: the name is "
-                                             "taken")
-                                  .arg(entry->Name, entry->FileName));
-                return;
-            }
-        }
-        registry->Add(std::move(entry));
-    };
-    m_factory->DoAddExport = add;
-    m_factory->DoAddImport = add;
+    m_registryEntries = std::make_unique<RegistryEntries>(*registry);
+    m_factory->SetRegistrations(registrations ? registrations : m_registryEntries.get());
 }
 
 void PluginHost::SetStepLimit(qint64 steps)
@@ -315,19 +336,19 @@ void PluginHost::enter(const char *what)
     throw ScriptException(m_lastError);
 }
 
-bool PluginHost::LoadPlugins(const QString &folder)
+Core::Result<void> PluginHost::LoadPlugins(const QString &folder)
 {
     m_log.clear();
     if (!QFileInfo(folder).isDir()) {
         // No plug-in folder: nothing to load is no failure.
         m_loadSucceeded = true;
-        return true;
+        return Core::Success();
     }
     if (const QString reason = UnsafeReason(folder); !reason.isEmpty()) {
         log(QStringLiteral("Refused: ") + reason, true);
         m_lastError = reason;
         m_loadSucceeded = false;
-        return false;
+        return failure();
     }
     QFileInfoList files;
     for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
@@ -341,12 +362,12 @@ bool PluginHost::LoadPlugins(const QString &folder)
     });
     m_loadSucceeded = true;
     for (const QFileInfo &file : files)
-        if (!LoadPlugin(file.filePath()))
-            return false;
-    return true;
+        if (auto loaded = LoadPlugin(file.filePath()); !loaded)
+            return loaded;
+    return Core::Success();
 }
 
-bool PluginHost::LoadPlugin(const QString &fileName)
+Core::Result<void> PluginHost::LoadPlugin(const QString &fileName)
 {
     enter("LoadPlugin");
     m_log.clear();
@@ -359,13 +380,13 @@ bool PluginHost::LoadPlugin(const QString &fileName)
     if (!reason.isEmpty()) {
         log(QStringLiteral("Refused: ") + reason, true);
         m_lastError = reason;
-        return false;
+        return failure();
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         m_lastError = QStringLiteral("\"%1\" cannot be read: %2").arg(fileName, file.errorString());
         log(m_lastError, true);
-        return false;
+        return failure();
     }
     const bool compiled = m_engine->compile(file.readAll());
     for (const CompilerMessage &m : m_engine->messages())
@@ -374,7 +395,7 @@ bool PluginHost::LoadPlugin(const QString &fileName)
         log(QStringLiteral("Compiling failed"));
         m_lastError = m_engine->firstError().toString();
         Core::LogLine(fileName + QStringLiteral(": ") + m_lastError);
-        return false;
+        return failure();
     }
     log(QStringLiteral("Compiled succesfully"));
     // Stamped before the main body runs, so that whatever it registers carries its own plug-in.
@@ -396,7 +417,7 @@ bool PluginHost::LoadPlugin(const QString &fileName)
     if (ok && result.toBool()) {
         log(QStringLiteral("Succesfully executed"));
         m_loadSucceeded = true;
-        return true;
+        return Core::Success();
     }
     if (ok) {
         m_lastError = QStringLiteral("InitPlugin returned False");
@@ -404,7 +425,12 @@ bool PluginHost::LoadPlugin(const QString &fileName)
     } else
         logRuntimeError();
     Core::LogLine(fileName + QStringLiteral(": ") + m_lastError);
-    return false;
+    return failure();
+}
+
+Core::Error PluginHost::failure() const
+{
+    return Core::Error{m_lastError};
 }
 
 bool PluginHost::makeCurrent(QObject *parent, const QByteArray &byteCode)
@@ -430,21 +456,26 @@ bool PluginHost::makeCurrent(QObject *parent, const QByteArray &byteCode)
     return true;
 }
 
-bool PluginHost::RunPluginByteCode(QObject *parent, const QByteArray &byteCode)
+Core::Result<void> PluginHost::RunPluginByteCode(QObject *parent, const QByteArray &byteCode)
 {
     if (makeCurrent(parent, byteCode))
-        return true;
-    ShowMessage(QStringLiteral("Error executing Setcompiled script\n") + m_lastError);
-    return false;
+        return Core::Success();
+    const QString message = QStringLiteral("Error executing Setcompiled script\n") + m_lastError;
+    if (m_prompter)
+        m_prompter->inform(message);
+    else
+        Core::LogLine(message);
+    return failure();
 }
 
-bool PluginHost::CallPluginFunction(const QVariantList &params, Core::TMemManager &document,
-                                    const QString &functionName)
+Core::Result<void> PluginHost::CallPluginFunction(const QVariantList &params,
+                                                  Core::TMemManager &document,
+                                                  const QString &functionName)
 {
     enter("CallPluginFunction");
     if (!m_current) {
         m_lastError = QStringLiteral("No plug-in is ready to run \"%1\"").arg(functionName);
-        return false;
+        return failure();
     }
     Core::TMemManager *saved = m_override;
     m_override = &document;
@@ -461,7 +492,9 @@ bool PluginHost::CallPluginFunction(const QVariantList &params, Core::TMemManage
         m_lastError = QStringLiteral("%1 returned False").arg(functionName);
     m_override = saved;
     applyPreferences();
-    return ok && result.toBool();
+    if (ok && result.toBool())
+        return Core::Success();
+    return failure();
 }
 
 namespace {
@@ -599,16 +632,16 @@ Registry::NativeFileFunction PluginHost::wrap(const Callable &callable)
         };
 }
 
-bool PluginHost::RunDocumentOperation(const Registry::TExportFile &entry,
-                                      Core::TMemManager &document)
+Core::Result<void> PluginHost::RunDocumentOperation(const Registry::TExportFile &entry,
+                                                    Core::TMemManager &document)
 {
     const NextRun next(m_nextKind, m_nextWhat, PluginRun::Tool, entry.Caption);
-    // The caller says why it did not run (LastError); no message box of our own.
+    // The caller says why it did not run; no message box of our own.
     if (!makeCurrent(entry.TabSheet, entry.ByteCode))
-        return false;
+        return failure();
     const std::unique_ptr<Core::TMemManager> copy = document.Clone();
     if (!CallPluginFunction({QString()}, *copy, entry.ProcessFileFunction))
-        return false;
+        return failure();
     // The editor always shows a subtitle: a tool that removed all leaves a new document's one.
     if (copy->Count() == 0)
         copy->AddEmpty();
@@ -623,7 +656,7 @@ bool PluginHost::RunDocumentOperation(const Registry::TExportFile &entry,
         ++tail;
     const int removed = n - head - tail, added = m - head - tail;
     if (removed == 0 && added == 0)
-        return true;
+        return Core::Success();
     // One undo action: changed subtitles first, then the ones removed or added, joined to them.
     const int changed = std::min(removed, added);
     if (changed > 0) {
@@ -642,7 +675,7 @@ bool PluginHost::RunDocumentOperation(const Registry::TExportFile &entry,
     }
     if (changed > 0 && removed != added)
         document.JoinLastUndoSteps();
-    return true;
+    return Core::Success();
 }
 
 } // namespace Mq::Formats::Plugins

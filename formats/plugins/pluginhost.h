@@ -19,6 +19,7 @@
 
 #include "objectmodel.h"
 
+#include <core/result.h>
 #include <formats/registry/exportfile.h>
 
 #include <QStringList>
@@ -26,6 +27,9 @@
 #include <functional>
 #include <memory>
 
+namespace Mq::Formats {
+class FormatPrompter;
+}
 namespace Mq::Formats::Registry {
 class TFileFactory;
 }
@@ -66,7 +70,9 @@ public:
 class PluginHost final : public Registry::IPluginHost
 {
 public:
-    PluginHost();
+    // prompter: where modal messages go ("Error executing Setcompiled script"); null: the program
+    // log only. Not owned; must outlive the host.
+    explicit PluginHost(FormatPrompter *prompter = nullptr);
     ~PluginHost() override;
     PluginHost(const PluginHost &) = delete;
     PluginHost &operator=(const PluginHost &) = delete;
@@ -80,30 +86,32 @@ public:
     // and the settings store; gives the factory new views over them.
     void SetPreferences(QObject *mainForm, std::function<Core::TMemManager *()> document,
                         Core::TRegistryManager *store);
-    // Plug-in entries go into this registry (a second entry of the same kind and name is left
-    // out); replaces the factory's registration callbacks.
-    void SetFileFactory(Registry::TFileFactory *registry);
+    // Runs the registry's plug-in entries. The entries plug-ins register go to registrations (not
+    // owned), or without them into this registry (a second entry of the same kind and name is
+    // left out).
+    void SetFileFactory(Registry::TFileFactory *registry,
+                        PluginRegistrations *registrations = nullptr);
 
     // Loads every plug-in of folder in name order (case ignored), stopping at the first that
-    // fails. True when all loaded, or when there was nothing to load.
-    bool LoadPlugins(const QString &folder);
-    // Loads one plug-in: compile, run its main body, call InitPlugin. The log holds its lines.
-    bool LoadPlugin(const QString &fileName);
+    // fails (with its reason). Succeeds when all loaded, or when there was nothing to load.
+    Core::Result<void> LoadPlugins(const QString &folder);
+    // Loads one plug-in: compile, run its main body, call InitPlugin. The log holds its lines;
+    // a failure carries its reason (compile, run-time or refusal).
+    Core::Result<void> LoadPlugin(const QString &fileName);
     bool LoadSucceeded() const { return m_loadSucceeded; }
     const QStringList &Log() const { return m_log; }
 
-    // Makes the plug-in of byteCode current with parent as its option page. False (after telling
+    // Makes the plug-in of byteCode current with parent as its option page. Fails (after telling
     // the user) when it cannot run; the following calls then fail too.
-    bool RunPluginByteCode(QObject *parent, const QByteArray &byteCode);
-    // Runs a function of the current plug-in with document as the scripts' document; false on a
+    Core::Result<void> RunPluginByteCode(QObject *parent, const QByteArray &byteCode);
+    // Runs a function of the current plug-in with document as the scripts' document; fails on a
     // script error, an unknown name or a result that is not True. The swap is always undone.
-    bool CallPluginFunction(const QVariantList &params, Core::TMemManager &document,
-                            const QString &functionName);
+    Core::Result<void> CallPluginFunction(const QVariantList &params, Core::TMemManager &document,
+                                          const QString &functionName);
     // A document-wide operation of a plug-in: the function runs on a copy, and what it changed
     // reaches the document as undo steps (one when the number of subtitles stays the same).
-    bool RunDocumentOperation(const Registry::TExportFile &entry, Core::TMemManager &document);
-    // The text of the last failure (compile, run-time or refusal), for messages.
-    QString LastError() const { return m_lastError; }
+    Core::Result<void> RunDocumentOperation(const Registry::TExportFile &entry,
+                                            Core::TMemManager &document);
 
     // IPluginHost, for the format registry.
     bool RunPluginByteCode(const Registry::TExportFile &entry) override;
@@ -112,9 +120,6 @@ public:
 
     PluginFactory &Factory() const { return *m_factory; }
     Platform::Script::ScriptEngine &Engine() const { return *m_engine; }
-    // Where modal messages go ("Error executing Setcompiled script"); the default writes them to
-    // the program log only.
-    std::function<void(const QString &)> ShowMessage;
     // Statements per run before a plug-in is stopped.
     void SetStepLimit(qint64 steps);
     void SetLimits(const PluginLimits &limits);
@@ -124,6 +129,7 @@ public:
 
 private:
     class Run;
+    class RegistryEntries;
     void log(const QString &line, bool alsoToProgramLog = false);
     void logInfo(const QString &line);
     // Asked by the engine every few milliseconds of a run: true stops it (m_stopReason says why).
@@ -136,10 +142,14 @@ private:
     // Refuses to start a run while one is in progress (a script error of the running script).
     void enter(const char *what);
     bool makeCurrent(QObject *parent, const QByteArray &byteCode);
+    // The last failure (m_lastError) as a result.
+    Core::Error failure() const;
     Registry::NativeFileFunction wrap(const Platform::Script::Callable &callable);
 
+    FormatPrompter *m_prompter;
     std::unique_ptr<Platform::Script::ScriptEngine> m_engine;
     std::shared_ptr<PluginFactory> m_factory;
+    std::unique_ptr<RegistryEntries> m_registryEntries;
     QStringList m_log;
     QString m_lastError;
     bool m_loadSucceeded = false;

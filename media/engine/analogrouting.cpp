@@ -39,8 +39,8 @@ bool RouteAnalogInputs(IV4l2Io &card, const CaptureReporter &report)
     if (composite >= 0) {
         report.log(
             QStringLiteral("Found PhysConn_Video_Composite input at index: %1").arg(composite));
-        if (!card.setInput(composite)) {
-            report.message(card.lastError() + QLatin1Char('\n') +
+        if (auto routed = card.setInput(composite); !routed) {
+            report.message(routed.error() + QLatin1Char('\n') +
                            QStringLiteral("Could not route Composite video!"));
             return false;
         }
@@ -55,8 +55,8 @@ bool RouteAnalogInputs(IV4l2Io &card, const CaptureReporter &report)
         report.log(QStringLiteral("Could not find tv audio!"));
     } else {
         report.log(QStringLiteral("Found PhysConn_Audio_Tuner input at index: %1").arg(tunerSound));
-        if (!card.setAudioInput(tunerSound)) {
-            report.message(card.lastError() + QLatin1Char('\n') +
+        if (auto routed = card.setAudioInput(tunerSound); !routed) {
+            report.message(routed.error() + QLatin1Char('\n') +
                            QStringLiteral("Could not route Audio!"));
             return false;
         }

@@ -16,7 +16,7 @@ AudioDecoder::~AudioDecoder()
     swr_free(&m_swr);
 }
 
-bool AudioDecoder::open(const AVStream &stream, int outputRate, QString *error)
+Core::Result<void> AudioDecoder::open(const AVStream &stream, int outputRate)
 {
     m_ctx.reset();
     swr_free(&m_swr);
@@ -24,15 +24,13 @@ bool AudioDecoder::open(const AVStream &stream, int outputRate, QString *error)
     AvCodecContextPtr ctx(codec ? avcodec_alloc_context3(codec) : nullptr);
     if (!ctx || avcodec_parameters_to_context(ctx.get(), stream.codecpar) < 0 ||
         avcodec_open2(ctx.get(), codec, nullptr) < 0) {
-        if (error)
-            *error = QStringLiteral("audio decoder could not be opened");
-        return false;
+        return Core::Error{QStringLiteral("audio decoder could not be opened")};
     }
     ctx->pkt_timebase = stream.time_base;
     m_ctx = std::move(ctx);
     m_frame = makeFrame();
     m_outputRate = outputRate;
-    return true;
+    return Core::Success();
 }
 
 void AudioDecoder::decode(const AVPacket &packet, const AudioGains &gains,

@@ -6,6 +6,8 @@
 #include "audiogain.h"
 #include "avptr.h"
 
+#include <core/result.h>
+
 #include <QString>
 
 #include <vector>
@@ -22,7 +24,7 @@ public:
     AudioDecoder(const AudioDecoder &) = delete;
     AudioDecoder &operator=(const AudioDecoder &) = delete;
 
-    bool open(const AVStream &stream, int outputRate, QString *error);
+    Core::Result<void> open(const AVStream &stream, int outputRate);
     bool isOpen() const { return m_ctx != nullptr; }
 
     struct Chunk

@@ -38,12 +38,13 @@ void BackgroundDecoder::stop()
     m_out.clear();
 }
 
-void BackgroundDecoder::request(int64_t from, int64_t to)
+void BackgroundDecoder::request(int64_t from, int64_t to, bool fromKey)
 {
     {
         std::lock_guard lock(m_mutex);
         m_from = from;
         m_to = to;
+        m_fromKey = fromKey;
         ++m_serial;
     }
     m_wake.notify_all();
@@ -57,6 +58,12 @@ void BackgroundDecoder::cancel()
         m_finished = m_serial;
     }
     m_to = -1;
+}
+
+bool BackgroundDecoder::busy() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_failed && m_finished != m_serial && !m_quit;
 }
 
 bool BackgroundDecoder::working(int64_t index) const
@@ -101,9 +108,8 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
     // The pool first: the pipeline's own seeks draw on it too.
     if (warmFrames > 0 && numbering.pool)
         numbering.pool->warm(warmFrames, asked);
-    QString why;
-    if (!m_reader.openLike(numbering, &why)) {
-        EngineLog(QStringLiteral("No background decoding: %1").arg(why));
+    if (auto opened = m_reader.openLike(numbering); !opened) {
+        EngineLog(QStringLiteral("No background decoding: %1").arg(opened.error()));
         {
             std::lock_guard lock(m_mutex);
             m_failed = true;
@@ -117,6 +123,7 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
             m_reader.framePool()->warm(warmFrames, asked);
         int64_t from = 0;
         int64_t to = -1;
+        bool fromKey = false;
         uint64_t serial = 0;
         {
             std::unique_lock lock(m_mutex);
@@ -126,15 +133,20 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
                 break;
             from = m_from;
             to = m_to;
+            fromKey = m_fromKey;
             serial = m_serial;
         }
         // Frames without a stamp of their own would be numbered by guess, which only the
         // pipeline's own sequential decode may do: the stretch ends at the first of them.
         bool unstamped = false;
+        // Started at a key frame: the pictures an open group shows before it refer to the group
+        // before, which was not decoded, so nothing is kept until the key frame itself.
+        bool keySeen = !fromKey;
         auto keep = [&](AvFramePtr frame, int64_t index, int64_t mediaTime) {
             if (VideoDecoder::timestampOf(*frame) == AV_NOPTS_VALUE)
                 unstamped = true;
-            if (unstamped || index < from || index > to)
+            keySeen = keySeen || frame->key_frame;
+            if (unstamped || !keySeen || index < from || index > to)
                 return;
             {
                 std::lock_guard lock(m_mutex);
@@ -144,7 +156,9 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
             }
             m_progress.notify_all();
         };
-        m_reader.locate(from, from, keep);
+        // A seek to the stretch's end finds the key frame before it (a seek to its start could
+        // land in the group before, where the container lists the key frame early).
+        m_reader.locate(fromKey ? to : from, from, keep);
         m_reader.decodeTo(to, keep, [&] {
             while (m_paused && !stale(serial))
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -41,11 +41,16 @@ public:
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
 
-    // Decodes frames from..to (inclusive) next, ending the stretch running.
-    void request(int64_t from, int64_t to);
+    // Decodes frames from..to (inclusive) next, ending the stretch running. With `fromKey`, the
+    // stretch starts at the key frame a seek to `to` finds, when that lies after `from`: frames
+    // before it are left out rather than decoded from the group before (for a stretch whose
+    // start is known only to lie near a key frame).
+    void request(int64_t from, int64_t to, bool fromKey = false);
     void cancel();
     // Any thread: pauses decoding (between frames) while on.
     void setPaused(bool on) { m_paused = on; }
+    // Any thread: whether a stretch is under way.
+    bool busy() const;
     // Whether the stretch asked last includes frame `index` and is not finished yet.
     bool working(int64_t index) const;
     // Moves the decoded frames out, in frame order.
@@ -65,6 +70,7 @@ private:
     std::condition_variable m_progress;
     int64_t m_from = 0;
     int64_t m_to = -1;
+    bool m_fromKey = false;
     uint64_t m_serial = 0;   // of the stretch asked last
     uint64_t m_finished = 0; // of the stretch ended last
     bool m_quit = false;

@@ -80,13 +80,11 @@ int64_t frameDurationFromRates(AVRational average, AVRational real, AVRational c
     return defaultDuration;
 }
 
-bool Demuxer::open(const QString &path, int64_t defaultDuration, QString *error)
+Core::Result<void> Demuxer::open(const QString &path, int64_t defaultDuration)
 {
     auto fail = [&](const QString &why) {
         m_ctx.reset();
-        if (error)
-            *error = why;
-        return false;
+        return Core::Error{why};
     };
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
@@ -161,7 +159,7 @@ bool Demuxer::open(const QString &path, int64_t defaultDuration, QString *error)
     }
     if (tc)
         m_info.timeCode = QString::fromUtf8(tc->value);
-    return true;
+    return Core::Success();
 }
 
 AVStream *Demuxer::videoStream() const

@@ -8,6 +8,8 @@
 #include "avptr.h"
 #include "clipinfo.h"
 
+#include <core/result.h>
+
 #include <QString>
 
 namespace Mq::Media {
@@ -28,10 +30,10 @@ public:
     Demuxer(const Demuxer &) = delete;
     Demuxer &operator=(const Demuxer &) = delete;
 
-    // Opens the file and reads its stream information. False with a reason in error when the file
-    // is missing, refused, unreadable or holds no video. defaultDuration is L when the streams
-    // give no rate.
-    bool open(const QString &path, int64_t defaultDuration, QString *error);
+    // Opens the file and reads its stream information. Fails with the reason when the file is
+    // missing, refused, unreadable or holds no video. defaultDuration is L when the streams give
+    // no rate.
+    Core::Result<void> open(const QString &path, int64_t defaultDuration);
     bool isOpen() const { return m_ctx != nullptr; }
 
     // Filled by open, except frameCount/clipEnd (set by the caller once the first frame is known).

@@ -45,9 +45,10 @@ const char *procAmpName(int i)
 void VideoEngine::SetVideoStandard(uint64_t standard)
 {
     m_standard = standard;
-    if (m_card && standard && (m_card->supportedStandards() & standard) &&
-        !m_card->setStandard(standard))
-        EngineLog(QStringLiteral("Error setting the video standard: ") + m_card->lastError());
+    if (!m_card || !standard || !(m_card->supportedStandards() & standard))
+        return;
+    if (auto set = m_card->setStandard(standard); !set)
+        EngineLog(QStringLiteral("Error setting the video standard: ") + set.error());
 }
 
 bool VideoEngine::FindCaptureDevice(CaptureSource &device)

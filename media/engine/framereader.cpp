@@ -16,31 +16,25 @@ constexpr int MaxDecodeErrors = 64;
 
 FrameReader::FrameReader() : m_packet(makePacket()) {}
 
-bool FrameReader::open(const QString &path, int64_t defaultDuration, QString *error)
+Core::Result<void> FrameReader::open(const QString &path, int64_t defaultDuration)
 {
     m_path = path;
     m_defaultDuration = defaultDuration;
-    if (!m_demuxer.open(path, defaultDuration, error))
-        return false;
+    if (auto opened = m_demuxer.open(path, defaultDuration); !opened)
+        return opened;
     m_L = m_demuxer.info().frameDuration;
-    if (m_L <= 0) {
-        if (error)
-            *error = QStringLiteral("average time per frame was zero");
-        return false;
-    }
-    if (!m_video.open(*m_demuxer.videoStream(), error, m_pool))
-        return false;
+    if (m_L <= 0)
+        return Core::Error{QStringLiteral("average time per frame was zero")};
+    if (auto opened = m_video.open(*m_demuxer.videoStream(), m_pool); !opened)
+        return opened;
 
     // Media time counts from the first frame the decoder gives.
     AvFramePtr first;
-    if (decodeNext(first) != 0) {
-        if (error)
-            *error = QStringLiteral("no decodable video frame");
-        return false;
-    }
+    if (decodeNext(first) != 0)
+        return Core::Error{QStringLiteral("no decodable video frame")};
     m_firstTs = VideoDecoder::timestampOf(*first);
     m_firstPts = m_firstTs != AV_NOPTS_VALUE ? m_firstTs : 0;
-    return true;
+    return Core::Success();
 }
 
 FrameReader::Numbering FrameReader::numbering() const
@@ -49,24 +43,24 @@ FrameReader::Numbering FrameReader::numbering() const
             m_firstPacketDts, m_packetsTimed,    m_pool};
 }
 
-bool FrameReader::openLike(const Numbering &other, QString *error)
+Core::Result<void> FrameReader::openLike(const Numbering &other)
 {
     m_path = other.path;
     m_defaultDuration = other.defaultDuration;
-    if (!m_demuxer.open(m_path, m_defaultDuration, error))
-        return false;
+    if (auto opened = m_demuxer.open(m_path, m_defaultDuration); !opened)
+        return opened;
     m_L = other.L;
     if (other.pool)
         m_pool = other.pool;
-    if (!m_video.open(*m_demuxer.videoStream(), error, m_pool))
-        return false;
+    if (auto opened = m_video.open(*m_demuxer.videoStream(), m_pool); !opened)
+        return opened;
     m_firstPts = other.firstPts;
     m_firstTs = other.firstTs;
     m_packetsTimed = other.packetsTimed;
     m_firstPacketSeen = true;
     m_firstPacketDts = other.firstPacketDts;
     rewind();
-    return true;
+    return Core::Success();
 }
 
 void FrameReader::setIndexFunctions(IndexFunction index, std::function<void()> inexact)

@@ -43,10 +43,10 @@ public:
 
     // Opens the clip and decodes its first frame, the zero of media time, then counts the
     // frames. False with a reason on any failure.
-    bool open(const QString &path, int64_t defaultDuration, QString *error);
+    Core::Result<void> open(const QString &path, int64_t defaultDuration);
     Numbering numbering() const;
     // Opens the clip another reader has open, numbering frames as that reader does.
-    bool openLike(const Numbering &other, QString *error);
+    Core::Result<void> openLike(const Numbering &other);
     // Where seeks find key frames when the container's own seeking is not exact, and what to do
     // the first time a seek lands after its target in a clip without such an index.
     void setIndexFunctions(IndexFunction index, std::function<void()> inexact);

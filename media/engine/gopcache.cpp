@@ -5,9 +5,7 @@
 
 namespace Mq::Media {
 
-namespace {
-
-size_t frameBytes(const AVFrame &frame)
+size_t GopCache::bytesOf(const AVFrame &frame)
 {
     size_t total = 0;
     for (const AVBufferRef *buf : frame.buf) {
@@ -16,8 +14,6 @@ size_t frameBytes(const AVFrame &frame)
     }
     return total ? total : size_t(std::max(frame.width, 1)) * std::max(frame.height, 1) * 3;
 }
-
-} // namespace
 
 void GopCache::clear()
 {
@@ -33,7 +29,7 @@ bool GopCache::push(AvFramePtr frame, int64_t index, int64_t mediaTime)
                                [](const Entry &e, int64_t v) { return e.index < v; });
     if (at != m_entries.end() && at->index == index)
         return false;
-    const size_t bytes = frameBytes(*frame);
+    const size_t bytes = bytesOf(*frame);
     at = m_entries.insert(at, {std::move(frame), index, mediaTime, bytes});
     m_bytes += bytes;
     // The entries are sorted, so the farthest from the focus is always at one end.
@@ -51,6 +47,14 @@ bool GopCache::push(AvFramePtr frame, int64_t index, int64_t mediaTime)
         }
     }
     return true;
+}
+
+void GopCache::makeRoom(size_t bytes, int64_t index)
+{
+    while (!m_entries.empty() && m_entries.back().index > index && m_bytes + bytes > m_capacity) {
+        m_bytes -= m_entries.back().bytes;
+        m_entries.pop_back();
+    }
 }
 
 const GopCache::Entry *GopCache::findAtOrAfter(int64_t index) const

@@ -29,6 +29,11 @@ public:
     // Adds a frame in its place; false (and dropped) when its number is cached already. While
     // over capacity the frames farthest from the focus are dropped, never the new one.
     bool push(AvFramePtr frame, int64_t index, int64_t mediaTime);
+    // Makes room for `bytes` more by dropping frames after `index`, the last first (frames the
+    // steps have gone back from give way to those before them).
+    void makeRoom(size_t bytes, int64_t index);
+    // What a frame counts for against the bound.
+    static size_t bytesOf(const AVFrame &frame);
     // The frame number eviction keeps close.
     void setFocus(int64_t index) { m_focus = index; }
     const Entry *find(int64_t index) const;

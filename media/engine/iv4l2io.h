@@ -3,8 +3,12 @@
 // and audio inputs, the tuner, the broadcast standards and the picture controls. V4l2Io is the
 // real card (ioctl on /dev/videoN); tests use a fake card. No FFmpeg or V4L2 types cross it.
 //
+// A setting the card refuses fails with the system's reason ("Device or resource busy").
+//
 // Threads: one user at a time (the main thread); an implementation need not lock.
 #pragma once
+
+#include <core/result.h>
 
 #include <QString>
 
@@ -55,23 +59,21 @@ public:
     virtual ~IV4l2Io() = default;
 
     virtual std::vector<V4l2Input> inputs() = 0;
-    virtual bool setInput(int index) = 0;
+    virtual Core::Result<void> setInput(int index) = 0;
     virtual std::vector<V4l2AudioInput> audioInputs() = 0;
-    virtual bool setAudioInput(int index) = 0;
+    virtual Core::Result<void> setAudioInput(int index) = 0;
     // A television tuner is present (presence only).
     virtual bool hasTuner() = 0;
     // The standards the card offers as a v4l2_std_id mask; 0 when it has none.
     virtual uint64_t supportedStandards() = 0;
-    virtual bool setStandard(uint64_t standard) = 0;
+    virtual Core::Result<void> setStandard(uint64_t standard) = 0;
     // Nullopt when the card lacks the control.
     virtual std::optional<ControlRange> queryControl(PictureControl control) = 0;
     virtual std::optional<int32_t> control(PictureControl control) = 0;
-    virtual bool setControl(PictureControl control, int32_t value) = 0;
+    virtual Core::Result<void> setControl(PictureControl control, int32_t value) = 0;
     // Every control the card offers (numbers, switches, menus) with its value.
     virtual std::vector<V4l2Control> controls() = 0;
-    virtual bool setControlValue(uint32_t id, int32_t value) = 0;
-    // The reason of the last failure ("Device or resource busy"), for messages.
-    virtual QString lastError() const = 0;
+    virtual Core::Result<void> setControlValue(uint32_t id, int32_t value) = 0;
 };
 
 } // namespace Mq::Media

@@ -12,7 +12,7 @@ bool KeyFrameIndex::build(const QString &path, const std::atomic<bool> &cancel)
     m_entries.clear();
     m_broken = false;
     Demuxer demuxer;
-    if (!demuxer.open(path, 400000, nullptr))
+    if (!demuxer.open(path, 400000))
         return false;
     AvPacketPtr packet = makePacket();
     while (!cancel.load(std::memory_order_relaxed) && demuxer.read(packet.get()) >= 0) {

@@ -25,6 +25,9 @@ constexpr size_t MaxHeldSound = 256;
 constexpr int64_t BackgroundFrames = 300;
 // Pictures the two decoders hold besides the cached ones (references and pictures in flight).
 constexpr int64_t WorkingPictures = 48;
+// Cached frames the prefetch of the end of the group before a key frame leaves free (pictures
+// of other sizes, and what the pool's reckoning of a picture leaves out).
+constexpr int64_t ReservedFrames = 4;
 // How long a step waits for the background decoder to bring the frame it is decoding.
 constexpr int BackgroundWaitMs = 5000;
 
@@ -48,11 +51,11 @@ Pipeline::~Pipeline()
     shutdown();
 }
 
-bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error)
+Core::Result<void> Pipeline::open(const QString &path, int64_t defaultDuration)
 {
     m_path = path;
-    if (!m_reader.open(path, defaultDuration, error))
-        return false;
+    if (auto opened = m_reader.open(path, defaultDuration); !opened)
+        return opened;
     m_L = m_reader.frameDuration();
     m_reader.setIndexFunctions([this] { return keyFrameIndex(); },
                                [this] {
@@ -72,7 +75,7 @@ bool Pipeline::open(const QString &path, int64_t defaultDuration, QString *error
                   .arg(info.height)
                   .arg(m_L)
                   .arg(m_frameCount.load()));
-    return true;
+    return Core::Success();
 }
 
 void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink)
@@ -80,9 +83,8 @@ void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink)
     m_audio = std::move(sink);
     const AVStream *as = m_reader.demuxer().audioStream();
     if (m_audio && as && !m_audioDecoder.isOpen()) {
-        QString why;
-        if (!m_audioDecoder.open(*as, m_audio->format().sampleRate, &why))
-            warn(why);
+        if (auto opened = m_audioDecoder.open(*as, m_audio->format().sampleRate); !opened)
+            warn(opened.error());
     }
 }
 
@@ -187,6 +189,10 @@ uint64_t Pipeline::post(Command c)
 {
     std::lock_guard lock(m_mutex);
     c.serial = m_nextSerial++;
+    if (c.kind == Kind::Seek) {
+        m_seekSerial = c.serial;
+        m_seekTarget = std::clamp<int64_t>(c.index, 0, std::max<int64_t>(m_frameCount - 1, 0));
+    }
     m_commands.push_back(c);
     m_wake.notify_all();
     return c.serial;
@@ -197,6 +203,12 @@ bool Pipeline::waitDone(uint64_t serial, int timeoutMs)
     std::unique_lock lock(m_mutex);
     return m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return m_doneSerial >= serial; });
+}
+
+int64_t Pipeline::position()
+{
+    std::lock_guard lock(m_mutex);
+    return m_doneSerial < m_seekSerial ? m_seekTarget : m_onScreen.load();
 }
 
 bool Pipeline::hasCommand()
@@ -460,10 +472,13 @@ int64_t Pipeline::warmFrames() const
 
 int64_t Pipeline::windowFrames() const
 {
-    // Half the cache's frames, counted at the clip's picture size.
+    // Half the cache's frames, counted at the size the pool gives the clip's pictures (their
+    // planes are padded), or at the bare picture size before the first.
     const AVCodecParameters *par = m_reader.demuxer().videoStream()->codecpar;
+    const size_t pooled = m_reader.framePool() ? m_reader.framePool()->frameBytes() : 0;
     const size_t frame =
-        size_t(std::max(par->width, 16)) * size_t(std::max(par->height, 16)) * 3 / 2;
+        pooled ? pooled
+               : size_t(std::max(par->width, 16)) * size_t(std::max(par->height, 16)) * 3 / 2;
     return std::max<int64_t>(SeekNeighbourhood, int64_t(m_cache.capacity() / frame / 2));
 }
 
@@ -546,21 +561,47 @@ void Pipeline::aheadLoop()
 
 void Pipeline::planBackground()
 {
-    if (m_cursor <= 0 || m_playing)
+    if (m_cursor <= 0 || m_playing || !m_background.isRunning())
         return;
-    // The cached stretch that ends at the cursor; when it is short, the frames before it are
-    // asked for, half a cache's worth (small pictures: a long group's worth).
+    // The cached stretch that ends at the cursor. When it is short, the frames before it are
+    // asked for, a window's worth (half a cache; small pictures: a long group's worth).
     const int64_t window = std::min(windowFrames(), BackgroundFrames);
-    const int64_t margin = window / 2;
+    const int64_t margin = window * 2 / 3;
     int64_t low = m_cursor;
-    while (low > 0 && m_cursor - low < margin && m_cache.find(low - 1))
+    while (low > 0 && m_cache.find(low - 1))
         --low;
-    if (low == 0 || m_cursor - low >= margin || low - 1 == m_backAsked)
+    if (low == 0 || low - 1 == m_backAsked)
         return;
-    if (!m_background.isRunning())
+    const GopCache::Entry *first = m_cache.find(low);
+    const bool atKey = first && first->frame->key_frame;
+    int64_t from = low - window;
+    if (atKey && m_cursor - low >= margin) {
+        // Before a key frame lies the end of the group before, which decodes from that group's
+        // own key frame, the slowest stretch there is: it is asked for as soon as the cache has
+        // room for its end beside the frames from the key frame to a few past the cursor, long
+        // before the steps get there.
+        const int64_t room =
+            2 * windowFrames() - (m_cursor - low + 1) - AheadFrames - ReservedFrames;
+        if (room < margin)
+            return;
+        from = low - std::min(window, room);
+    } else if (m_cursor - low >= margin) {
         return;
+    }
+    from = std::max<int64_t>(0, from);
+    bool fromKey = false;
+    if (!atKey) {
+        // A stretch that would reach into the group before starts at the key frame: the frames
+        // nearest the cursor come at once, and the group before is a stretch of its own. The
+        // container may list the key frame by its decode stamp, a few frames early, so the
+        // stretch starts where a seek finds the key frame.
+        std::lock_guard reader(m_readerMutex);
+        const int64_t key = m_reader.keyFrameBefore(low - 1);
+        fromKey = key > from;
+        from = std::max(from, key);
+    }
     m_backAsked = low - 1;
-    m_background.request(std::max<int64_t>(0, low - window), low - 1);
+    m_background.request(from, low - 1, fromKey);
 }
 
 void Pipeline::absorbBackground()
@@ -569,6 +610,12 @@ void Pipeline::absorbBackground()
         return;
     std::vector<BackgroundDecoder::Frame> frames;
     m_background.take(frames);
+    // The stretch lies before the cursor, where the steps go: frames past those decoded ahead
+    // of the cursor give way to it first.
+    size_t bytes = 0;
+    for (const auto &f : frames)
+        bytes += GopCache::bytesOf(*f.frame);
+    m_cache.makeRoom(bytes, m_cursor + AheadFrames);
     // Nearest to the cursor first: over the bound the cache drops the farthest.
     for (auto it = frames.rbegin(); it != frames.rend(); ++it)
         m_cache.push(std::move(it->frame), it->index, it->mediaTime);
@@ -702,8 +749,12 @@ void Pipeline::present(const GopCache::Entry &entry, int64_t index)
 
 bool Pipeline::isIdle()
 {
-    std::lock_guard lock(m_aheadMutex);
-    return m_idle.load() && m_aheadFrom < 0;
+    {
+        std::lock_guard lock(m_aheadMutex);
+        if (!m_idle.load() || m_aheadFrom >= 0)
+            return false;
+    }
+    return !m_background.busy();
 }
 
 void Pipeline::startIndexBuild()

@@ -46,7 +46,7 @@ public:
 
     // Main thread, before start(). Opens the clip, decodes its first frame (the zero of media
     // time) and counts its frames. False with a reason on any failure; nothing is left running.
-    bool open(const QString &path, int64_t defaultDuration, QString *error);
+    Core::Result<void> open(const QString &path, int64_t defaultDuration);
     const ClipInfo &info() const { return m_reader.demuxer().info(); }
     // Main thread, before start(): the sound output (null: no sound; the clock runs on its own).
     void setAudioSink(std::unique_ptr<AudioSink> sink);
@@ -74,13 +74,18 @@ public:
     bool isPlaying() const { return m_playing.load(); }
     // Frame number on screen; -1 before the first frame was shown.
     int64_t frameOnScreen() const { return m_onScreen.load(); }
+    // Any thread. Where the transport stands: the frame the newest seek asked for while it is
+    // under way (also after its wait ran out), else the frame on screen. A step counts from here,
+    // so a step that outlasts its wait does not make every later one land a frame short.
+    int64_t position();
     int64_t frameCount() const { return m_frameCount.load(); }
     // Media time of the playback clock: what should be on screen now while playing.
     int64_t clockTime() const { return m_clock.now(); }
     // Pictures the pipeline thread decoded while a seek or step waited for them (not those
     // decoded between commands or by the background decoder).
     int64_t decodedOnDemand() const { return m_decodedOnDemand.load(); }
-    // Whether the pipeline thread is paused with nothing left to decode ahead.
+    // Whether the pipeline thread is paused with nothing left to decode ahead, and the
+    // background decoder has no stretch under way.
     bool isIdle();
     // Warnings found while running (broken time stamps, sound device failure), taken once.
     QStringList takeWarnings();
@@ -184,6 +189,8 @@ private:
     std::deque<Command> m_commands;
     uint64_t m_nextSerial = 1;
     uint64_t m_doneSerial = 0;
+    uint64_t m_seekSerial = 0; // the newest seek posted, and its target (clamped)
+    int64_t m_seekTarget = 0;
     QStringList m_warnings;
     std::shared_ptr<const KeyFrameIndex> m_index;
 

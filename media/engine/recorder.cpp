@@ -274,6 +274,7 @@ bool Recorder::openVideo(const RecorderSettings &settings, const CaptureReporter
     }
     m_videoStream->time_base = c->time_base;
     m_videoStream->avg_frame_rate = settings.frameRate;
+    m_frameRate = settings.frameRate;
     m_picture->format = c->pix_fmt;
     m_picture->width = c->width;
     m_picture->height = c->height;
@@ -326,10 +327,18 @@ bool Recorder::openAudio(const RecorderSettings &settings, const CaptureReporter
     report.log(QStringLiteral("pWaveFormat.nAvgBytesPerSec: %1").arg(f.byteRate));
     report.log(QStringLiteral("pWaveFormat.wBitsPerSample: %1").arg(f.bits));
     report.log(QStringLiteral("pWaveFormat.nBlockAlign: %1").arg(f.blockAlign));
-    m_audioFrameSize =
-        (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c->frame_size <= 0
-            ? 1024
-            : c->frame_size;
+    const bool variable =
+        (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c->frame_size <= 0;
+    m_audioFrameSize = variable ? 1024 : c->frame_size;
+    m_fixedBlocks = !variable;
+    m_wholeBlocksOnly = !variable && !(codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+    // The clip cannot say how much start padding to skip. An encoder that holds sound back
+    // gives the padding first and a player plays it: as much captured sound is left out. One
+    // that does not leaves it to the decoder, which drops as much at the start: as much
+    // silence goes first. Either way what plays at a time was captured at that time.
+    const int padding = std::max(c->initial_padding, 0);
+    m_soundShift = (codec->capabilities & AV_CODEC_CAP_DELAY) ? padding : -padding;
+    m_skipSamples = std::max(m_soundShift, int64_t(0));
     m_audioStream = avformat_new_stream(m_out, nullptr);
     if (!m_audioStream || avcodec_parameters_from_context(m_audioStream->codecpar, c) < 0) {
         report.message(QStringLiteral("Could not add Audio Encoder filter to graph!"));
@@ -337,9 +346,11 @@ bool Recorder::openAudio(const RecorderSettings &settings, const CaptureReporter
     }
     m_audioStream->time_base = c->time_base;
     m_fifo = av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, m_audioFrameSize * 4);
-    if (!m_fifo)
+    if (!m_fifo || (m_soundShift < 0 && !queueSilence(int(-m_soundShift)))) {
         report.message(QStringLiteral("Could not add Audio Encoder filter to graph!"));
-    return m_fifo != nullptr;
+        return false;
+    }
+    return true;
 }
 
 bool Recorder::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame)
@@ -426,15 +437,32 @@ bool Recorder::writeAudio(const AVFrame *frame)
         (got == 0 || av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(buffer), got) == got);
     av_freep(&buffer[0]);
     av_freep(&buffer);
-    return queued && drainAudio(false);
+    if (m_skipSamples > 0) {
+        const int skip = int(std::min<int64_t>(m_skipSamples, av_audio_fifo_size(m_fifo)));
+        av_audio_fifo_drain(m_fifo, skip);
+        m_skipSamples -= skip;
+    }
+    return queued && drainAudio();
 }
 
-bool Recorder::drainAudio(bool flush)
+bool Recorder::drainAudio()
+{
+    // The sound goes into the file only as far as the pictures in it (less a block, for the
+    // rounding at close): sound the device gives after the last picture can still be cut, and
+    // a clip the disk ends holds as much sound as pictures.
+    const AVCodecContext *c = m_audio.get();
+    const int64_t pictures =
+        av_rescale_q(m_writtenFrames.load(), av_inv_q(m_frameRate), AVRational{1, c->sample_rate});
+    const int64_t room = pictures - m_audioFrameSize - m_soundShift - m_audioPts;
+    const int64_t ready = std::min<int64_t>(av_audio_fifo_size(m_fifo), room);
+    return ready < m_audioFrameSize || encodeQueued(ready / m_audioFrameSize * m_audioFrameSize);
+}
+
+bool Recorder::encodeQueued(int64_t samples)
 {
     AVCodecContext *c = m_audio.get();
-    while (av_audio_fifo_size(m_fifo) >= m_audioFrameSize ||
-           (flush && av_audio_fifo_size(m_fifo) > 0)) {
-        const int n = std::min(av_audio_fifo_size(m_fifo), m_audioFrameSize);
+    while (samples > 0) {
+        const int n = int(std::min<int64_t>(samples, m_audioFrameSize));
         AvFramePtr chunk = makeFrame();
         if (!chunk)
             return false;
@@ -447,10 +475,55 @@ bool Recorder::drainAudio(bool flush)
             return false;
         chunk->pts = m_audioPts;
         m_audioPts += n;
+        samples -= n;
         if (!encode(c, m_audioStream, chunk.get()))
             return false;
     }
     return true;
+}
+
+bool Recorder::queueSilence(int samples)
+{
+    const AVCodecContext *c = m_audio.get();
+    uint8_t **silence = nullptr;
+    if (av_samples_alloc_array_and_samples(&silence, nullptr, c->ch_layout.nb_channels, samples,
+                                           c->sample_fmt, 0) < 0)
+        return false;
+    av_samples_set_silence(silence, 0, samples, c->ch_layout.nb_channels, c->sample_fmt);
+    const bool written =
+        av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(silence), samples) == samples;
+    av_freep(&silence[0]);
+    av_freep(&silence);
+    return written;
+}
+
+bool Recorder::finishAudio()
+{
+    AVCodecContext *c = m_audio.get();
+    // A player plays the samples handed to the encoder moved by the start padding, in whole
+    // blocks when the encoder has them. That is made as long as the pictures, to the nearest
+    // block.
+    const int64_t pictures =
+        av_rescale_q(m_writtenFrames.load(), av_inv_q(m_frameRate), AVRational{1, c->sample_rate});
+    const int64_t block = m_fixedBlocks ? m_audioFrameSize : 1;
+    const int64_t played = (pictures + block / 2) / block * block;
+    const int64_t wanted = std::max(played - m_soundShift, m_audioPts);
+    int64_t samples = wanted - m_audioPts;
+    // An encoder that takes whole blocks only gets its last one filled up.
+    if (m_wholeBlocksOnly && samples % m_audioFrameSize != 0)
+        samples += m_audioFrameSize - samples % m_audioFrameSize;
+    // The sound device started a little after the first picture or stopped before the last:
+    // silence fills up to the pictures' end, a block at a time. What it gave after the last
+    // picture is left out.
+    while (samples > 0) {
+        const int n = int(std::min<int64_t>(samples, m_audioFrameSize));
+        const int queued = av_audio_fifo_size(m_fifo);
+        if ((queued < n && !queueSilence(n - queued)) || !encodeQueued(n))
+            return false;
+        samples -= n;
+    }
+    av_audio_fifo_reset(m_fifo);
+    return encode(c, m_audioStream, nullptr);
 }
 
 bool Recorder::close()
@@ -460,7 +533,7 @@ bool Recorder::close()
     m_open = false;
     bool flushed = encode(m_video.get(), m_videoStream, nullptr);
     if (m_audio)
-        flushed = drainAudio(true) && encode(m_audio.get(), m_audioStream, nullptr) && flushed;
+        flushed = finishAudio() && flushed;
     std::lock_guard lock(m_mux);
     if (!flushed)
         fail(QStringLiteral("the last pictures or sound could not be encoded"));

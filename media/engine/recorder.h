@@ -4,6 +4,9 @@
 // closed on the main thread; writeVideo runs on the capture's encoder thread and writeAudio on
 // its sound thread, both at once (the muxer is locked). close() must follow the last write.
 //
+// The sound plays as long as the pictures, each sample where it was captured, also with a lossy
+// sound encoder.
+//
 // The file keeps room allocated ahead of what was written, enough for its index: when the disk
 // (or the file size limit) refuses more, the packet is refused before it reaches the muxer, every
 // later write fails, and close() still completes an indexed clip of what was written.
@@ -69,7 +72,14 @@ private:
     bool openVideo(const RecorderSettings &settings, const CaptureReporter &report);
     bool openAudio(const RecorderSettings &settings, const CaptureReporter &report);
     bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
-    bool drainAudio(bool flush);
+    // Encodes the queued sound in whole blocks as far as the pictures written.
+    bool drainAudio();
+    // Encodes that many queued samples, in the encoder's blocks.
+    bool encodeQueued(int64_t samples);
+    // Makes the sound as long as the pictures (silence added, sound past them cut), encodes it
+    // to its last sample and flushes the encoder.
+    bool finishAudio();
+    bool queueSilence(int samples);
     bool openFile(const QString &file, QString &why);
     // Room for a packet of the size and the index entries that follow it; false when the file
     // cannot grow (the muxer lock is held).
@@ -87,8 +97,13 @@ private:
     SwrContext *m_swr = nullptr;
     AVAudioFifo *m_fifo = nullptr;
     AvFramePtr m_picture;
-    int64_t m_audioPts = 0;
+    int64_t m_audioPts = 0; // samples handed to the sound encoder
     int m_audioFrameSize = 1024;
+    bool m_fixedBlocks = false;     // every block the encoder gives holds m_audioFrameSize
+    bool m_wholeBlocksOnly = false; // the encoder takes no shorter last block
+    int64_t m_soundShift = 0;       // where a player plays a sample handed to the encoder
+    int64_t m_skipSamples = 0;      // captured samples still to leave out for the start padding
+    AVRational m_frameRate{25, 1};
     std::atomic<int64_t> m_writtenFrames{0};
     int m_fd = -1;
     int64_t m_position = 0;  // where the next write goes

@@ -39,7 +39,7 @@ V4l2Io::V4l2Io(const QString &devicePath)
 {
     m_fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_openError = {QString::fromLocal8Bit(std::strerror(errno)), 0, 0, errno};
 }
 
 V4l2Io::~V4l2Io()
@@ -48,19 +48,17 @@ V4l2Io::~V4l2Io()
         ::close(m_fd);
 }
 
-bool V4l2Io::call(unsigned long request, void *arg)
+Core::Result<void> V4l2Io::call(unsigned long request, void *arg)
 {
     if (m_fd < 0)
-        return false;
+        return m_openError;
     int r;
     do {
         r = ::ioctl(m_fd, request, arg);
     } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    return true;
+    if (r < 0)
+        return Core::Error{QString::fromLocal8Bit(std::strerror(errno)), 0, 0, errno};
+    return Core::Success();
 }
 
 QString V4l2Io::cardName()
@@ -104,7 +102,7 @@ std::vector<V4l2Input> V4l2Io::inputs()
     return list;
 }
 
-bool V4l2Io::setInput(int index)
+Core::Result<void> V4l2Io::setInput(int index)
 {
     return call(VIDIOC_S_INPUT, &index);
 }
@@ -118,7 +116,7 @@ std::vector<V4l2AudioInput> V4l2Io::audioInputs()
     return list;
 }
 
-bool V4l2Io::setAudioInput(int index)
+Core::Result<void> V4l2Io::setAudioInput(int index)
 {
     v4l2_audio audio{};
     audio.index = uint32_t(index);
@@ -128,7 +126,7 @@ bool V4l2Io::setAudioInput(int index)
 bool V4l2Io::hasTuner()
 {
     v4l2_tuner tuner{};
-    return call(VIDIOC_G_TUNER, &tuner);
+    return call(VIDIOC_G_TUNER, &tuner).ok();
 }
 
 uint64_t V4l2Io::supportedStandards()
@@ -140,7 +138,7 @@ uint64_t V4l2Io::supportedStandards()
     return all;
 }
 
-bool V4l2Io::setStandard(uint64_t standard)
+Core::Result<void> V4l2Io::setStandard(uint64_t standard)
 {
     v4l2_std_id id = standard;
     return call(VIDIOC_S_STD, &id);
@@ -164,7 +162,7 @@ std::optional<int32_t> V4l2Io::control(PictureControl control)
     return value.value;
 }
 
-bool V4l2Io::setControl(PictureControl control, int32_t value)
+Core::Result<void> V4l2Io::setControl(PictureControl control, int32_t value)
 {
     v4l2_control c{};
     c.id = controlId(control);
@@ -185,7 +183,8 @@ std::vector<V4l2Control> V4l2Io::controls()
         if (shown) {
             v4l2_control value{};
             value.id = query.id;
-            call(VIDIOC_G_CTRL, &value);
+            // One that cannot be read shows 0.
+            static_cast<void>(call(VIDIOC_G_CTRL, &value));
             list.push_back({query.id, text(query.name, sizeof query.name),
                             ControlRange{query.minimum, query.maximum, query.step,
                                          query.default_value, query.flags},
@@ -196,7 +195,7 @@ std::vector<V4l2Control> V4l2Io::controls()
     return list;
 }
 
-bool V4l2Io::setControlValue(uint32_t id, int32_t value)
+Core::Result<void> V4l2Io::setControlValue(uint32_t id, int32_t value)
 {
     v4l2_control c{};
     c.id = id;

@@ -24,24 +24,24 @@ public:
     std::vector<QSize> frameSizes();
 
     std::vector<V4l2Input> inputs() override;
-    bool setInput(int index) override;
+    Core::Result<void> setInput(int index) override;
     std::vector<V4l2AudioInput> audioInputs() override;
-    bool setAudioInput(int index) override;
+    Core::Result<void> setAudioInput(int index) override;
     bool hasTuner() override;
     uint64_t supportedStandards() override;
-    bool setStandard(uint64_t standard) override;
+    Core::Result<void> setStandard(uint64_t standard) override;
     std::optional<ControlRange> queryControl(PictureControl control) override;
     std::optional<int32_t> control(PictureControl control) override;
-    bool setControl(PictureControl control, int32_t value) override;
+    Core::Result<void> setControl(PictureControl control, int32_t value) override;
     std::vector<V4l2Control> controls() override;
-    bool setControlValue(uint32_t id, int32_t value) override;
-    QString lastError() const override { return m_error; }
+    Core::Result<void> setControlValue(uint32_t id, int32_t value) override;
 
 private:
-    bool call(unsigned long request, void *arg);
+    // Fails with the system's reason; on a card that did not open, with the reason it did not.
+    Core::Result<void> call(unsigned long request, void *arg);
 
     int m_fd = -1;
-    QString m_error;
+    Core::Error m_openError;
 };
 
 } // namespace Mq::Media

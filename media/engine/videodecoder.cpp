@@ -3,22 +3,19 @@
 
 namespace Mq::Media {
 
-bool VideoDecoder::open(const AVStream &stream, QString *error, std::shared_ptr<FramePool> pool)
+Core::Result<void> VideoDecoder::open(const AVStream &stream, std::shared_ptr<FramePool> pool)
 {
     m_ctx.reset();
     m_pool = std::move(pool);
     const AVCodec *codec = avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec) {
-        if (error)
-            *error = QStringLiteral("no decoder for %1")
-                         .arg(QString::fromLatin1(avcodec_get_name(stream.codecpar->codec_id)));
-        return false;
+        return Core::Error{
+            QStringLiteral("no decoder for %1")
+                .arg(QString::fromLatin1(avcodec_get_name(stream.codecpar->codec_id)))};
     }
     AvCodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx || avcodec_parameters_to_context(ctx.get(), stream.codecpar) < 0) {
-        if (error)
-            *error = QStringLiteral("decoder set-up failed");
-        return false;
+        return Core::Error{QStringLiteral("decoder set-up failed")};
     }
     ctx->pkt_timebase = stream.time_base;
     ctx->thread_count = 0;
@@ -26,13 +23,11 @@ bool VideoDecoder::open(const AVStream &stream, QString *error, std::shared_ptr<
     if (m_pool)
         m_pool->attach(ctx.get());
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
-        if (error)
-            *error = QStringLiteral("decoder %1 could not be opened")
-                         .arg(QString::fromLatin1(codec->name));
-        return false;
+        return Core::Error{
+            QStringLiteral("decoder %1 could not be opened").arg(QString::fromLatin1(codec->name))};
     }
     m_ctx = std::move(ctx);
-    return true;
+    return Core::Success();
 }
 
 int VideoDecoder::send(const AVPacket *packet)

@@ -5,6 +5,8 @@
 #include "avptr.h"
 #include "framepool.h"
 
+#include <core/result.h>
+
 #include <QString>
 
 #include <memory>
@@ -15,7 +17,7 @@ class VideoDecoder final
 {
 public:
     // Pictures come from `pool` when given (it is kept while the decoder is open).
-    bool open(const AVStream &stream, QString *error, std::shared_ptr<FramePool> pool = {});
+    Core::Result<void> open(const AVStream &stream, std::shared_ptr<FramePool> pool = {});
     bool isOpen() const { return m_ctx != nullptr; }
     // Hands a packet to the decoder (null drains it at the end of the stream). 0, AVERROR(EAGAIN)
     // when frames must be received first, AVERROR_EOF after draining, or an error.

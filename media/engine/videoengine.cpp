@@ -106,8 +106,7 @@ bool VideoEngine::GetFileInfo(const QString &fileName)
 {
     EngineLog(QStringLiteral("TDirectShowBase.GetFileInfo() - started"));
     Demuxer demuxer;
-    QString why;
-    if (!demuxer.open(fileName, m_defaultDuration, &why)) {
+    if (!demuxer.open(fileName, m_defaultDuration)) {
         message(QStringLiteral("could not load the file: ") + fileName + QStringLiteral("!"));
         return false;
     }
@@ -138,8 +137,8 @@ bool VideoEngine::InitializeFilePlayer()
     TearDownGraph();
 
     auto pipeline = std::make_unique<Pipeline>();
-    QString why;
-    if (!pipeline->open(m_clipFile, m_defaultDuration, &why)) {
+    if (auto opened = pipeline->open(m_clipFile, m_defaultDuration); !opened) {
+        const QString why = opened.error();
         // Nothing half-built goes on: the set-up ends here.
         if (pipeline->info().width > 0 && pipeline->info().frameDuration <= 0) {
             message(ZeroDurationMessage);
@@ -394,7 +393,7 @@ int64_t VideoEngine::GetCurrentPosition() const
 {
     if (!m_pipeline)
         return 0;
-    return std::max<int64_t>(m_pipeline->frameOnScreen(), 0) * m_frameDuration;
+    return std::max<int64_t>(m_pipeline->position(), 0) * m_frameDuration;
 }
 
 int64_t VideoEngine::GetClockTime() const

@@ -41,12 +41,13 @@ template <typename Result>
 bool openRunner(const GrabRequest &request, ScanRunner &runner, Result &result)
 {
     QString why;
-    if (request.fileName.isEmpty())
+    if (request.fileName.isEmpty()) {
         why = QStringLiteral("no clip is open");
-    else if (!runner.open(request.fileName, frameDurationOf(request), request.frameDuration,
-                          &why) &&
-             why.isEmpty())
-        why = QStringLiteral("unknown error");
+    } else if (auto opened =
+                   runner.open(request.fileName, frameDurationOf(request), request.frameDuration);
+               !opened) {
+        why = opened.error().isEmpty() ? QStringLiteral("unknown error") : opened.error();
+    }
     if (why.isEmpty())
         return true;
     result.error = QStringLiteral("The clip \"%1\" could not be read: %2")

@@ -148,19 +148,19 @@ ScanRunner::ScanRunner(int workers) : m_workers(workers > 0 ? workers : defaultW
 
 ScanRunner::~ScanRunner() = default;
 
-bool ScanRunner::open(const QString &path, int64_t defaultDuration, int64_t frameDuration,
-                      QString *error)
+Core::Result<void> ScanRunner::open(const QString &path, int64_t defaultDuration,
+                                    int64_t frameDuration)
 {
     m_path = path;
-    if (!m_reader.open(path, defaultDuration, error))
-        return false;
+    if (auto opened = m_reader.open(path, defaultDuration); !opened)
+        return opened;
     if (frameDuration > 0 && frameDuration != m_reader.frameDuration()) {
         // Frames are numbered with the caller's frame duration, so indices match its list even
         // where the clip's stated rate differs (a clip with gaps averages a lower rate).
         FrameReader::Numbering numbering = m_reader.numbering();
         numbering.L = frameDuration;
-        if (!m_reader.openLike(numbering, error))
-            return false;
+        if (auto opened = m_reader.openLike(numbering); !opened)
+            return opened;
     }
     m_reader.setIndexFunctions([this] { return keyFrameIndex(); },
                                [this] {
@@ -173,7 +173,7 @@ bool ScanRunner::open(const QString &path, int64_t defaultDuration, int64_t fram
                                            m_index = std::move(index);
                                    }
                                });
-    return true;
+    return Core::Success();
 }
 
 int64_t ScanRunner::countFrames()

@@ -49,7 +49,7 @@ public:
 
     // frameDuration > 0: number frames with it (round(media time / frameDuration)) instead of
     // the duration the clip's rates give.
-    bool open(const QString &path, int64_t defaultDuration, int64_t frameDuration, QString *error);
+    Core::Result<void> open(const QString &path, int64_t defaultDuration, int64_t frameDuration);
     int64_t frameDuration() const { return m_reader.frameDuration(); }
     int64_t countFrames();
 

@@ -32,29 +32,30 @@ QString defaultLockPath()
     return folder + QStringLiteral("/Marrowquill.exe.lock");
 }
 
-EditorInstanceLock::EditorInstanceLock(const QString &path)
+Result<std::unique_ptr<EditorInstanceLock>> EditorInstanceLock::acquire(const QString &path)
 {
+    const auto systemError = [] {
+        const int code = errno;
+        return Error{QString::fromLocal8Bit(std::strerror(code)), 0, 0, code};
+    };
     const int fd = openLockFile(path);
-    if (fd < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
+    if (fd < 0)
+        return systemError();
     int rc;
     do {
         rc = ::flock(fd, LOCK_SH);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        const Error failed = systemError();
         ::close(fd);
-        return;
+        return failed;
     }
-    m_fd = fd;
+    return std::unique_ptr<EditorInstanceLock>(new EditorInstanceLock(fd));
 }
 
 EditorInstanceLock::~EditorInstanceLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // releases the lock
+    ::close(m_fd); // releases the lock
 }
 
 bool editorIsRunning(const QString &path)

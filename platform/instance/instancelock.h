@@ -5,7 +5,11 @@
 // leaves nothing behind. Thread: any.
 #pragma once
 
+#include <platform/result/result.h>
+
 #include <QString>
+
+#include <memory>
 
 namespace Mq::Platform::Instance {
 
@@ -16,18 +20,17 @@ QString defaultLockPath();
 class EditorInstanceLock final
 {
 public:
-    explicit EditorInstanceLock(const QString &path = defaultLockPath());
+    // The lock, held until it is destroyed; fails with the system's reason (for the log).
+    static Result<std::unique_ptr<EditorInstanceLock>>
+    acquire(const QString &path = defaultLockPath());
     ~EditorInstanceLock();
     EditorInstanceLock(const EditorInstanceLock &) = delete;
     EditorInstanceLock &operator=(const EditorInstanceLock &) = delete;
 
-    bool isHeld() const { return m_fd >= 0; }
-    // Why the lock could not be taken (for the log); empty when held.
-    const QString &errorText() const { return m_error; }
-
 private:
-    int m_fd = -1;
-    QString m_error;
+    explicit EditorInstanceLock(int fd) : m_fd(fd) {}
+
+    int m_fd;
 };
 
 // True while an editor holds the lock (the setup program then refuses to run).

@@ -13,19 +13,17 @@ QString ToParagraphText(const QString &plainText)
     return s + QLatin1Char('\r');
 }
 
-bool MemorySession::start(const QString &newText, const QString &language, QString &error)
+Result<void> MemorySession::start(const QString &newText, const QString &language)
 {
-    if (!failWith.isEmpty()) {
-        error = failWith;
-        return false;
-    }
+    if (!failWith.isEmpty())
+        return Error{failWith};
     text = newText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     m_language = language;
     m_active = true;
-    return true;
+    return Success();
 }
 
 QString MemorySession::finish()

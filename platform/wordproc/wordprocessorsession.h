@@ -6,6 +6,8 @@
 // Thread: the GUI thread.
 #pragma once
 
+#include <platform/result/result.h>
+
 #include <QString>
 
 namespace Mq::Platform::WordProc {
@@ -17,9 +19,9 @@ class IWordProcessorSession
 {
 public:
     virtual ~IWordProcessorSession() = default;
-    // Opens a document holding text (lines ended by CR LF) in the given language. False, with
-    // error set, when the word processor cannot be started; the session is then not active.
-    virtual bool start(const QString &text, const QString &language, QString &error) = 0;
+    // Opens a document holding text (lines ended by CR LF) in the given language. Fails with the
+    // reason when the word processor cannot be started; the session is then not active.
+    virtual Result<void> start(const QString &text, const QString &language) = 0;
     // The text as it is now, in the word processor's paragraph convention; ends the session.
     // Empty when the session is not active.
     virtual QString finish() = 0;
@@ -36,7 +38,7 @@ QString ToParagraphText(const QString &plainText);
 class MemorySession final : public IWordProcessorSession
 {
 public:
-    bool start(const QString &text, const QString &language, QString &error) override;
+    Result<void> start(const QString &text, const QString &language) override;
     QString finish() override;
     bool active() const override { return m_active; }
     QString language() const override { return m_language; }

@@ -9,8 +9,9 @@ int main(int argc, char *argv[])
 {
     if (argc != 2)
         return 2;
-    Mq::Platform::Instance::EditorInstanceLock lock(QString::fromLocal8Bit(argv[1]));
-    if (!lock.isHeld())
+    const auto lock =
+        Mq::Platform::Instance::EditorInstanceLock::acquire(QString::fromLocal8Bit(argv[1]));
+    if (!lock)
         return 1;
     std::puts("held");
     std::fflush(stdout);

@@ -187,10 +187,9 @@ TEST(Hotkeys, FirstStartCopiesTheDefaultsAndLeavesThemAlone)
     QFile::setPermissions(defaults, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 
     Menu menu;
-    HotkeyConfig config(defaults, user);
-    config.Menu = [&menu] { return menu.tree(); };
-    QString error;
-    ASSERT_TRUE(config.PutMenuItems(&error)) << error.toStdString();
+    HotkeyConfig config(defaults, user, [&menu] { return menu.tree(); });
+    const auto put = config.PutMenuItems();
+    ASSERT_TRUE(put) << put.error().toStdString();
     EXPECT_EQ(readFile(user), QByteArray("[MenuGroupFile]\nFileOpen=F2\n"));
     EXPECT_TRUE(QFile::permissions(user).testFlag(QFile::WriteOwner));
     const QFile::Permissions source = QFile::permissions(defaults);
@@ -200,8 +199,7 @@ TEST(Hotkeys, FirstStartCopiesTheDefaultsAndLeavesThemAlone)
     // The user's file wins over the defaults and is never replaced by them again.
     writeFile(user, "[MenuGroupFile]\nFileOpen=F3\n");
     Menu next;
-    HotkeyConfig again(defaults, user);
-    again.Menu = [&next] { return next.tree(); };
+    HotkeyConfig again(defaults, user, [&next] { return next.tree(); });
     ASSERT_TRUE(again.PutMenuItems());
     EXPECT_EQ(next.key("FileOpen"), QStringLiteral("F3"));
     EXPECT_EQ(readFile(user), QByteArray("[MenuGroupFile]\nFileOpen=F3\n"));
@@ -209,9 +207,11 @@ TEST(Hotkeys, FirstStartCopiesTheDefaultsAndLeavesThemAlone)
     // Without a defaults file the menu keeps its own keys and the reason is told.
     Menu bare;
     HotkeyConfig none(dir.filePath(QStringLiteral("missing")),
-                      dir.filePath(QStringLiteral("other/default")));
-    none.Menu = [&bare] { return bare.tree(); };
-    EXPECT_FALSE(none.PutMenuItems(&error));
+                      dir.filePath(QStringLiteral("other/default")),
+                      [&bare] { return bare.tree(); });
+    const auto failed = none.PutMenuItems();
+    EXPECT_FALSE(failed);
+    const QString error = failed.error();
     EXPECT_TRUE(error.contains(QStringLiteral("missing"))) << error.toStdString();
     EXPECT_EQ(bare.key("FileOpen"), QStringLiteral("Ctrl+O"));
 }
@@ -224,8 +224,7 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
     writeFile(defaults, "[MenuGroupFile]\nFileOpen=Ctrl+O\n");
     Menu menu;
     menu.at("FileOpen")->setText(QStringLiteral("&Open..."));
-    HotkeyConfig config(defaults, user);
-    config.Menu = [&menu] { return menu.tree(); };
+    HotkeyConfig config(defaults, user, [&menu] { return menu.tree(); });
     ASSERT_TRUE(config.PutMenuItems());
     // Hidden groups are not listed; sub-items are.
     EXPECT_EQ(config.Groups(), (QStringList{QStringLiteral("File"), QStringLiteral("Edit")}));
@@ -283,9 +282,9 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
 
     // A user file that cannot be written is told, and nothing is taken as written.
     writeFile(dir.filePath(QStringLiteral("plain")), "not a folder");
-    HotkeyConfig blocked(defaults, dir.filePath(QStringLiteral("plain/user.ini")));
-    blocked.Menu = [&menu] { return menu.tree(); };
-    EXPECT_FALSE(blocked.PutMenuItems(&message));
+    HotkeyConfig blocked(defaults, dir.filePath(QStringLiteral("plain/user.ini")),
+                         [&menu] { return menu.tree(); });
+    EXPECT_FALSE(blocked.PutMenuItems());
     EXPECT_FALSE(blocked.Assign(0, QStringLiteral("FileSave"), QStringLiteral("F11"), &message));
     EXPECT_TRUE(message.startsWith(QStringLiteral("The keyboard configuration could not be saved")))
         << message.toStdString();

@@ -129,9 +129,8 @@ int THotkeys::execute()
 
 void THotkeys::refresh()
 {
-    QString error;
-    if (!m_config.PutMenuItems(&error))
-        Core::LogLine(QStringLiteral("Hot keys: ") + error);
+    if (auto put = m_config.PutMenuItems(); !put)
+        Core::LogLine(QStringLiteral("Hot keys: ") + put.error());
     const QSignalBlocker block(m_groups);
     m_groups->clear();
     m_groups->addItems(m_config.Groups());

@@ -113,7 +113,7 @@ TEST(Application, HelpOpensTheTopicOfWhereTheSubtitlerIs)
         EXPECT_EQ(helpPage(), QStringLiteral("preferences.html"));
         form->close();
     });
-    window->ShowPreferences(QString());
+    window->Commands().action(Cmd::SetupPreferences)->trigger();
 }
 
 TEST(Application, AChangedReaderAddressWorksWithoutARestart)

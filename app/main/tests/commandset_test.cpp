@@ -90,12 +90,88 @@ TEST(CommandSet, ChecksEachIdIsDefinedExactlyOnce)
               QStringList{QStringLiteral("id FileNew is listed twice")});
 }
 
+// The registry itself, from a menu list and the areas' definitions: whatever kind of entry
+// places an id, a definition missing, doubled or left unplaced is refused, and a sound set
+// builds its items where the list puts them.
+TEST(CommandSet, MenuListAndDefinitionsMustAgree)
+{
+    using namespace Layout;
+    constexpr CommandId group{"MenuGroupFile"}, sub{"FileSendTo"}, item{"FileNew"},
+        inSub{"TBItem2"}, button{"ToolbarOpenButton"}, detached{"VideoPlayButton"},
+        anchor{"TBMRUListItem1"};
+    const std::vector<MenuEntry> layout = {
+        Group(group, "&File"), Item(item),   SubMenu(sub, "Send to"), Item(inSub),
+        Anchor(anchor),        EndSubMenu(), Button(button),          Detached(detached),
+    };
+    const CommandDef all[] = {{item, "&New", "Ctrl+N"},
+                              {inSub, "No predefined recipient"},
+                              {button, "Open", nullptr, "Open a file", Checkable},
+                              {detached, "Play"}};
+    const struct
+    {
+        const char *what;
+        std::vector<CommandDef> defs;
+        std::vector<MenuEntry> extra;
+        QStringList problems;
+    } rows[] = {
+        {"sound", {std::begin(all), std::end(all)}, {}, {}},
+        {"an item nobody defines", {all[1], all[2], all[3]}, {}, {"id FileNew is not defined"}},
+        {"a button nobody defines",
+         {all[0], all[1], all[3]},
+         {},
+         {"id ToolbarOpenButton is not defined"}},
+        {"a detached command nobody defines",
+         {all[0], all[1], all[2]},
+         {},
+         {"id VideoPlayButton is not defined"}},
+        {"two areas define one id",
+         {all[0], all[1], all[2], all[3], {inSub, "Again"}},
+         {},
+         {"TBItem2 is defined 2 times"}},
+        {"defined, never placed",
+         {all[0], all[1], all[2], all[3], {CommandId{"FileExprt"}, "Export"}},
+         {},
+         {"FileExprt is defined without an id"}},
+        {"placed twice",
+         {std::begin(all), std::end(all)},
+         {Item(item)},
+         {"id FileNew is listed twice"}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<MenuEntry> entries = layout;
+        entries.insert(entries.begin() + 2, r.extra.begin(), r.extra.end());
+        QMainWindow window;
+        const CommandRegistry commands(&window, entries, r.defs);
+        EXPECT_EQ(commands.Problems(), r.problems);
+    }
+
+    QMainWindow window;
+    const CommandRegistry commands(&window, layout, all);
+    ASSERT_TRUE(commands.Problems().isEmpty());
+    QAction *newItem = commands.action(item);
+    EXPECT_EQ(newItem->text(), QStringLiteral("&New"));
+    EXPECT_EQ(newItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_TRUE(commands.menu(group)->actions().contains(newItem));
+    EXPECT_TRUE(commands.menu(sub)->actions().contains(commands.action(inSub)));
+    EXPECT_TRUE(commands.menu(sub)->actions().contains(commands.action(anchor)));
+    QAction *open = commands.action(button);
+    EXPECT_TRUE(commands.toolBar()->actions().contains(open));
+    EXPECT_EQ(open->toolTip(), QStringLiteral("Open a file"));
+    EXPECT_TRUE(open->isCheckable());
+    // Another bar takes it; it is on neither the menus nor the main tool bar.
+    QAction *play = commands.action(detached);
+    EXPECT_EQ(play->text(), QStringLiteral("Play"));
+    EXPECT_TRUE(play->associatedObjects().isEmpty());
+}
+
 TEST(CommandSet, MistypedIdIsRefusedWithoutACrash)
 {
-    std::vector<CommandId> ids(std::begin(Cmd::All), std::end(Cmd::All));
-    ids.push_back(CommandId{"FileExprt"});
+    // The menu list places an id that no area defines.
+    std::vector<MenuEntry> layout(MenuLayout().begin(), MenuLayout().end());
+    layout.insert(layout.begin() + 1, Layout::Item(CommandId{"FileExprt"}));
     QMainWindow window;
-    const CommandRegistry commands(&window, ids);
+    const CommandRegistry commands(&window, layout);
     EXPECT_EQ(commands.Problems().join(QLatin1Char('\n')).toStdString(),
               "id FileExprt is not defined");
     // A caller that still asks for it gets a detached placeholder, not a null pointer.

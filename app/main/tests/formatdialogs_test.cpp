@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -706,8 +707,9 @@ TEST(FormatDialogs, APluginPagesShowFunctionRunsWhenItsPageIsShown)
     qunsetenv("MARROWQUILL_TCBOARD");
 }
 
-// A batch run stopped after its first file leaves Tools > Batch processing ready for another:
-// Ok works again, the list is whole, and the next run converts every file to its end.
+// A batch run stopped at its start leaves Tools > Batch processing ready for another: Ok works
+// again, the list is whole, and the next run converts every file to its end. Files convert on
+// every core, so Stop finishes those under way: there are more files than cores.
 TEST(FormatDialogs, BatchProcessingRunsWholeAfterAStoppedRun)
 {
     EditorRun run;
@@ -715,8 +717,12 @@ TEST(FormatDialogs, BatchProcessingRunsWholeAfterAStoppedRun)
     QDir work(run.work.path());
     ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
     ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
-    for (const char *name : {"in/a.pac", "in/b.pac", "in/c.pac"})
-        run.saveAs(QLatin1String(name));
+    const int count = 2 * std::max(1, QThread::idealThreadCount()) + 2;
+    QStringList outputs;
+    for (int i = 0; i < count; ++i) {
+        run.saveAs(QStringLiteral("in/f%1.pac").arg(i));
+        outputs << QStringLiteral("f%1.usf").arg(i);
+    }
     run.prompts.clear();
     auto *form = dynamic_cast<TBatchFileConvertForm *>(
         run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
@@ -750,8 +756,8 @@ TEST(FormatDialogs, BatchProcessingRunsWholeAfterAStoppedRun)
         stoppedListed = form->FilesListBox()->count();
         okAfterStop = form->OkButton()->isEnabled();
         openAfterStop = form->isVisible();
-        // The file the stopped run wrote is replaced.
-        run.prompts.queue(Button::Yes);
+        // The files the stopped run wrote are replaced.
+        run.prompts.queue(Button::YesToAll);
         form->OkButton()->click();
         openAfterSecond = form->isVisible();
         if (form->isVisible())
@@ -759,13 +765,14 @@ TEST(FormatDialogs, BatchProcessingRunsWholeAfterAStoppedRun)
     });
     run.trigger("ToolsBatchprocessing");
 
-    EXPECT_EQ(stoppedResults, 1);
-    EXPECT_EQ(stoppedListed, 3);
+    EXPECT_GE(stoppedResults, 1);
+    EXPECT_LT(stoppedResults, count);
+    EXPECT_EQ(stoppedListed, count);
     EXPECT_TRUE(okAfterStop);
     EXPECT_TRUE(openAfterStop);
-    EXPECT_EQ(form->LastResults().size(), 3);
+    EXPECT_EQ(form->LastResults().size(), count);
     EXPECT_FALSE(openAfterSecond) << "every file converted closes the window";
     const QDir out(work.filePath(QStringLiteral("out")));
-    for (const char *name : {"a.usf", "b.usf", "c.usf"})
-        EXPECT_TRUE(QFile::exists(out.filePath(QLatin1String(name)))) << name;
+    for (const QString &name : std::as_const(outputs))
+        EXPECT_TRUE(QFile::exists(out.filePath(name))) << name.toStdString();
 }

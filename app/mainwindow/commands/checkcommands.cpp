@@ -175,6 +175,20 @@ CheckCommands::~CheckCommands()
     AbortWalk();
 }
 
+std::span<const CommandDef> CheckCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::FormatGlobalcheck, "Global &check"},
+        {Cmd::FormatGlobalcheckButton,
+         "Check",
+         nullptr,
+         "Perform a global check",
+         0,
+         {"dialog-information", "\xe2\x9c\x93", 0x7d5a2f}},
+    };
+    return commands;
+}
+
 void CheckCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     commands.bind(Cmd::FormatGlobalcheck, context, [this] { FormatGlobalcheckClick(); });

@@ -68,6 +68,8 @@ public:
 
     // FormatGlobalcheck and its tool-bar button.
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     Editing::Check::TMarrowquillCheck &CueChecker() const { return *m_check; }
 

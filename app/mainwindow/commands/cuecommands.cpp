@@ -5,6 +5,7 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../windowshell.h"
+#include "videotransport.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -56,6 +57,25 @@ CueCommands::CueCommands(const CueContext &context, IRunningTime &runningTime,
         }
         m_c.shell.Relayout();
     });
+}
+
+std::span<const CommandDef> CueCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::FormatDeleteCurrentCues, "&Delete current cues"},
+        {Cmd::FormatCaptureincue1, "Capture in cue"},
+        {Cmd::FormatCaptureoutcue1, "Capture out cue"},
+        {Cmd::FormatCaptureOutIncue, "Capture out and in cue"},
+        {Cmd::FormatOverrideCaptureInCue, "Override in cue capture"},
+        {Cmd::FormatOverrideCaptureOutCue, "Override out cue capture"},
+        {Cmd::FormatOverrideCaptureOutInCue, "Override out and in cue capture"},
+        {Cmd::FormatFitOutToInCue, "Fit previous out cue to in cue"},
+        {Cmd::FormatFitNextInToOutCue, "Fit next in cue to out cue"},
+        {Cmd::Textindent, "Text &indent", nullptr, nullptr, Checkable},
+        {Cmd::EditSelectInCueBox, "Select in cue box"},
+        {Cmd::EditSelectOutCueBox, "Select out cue box"},
+    };
+    return commands;
 }
 
 void CueCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
@@ -336,7 +356,7 @@ void CueCommands::boxChanged(int index)
     UpdateDurationBox();
     Core::Widgets::TTCEdit *b = box(index);
     IVideoHandler *video = m_c.video.get();
-    if (video && b->hasFocus() && VideoPlayed && VideoPlayed() && !m_c.modes.DisplayMode) {
+    if (video && b->hasFocus() && m_c.transport.VideoPlayed() && !m_c.modes.DisplayMode) {
         const int32_t ms = b->GetMilisecs();
         if (ms >= 0)
             video->SeekToTimeCode(ms);

@@ -14,8 +14,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QPlainTextEdit;
 
 namespace Mq::Core::Widgets {
@@ -32,6 +30,7 @@ class IWindowShell;
 class Preferences;
 class Stage;
 class VideoHandlerHolder;
+class VideoTransport;
 struct ModeFlags;
 
 struct CueContext
@@ -43,8 +42,9 @@ struct CueContext
     const ModeFlags &modes;
     const Preferences &preferences;
     VideoHandlerHolder &video;
-    QPlainTextEdit *notes; // NotesMemo
-    IWindowShell &shell;   // relayout and the status text
+    const VideoTransport &transport; // whether the clip has played
+    QPlainTextEdit *notes;           // NotesMemo
+    IWindowShell &shell;             // relayout and the status text
 };
 
 class CueCommands final : public QObject, public CommandArea
@@ -53,6 +53,8 @@ public:
     CueCommands(const CueContext &context, IRunningTime &runningTime, DisplayModeEngine &engine);
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void FormatDeleteCurrentCuesClick();
     void FormatCaptureincue1Click();
@@ -75,10 +77,6 @@ public:
     // Appends an empty subtitle with the checked Format mode on every row and the editor's text
     // type (the subtitle capture and Page Down add at the end).
     void AppendFormatted();
-
-    // Set by the window: whether the video was played since video cache mode began (the boxes
-    // then seek it).
-    std::function<bool()> VideoPlayed;
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -31,6 +31,21 @@ public:
     virtual void ShowClipManager() = 0;
     // Setup > Video's driver items: the capture device's settings under title.
     virtual void ShowDriverDialog(const QString &title) = 0;
+    // The status window of the recording that just started; false when it cannot be shown.
+    virtual bool ShowRecordingStatus() = 0;
+    // The recording ended: its status window closes.
+    virtual void CloseRecordingStatus() = 0;
+};
+
+class ToolDialogs
+{
+public:
+    virtual ~ToolDialogs() = default;
+    // The preferences window, modal, at startPage ("" keeps the page shown last).
+    virtual void ShowPreferences(const QString &startPage) = 0;
+    // The window applied the preferences: the services it does not own take them too (the reader
+    // board is given its settings again).
+    virtual void PreferencesApplied() = 0;
 };
 
 } // namespace Mq::App

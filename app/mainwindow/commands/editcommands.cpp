@@ -44,6 +44,31 @@ EditCommands::EditCommands(EditorSession &session, const Core::TRegistryManager 
     : m_session(session), m_store(store)
 {}
 
+std::span<const CommandDef> EditCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::EditCut, "&Cut"},
+        {Cmd::EditCopy, "&Copy"},
+        {Cmd::EditPaste, "&Paste"},
+        {Cmd::EditInsert, "I&nsert subtitle"},
+        {Cmd::EditDelete, "D&elete current subtitle"},
+        {Cmd::EditDeletetext, "Delete current text"},
+        {Cmd::EditDeleteline, "Delete current line"},
+        {Cmd::EditClearLine, "Clear current line"},
+        {Cmd::EditInsertCharacter, "Insert character from unicode list"},
+        {Cmd::EditSelectNotesBox, "Select notes box"},
+        {Cmd::EditCutButton, "Cut", nullptr, "Cut", 0, {"edit-cut", "\xe2\x9c\x82", 0x5a5a5a}},
+        {Cmd::EditCopyButton, "Copy", nullptr, "Copy", 0, {"edit-copy", "\xe2\xa7\x89", 0x5a5a5a}},
+        {Cmd::EditPasteButton,
+         "Paste",
+         nullptr,
+         "Paste",
+         0,
+         {"edit-paste", "\xe2\x8e\x98", 0x5a5a5a}},
+    };
+    return commands;
+}
+
 void EditCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     const std::pair<CommandId, void (EditCommands::*)()> items[] = {

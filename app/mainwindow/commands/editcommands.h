@@ -34,6 +34,8 @@ public:
     EditCommands(EditorSession &session, const Core::TRegistryManager &store);
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void EditCopyClick();
     void EditCutClick();

@@ -110,6 +110,37 @@ QWidget *FileCommands::window() const
     return qobject_cast<QWidget *>(m_context);
 }
 
+std::span<const CommandDef> FileCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::FileNew, "&New", "Ctrl+N"},
+        {Cmd::FileOpen, "&Open...", "Ctrl+O"},
+        {Cmd::FileSave, "&Save", "Ctrl+S"},
+        {Cmd::FileSaveAs, "Save &as..."},
+        {Cmd::FileAppendfile, "A&ppend file..."},
+        {Cmd::FileReadalternatefile, "Read a&lternate file..."},
+        {Cmd::FileAutoSaveRecovery, "Recover &backup..."},
+        {Cmd::FileImport, "&Import..."},
+        {Cmd::FileExport, "&Export..."},
+        {Cmd::FilePrint, "&Print...", "Ctrl+P"},
+        {Cmd::FilePrintPreview, "Print pre&view..."},
+        {Cmd::FileExit, "E&xit"},
+        {Cmd::ToolbarOpenButton,
+         "Open",
+         nullptr,
+         "Open a file",
+         0,
+         {"document-open", "\xe2\x96\xad", 0x3b6eb4}},
+        {Cmd::ToolbarSaveButton,
+         "Save",
+         nullptr,
+         "Save the file",
+         0,
+         {"document-save", "\xe2\x96\xa3", 0x3b6eb4}},
+    };
+    return commands;
+}
+
 void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;

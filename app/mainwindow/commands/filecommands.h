@@ -121,6 +121,8 @@ public:
     const AutoSavePolicy &AutoSave() const { return *m_autoSave; }
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     // Dialogs, one each (the application's, or a test's answer): the chosen name, empty when
     // cancelled. The filter indexes are the dialogs' FilterIndex (1-based; the save dialog's is

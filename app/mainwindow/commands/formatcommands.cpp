@@ -104,6 +104,72 @@ FormatCommands::FormatCommands(EditorSession &session, const Preferences &prefer
       m_buttonTag(FontColors().first().tag)
 {}
 
+std::span<const CommandDef> FormatCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::FormatToggleItalic, "Toggle &Italic"},
+        {Cmd::FormatToggleJustification, "Toggle &Justification"},
+        {Cmd::FormatToggleLineJustification, "Toggle line justification"},
+        {Cmd::FormatLineJustificationLeft, "Line justification left"},
+        {Cmd::FormatLineJustificationCenter, "Line justification center"},
+        {Cmd::FormatLineJustificationRight, "Line justification right"},
+        {Cmd::FormatToggleEmdash, "Toggle hyphen"},
+        {Cmd::FormatColorWhite, "White"},
+        {Cmd::FormatColorBlue, "Blue"},
+        {Cmd::FormatColorCyan, "Cyan"},
+        {Cmd::FormatColorGreen, "Green"},
+        {Cmd::FormatColorMagenta, "Magenta"},
+        {Cmd::FormatColorRed, "Red"},
+        {Cmd::FormatColorYellow, "Yellow"},
+        {Cmd::FormatColorBlack, "Black"},
+        {Cmd::FormatColorApplyToSubtitle, "Apply last used color to whole subtitle"},
+        {Cmd::FormatColorRemoveColorTag, "Remove color formatting"},
+        {Cmd::FormatMoveLineUp, "Move line up"},
+        {Cmd::FormatMoveLineDown, "Move line down"},
+        {Cmd::FormatMoveLastWordDown, "Move last word down"},
+        {Cmd::FormatMoveFirstWordUp, "Move first word up"},
+        {Cmd::FormatToggleTextType, "Toggle between normal and Teletext type"},
+        {Cmd::FormatSplit, "&Split"},
+        {Cmd::FormatMerge, "&Merge"},
+        {Cmd::FormatDeletepreviousword, "Delete previous word"},
+        {Cmd::FormatDeletenextword1, "Delete next word"},
+        {Cmd::FormatModeLeft, "Left", nullptr, nullptr, Checkable},
+        {Cmd::FormatModeCentered, "Centered", nullptr, nullptr, Checkable},
+        {Cmd::FormatModeRight, "Right", nullptr, nullptr, Checkable},
+        {Cmd::FormatToggleItalicButton,
+         "Italic",
+         nullptr,
+         "Toggle italic",
+         0,
+         {"format-text-italic", "I", 0x2f7d4f}},
+        {Cmd::FormatToggleJustificationButton,
+         "Justify",
+         nullptr,
+         "Toggle justification",
+         0,
+         {"format-justify-center", "\xe2\x89\xa1", 0x2f7d4f}},
+        {Cmd::ColorSelectionFontButton,
+         "Font color",
+         nullptr,
+         "Font color",
+         0,
+         {"format-text-color", "A", 0xb43b3b}},
+        {Cmd::FormatColorApplyToSubtitleButton,
+         "Apply last used color to whole subtitle",
+         nullptr,
+         "Apply last used color to whole subtitle",
+         0,
+         {"format-fill-color", "A\xe2\x96\x88", 0xb43b3b}},
+        {Cmd::FormatColorRemoveColorTagButton,
+         "Remove color formatting",
+         nullptr,
+         "Remove color formatting",
+         0,
+         {"edit-clear", "A\xe2\x9c\x95", 0x5a5a5a}},
+    };
+    return commands;
+}
+
 void FormatCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;

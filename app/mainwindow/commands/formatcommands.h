@@ -48,6 +48,8 @@ public:
                    Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts);
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void FormatToggleItalicClick();
     void FormatToggleJustificationClick();

@@ -33,6 +33,16 @@ MailCommands::MailCommands(FileSession &session, Platform::Mail::Mailer &mailer,
     : m_session(session), m_mailer(mailer), m_prompts(prompts)
 {}
 
+std::span<const CommandDef> MailCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::TBItem2, "No predefined recipient"},
+        {Cmd::FileSendToNew, "New recipient..", nullptr,
+         "Press shift to delete existing recipients"},
+    };
+    return commands;
+}
+
 void MailCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     m_commands = &commands;

@@ -41,6 +41,8 @@ public:
     // recipient in the "Send to" menu, rebuilt whenever the list changes. Without an AskRecipient
     // of the caller's, the "New recipient" dialog asks.
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void SendFileByMail(const QString &recipient);
     void FileSendToClick() { SendFileByMail(QString()); }

@@ -4,6 +4,7 @@
 #include "../editorbridge.h"
 #include "../menustate.h"
 #include "../session.h"
+#include "videotransport.h"
 #include "windowchrome.h"
 
 #include <app/layout/layoutsettings.h>
@@ -23,31 +24,10 @@ namespace Mq::App {
 
 namespace {
 
-constexpr int ThumbnailCount = 12;
 constexpr int MaxStopTries = 1001;
 
 // No handler at all, next to the engine's states.
 constexpr int NoHandler = -2;
-
-// Runs a thumbnail's click.
-class ClickFilter final : public QObject
-{
-public:
-    ClickFilter(QObject *parent, std::function<void()> click)
-        : QObject(parent), m_click(std::move(click))
-    {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_click();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_click;
-};
 
 template <typename F, typename... A> void run(const F &hook, A... args)
 {
@@ -62,10 +42,10 @@ ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeF
                            Core::TRegistryManager &store, LayoutSettings &layout,
                            Platform::Prompts::Prompts &prompts,
                            Platform::WordProc::IWordProcessorSession &wordProcessor,
-                           IWindowChrome &chrome, VideoDialogs &dialogs)
+                           IWindowChrome &chrome, VideoDialogs &dialogs, VideoTransport &transport)
     : m_document(document), m_editor(editor), m_modes(modes), m_menus(menus), m_video(video),
       m_store(store), m_layout(layout), m_prompts(prompts), m_word(wordProcessor), m_chrome(chrome),
-      m_dialogs(dialogs)
+      m_dialogs(dialogs), m_transport(transport)
 {
     m_stopTimer = new QTimer(this);
     m_stopTimer->setInterval(100);
@@ -73,6 +53,32 @@ ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeF
 }
 
 ModeCommands::~ModeCommands() = default;
+
+std::span<const CommandDef> ModeCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::EditModesEditmode, "&Edit mode", nullptr, nullptr, Checkable | Checked},
+        {Cmd::EditModesWordEdit, "&WordEdit", nullptr, nullptr, Checkable},
+        {Cmd::ModesRecordmode, "&Video cache mode", nullptr, nullptr, Checkable},
+        {Cmd::EditModesFullScreen, "&Full screen", nullptr, "Fullscreen", Checkable},
+        {Cmd::SetupOnOff, "On/Off"},
+        {Cmd::SetupVideoSource, "Video Source"},
+        {Cmd::SetupVideoFormat, "Video Format"},
+        {Cmd::SetupVideoDisplay, "Video display"},
+        {Cmd::WordModeButton,
+         "Word",
+         nullptr,
+         "Word edit mode",
+         Disabled,
+         {"accessories-text-editor", "W", 0x202020}},
+    };
+    return commands;
+}
+
+const QList<QLabel *> &ModeCommands::Thumbnails() const
+{
+    return m_transport.Thumbnails();
+}
 
 void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
@@ -214,7 +220,7 @@ void ModeCommands::EditModesFullScreenClick()
         if (v) {
             state = v->PlayState();
             frame = v->GetCurrentFrame();
-            run(Video.VideoStopClick);
+            m_transport.Stop();
             // The stop command may have replaced the handler.
             if (IVideoHandler *h = m_video.get())
                 h->TearDownGraph();
@@ -271,20 +277,20 @@ void ModeCommands::EditModesFullScreenClick()
     };
     switch (state) {
     case Media::StateReady:
-        run(Video.VideoVideoPlayClick);
+        m_transport.PlayClick();
         onHandler([](IVideoHandler &h) { h.StopGraph(); });
         onHandler([frame](IVideoHandler &h) { h.SeekToFrame(frame); });
-        onHandler([this](IVideoHandler &h) { play(h); });
+        m_transport.Play();
         break;
     case Media::StateStopped:
-        run(Video.VideoVideoPlayClick);
+        m_transport.PlayClick();
         onHandler([](IVideoHandler &h) { h.StopGraph(); });
         onHandler([frame](IVideoHandler &h) { h.SeekToFrame(frame); });
         onHandler([](IVideoHandler &h) { h.StopGraph(); });
-        run(Video.VideoStopClick);
+        m_transport.Stop();
         break;
     case Media::StatePreview:
-        run(Video.VideoLiveVideoInputClick);
+        m_transport.LiveInput();
         break;
     default:
         break;
@@ -308,7 +314,7 @@ void ModeCommands::ModesRecordmodeClick()
     m_modes.VideoCacheMode = !m_modes.VideoCacheMode;
     setChecked("ModesRecordmode", m_modes.VideoCacheMode);
     // In video cache mode the numeric pad drives the video.
-    run(SetAllowNumpad, !m_modes.VideoCacheMode);
+    m_transport.KeypadDrivesVideo(m_modes.VideoCacheMode);
     if (!m_modes.VideoCacheMode) {
         // Stopped on a timer, so that a busy handler never freezes the window; the command
         // waits meanwhile.
@@ -321,16 +327,8 @@ void ModeCommands::ModesRecordmodeClick()
     if (!m_video.get())
         m_video.create();
     IVideoHandler *v = m_video.get();
-    if (m_thumbnails.isEmpty() && v && v->EnableSceneDetection() && v->EnableStillImages()) {
-        for (int i = 0; i < ThumbnailCount; ++i) {
-            auto *image = new QLabel(ThumbnailParent);
-            image->setObjectName(QStringLiteral("Thumbnail%1").arg(i));
-            image->hide();
-            image->installEventFilter(
-                new ClickFilter(image, [this, i] { run(Video.VideoImageClick, i); }));
-            m_thumbnails << image;
-        }
-    }
+    if (v && v->EnableSceneDetection() && v->EnableStillImages())
+        m_transport.MakeThumbnails(ThumbnailParent);
     run(SetVideoControlsVisible, true);
     if (v && v->HasCaptureDevice()) {
         setEnabledShown("VideoRecordButton", true);
@@ -355,8 +353,8 @@ void ModeCommands::ModesRecordmodeClick()
             if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
                 a->setEnabled(false);
         if (v)
-            play(*v);
-        run(Video.ToolBarVideoControlVisibleChanged);
+            m_transport.Play();
+        m_transport.ClipShown();
         m_modes.ClipPlayback = true;
     }
     run(SetupForm);
@@ -380,14 +378,6 @@ void ModeCommands::stopTick()
     finishVideoCacheOff();
 }
 
-void ModeCommands::play(IVideoHandler &handler)
-{
-    if (Video.Play)
-        Video.Play();
-    else
-        handler.Play();
-}
-
 void ModeCommands::SetupOnOffClick()
 {
     if (!m_video.get())
@@ -404,7 +394,7 @@ void ModeCommands::SetupOnOffClick()
 void ModeCommands::finishVideoCacheOff()
 {
     m_stopTries = 0;
-    for (QLabel *image : std::as_const(m_thumbnails))
+    for (QLabel *image : m_transport.Thumbnails())
         image->hide();
     m_chrome.setPreviewBoxesVisible(!m_store.UpperPreviewWindowOff, !m_store.LowerPreviewWindowOff);
     m_modes.ClipPlayback = false;

@@ -42,20 +42,9 @@ class IVideoHandler;
 class IWindowChrome;
 class MenuState;
 class VideoHandlerHolder;
+class VideoTransport;
 struct LayoutSettings;
 struct ModeFlags;
-
-// The main window's video commands the modes run (the handler itself is reached through
-// IVideoHandler); each may be left unset (the step is skipped).
-struct VideoModeHooks
-{
-    std::function<void()> VideoStopClick, VideoVideoPlayClick, VideoLiveVideoInputClick;
-    std::function<void()> ToolBarVideoControlVisibleChanged;
-    std::function<void(int thumbnail)> VideoImageClick;
-    // The window's play command: the handler's Play and the window's note that the clip played.
-    // Unset: the handler's Play alone.
-    std::function<void()> Play;
-};
 
 class ModeCommands final : public QObject, public CommandArea
 {
@@ -64,10 +53,12 @@ public:
                  VideoHandlerHolder &video, Core::TRegistryManager &store, LayoutSettings &layout,
                  Platform::Prompts::Prompts &prompts,
                  Platform::WordProc::IWordProcessorSession &wordProcessor, IWindowChrome &chrome,
-                 VideoDialogs &dialogs);
+                 VideoDialogs &dialogs, VideoTransport &transport);
     ~ModeCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void EditModesEditmodeClick();
     void EditModesWordEditClick();
@@ -82,18 +73,16 @@ public:
     // OnGetMinMaxInfo: the largest window size while full screen (FullScreenRect), else none.
     QSize MaximumSize() const;
 
-    const QList<QLabel *> &Thumbnails() const { return m_thumbnails; }
+    const QList<QLabel *> &Thumbnails() const;
     QRect DesktopRect() const { return m_desktopRect; }
     QRect FullScreenRect() const { return m_fullScreenRect; }
     // True while video cache mode waits for a busy handler to stop.
     bool StoppingVideo() const { return m_stopTries > 0; }
 
-    VideoModeHooks Video;
     // Window steps owned elsewhere; unset ones are skipped.
     std::function<void()> LeaveDisplayMode;
     std::function<void()> SetupForm;
     std::function<void(bool)> SetOverviewEnabled;
-    std::function<void(bool)> SetAllowNumpad;
     std::function<void(bool)> SetVideoControlsVisible; // ToolBarVideoControl and MenuGroupVideo
     std::function<void(bool)> SetEditorVisible;        // RichEdit1 (focused when shown)
     // Parent of the thumbnails (the main window).
@@ -102,7 +91,6 @@ public:
 private:
     void enterWordMode();
     void finishVideoCacheOff();
-    void play(IVideoHandler &handler);
     void stopTick();
     bool checked(const char *name) const;
     void setChecked(const char *name, bool on);
@@ -120,6 +108,7 @@ private:
     Platform::WordProc::IWordProcessorSession &m_word;
     IWindowChrome &m_chrome;
     VideoDialogs &m_dialogs;
+    VideoTransport &m_transport;
 
     // Kept while full screen is on.
     QByteArray m_savedPlacement;
@@ -131,7 +120,6 @@ private:
     QRect m_desktopRect;
     QRect m_fullScreenRect;
 
-    QList<QLabel *> m_thumbnails;
     // The missing capture device already told about: said once, not on every switch.
     QString m_missingDeviceSaid;
     QTimer *m_stopTimer;

@@ -40,6 +40,31 @@ RangeFormatCommands::RangeFormatCommands(EditorSession &session, const Preferenc
     : m_session(session), m_prefs(preferences), m_store(store), m_prompts(prompts)
 {}
 
+std::span<const CommandDef> RangeFormatCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::EditDeleteRange, "&Delete"},
+        {Cmd::EditDeleteRangeButton,
+         "Delete",
+         nullptr,
+         "Delete a range",
+         0,
+         {"edit-delete", "\xe2\x9c\x95", 0xb43b3b}},
+        {Cmd::FormatRangeRecut, "&Recut cues"},
+        {Cmd::FormatRangeTimeCodeInterval, "Correct Time code &interval"},
+        {Cmd::FormatRangeSortByIncue, "&Sort by in cue"},
+        {Cmd::FormatRangeItalic, "Set or remove &Italics"},
+        {Cmd::FormatCorrectItalic, "&Correct italics"},
+        {Cmd::FormatRangeUpperLowerCase, "Convert to upper or lower case"},
+        {Cmd::FormatRangeJustification, "Set type of &Justification"},
+        {Cmd::FormatRangeDelete, "&Delete a range"},
+        {Cmd::FormatRangeSetTextColor, "Set font &color"},
+        {Cmd::FormatRangeChangeTextType, "Change text &type"},
+        {Cmd::FormatRangeDeleteLine, "Delete line"},
+    };
+    return commands;
+}
+
 void RangeFormatCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     const std::pair<CommandId, void (RangeFormatCommands::*)()> items[] = {

@@ -67,6 +67,8 @@ public:
                         const Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts);
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void FormatRangeRecutClick();
     void FormatRangeTimeCodeIntervalClick();

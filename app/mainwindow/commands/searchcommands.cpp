@@ -47,6 +47,22 @@ SearchCommands::SearchCommands(DocumentHolder &document, EditorBridge &bridge,
 
 SearchCommands::~SearchCommands() = default;
 
+std::span<const CommandDef> SearchCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::FileProperties, "P&roperties"},
+        {Cmd::SearchFind, "&Find.."},
+        {Cmd::SearchReplace, "&Replace"},
+        {Cmd::SearchSearchagain, "&Search again"},
+        {Cmd::SearchGotoTextnumber, "&Go to text number"},
+        {Cmd::SearchGotoNextNote, "Go to &next note"},
+        {Cmd::SearchGotoPreviousNote, "Go to &previous note"},
+        {Cmd::SearchFindinfiles, "Find in files"},
+        {Cmd::SearchIncrementalsearch, "Incremental search"},
+    };
+    return commands;
+}
+
 void SearchCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     commands.bind(Cmd::SearchFind, context, [this] { SearchFindClick(); });

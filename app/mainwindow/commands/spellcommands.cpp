@@ -54,6 +54,20 @@ TUnicodeMapperForm *SpellCommands::CharacterMapWindow() const
     return m_characterMap;
 }
 
+std::span<const CommandDef> SpellCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::FormatSpellcheck, "Spell check"},
+        {Cmd::FormatSpellcheckButton,
+         "Spell",
+         nullptr,
+         "Perform a spell check",
+         0,
+         {"tools-check-spelling", "abc", 0x7d5a2f}},
+    };
+    return commands;
+}
+
 void SpellCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     for (CommandId name : {Cmd::FormatSpellcheck, Cmd::FormatSpellcheckButton})

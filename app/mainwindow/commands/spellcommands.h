@@ -50,6 +50,8 @@ public:
     ~SpellCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
     void FormatSpellcheckClick();
     // Opens the character map with the editor's font, inserting through message.
     void EditInsertCharacterClick(const QString &fontName, Core::TSimpleMsgObj &message);

@@ -6,6 +6,7 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
+#include "videotransport.h"
 
 #include <app/layout/layoutsettings.h>
 #include <app/preferences/preferences.h>
@@ -74,6 +75,20 @@ TimingCommands::TimingCommands(const TimingContext &context, IPointer *pointer)
 
 TimingCommands::~TimingCommands() = default;
 
+std::span<const CommandDef> TimingCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::EditModesDisplayMode, "&Display mode", nullptr, nullptr, Checkable},
+        {Cmd::DisplayModeButton,
+         "Display",
+         nullptr,
+         "Display mode",
+         Checkable,
+         {"video-display", "\xe2\x96\xb6", 0x202020}},
+    };
+    return commands;
+}
+
 void TimingCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     commands.bind(Cmd::EditModesDisplayMode, context, [this] { EditModesDisplayModeClick(); });
@@ -108,10 +123,7 @@ void TimingCommands::Timer1Timer()
     if (video && video->EnableStillImages() && HeldVideoKey != 0 && !video->Busy() &&
         !m_held.VideoKeyStillHeld(HeldVideoKey)) {
         HeldVideoKey = 0;
-        if (StopVideo)
-            StopVideo();
-        else
-            video->Stop();
+        m_c.transport.Stop();
     }
     if (m_c.modes.DisplayMode)
         DisplayModeRun();

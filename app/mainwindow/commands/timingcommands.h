@@ -41,6 +41,7 @@ class MenuState;
 class Preferences;
 class Stage;
 class VideoHandlerHolder;
+class VideoTransport;
 struct LayoutSettings;
 struct ModeFlags;
 
@@ -65,6 +66,7 @@ struct TimingContext
     const LayoutSettings &layout;
     Platform::Prompts::Prompts &prompts;
     VideoHandlerHolder &video;
+    VideoTransport &transport; // stops the clip when a held video key is let go
     QMainWindow *window;
     QLabel *statusPanel0;
 };
@@ -77,6 +79,8 @@ public:
 
     // Display mode and the six grabs (the override grabs have no menu items of their own).
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     QTimer *Timer1() const { return m_timer; }
     // The record command switches the timer off while it records and on again after it.
@@ -108,10 +112,9 @@ public:
     // The main menu as a pop-up; false when the lock keeps it closed.
     bool FormContextPopup(const QPoint &globalPos);
 
-    // Set by the window: the character counter and duration box of the subtitle on show; the
-    // video stop command; leaving the word-processor mode before display mode starts.
+    // Set by the window: the character counter and duration box of the subtitle on show;
+    // leaving the word-processor mode before display mode starts.
     std::function<void()> RefreshCounters;
-    std::function<void()> StopVideo;
     std::function<void()> LeaveWordMode;
 
 private:

@@ -21,6 +21,17 @@ UndoCommands::UndoCommands(DocumentHolder &document, EditorBridge &editor,
       m_modes(modes), m_shell(shell)
 {}
 
+std::span<const CommandDef> UndoCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::EditUndo, "&Undo", "Ctrl+Z"},
+        {Cmd::EditRedo, "&Redo", "Ctrl+Y"},
+        {Cmd::EditUndoButton, "Undo", nullptr, nullptr, 0, {"edit-undo", "\xe2\x86\xb6", 0x5a5a5a}},
+        {Cmd::EditRedoButton, "Redo", nullptr, nullptr, 0, {"edit-redo", "\xe2\x86\xb7", 0x5a5a5a}},
+    };
+    return commands;
+}
+
 void UndoCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     commands.bind(Cmd::EditUndo, context, [this] { EditUndoClick(); });

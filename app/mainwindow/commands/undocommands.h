@@ -26,6 +26,8 @@ public:
 
     // EditUndo, EditRedo and their buttons.
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
     void EditUndoClick();
     void EditRedoClick();
     void UndoCallBack(const QString &text);

@@ -4,9 +4,11 @@
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
+#include "filecommands.h"
 #include "modecommands.h"
 #include "timingcommands.h"
 #include "videocues.h"
+#include "videotransport.h"
 #include "warningballoon.h"
 
 #include <app/preferences/preferences.h>
@@ -23,12 +25,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolBar>
@@ -55,17 +54,98 @@ int heldKey(QAction *item)
 
 } // namespace
 
-VideoCommands::VideoCommands(const VideoContext &context) : m_c(context) {}
+VideoCommands::VideoCommands(const VideoContext &context) : m_c(context)
+{
+    connect(&m_c.transport, &VideoTransport::recordingEnded, this, [this] { endRecording(); });
+    connect(&m_c.transport, &VideoTransport::recordingOpened, this, [this] {
+        if (m_durationLabel)
+            m_durationLabel->setText(DurationText());
+    });
+    connect(&m_c.transport, &VideoTransport::clipShown, this,
+            [this] { ToolBarVideoControlVisibleChanged(); });
+}
 
 VideoCommands::~VideoCommands() = default;
+
+std::span<const CommandDef> VideoCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::VideoVideoPlay, "&Play"},
+        {Cmd::VideoStop, "&Stop"},
+        {Cmd::VideoRecord, "&Record"},
+        {Cmd::VideoLiveVideoInput, "Live video input"},
+        {Cmd::VideoFastRewind, "Fast re&wind"},
+        {Cmd::VideoFastForward, "&Fast forward"},
+        {Cmd::VideoFramestepforward1, "Frame step forward"},
+        {Cmd::VideoFramestepback1, "Frame step back"},
+        {Cmd::VideoGotoNextSceneChange, "Go to next scene change"},
+        {Cmd::VideoGotopreviousscenechange, "Go to previous scene change"},
+        {Cmd::VideoGotoNextUnchainedOutCue, "Goto next unchained out cue"},
+        {Cmd::VideoJumpForward, "Jump forward x frames"},
+        {Cmd::VideoJumpBackward, "Jump backward x frames"},
+        {Cmd::VideoChangeSpeedForward, "Increase speed"},
+        {Cmd::VideoChangeSpeedBackward, "Decrease speed"},
+        {Cmd::VideoGotoLastStop, "Go to last stop position"},
+        {Cmd::VideoJumpToInCue, "Jump to in cue"},
+        {Cmd::VideoJumpToOutCue, "Jump to out cue"},
+        {Cmd::VideoScanVideoContent, "Scan video content", nullptr,
+         "Scans for timecode and scene change detections"},
+        {Cmd::VideoCorrectCuesToScenechanges, "Fit cues to scene changes"},
+        {Cmd::VideoAdjustvideotimecode1, "Adjust video time code"},
+        {Cmd::VideoVideofilemanager, "Video clip manager"},
+        {Cmd::VideoCheckForDroppedFrames, "Check for added frames"},
+        {Cmd::VideoCorrectEverything, "Correct everything"},
+        {Cmd::VideoScanVideoAndAudioStreams, "Scan video and audio streams"},
+        {Cmd::SetupVideoConfiguration, "Video configuration"},
+        {Cmd::VideoPlayButton,
+         "Play",
+         nullptr,
+         "Play",
+         0,
+         {"media-playback-start", "\xe2\x96\xb6", 0x202020}},
+        {Cmd::VideoStopButton,
+         "Stop",
+         nullptr,
+         "Stop",
+         0,
+         {"media-playback-stop", "\xe2\x96\xa0", 0x202020}},
+        {Cmd::VideoFastRewindButton,
+         "Fast rewind",
+         nullptr,
+         "Fast rewind",
+         0,
+         {"media-seek-backward", "\xe2\x97\x80\xe2\x97\x80", 0x202020}},
+        {Cmd::VideoFastForwardButton,
+         "Fast forward",
+         nullptr,
+         "Fast forward",
+         0,
+         {"media-seek-forward", "\xe2\x96\xb6\xe2\x96\xb6", 0x202020}},
+        {Cmd::VideoRecordButton,
+         "Record",
+         nullptr,
+         "Record",
+         0,
+         {"media-record", "\xe2\x97\x8f", 0xb43b3b}},
+        {Cmd::VideoLiveButton,
+         "Live video",
+         nullptr,
+         "Live video",
+         0,
+         {"camera-video", "L", 0x202020}},
+        {Cmd::VideoVideoManagerButton,
+         "Video clip manager",
+         nullptr,
+         "Video clip manager",
+         0,
+         {"folder-videos", "\xe2\x96\xa4", 0x202020}},
+    };
+    return commands;
+}
 
 void VideoCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     const std::pair<CommandId, void (VideoCommands::*)()> plain[] = {
-        {Cmd::VideoVideoPlay, &VideoCommands::VideoVideoPlayClick},
-        {Cmd::VideoPlayButton, &VideoCommands::VideoVideoPlayClick},
-        {Cmd::VideoLiveVideoInput, &VideoCommands::VideoLiveVideoInputClick},
-        {Cmd::VideoLiveButton, &VideoCommands::VideoLiveVideoInputClick},
         {Cmd::VideoFastRewind, &VideoCommands::VideoFastRewindButtonClick},
         {Cmd::VideoFastRewindButton, &VideoCommands::VideoFastRewindButtonClick},
         {Cmd::VideoFastForward, &VideoCommands::VideoFastForwardButtonClick},
@@ -94,8 +174,14 @@ void VideoCommands::RegisterCommands(CommandRegistry &commands, QObject *context
     };
     for (const auto &[name, method] : plain)
         commands.bind(name, context, [this, method = method] { (this->*method)(); });
-    commands.bind(Cmd::VideoStop, context, [this] { VideoStopClick(Sender::StopItem); });
-    commands.bind(Cmd::VideoStopButton, context, [this] { VideoStopClick(Sender::StopItem); });
+    VideoTransport &transport = m_c.transport;
+    for (CommandId id : {Cmd::VideoVideoPlay, Cmd::VideoPlayButton})
+        commands.bind(id, context, [&transport] { transport.PlayClick(); });
+    for (CommandId id : {Cmd::VideoLiveVideoInput, Cmd::VideoLiveButton})
+        commands.bind(id, context, [&transport] { transport.LiveInput(); });
+    for (CommandId id : {Cmd::VideoStop, Cmd::VideoStopButton})
+        commands.bind(id, context,
+                      [&transport] { transport.Stop(VideoTransport::Sender::StopItem); });
     commands.bind(Cmd::VideoRecord, context, [this] { VideoRecordClick(false); });
     commands.bind(Cmd::VideoRecordButton, context, [this] { VideoRecordClick(true); });
     m_clipMenu = new QMenu(m_c.window);
@@ -120,11 +206,6 @@ IVideoHandler *VideoCommands::recreateHandler()
     return handler();
 }
 
-bool VideoCommands::VideoPlayed() const
-{
-    return m_played && m_c.modes.VideoCacheMode;
-}
-
 void VideoCommands::focusEditor()
 {
     QWidget *editor = m_c.stage.editor()->widget();
@@ -132,16 +213,10 @@ void VideoCommands::focusEditor()
         editor->setFocus(Qt::OtherFocusReason);
 }
 
-bool VideoCommands::upperOff() const
+void VideoCommands::setDisplayMode(bool on)
 {
-    QAction *a = m_c.commands.action(Cmd::SetupUpperWindow);
-    return a && a->isChecked();
-}
-
-bool VideoCommands::lowerOff() const
-{
-    QAction *a = m_c.commands.action(Cmd::SetupLowerWindow);
-    return a && a->isChecked();
+    if (m_c.modes.DisplayMode != on)
+        m_c.timing.DisplayMode_Activate();
 }
 
 void VideoCommands::say(const QString &text)
@@ -149,87 +224,11 @@ void VideoCommands::say(const QString &text)
     m_c.prompts.message(Kind::Information, text, Button::Ok);
 }
 
-void VideoCommands::CacheModeSwitched()
-{
-    if (!m_c.modes.VideoCacheMode)
-        m_played = false;
-}
-
-void VideoCommands::noCaptureDevice()
-{
-    say(QStringLiteral("No capture device is in use, so there is nothing to record or show live. "
-                       "Choose one in Setup > Video configuration."));
-}
-
-void VideoCommands::VideoVideoPlayClick()
-{
-    IVideoHandler *v = guardV();
-    if (!v)
-        return;
-    const Media::EngineState state = v->PlayState();
-    if (state == Media::StateReady) {
-        VideoStopClick(Sender::PlayItem);
-        return;
-    }
-    UpdateVideoAndPreviewControls();
-    focusEditor();
-    v->Play();
-    m_played = true;
-    if (state == Media::StatePreview || state == Media::StateNoGraph)
-        ToolBarVideoControlVisibleChanged();
-}
-
-void VideoCommands::VideoStopClick(Sender sender)
-{
-    IVideoHandler *v = handler();
-    if (!m_c.modes.VideoCacheMode || !v)
-        return;
-    const Media::EngineState state = v->PlayState();
-    if (!v->StopVideo()) {
-        // A recording the engine no longer runs must not leave the editor without its timer
-        // and its commands.
-        if (m_c.modes.Recording && v->PlayState() != Media::StateRecording)
-            endRecording();
-        return;
-    }
-    int64_t p = v->GetCurrentPosition();
-    const int64_t d = v->GetFrameDuration();
-    if (state == Media::StateReady && d > 0) {
-        // The subtitler's reaction time: the picture they meant came a little earlier.
-        const int32_t recut = m_c.preferences.AutoRecutFramesMs();
-        if (recut > 0)
-            p = std::max<int64_t>(0, p - int64_t(Core::MsToFrames(recut)) * d);
-    }
-    focusEditor();
-    // A recording the engine had to end itself (a failed write, a device gone) is over too.
-    if (state == Media::StateRecording || m_c.modes.Recording) {
-        endRecording();
-        // The recording now plays, and cues are taken from its time codes.
-        m_c.modes.ClipPlayback = true;
-        v->Play();
-        v->SeekToFrame(0);
-        if (m_durationLabel)
-            m_durationLabel->setText(DurationText());
-        m_c.dialogs.ShowPostCaptureDialog();
-        QCoreApplication::processEvents();
-    } else {
-        // The recording had ended in the engine already (a device or the disk gave out).
-        if (m_c.modes.Recording)
-            endRecording();
-        if (v->EnableStillImages() && d > 0)
-            showThumbnails(*v, p);
-    }
-    // The handler may have gone while the dialogs ran.
-    v = handler();
-    if (v && (sender == Sender::StopItem || sender == Sender::PlayItem))
-        v->SetLastStopFrame(v->GetCurrentFrame());
-}
-
 void VideoCommands::endRecording()
 {
+    // The transport clears Recording before it says so.
     m_c.modes.Recording = false;
-    if (CloseRecordingStatus)
-        CloseRecordingStatus();
+    m_c.dialogs.CloseRecordingStatus();
     m_c.timing.resume();
 }
 
@@ -253,76 +252,19 @@ bool VideoCommands::refuseWhileRecording(const QString &what)
     return true;
 }
 
-void VideoCommands::showThumbnails(IVideoHandler &v, int64_t p)
-{
-    const QList<QLabel *> &thumbs = m_c.modeCommands.Thumbnails();
-    v.SetBusy(true);
-    m_c.stage.setUpperBoxesVisible(false);
-    m_c.stage.setLowerBoxesVisible(false);
-    const int64_t d = v.GetFrameDuration();
-    const int n = int(thumbs.size());
-    const int h = (n - 1) / 2;
-    const int64_t start = std::max(p - h * d, d);
-    if (Relayout)
-        Relayout();
-    if (m_c.modes.FullScreen || n == 0) {
-        for (QLabel *t : thumbs)
-            t->hide();
-    } else {
-        // Frame numbers of the thumbnails: those before the stop frame, then those after it.
-        QList<int32_t> tags;
-        for (int i = 0; i <= h; ++i)
-            tags << int32_t(start / d - 1 + i);
-        for (int j = 1; h + j < n; ++j)
-            tags << int32_t((p + j * d) / d);
-        // One run of consecutive frames covers them all; each picture goes to the thumbnail
-        // that carries its frame number (the stop frame itself stays on the video area).
-        const int32_t first = tags.front();
-        // Pictures at the size they are shown, so a large clip's frames are not kept whole.
-        QSize size;
-        for (const QLabel *t : thumbs)
-            size = size.expandedTo(t->size());
-        // Black to start with: the grab leaves the picture of a frame the clip lacks (a gap of a
-        // variable-frame-rate clip) as it was lent, and a new image holds whatever memory held.
-        QImage blank;
-        if (!size.isEmpty()) {
-            blank = QImage(size, QImage::Format_RGB32);
-            blank.fill(Qt::black);
-        }
-        QList<QImage> images(tags.back() - first + 1, blank);
-        const bool grabbed = v.GrabThumbnails(images, int64_t(first) * d);
-        for (int i = 0; i < n; ++i) {
-            QLabel *t = thumbs[i];
-            const bool upper = i <= h;
-            if ((upper && upperOff()) || (!upper && lowerOff())) {
-                t->hide();
-                continue;
-            }
-            t->setProperty("tag", tags[i]);
-            const QImage &image = images[tags[i] - first];
-            t->setScaledContents(true);
-            t->setPixmap(grabbed && !image.isNull() ? QPixmap::fromImage(image) : QPixmap());
-            t->show();
-            t->raise();
-        }
-    }
-    v.SeekToPosition(p);
-    v.SetBusy(false);
-}
-
 void VideoCommands::VideoRecordClick(bool fromButton)
 {
     IVideoHandler *v = guardV();
     if (!v || v->PlayState() == Media::StateRecording || v->Busy())
         return;
     if (!v->HasCaptureDevice())
-        return noCaptureDevice();
+        return m_c.transport.SayNoCaptureDevice();
     Core::LogLine(QStringLiteral("VideoRecordClick() - started"));
     if (fromButton && m_c.preferences.ProgramPrompts &&
         !m_c.prompts.confirm(QStringLiteral("Do you want to overwrite: ") +
                              v->GetCaptureFileName()))
         return;
-    UpdateVideoAndPreviewControls();
+    m_c.transport.UpdateVideoAndPreviewControls();
     const int64_t duration = v->GetRecordingDuration();
     v->StopVideo();
     v = recreateHandler();
@@ -332,8 +274,7 @@ void VideoCommands::VideoRecordClick(bool fromButton)
     m_c.modes.Recording = true;
     m_c.timing.suspend();
     if (v->StartRecording()) {
-        if (ShowRecordingStatus)
-            ShowRecordingStatus();
+        m_c.dialogs.ShowRecordingStatus();
         Core::LogLine(QStringLiteral("VideoRecordClick() - finished"));
         return;
     }
@@ -343,31 +284,12 @@ void VideoCommands::VideoRecordClick(bool fromButton)
     say(QStringLiteral("The recording could not be started."));
 }
 
-void VideoCommands::VideoLiveVideoInputClick()
-{
-    IVideoHandler *v = guardV();
-    if (!v)
-        return;
-    if (v->Busy()) {
-        v->AbortCurrentOperation();
-        return;
-    }
-    // Without a capture device a new handler would only drop the clip that is open.
-    if (!v->HasCaptureDevice())
-        return noCaptureDevice();
-    if (IVideoHandler *fresh = recreateHandler()) {
-        // Live input has no clip to take cues from; the reader board gives them.
-        m_c.modes.ClipPlayback = false;
-        fresh->SetPreviewMode();
-    }
-}
-
 void VideoCommands::VideoFastRewindButtonClick()
 {
     IVideoHandler *v = guardV();
     if (!v)
         return;
-    UpdateVideoAndPreviewControls();
+    m_c.transport.UpdateVideoAndPreviewControls();
     focusEditor();
     v->StepBackward(false, WindFrames);
 }
@@ -377,7 +299,7 @@ void VideoCommands::VideoFastForwardButtonClick()
     IVideoHandler *v = guardV();
     if (!v)
         return;
-    UpdateVideoAndPreviewControls();
+    m_c.transport.UpdateVideoAndPreviewControls();
     focusEditor();
     v->StepForward(false, WindFrames);
     QCoreApplication::processEvents();
@@ -389,7 +311,7 @@ void VideoCommands::frameStep(QAction *item, const std::function<void(IVideoHand
     if (!v)
         return;
     if (!v->EnableStillImages())
-        UpdateVideoAndPreviewControls();
+        m_c.transport.UpdateVideoAndPreviewControls();
     focusEditor();
     // The main timer stops the video (and grabs thumbnails) once this key is let go.
     m_c.timing.HeldVideoKey = heldKey(item);
@@ -440,7 +362,7 @@ void VideoCommands::VideoGotoNextUnchainedOutCueClick()
         return;
     v->SeekToTimeCode(doc.GetTime(index, 2));
     if (v->EnableStillImages())
-        VideoStopClick();
+        m_c.transport.Stop();
 }
 
 void VideoCommands::VideoJumpForwardClick()
@@ -488,7 +410,7 @@ void VideoCommands::VideoGotoLastStopClick()
     if (!v)
         return;
     v->SeekToFrame(int32_t(v->LastStopFrame()));
-    VideoStopClick();
+    m_c.transport.Stop();
 }
 
 void VideoCommands::VideoJumpToInCueClick()
@@ -496,11 +418,11 @@ void VideoCommands::VideoJumpToInCueClick()
     IVideoHandler *v = handler();
     const Core::TMemManager &doc = m_c.document.current();
     const int current = doc.GetCurrent();
-    if (!v || !VideoPlayed() || current < 0 || current >= doc.Count())
+    if (!v || !m_c.transport.VideoPlayed() || current < 0 || current >= doc.Count())
         return;
     v->SeekToTimeCode(doc.GetTime(current, 1));
     if (v->EnableStillImages())
-        VideoStopClick();
+        m_c.transport.Stop();
 }
 
 void VideoCommands::VideoJumpToOutCueClick()
@@ -508,20 +430,19 @@ void VideoCommands::VideoJumpToOutCueClick()
     IVideoHandler *v = handler();
     const Core::TMemManager &doc = m_c.document.current();
     const int current = doc.GetCurrent();
-    if (!v || !VideoPlayed() || current < 0 || current >= doc.Count())
+    if (!v || !m_c.transport.VideoPlayed() || current < 0 || current >= doc.Count())
         return;
     v->SeekToTimeCode(doc.GetTime(current, 2));
     if (v->EnableStillImages())
-        VideoStopClick();
+        m_c.transport.Stop();
 }
 
 void VideoCommands::scan(bool relayout, const std::function<void(IVideoHandler &)> &run)
 {
     if (!handler() || m_c.modes.Recording)
         return;
-    if (m_c.modes.DisplayMode && LeaveDisplayMode)
-        LeaveDisplayMode();
-    UpdateVideoAndPreviewControls();
+    setDisplayMode(false);
+    m_c.transport.UpdateVideoAndPreviewControls();
     QWidget *editor = m_c.stage.editor()->widget();
     editor->setFocus(Qt::OtherFocusReason);
     // The window itself holds the focus while the editor is hidden: Qt would hand it on to a cue
@@ -538,8 +459,8 @@ void VideoCommands::scan(bool relayout, const std::function<void(IVideoHandler &
         {
             editor->show();
             editor->setFocus(Qt::OtherFocusReason);
-            if (relayout && self->Relayout)
-                self->Relayout();
+            if (relayout)
+                self->m_c.relayout();
         }
     } restore{this, editor, relayout};
     if (IVideoHandler *v = handler())
@@ -565,15 +486,14 @@ void VideoCommands::VideoCorrectCuesToScenechangesClick()
         v->AbortCurrentOperation();
         return;
     }
-    if (!VideoPlayed()) {
+    if (!m_c.transport.VideoPlayed()) {
         say(QStringLiteral("Please start video cache, before attempting to correct cues"));
         return;
     }
     const FitRangeAnswer answer = ShowFitRangeDialog ? ShowFitRangeDialog() : FitRangeAnswer{};
     if (!answer.confirmed)
         return;
-    if (StoreEditor)
-        StoreEditor();
+    m_c.files.StoreEditor();
     Core::TMemManager &doc = m_c.document.current();
     const int from = std::max(answer.from, 0);
     const int to = std::min(answer.to, doc.Count() - 1);
@@ -592,7 +512,7 @@ void VideoCommands::VideoCorrectCuesToScenechangesClick()
     const int32_t w = answer.window;
     auto snap = [this, w](int32_t t) -> int32_t {
         IVideoHandler *h = handler();
-        if (!h || !VideoPlayed())
+        if (!h || !m_c.transport.VideoPlayed())
             return t;
         const int32_t frame = h->FindFrameOfTimeCode(t);
         if (frame < 0)
@@ -678,8 +598,8 @@ void VideoCommands::SetupVideoConfigurationClick()
         return;
     if (!handler())
         m_c.video.create();
-    else if (!handler()->IsVideoInitialized() && ReapplySurfaces)
-        ReapplySurfaces();
+    else if (!handler()->IsVideoInitialized())
+        m_c.reapplySurfaces();
     if (!m_c.dialogs.ShowVideoConfiguration())
         return;
     ModeCommands &modes = m_c.modeCommands;
@@ -692,69 +612,6 @@ void VideoCommands::SetupVideoConfigurationClick()
     // Switching off waits for a busy handler; the subtitler switches on again afterwards.
     if (!modes.StoppingVideo() && !m_c.modes.VideoCacheMode)
         modes.ModesRecordmodeClick();
-}
-
-void VideoCommands::UpdateVideoAndPreviewControls()
-{
-    if (m_c.modes.FullScreen || !m_c.stage.previewBoxes()[0]->widget()->isHidden())
-        return;
-    for (QLabel *t : m_c.modeCommands.Thumbnails()) {
-        t->hide();
-        t->update();
-    }
-    m_c.stage.setUpperBoxesVisible(!upperOff());
-    m_c.stage.setLowerBoxesVisible(!lowerOff());
-}
-
-void VideoCommands::VideoImageClick(int thumbnail)
-{
-    IVideoHandler *v = handler();
-    if (!v)
-        return;
-    const QList<QLabel *> &thumbs = m_c.modeCommands.Thumbnails();
-    int32_t frame = 0;
-    if (thumbnail < 0) {
-        frame = v->GetCurrentFrame();
-    } else if (thumbnail < thumbs.size()) {
-        bool ok = false;
-        frame = thumbs[thumbnail]->property("tag").toInt(&ok);
-        if (!ok)
-            return;
-    } else {
-        return;
-    }
-    if (!m_c.modes.DisplayMode) {
-        if (StoreEditor)
-            StoreEditor();
-        setCuesFromFrame(frame);
-        Core::TMemManager &doc = m_c.document.current();
-        const int current = doc.GetCurrent();
-        if (current >= 0 && current < doc.Count()) {
-            // The clip stays on the clicked frame: the reload must not seek to the in cue.
-            m_followSuppressed = true;
-            m_c.bridge.HentTekst(current, false);
-            m_followSuppressed = false;
-            m_c.bridge.HentPreviewTekst(current);
-        }
-    }
-    v = handler();
-    if (!v)
-        return;
-    v->SeekToFrame(frame);
-    VideoStopClick();
-}
-
-void VideoCommands::setCuesFromFrame(int32_t frame)
-{
-    IVideoHandler *v = handler();
-    const int32_t code = v ? v->GetTimeCodeOfFrame(frame) : -1;
-    if (code == -1)
-        return;
-    const Qt::KeyboardModifiers mods =
-        KeyModifiers ? KeyModifiers() : QGuiApplication::keyboardModifiers();
-    SetCuesFromFrame(m_c.document.current(), Core::MsToFrames(code),
-                     mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier),
-                     m_c.preferences.MinimumIntervalMs());
 }
 
 } // namespace Mq::App

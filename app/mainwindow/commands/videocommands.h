@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Video menu, the video tool bar and the keypad transport: play and stop (with the thumbnails
-// around the stop position), fast wind, frame steps, jumps, shuttle speeds, scene changes, the
+// The Video menu, the video tool bar and the keypad: play, stop and live input through the shared
+// transport, fast wind, frame steps, jumps, shuttle speeds, scene changes, the
 // last stop, jumps to the cues, scans, fitting cues to scene changes, recording and live input,
 // the clip menu of the Play button and the video cache folder, and cue setting from a thumbnail.
 // Every command asks the video handler through its holder and does nothing without one.
@@ -39,10 +39,12 @@ namespace Mq::App {
 
 class DocumentHolder;
 class EditorBridge;
+class FileCommands;
 class ModeCommands;
 class Preferences;
 class Stage;
 class TimingCommands;
+class VideoTransport;
 class WarningBalloon;
 struct ModeFlags;
 
@@ -58,10 +60,15 @@ struct VideoContext
     Platform::Prompts::Prompts &prompts;
     VideoHandlerHolder &video;
     TimingCommands &timing;
-    ModeCommands &modeCommands; // the thumbnails and video cache mode
+    ModeCommands &modeCommands; // video cache mode
+    VideoTransport &transport;
+    FileCommands &files; // the editor's text is stored before cues are fitted
     QWidget *window;
     QLabel *statusPanel3; // the speed text
     VideoDialogs &dialogs;
+    std::function<void()> relayout; // the window lays itself out (SetupForm)
+    // Hands the window's surfaces to the handler again (SetPreferences).
+    std::function<void()> reapplySurfaces;
 };
 
 // What the fit command's range dialog answered.
@@ -76,27 +83,20 @@ struct FitRangeAnswer
 class VideoCommands final : public QObject, public CommandArea
 {
 public:
-    // Who ran the stop command: the Stop and Play items remember the stop frame.
-    enum class Sender { Other, StopItem, PlayItem };
-
     explicit VideoCommands(const VideoContext &context);
     ~VideoCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
     // Puts the buttons, the position track bar and the duration label on the video tool bar.
     void BuildToolBar(QToolBar *bar);
 
-    void VideoVideoPlayClick();
-    // Modes > Video cache mode, after the mode commands switched it: the played flag starts
-    // afresh with every switch.
-    void CacheModeSwitched();
-    void VideoStopClick(Sender sender = Sender::Other);
     // Ends a running recording without opening it (the window is closing): the engine stops and
     // writes the clip and its side file, the status window closes, the timer runs again. False
     // when the engine could not be stopped (the recording goes on).
     bool StopRecording();
     void VideoRecordClick(bool fromButton = false);
-    void VideoLiveVideoInputClick();
     void VideoFastRewindButtonClick();
     void VideoFastForwardButtonClick();
     void VideoFramestepforward1Click();
@@ -125,10 +125,6 @@ public:
     void SelectVideoDirectoryClick();
     void ToolBarVideoControlDockChanged();
     void ToolBarVideoControlVisibleChanged();
-    // Hides the thumbnails and shows the preview boxes again (before the video moves).
-    void UpdateVideoAndPreviewControls();
-    // A thumbnail (0..11) or the mode panel (-1) was clicked.
-    void VideoImageClick(int thumbnail);
 
     // The window-wide keys in video cache mode (keypad transport, display-mode switching, the
     // display-mode Page Up and Down); true when the key is swallowed.
@@ -140,9 +136,6 @@ public:
     // Ctrl+Home or Ctrl+End moved to another subtitle: in display mode the clip follows.
     void MovedToEnd();
 
-    // Video has been played since video cache mode was switched on.
-    bool VideoPlayed() const;
-    void SetVideoPlayed() { m_played = true; }
     // The clip's length text ("Duration: m Min. s Sec.    file").
     QString DurationText() const;
     QLabel *DurationLabel() const { return m_durationLabel; }
@@ -152,25 +145,11 @@ public:
     Media::TrackBar *EngineTrackBar() const { return m_engineTrackBar.get(); }
 
     // Set by the window.
-    std::function<void()> StoreEditor;
-    std::function<void()> Relayout; // SetupForm
-    std::function<void()> LeaveDisplayMode;
-    std::function<void()> EnterDisplayMode;
     std::function<FitRangeAnswer()> ShowFitRangeDialog;
     // The folder dialog from a start folder; empty: cancelled.
     std::function<QString(const QString &start)> ChooseFolder;
-    // The recording's status window; false when it cannot be shown.
-    std::function<bool()> ShowRecordingStatus;
-    std::function<void()> CloseRecordingStatus;
     // Loads or builds the clip's audio peaks from its ".wav" (no audio graph: unset).
     std::function<void(const QString &wavFile)> LoadAudioPeaks;
-    // Hands the window's surfaces to the handler again (SetPreferences).
-    std::function<void()> ReapplySurfaces;
-    // The keys held at a thumbnail click (unset: the application's).
-    std::function<Qt::KeyboardModifiers()> KeyModifiers;
-
-    // True while a thumbnail click reloads the subtitle: the clip must not follow it.
-    bool FollowSuppressed() const { return m_followSuppressed; }
 
 private:
     IVideoHandler *handler() const { return m_c.video.get(); }
@@ -178,16 +157,12 @@ private:
     IVideoHandler *guardV() const;
     IVideoHandler *recreateHandler();
     void focusEditor();
+    // Display mode on or off through the timing controller.
+    void setDisplayMode(bool on);
     void frameStep(QAction *item, const std::function<void(IVideoHandler &)> &step);
     void changeSpeed(bool faster);
-    void showThumbnails(IVideoHandler &v, int64_t p);
     void scan(bool relayout, const std::function<void(IVideoHandler &)> &run);
-    void setCuesFromFrame(int32_t frame);
-    bool upperOff() const;
-    bool lowerOff() const;
     void say(const QString &text);
-    // Record and live input without a capture device: says so and changes nothing.
-    void noCaptureDevice();
     // Clears Recording, closes the status window and restarts the main timer.
     void endRecording();
     // True (and says so) while a recording runs: the clip manager and the video settings would
@@ -198,8 +173,6 @@ private:
     QString cacheFolder() const;
 
     VideoContext m_c;
-    bool m_played = false;
-    bool m_followSuppressed = false;
     QLabel *m_durationLabel = nullptr;
     QSlider *m_trackBar = nullptr;
     QMenu *m_clipMenu = nullptr;

@@ -6,6 +6,7 @@
 #include "../stage.h"
 #include "timingcommands.h"
 #include "videocommands.h"
+#include "videotransport.h"
 
 #include <app/startup/documentholder.h>
 #include <core/memmanager.h>
@@ -111,14 +112,8 @@ bool VideoCommands::VideoKeyDown(QKeyEvent *event, PhysicalKey physical)
         IVideoHandler *v = handler();
         return v && !v->DisableDisplayModeActivation();
     };
-    auto leave = [this] {
-        if (m_c.modes.DisplayMode && LeaveDisplayMode)
-            LeaveDisplayMode();
-    };
-    auto enter = [this] {
-        if (!m_c.modes.DisplayMode && EnterDisplayMode)
-            EnterDisplayMode();
-    };
+    auto leave = [this] { setDisplayMode(false); };
+    auto enter = [this] { setDisplayMode(true); };
     if ((digit == 8 || digit == 2) && switchingAllowed())
         altOnly ? leave() : enter();
     if (transport)
@@ -179,7 +174,7 @@ bool VideoCommands::VideoKeyUp(QKeyEvent *event, PhysicalKey physical)
     if (v && v->EnableStillImages() && physical == PhysicalKey::Other &&
         (key == Qt::Key_PageUp || key == Qt::Key_PageDown) && mods != Qt::ControlModifier &&
         !m_c.modes.DisplayMode && m_c.stage.editor()->widget()->hasFocus())
-        VideoStopClick();
+        m_c.transport.Stop();
     const int digit = KeypadDigit(physical);
     return m_c.modes.VideoCacheMode && digit >= 1 && digit <= 9 &&
            mods != (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

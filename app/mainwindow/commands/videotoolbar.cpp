@@ -5,6 +5,7 @@
 #include "../session.h"
 #include "videocommands.h"
 #include "videocues.h"
+#include "videotransport.h"
 #include "warningballoon.h"
 
 #include <app/preferences/preferences.h>
@@ -131,9 +132,8 @@ void VideoCommands::PlayFileItem1Click(const QString &fileName)
     if (LoadAudioPeaks)
         LoadAudioPeaks(cacheFolder() + QFileInfo(fileName).completeBaseName() +
                        QStringLiteral(".wav"));
-    VideoVideoPlayClick();
-    if (Relayout)
-        Relayout();
+    m_c.transport.PlayClick();
+    m_c.relayout();
     v = handler();
     const QStringList warnings = v ? v->GetWarnings() : QStringList();
     if (warnings.isEmpty())

@@ -28,6 +28,15 @@ WebCommands::WebCommands(DocumentHolder &document, EditorBridge &bridge,
 
 WebCommands::~WebCommands() = default;
 
+std::span<const CommandDef> WebCommands::Definitions()
+{
+    static constexpr CommandDef commands[] = {
+        {Cmd::ToolsAutoTranslate, "Auto translate"},
+        {Cmd::HelpUpdateProgram, "&Update program"},
+    };
+    return commands;
+}
+
 void WebCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     commands.bind(Cmd::ToolsAutoTranslate, context, [this] { ToolsAutoTranslateClick(); });

@@ -45,6 +45,8 @@ public:
     ~WebCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
+    // The commands this area defines; the menu list places them.
+    static std::span<const CommandDef> Definitions();
 
     void ToolsAutoTranslateClick();
     void HelpUpdateProgramClick();

@@ -358,12 +358,12 @@ TEST(MainWindow, PreferencesApplyTheDashAndReachTheOtherServices)
     EXPECT_EQ(f.window->DashSpacing(), QStringLiteral(" "));
     EXPECT_EQ(f.window->DashCharacter(), QLatin1Char('-'));
     int applied = 0;
-    f.window->PreferencesApplied = [&applied] { ++applied; };
-    f.window->ShowPreferences = [&f](const QString &) {
+    f.dialogs.onPreferences = [&f](const QString &) {
         f.preferences.DashWithSpace = false;
         f.preferences.DashCharSelector = 1;
     };
     f.window->Commands().action(Cmd::SetupPreferences)->trigger();
+    applied = f.dialogs.preferencesApplied;
     EXPECT_EQ(f.window->DashSpacing(), QString());
     EXPECT_EQ(f.window->DashCharacter(), QChar(0x2013));
     EXPECT_EQ(applied, 1);

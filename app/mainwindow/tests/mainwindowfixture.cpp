@@ -60,9 +60,9 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive,
     store = std::make_unique<Core::TRegistryManager>(
         *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
     MainWindowServices services{
-        document, *store,  preferences, layout,  windowPrompts ? *windowPrompts : prompts,
-        video,    formats, mailer,      dialogs, dialogs,
-        videoArea};
+        document, *store,   preferences, layout,  windowPrompts ? *windowPrompts : prompts,
+        video,    formats,  mailer,      dialogs, dialogs,
+        dialogs,  videoArea};
     window = std::make_unique<TForm1>(services);
     if (store->WinWidth < 0 &&
         !m_hive->keyExists(Platform::Registry::Root::LocalMachine,

@@ -225,8 +225,9 @@ struct FakeVideo final : IVideoHandler
 };
 
 // The dialogs of the command areas, scripted: each records that it opened ("ChooseBackup",
-// "ShowDriverDialog Video Source", ...) and gives the answer set here.
-class ScriptedDialogs final : public FileDialogs, public VideoDialogs
+// "ShowDriverDialog Video Source", ...) and gives the answer set here. The preferences window
+// records its start pages apart and runs onPreferences in its place.
+class ScriptedDialogs final : public FileDialogs, public VideoDialogs, public ToolDialogs
 {
 public:
     QString ChooseBackup() override { return open(QStringLiteral("ChooseBackup")), backup; }
@@ -244,8 +245,23 @@ public:
     {
         open(QStringLiteral("ShowDriverDialog ") + title);
     }
+    bool ShowRecordingStatus() override
+    {
+        return open(QStringLiteral("ShowRecordingStatus")), true;
+    }
+    void CloseRecordingStatus() override { open(QStringLiteral("CloseRecordingStatus")); }
+    void ShowPreferences(const QString &startPage) override
+    {
+        preferencePages.append(startPage);
+        if (onPreferences)
+            onPreferences(startPage);
+    }
+    void PreferencesApplied() override { ++preferencesApplied; }
 
     QStringList opened;
+    QStringList preferencePages;
+    std::function<void(const QString &startPage)> onPreferences; // what the subtitler changes
+    int preferencesApplied = 0;
     QString backup;                     // ChooseBackup's answer (empty: cancelled)
     bool configurationAccepted = false; // ShowVideoConfiguration's answer
 

@@ -6,6 +6,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/commands/windowchrome.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/menustate.h>
@@ -88,6 +89,21 @@ struct ModeVideo final : IVideoHandler
     bool capture = false, started = false;
 };
 
+// The transport over the fixture's window parts, writing the commands the modes run into calls.
+struct RecordingTransport final : VideoTransport
+{
+    RecordingTransport(WindowFixture &f, QStringList &calls)
+        : VideoTransport(TransportContext{f.document, f.window->Bridge(), f.window->StageArea(),
+                                          f.window->Commands(), f.window->Modes(), f.preferences,
+                                          f.prompts, f.video, f.dialogs, f.window->Files()}),
+          calls(calls)
+    {}
+    void Stop(Sender) override { calls << QStringLiteral("stop"); }
+    void PlayClick() override { calls << QStringLiteral("playclick"); }
+    void LiveInput() override { calls << QStringLiteral("live"); }
+    QStringList &calls;
+};
+
 // A mode controller of its own over the fixture's window parts, with fakes for the window and
 // the video handler; its methods are called directly (the window's actions drive the window's).
 struct ModeFixture
@@ -104,25 +120,22 @@ struct ModeFixture
         });
         modes = std::make_unique<ModeCommands>(f.document, f.window->Bridge(), f.window->Modes(),
                                                f.window->Menus(), f.video, *f.store, f.layout,
-                                               f.prompts, session, chrome, f.dialogs);
+                                               f.prompts, session, chrome, f.dialogs, transport);
         modes->RegisterCommands(f.window->Commands(), &owner);
         modes->ThumbnailParent = f.window.get();
-        ModeCommands &m = *modes;
-        m.Video.VideoStopClick = [this] { calls << QStringLiteral("stop"); };
-        m.Video.VideoVideoPlayClick = [this] { calls << QStringLiteral("playclick"); };
-        m.Video.VideoLiveVideoInputClick = [this] { calls << QStringLiteral("live"); };
     }
 
     WindowFixture f;
     QObject owner;
     FakeChrome chrome;
     Mq::Platform::WordProc::MemorySession session;
+    QStringList calls;
+    RecordingTransport transport{f, calls};
     std::unique_ptr<ModeCommands> modes;
     ModeVideo *made = nullptr;
     int nextState = 0;
     bool capture = false;
     int busyTicks = 0;
-    QStringList calls;
 };
 
 } // namespace

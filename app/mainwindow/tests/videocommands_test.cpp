@@ -10,6 +10,7 @@
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/videocues.h>
+#include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
@@ -258,7 +259,9 @@ TEST(VideoCommands, CtrlClickOnAThumbnailSetsTheOutCueAndPullsTheChainedNextInCu
     w.trigger("VideoStop");
     // Stopped at frame 80: the thumbnails below carry 81..86.
     EXPECT_EQ(w.thumbnails()[8]->property("tag").toInt(), 83);
-    w.video().KeyModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+    w.f.window->Transport().KeyModifiers = [] {
+        return Qt::KeyboardModifiers(Qt::ControlModifier);
+    };
     const int undoBefore = w.doc().UndoCount();
     w.fake()->calls.clear();
     QTest::mouseClick(w.thumbnails()[8], Qt::LeftButton);
@@ -269,6 +272,21 @@ TEST(VideoCommands, CtrlClickOnAThumbnailSetsTheOutCueAndPullsTheChainedNextInCu
     EXPECT_EQ(w.fake()->calls.first(), "SeekToFrame 83")
         << "the reload does not seek to the in cue";
     EXPECT_TRUE(w.fake()->calls.contains("GrabThumbnails 13 77"));
+}
+
+// The mode panel over the video area sets cues from the frame on show, as a thumbnail does from
+// its own, and the clip stays on that frame.
+TEST(VideoCommands, ShiftClickOnTheModePanelSetsTheInCueFromTheFrameOnShow)
+{
+    VideoWindow w(true);
+    w.f.window->GoToSubtitle(2);
+    w.fake()->position = 60 * FakeVideo::Frame;
+    w.f.window->Transport().KeyModifiers = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+    w.fake()->calls.clear();
+    QTest::mouseClick(w.f.window->StageArea().modePanel(), Qt::LeftButton);
+    EXPECT_EQ(w.doc().GetTime(2, 1), Mq::Core::FramesToMs(60));
+    ASSERT_FALSE(w.fake()->calls.isEmpty());
+    EXPECT_EQ(w.fake()->calls.first(), "SeekToFrame 60");
 }
 
 TEST(VideoCommands, SpeedTextInTheStatusPanel)

@@ -9,6 +9,7 @@
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
+#include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/stage.h>
 #include <app/video/videohandler.h>
 #include <app/video/widgets/modalprogressrunner.h>
@@ -657,7 +658,7 @@ TEST(VideoWindow, WithoutACaptureDeviceRecordAndLiveInputSaySoAndChangeNothing)
         EXPECT_EQ(w.waitForFrame(0), 0);
         for (auto run :
              {std::function<void()>([&] { w.f->window->Video().VideoRecordClick(true); }),
-              std::function<void()>([&] { w.f->window->Video().VideoLiveVideoInputClick(); })}) {
+              std::function<void()>([&] { w.f->window->Transport().LiveInput(); })}) {
             w.f->prompts.clear();
             run();
             ASSERT_EQ(w.f->prompts.asked().size(), 1);

@@ -12,15 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace Mq::App::Update;
     if (size > 1 << 16)
         return 0;
-    UpdateInfo info;
-    QString error;
     const QString page = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (ParseInformationPage(page, info, error)) {
+    const auto parsed = ParseInformationPage(page);
+    if (parsed) {
+        const UpdateInfo &info = parsed.value();
         if (!info.download.isEmpty() && info.download.scheme() != QLatin1String("https"))
             std::abort();
         if (!CompareVersions(info.version, info.version))
             std::abort();
-    } else if (error.isEmpty()) {
+    } else if (parsed.error().isEmpty()) {
         std::abort();
     }
     return 0;

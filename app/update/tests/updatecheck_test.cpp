@@ -9,15 +9,14 @@ namespace {
 
 TEST(UpdateCheck, TheInformationPageGivesPlainBoundedValuesAndOnlyASecureDownload)
 {
-    UpdateInfo info;
-    QString error;
-    ASSERT_TRUE(ParseInformationPage(
+    auto parsed = ParseInformationPage(
         "<html><MXPRODUCT>Marrowquill</MXPRODUCT><mxVersion> 1.2.0.7 </mxVersion>"
         "<mxAuthor>The\tmakers</mxAuthor><mxEmail>a@b.org</mxEmail>"
         "<mxDownload>https://example.org/get</mxDownload>"
         "<mxClientSideName>../../.profile</mxClientSideName>"
-        "<mxRunParameters>; rm -rf ~</mxRunParameters></html>",
-        info, error));
+        "<mxRunParameters>; rm -rf ~</mxRunParameters></html>");
+    ASSERT_TRUE(parsed);
+    UpdateInfo info = parsed.value();
     EXPECT_EQ(info.product, "Marrowquill");
     EXPECT_EQ(info.version, "1.2.0.7");
     EXPECT_EQ(info.author, "The makers");
@@ -26,12 +25,12 @@ TEST(UpdateCheck, TheInformationPageGivesPlainBoundedValuesAndOnlyASecureDownloa
 
     for (const char *download : {"http://example.org/get", "file:///bin/sh", "javascript:alert(1)",
                                  "https:///nohost", ""}) {
-        ASSERT_TRUE(ParseInformationPage(
+        parsed = ParseInformationPage(
             QStringLiteral("<mxProduct>P</mxProduct><mxVersion>2</mxVersion><mxDownload>%1"
                            "</mxDownload>")
-                .arg(QString::fromLatin1(download)),
-            info, error));
-        EXPECT_TRUE(info.download.isEmpty()) << download;
+                .arg(QString::fromLatin1(download)));
+        ASSERT_TRUE(parsed);
+        EXPECT_TRUE(parsed->download.isEmpty()) << download;
     }
     const struct
     {
@@ -47,12 +46,15 @@ TEST(UpdateCheck, TheInformationPageGivesPlainBoundedValuesAndOnlyASecureDownloa
         {"", "The update page names no product or no version."},
     };
     for (const auto &b : broken) {
-        EXPECT_FALSE(ParseInformationPage(QString::fromLatin1(b.page), info, error)) << b.page;
+        parsed = ParseInformationPage(QString::fromLatin1(b.page));
+        EXPECT_FALSE(parsed) << b.page;
+        const QString error = parsed.error();
         EXPECT_EQ(error, QString::fromLatin1(b.error));
     }
-    ASSERT_TRUE(ParseInformationPage(
-        "<mxProduct>" + QString(1000, u'x') + "</mxProduct><mxVersion>1</mxVersion>", info, error));
-    EXPECT_EQ(info.product.size(), 200);
+    parsed = ParseInformationPage("<mxProduct>" + QString(1000, u'x') +
+                                  "</mxProduct><mxVersion>1</mxVersion>");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->product.size(), 200);
 }
 
 TEST(UpdateCheck, VersionsCompareAsNumbers)

@@ -126,12 +126,12 @@ CheckResult TFormUpdateWindow::CheckNow()
         downloadError(reply.errorText);
         return CheckResult::Failed;
     }
-    UpdateInfo info;
-    QString error;
-    if (!ParseInformationPage(reply.text, info, error)) {
-        downloadError(error);
+    const Core::Result<UpdateInfo> parsed = ParseInformationPage(reply.text);
+    if (!parsed) {
+        downloadError(parsed.error());
         return CheckResult::Failed;
     }
+    const UpdateInfo &info = parsed.value();
     QString own;
     Core::GetProgramVersionText(own);
     lbl_ProductName->setText(info.product);

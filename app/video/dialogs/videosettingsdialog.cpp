@@ -136,14 +136,14 @@ QWidget *VideoSettingsDialog::buildCachePage()
     connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
         m_volumeLabel->setNum(v);
         if (!m_loading)
-            m_handler.SetVolume(v);
+            m_handler.Live().SetVolume(v);
     });
     m_balance = slider("VideoBalanceTrackBar", -100, 100, 10);
     m_balanceLabel = valueLabel("VidBalLabel");
     connect(m_balance, &QSlider::valueChanged, this, [this](int v) {
         m_balanceLabel->setNum(v);
         if (!m_loading)
-            m_handler.SetBalance(v);
+            m_handler.Live().SetBalance(v);
     });
     m_defaultStart = named(new Core::Widgets::TTCEdit, "DefaultStartTime");
     m_defaultStart->SetMaxHours(23);
@@ -180,14 +180,14 @@ QWidget *VideoSettingsDialog::buildScenePage()
     connect(m_cut, &QSlider::valueChanged, this, [this](int v) {
         m_cutLabel->setNum(v);
         if (!m_loading)
-            m_handler.SetCutThreshold(255 - v);
+            m_handler.Live().SetCutThreshold(255 - v);
     });
     m_fade = slider("FadeTrackBar", 0, 255, 5);
     m_fadeLabel = valueLabel("FadeLabel");
     connect(m_fade, &QSlider::valueChanged, this, [this](int v) {
         m_fadeLabel->setNum(v);
         if (!m_loading)
-            m_handler.SetFadeThreshold(v);
+            m_handler.Live().SetFadeThreshold(v);
     });
     m_autodetect = named(new QCheckBox(QStringLiteral("Autodetect")), "SceneChangeAutodetect");
     connect(m_autodetect, &QCheckBox::clicked, this, [this] { SceneChangeAutodetectClick(); });
@@ -195,7 +195,7 @@ QWidget *VideoSettingsDialog::buildScenePage()
     m_framesToSyncLabel = valueLabel("FramesToSyncLabel");
     connect(m_framesToSync, &QSlider::valueChanged, this, [this](int v) {
         m_framesToSyncLabel->setNum(v);
-        m_handler.SetCueFramesToCorrect(v);
+        m_handler.Live().SetCueFramesToCorrect(v);
     });
     m_cueShift = named(new QSpinBox, "CueShiftSpinEdit");
     m_cueShift->setRange(-10, 10);
@@ -240,7 +240,7 @@ QWidget *VideoSettingsDialog::buildVideoInputPage()
     m_videoCompression = named(new QComboBox, "VideoCompressionCombo");
     connect(m_videoCompression, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (!m_loading)
-            m_handler.SetVideoCompressor(t);
+            m_handler.Live().SetVideoCompressor(t);
     });
     // The encoders' options are set by the recorder itself.
     auto *configureCompression =
@@ -256,7 +256,7 @@ QWidget *VideoSettingsDialog::buildVideoInputPage()
     m_broadcast->addItems(BroadcastStandards);
     connect(m_broadcast, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (!m_loading)
-            m_handler.ApplyBroadcastStandard(t);
+            m_handler.Live().ApplyBroadcastStandard(t);
     });
     auto *configureVideo =
         named(new QPushButton(QStringLiteral("Configure video device")), "ConfigureVideo");
@@ -282,7 +282,7 @@ QWidget *VideoSettingsDialog::buildVideoInputPage()
     connect(m_quality, &QSlider::valueChanged, this, [this](int v) {
         m_qualityLabel->setNum(v);
         if (!m_loading)
-            m_handler.SetQuality(v);
+            m_handler.Live().SetQuality(v);
     });
     propertiesForm->addRow(QStringLiteral("Video recording quality"),
                            row({m_quality, m_qualityLabel}));
@@ -308,7 +308,7 @@ QWidget *VideoSettingsDialog::buildAudioInputPage()
     // A new format re-applies the compressor, as the compressor list itself does.
     const auto applyCompressor = [this] {
         if (!m_loading)
-            m_handler.SetAudioCompressor(m_audioCompression->currentText());
+            m_handler.Live().SetAudioCompressor(m_audioCompression->currentText());
     };
     connect(m_audioCompression, &QComboBox::currentTextChanged, this, applyCompressor);
     connect(m_audioFormat, &QComboBox::currentIndexChanged, this, applyCompressor);
@@ -369,7 +369,7 @@ void VideoSettingsDialog::FormShow()
         m_picture[i]->setRange(range.minimum, range.maximum);
         m_picture[i]->setTickInterval((range.maximum - range.minimum) / 10);
         m_picture[i]->setValue(value);
-        m_handler.SetPictureValue(Pictures[i], value);
+        m_handler.Live().SetPictureValue(Pictures[i], value);
     }
     m_procAmpReady = controls != nullptr;
 
@@ -394,7 +394,7 @@ void VideoSettingsDialog::FormShow()
     m_cutLabel->setNum(m_cut->value());
     m_fade->setValue(m_store.ReadInt(QStringLiteral("FadeThreshold")));
     m_fadeLabel->setNum(m_fade->value());
-    m_framesToSync->setValue(m_handler.CueFramesToCorrect());
+    m_framesToSync->setValue(m_handler.Live().CueFramesToCorrect());
     m_framesToSyncLabel->setNum(m_framesToSync->value());
     m_cueShift->setValue(m_store.UpdateInteger(QStringLiteral("CueShift"), s.cueShift));
     m_autodetect->setChecked(
@@ -425,13 +425,13 @@ void VideoSettingsDialog::OkClick()
                           Button::Ok);
         return;
     }
-    m_handler.SetSpeedTable(ParseSpeedTable(speed));
+    m_handler.Live().SetSpeedTable(ParseSpeedTable(speed));
     QString folder = m_captureDirectory->text();
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     m_captureDirectory->setText(folder);
 
-    VideoSettings &s = m_handler.editableSettings();
+    VideoSettings &s = m_handler.Live().editableSettings();
     s.lastStopPos = m_handler.LastStopFrame();
     s.captureDirectory = folder;
     s.videoResizing = m_resizing->currentText();
@@ -485,7 +485,7 @@ void VideoSettingsDialog::EnableSceneDetectionClick()
 {
     const bool on = m_sceneDetection->isChecked();
     if (on != m_handler.EnableSceneDetection()) {
-        m_handler.SetSceneDetection(on);
+        m_handler.Live().SetSceneDetection(on);
         if (on)
             m_prompts.message(
                 Kind::Information,
@@ -508,7 +508,7 @@ void VideoSettingsDialog::pictureChanged(PictureControl control, int position)
     const int i = int(control);
     if (m_loading || !m_picture[i]->isEnabled())
         return;
-    m_handler.SetPictureValue(control, position);
+    m_handler.Live().SetPictureValue(control, position);
 }
 
 void VideoSettingsDialog::VideoPropDefaultClick()

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     codec.encode(codec.decode(bytes.left(256), true), lost, true);
 
     const ScantitlingLanguageTable languages = ScantitlingLanguageTable::parse(text);
-    QString error;
-    languages.row(QStringLiteral("0809 "), &error);
+    Mq::Formats::FormatOperation op;
+    languages.row(QStringLiteral("0809 "), op);
     for (int code = 0; code < 256; code += 17)
         languages.languageIdForCode(uint8_t(code));
     return 0;

@@ -32,7 +32,8 @@ TEST(StreamZip, EveryEntryReadsBackInOrderAlsoPastTheSixteenBitCount)
             [&](const char *data, qsizetype size) { return file.write(data, size) == size; });
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(zip.add(QStringLiteral("e%1").arg(i), entryData(i)));
-        ASSERT_TRUE(zip.finish()) << zip.error().toStdString();
+        const auto finished = zip.finish();
+        ASSERT_TRUE(finished) << finished.error().toStdString();
         file.close();
 
         int code = 0;
@@ -62,8 +63,9 @@ TEST(StreamZip, AFailingSinkStopsTheArchive)
     int writes = 0;
     StreamZip zip([&](const char *, qsizetype) { return ++writes < 3; });
     EXPECT_TRUE(zip.add(QStringLiteral("one"), "1"));
-    EXPECT_FALSE(zip.add(QStringLiteral("two"), "2"));
-    EXPECT_FALSE(zip.error().isEmpty());
+    const auto stopped = zip.add(QStringLiteral("two"), "2");
+    EXPECT_FALSE(stopped);
+    EXPECT_FALSE(stopped.error().isEmpty());
     EXPECT_FALSE(zip.add(QStringLiteral("three"), "3"));
     EXPECT_FALSE(zip.finish());
     EXPECT_EQ(writes, 3);

@@ -97,7 +97,7 @@ void BM_PluginCsvExport10k(benchmark::State &state)
     Formats::Plugins::PluginHost host;
     Formats::Registry::TFileFactory registry;
     host.SetFileFactory(&registry);
-    host.LoadPlugins(dir.path());
+    static_cast<void>(host.LoadPlugins(dir.path()));
     const auto doc = bigDocument();
     const QString out = dir.filePath(QStringLiteral("out.csv"));
     for (auto _ : state) {

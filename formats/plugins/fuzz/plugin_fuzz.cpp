@@ -15,6 +15,31 @@
 
 using namespace Mq;
 
+namespace {
+
+// Every entry into one list.
+class Entries final : public Formats::Plugins::PluginRegistrations
+{
+public:
+    explicit Entries(std::vector<std::unique_ptr<Formats::Registry::TExportFile>> &entries)
+        : m_entries(entries)
+    {}
+    void AddExport(std::unique_ptr<Formats::Registry::TExportFile> e) override
+    {
+        m_entries.push_back(std::move(e));
+    }
+    void AddImport(std::unique_ptr<Formats::Registry::TExportFile> e) override
+    {
+        m_entries.push_back(std::move(e));
+    }
+    void FileStatus(int) override {}
+
+private:
+    std::vector<std::unique_ptr<Formats::Registry::TExportFile>> &m_entries;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
@@ -35,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     host.SetStepLimit(100'000);
     host.SetPreferences(
         nullptr, [] { return &document; }, nullptr);
-    host.Factory().DoAddExport = [&entries](auto e) { entries.push_back(std::move(e)); };
-    host.Factory().DoAddImport = host.Factory().DoAddExport;
-    host.LoadPlugin(path);
+    Entries registered(entries);
+    host.Factory().SetRegistrations(&registered);
+    static_cast<void>(host.LoadPlugin(path));
     for (const auto &e : entries) {
         Core::TMemManager target;
         target.AddEmpty();
@@ -48,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // Failures reach the registry as exceptions with their reasons.
         }
     }
+    host.Factory().SetRegistrations(nullptr);
     return 0;
 }

@@ -195,9 +195,9 @@ TEST_F(ObjectModel, ViewsReplacedByTheHostGiveErrorsNotDanglingDocuments)
         Mq::Core::TMemManager passing;
         ASSERT_TRUE(f.host->CallPluginFunction({QString()}, passing, QStringLiteral("Keep")));
     }
-    EXPECT_FALSE(f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Use")));
-    EXPECT_TRUE(
-        f.host->LastError().startsWith(QStringLiteral("The subtitle list is no longer valid")));
+    const auto used = f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Use"));
+    EXPECT_FALSE(used);
+    EXPECT_TRUE(used.error().startsWith(QStringLiteral("The subtitle list is no longer valid")));
 }
 
 TEST_F(ObjectModel, NewListsAreSharedAndClonesReplaced)
@@ -258,9 +258,9 @@ TEST_F(ObjectModel, TrackBarPositionReachesTheProgressCallbackWhenSet)
     EXPECT_EQ(run("begin PluginFactory.TrackBarPosition := 40;\n"
                   "Print(IntToStr(PluginFactory.TrackBarPosition)); end."),
               QStringLiteral("40"));
-    QList<int> seen;
-    f.host->Factory().FileStatusCallBackProc = [&seen](int v) { seen.append(v); };
+    f.collected.statuses.clear();
     EXPECT_EQ(run("begin PluginFactory.TrackBarPosition := 70; end."), QString());
+    const QList<int> &seen = f.collected.statuses;
     EXPECT_EQ(seen, QList<int>{70});
 }
 
@@ -274,8 +274,8 @@ TEST_F(ObjectModel, APluginsDocumentOperationIsUndoneInOneStep)
         << f.host->Log().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(f.exports.size(), 1u);
     const int undoSteps = f.document.UndoCount();
-    ASSERT_TRUE(f.host->RunDocumentOperation(*f.exports[0], f.document))
-        << f.host->LastError().toStdString();
+    const auto ran = f.host->RunDocumentOperation(*f.exports[0], f.document);
+    ASSERT_TRUE(ran) << ran.error().toStdString();
     EXPECT_EQ(f.document.Count(), 3);
     EXPECT_EQ(f.document.Get(1).Lines[11], QStringLiteral("too many blanks"));
     EXPECT_EQ(f.document.Get(2).Lines[10], QStringLiteral("top"));

@@ -24,23 +24,43 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace Mq::Formats::Plugins::Testing {
 
+// The registered entries, the progress and the messages of the host, collected.
+struct Collected final : PluginRegistrations, FormatPrompter
+{
+    std::vector<std::unique_ptr<Registry::TExportFile>> exports, imports;
+    QList<int> statuses;
+    QStringList messages;
+
+    void AddExport(std::unique_ptr<Registry::TExportFile> entry) override
+    {
+        exports.push_back(std::move(entry));
+    }
+    void AddImport(std::unique_ptr<Registry::TExportFile> entry) override
+    {
+        imports.push_back(std::move(entry));
+    }
+    void FileStatus(int value) override { statuses.append(value); }
+    bool askYesNo(const QString &, bool defaultAnswer) override { return defaultAnswer; }
+    void inform(const QString &message) override { messages.append(message); }
+};
+
 struct PluginFixture
 {
     QTemporaryDir dir;
     std::unique_ptr<Platform::Registry::Hive> hive = Platform::Registry::Hive::inMemory();
     Core::TRegistryManager store{*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false};
     Core::TMemManager document;
-    std::unique_ptr<PluginHost> host = std::make_unique<PluginHost>();
-    std::vector<std::unique_ptr<Registry::TExportFile>> exports, imports;
-    QStringList messages;
+    Collected collected;
+    std::unique_ptr<PluginHost> host = std::make_unique<PluginHost>(&collected);
+    std::vector<std::unique_ptr<Registry::TExportFile>> &exports = collected.exports;
+    std::vector<std::unique_ptr<Registry::TExportFile>> &imports = collected.imports;
+    QStringList &messages = collected.messages;
 
     PluginFixture()
     {
         host->SetPreferences(
             nullptr, [this] { return &document; }, &store);
-        host->Factory().DoAddExport = [this](auto entry) { exports.push_back(std::move(entry)); };
-        host->Factory().DoAddImport = [this](auto entry) { imports.push_back(std::move(entry)); };
-        host->ShowMessage = [this](const QString &m) { messages.append(m); };
+        host->Factory().SetRegistrations(&collected);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         host->Engine().addFunction(
             QStringLiteral("procedure Print(const S: WideString)"),

@@ -91,7 +91,7 @@ TEST(PluginHost, OutcomeOfInitPluginDecides)
         SCOPED_TRACE(c.name);
         PluginFixture f;
         f.write(QStringLiteral("p.rops"), c.source);
-        EXPECT_EQ(f.host->LoadPlugins(f.folder()), c.loaded);
+        EXPECT_EQ(f.host->LoadPlugins(f.folder()).ok(), c.loaded);
         const QStringList log = f.host->Log();
         ASSERT_GE(log.size(), 3);
         EXPECT_TRUE(log.contains(QStringLiteral("Compiled succesfully")));
@@ -142,11 +142,12 @@ TEST(PluginHost, FilesAndFoldersOthersCanWriteAreRefused)
     const QString open = f.write(QStringLiteral("open.rops"), PluginFixture::exporter("open"));
     QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther |
                                     QFile::ReadOther);
-    EXPECT_FALSE(f.host->LoadPlugins(f.folder()));
+    const auto refused = f.host->LoadPlugins(f.folder());
+    EXPECT_FALSE(refused);
     EXPECT_TRUE(f.exports.empty());
     ASSERT_EQ(f.host->Log().size(), 2);
     EXPECT_TRUE(f.host->Log()[1].startsWith(QStringLiteral("Refused: \"") + open));
-    EXPECT_TRUE(f.host->LastError().contains(QStringLiteral("other users")));
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("other users")));
 
     QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner);
     QFile::setPermissions(f.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -174,9 +175,10 @@ TEST(PluginHost, EndlessLoopsAreStoppedByTheStepLimit)
     EXPECT_TRUE(f.host->Log().contains(
         QStringLiteral("ExecErrorParam: Script stopped: step limit reached")));
     // A function that never returns is stopped the same way.
-    EXPECT_FALSE(
-        f.host->CallPluginFunction({QStringLiteral("x")}, f.document, QStringLiteral("Spin")));
-    EXPECT_TRUE(f.host->LastError().startsWith(QStringLiteral("Script stopped")));
+    const auto spun =
+        f.host->CallPluginFunction({QStringLiteral("x")}, f.document, QStringLiteral("Spin"));
+    EXPECT_FALSE(spun);
+    EXPECT_TRUE(spun.error().startsWith(QStringLiteral("Script stopped")));
 }
 
 TEST(PluginHost, CallsByNameSwapTheDocumentAndAlwaysRestoreIt)
@@ -196,12 +198,14 @@ TEST(PluginHost, CallsByNameSwapTheDocumentAndAlwaysRestoreIt)
     EXPECT_TRUE(f.host->CallPluginFunction({QStringLiteral("3")}, other, QStringLiteral("count")));
     EXPECT_TRUE(
         f.host->CallPluginFunction({QStringLiteral("1")}, f.document, QStringLiteral("Count")));
-    EXPECT_FALSE(f.host->CallPluginFunction({QStringLiteral("x")}, other, QStringLiteral("Fail")));
-    EXPECT_EQ(f.host->LastError(), QStringLiteral("gone (row 5, column 41)"));
+    auto called = f.host->CallPluginFunction({QStringLiteral("x")}, other, QStringLiteral("Fail"));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(called.error(), QStringLiteral("gone (row 5, column 41)"));
     EXPECT_EQ(other.Count(), 0);
     EXPECT_EQ(&f.host->Factory().SubtitleList()->document(), &f.document);
-    EXPECT_FALSE(f.host->CallPluginFunction({}, other, QStringLiteral("NoSuchFunction")));
-    EXPECT_TRUE(f.host->LastError().contains(QStringLiteral("NoSuchFunction")));
+    called = f.host->CallPluginFunction({}, other, QStringLiteral("NoSuchFunction"));
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(called.error().contains(QStringLiteral("NoSuchFunction")));
 }
 
 TEST(PluginHost, AFailedRunUnloadsSoTheNextCallFailsCleanly)
@@ -238,12 +242,13 @@ TEST(PluginHost, APluginCannotMakeAnotherCurrentWhileItRuns)
     PluginHost &host = *f.host;
     ASSERT_TRUE(host.Engine().addFunction(
         QStringLiteral("procedure Reenter"), [&host](Mq::Platform::Script::CallContext &) {
-            host.RunPluginByteCode(nullptr, host.Engine().program());
+            static_cast<void>(host.RunPluginByteCode(nullptr, host.Engine().program()));
         }));
     ASSERT_TRUE(f.host->LoadPlugins(f.folder()));
-    EXPECT_FALSE(f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Go")));
-    EXPECT_TRUE(f.host->LastError().startsWith(
-        QStringLiteral("A plug-in cannot make another plug-in current")));
+    const auto went = f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Go"));
+    EXPECT_FALSE(went);
+    EXPECT_TRUE(
+        went.error().startsWith(QStringLiteral("A plug-in cannot make another plug-in current")));
 }
 
 TEST(PluginHost, ScriptCallbacksOfAnEntryRunInTheirOwnPlugin)

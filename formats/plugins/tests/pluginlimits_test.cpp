@@ -77,14 +77,14 @@ TEST(PluginLimits, EachLimitLetsARunInsideItFinishAndStopsOneBeyondIt)
         f.host->SetLimits(only(c.set));
         f.write(QStringLiteral("p.rops"), twoFunctions(c.under, c.over));
         ASSERT_TRUE(f.host->LoadPlugins(f.folder())) << f.host->Log().join('\n').toStdString();
-        EXPECT_TRUE(f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Under")))
-            << f.host->LastError().toStdString();
-        EXPECT_FALSE(f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Over")));
-        EXPECT_TRUE(f.host->LastError().startsWith(QLatin1String(c.error)))
-            << f.host->LastError().toStdString();
+        auto ran = f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Under"));
+        EXPECT_TRUE(ran) << ran.error().toStdString();
+        ran = f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Over"));
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(ran.error().startsWith(QLatin1String(c.error))) << ran.error().toStdString();
         // The next run starts with a full budget.
-        EXPECT_TRUE(f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Under")))
-            << f.host->LastError().toStdString();
+        ran = f.host->CallPluginFunction({QString()}, f.document, QStringLiteral("Under"));
+        EXPECT_TRUE(ran) << ran.error().toStdString();
     }
 }
 
@@ -300,8 +300,8 @@ TEST(PluginLimits, AToolsRunIsOneUndoStepOrNothingWhenItIsStopped)
         SCOPED_TRACE(c.function);
         entry.ProcessFileFunction = QString::fromLatin1(c.function);
         const int steps = doc.UndoCount();
-        ASSERT_TRUE(f.host->RunDocumentOperation(entry, f.document))
-            << f.host->LastError().toStdString();
+        const auto ran = f.host->RunDocumentOperation(entry, f.document);
+        ASSERT_TRUE(ran) << ran.error().toStdString();
         EXPECT_EQ(doc.Count(), c.count);
         const bool changed = c.count != before->Count() || QByteArray(c.function) == "ChangeOne";
         EXPECT_EQ(doc.UndoCount(), steps + (changed ? 1 : 0));
@@ -315,8 +315,9 @@ TEST(PluginLimits, AToolsRunIsOneUndoStepOrNothingWhenItIsStopped)
     f.host->SetLimits(only([](PluginLimits &l) { l.toolMs = 200; }));
     entry.ProcessFileFunction = QStringLiteral("Hang");
     const int steps = doc.UndoCount();
-    EXPECT_FALSE(f.host->RunDocumentOperation(entry, f.document));
-    EXPECT_TRUE(f.host->LastError().startsWith(QStringLiteral("Script stopped: time limit")));
+    const auto stopped = f.host->RunDocumentOperation(entry, f.document);
+    EXPECT_FALSE(stopped);
+    EXPECT_TRUE(stopped.error().startsWith(QStringLiteral("Script stopped: time limit")));
     EXPECT_EQ(doc.UndoCount(), steps);
     ASSERT_EQ(doc.Count(), before->Count());
 }

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     Mq::Media::Pipeline pipeline(16u << 20);
-    QString error;
-    if (pipeline.open(path, 400000, &error)) {
+    if (pipeline.open(path, 400000)) {
         pipeline.start();
         const int64_t count = pipeline.frameCount();
         pipeline.seekToFrame(count / 2, 2000);

@@ -32,8 +32,8 @@ TEST_P(Stretch, BackgroundFramesAreNumberedAsTheSequentialDecodeNumbersThem)
     const Fixture::Reference &ref = Fixture::reference(clip);
     ASSERT_FALSE(ref.md5.isEmpty());
     FrameReader reader;
-    QString error;
-    ASSERT_TRUE(reader.open(path, 400000, &error)) << error.toStdString();
+    const auto opened = reader.open(path, 400000);
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     auto index = std::make_shared<KeyFrameIndex>();
     std::atomic<bool> cancel{false};
     ASSERT_TRUE(index->build(path, cancel));
@@ -77,12 +77,11 @@ struct PausedRig
 {
     Fixture::ReadingSink sink;
     Pipeline pipeline;
-    explicit PausedRig(const char *clip)
+    explicit PausedRig(const char *clip, size_t cacheBytes = 256u << 20) : pipeline(cacheBytes)
     {
         Fixture::ensureApplication();
-        QString error;
-        if (!pipeline.open(Fixture::clipPath(clip), 400000, &error))
-            ADD_FAILURE() << error.toStdString();
+        if (auto opened = pipeline.open(Fixture::clipPath(clip), 400000); !opened)
+            ADD_FAILURE() << opened.error().toStdString();
         pipeline.setFrameSink(&sink);
         pipeline.start();
     }
@@ -116,6 +115,40 @@ TEST(PausedPipeline, StepsBackAcrossKeyFramesWithFramesTheBackgroundDecoded)
             break;
     }
     EXPECT_EQ(rig.pipeline.decodedOnDemand(), before);
+}
+
+TEST(PausedPipeline, SteppingBackTowardAKeyFrameDecodesTheEndOfTheGroupBeforeItEarly)
+{
+    // A cache of some 60 padded pictures, well short of the 250-frame groups: stepping back from
+    // 299 toward the key frame at 250, the end of the group before (a whole group's decode, which
+    // a step must not wait for) is decoded twenty frames before the steps reach the key frame,
+    // while the frames from the key frame to the cursor stay cached.
+    PausedRig rig("longgop.mp4", 80 * 320 * 240 * 3 / 2);
+    ASSERT_TRUE(rig.on(299));
+    for (int n = 298; n >= 270; --n) {
+        rig.waitIdle();
+        ASSERT_TRUE(rig.on(n));
+    }
+    rig.waitIdle();
+    const int64_t before = rig.pipeline.decodedOnDemand();
+    for (int n : {240, 249, 250})
+        EXPECT_TRUE(rig.on(n));
+    EXPECT_EQ(rig.pipeline.decodedOnDemand(), before);
+}
+
+TEST(PausedPipeline, AStepAfterASeekThatOutlastedItsWaitCountsFromThatSeeksTarget)
+{
+    // A caller's wait can run out on a busy machine while the seek goes on. The position must
+    // be where the transport was sent, or each later step lands a frame short of where it should.
+    PausedRig rig("longgop.mp4");
+    ASSERT_TRUE(rig.on(20));
+    EXPECT_FALSE(rig.pipeline.seekToFrame(290, 0)); // in the next group: no time to decode
+    EXPECT_EQ(rig.pipeline.position(), 290);
+    for (int n = 289; n >= 287; --n) {
+        ASSERT_TRUE(rig.pipeline.seekToFrame(rig.pipeline.position() - 1, WaitMs, true));
+        EXPECT_EQ(rig.pipeline.position(), n);
+        EXPECT_EQ(rig.sink.shown(), n);
+    }
 }
 
 TEST(PausedPipeline, SeeksForwardInsideAGroupDecodeOnFromWhereTheDecoderIs)

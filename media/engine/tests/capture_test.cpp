@@ -18,6 +18,8 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 }
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@ extern "C" {
 #include <linux/videodev2.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 
@@ -135,10 +138,13 @@ TEST(CaptureTables, TheNearestOfferedSizeIsTaken)
 }
 
 // The recorder cuts the sound into the encoder's blocks as it comes; at Stop the last, shorter
-// block goes into the clip too, so it holds every sample captured, the last ones last.
+// block goes into the clip too, so it holds every sample captured, the last ones last. The sound
+// lasts as long as the three pictures (5292 samples): silence fills up a shorter take, and what
+// the device gave after the last picture is left out.
 TEST(Recorder, KeepsEverySampleUpToTheLastPartialBlock)
 {
-    for (const int total : {4410, 4096, 300}) {
+    constexpr int PictureSamples = 3 * 44100 / 25;
+    for (const int total : {4410, 4096, 300, 6000}) {
         SCOPED_TRACE(total);
         QTemporaryDir dir;
         RecorderSettings settings;
@@ -192,11 +198,123 @@ TEST(Recorder, KeepsEverySampleUpToTheLastPartialBlock)
         }
         av_packet_free(&packet);
         avformat_close_input(&in);
-        ASSERT_EQ(pcm.size(), qsizetype(total) * 4) << "samples in the clip";
+        ASSERT_EQ(pcm.size(), qsizetype(PictureSamples) * 4) << "samples in the clip";
         const auto *back = reinterpret_cast<const int16_t *>(pcm.constData());
-        EXPECT_EQ(back[0], 1);
-        EXPECT_EQ(back[2 * (total - 1)], total);
-        EXPECT_EQ(back[2 * (total - 1) + 1], total);
+        const int kept = std::min(total, PictureSamples);
+        int wrong = 0;
+        for (int k = 0; k < PictureSamples; ++k) {
+            const int16_t expected = k < kept ? int16_t(1 + k) : int16_t(0);
+            wrong += back[2 * k] != expected || back[2 * k + 1] != expected;
+        }
+        EXPECT_EQ(wrong, 0) << "samples not in their place";
+        EXPECT_EQ(back[2 * (kept - 1)], kept) << "the last sample kept";
+    }
+}
+
+// Every sound compressor the video configuration offers: a click captured half a second into
+// the recording plays half a second into the clip, as a player decodes it (the clip keeps no
+// note of the encoder's start padding), and the sound plays as long as the second of pictures.
+TEST(Recorder, SoundPlaysWhereItWasCapturedWithEveryCompressor)
+{
+    constexpr int Rate = 44100;
+    constexpr int Click = Rate / 2;
+    for (const char *codec : {"PCM", "wmav2", "libmp3lame", "aac"}) {
+        SCOPED_TRACE(codec);
+        QTemporaryDir dir;
+        RecorderSettings settings;
+        settings.file = dir.filePath(QStringLiteral("sound.avi"));
+        settings.audioCodec = QString::fromLatin1(codec);
+        QStringList messages;
+        const CaptureReporter report{[](const QString &) {},
+                                     [&](const QString &m) { messages << m; }};
+        Recorder recorder;
+        ASSERT_TRUE(recorder.open(settings, report)) << messages.join('\n').toStdString();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+        AvFramePtr picture = makeFrame();
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = 320;
+        picture->height = 240;
+        ASSERT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+        std::memset(picture->data[0], 16, size_t(picture->linesize[0]) * 240);
+        // A second of pictures and of sound, the sound in the device's blocks: silence but for
+        // a short burst at the click.
+        for (int i = 0; i < 25; ++i)
+            ASSERT_TRUE(recorder.writeVideo(picture.get(), i));
+        for (int done = 0; done < Rate; done += 1024) {
+            const int n = std::min(1024, Rate - done);
+            AvFramePtr sound = makeFrame();
+            sound->format = AV_SAMPLE_FMT_S16;
+            sound->sample_rate = Rate;
+            sound->nb_samples = n;
+            av_channel_layout_default(&sound->ch_layout, 2);
+            ASSERT_EQ(av_frame_get_buffer(sound.get(), 0), 0);
+            auto *samples = reinterpret_cast<int16_t *>(sound->data[0]);
+            for (int k = 0; k < n; ++k) {
+                const int at = done + k - Click;
+                const int16_t v = at >= 0 && at < 32 ? int16_t(at % 2 ? -20000 : 20000) : 0;
+                samples[2 * k] = samples[2 * k + 1] = v;
+            }
+            ASSERT_TRUE(recorder.writeAudio(sound.get()));
+        }
+        ASSERT_TRUE(recorder.close()) << recorder.writeError().toStdString();
+
+        AVFormatContext *in = nullptr;
+        ASSERT_EQ(avformat_open_input(&in, QFile::encodeName(settings.file).constData(), nullptr,
+                                      nullptr),
+                  0);
+        avformat_find_stream_info(in, nullptr);
+        const AVCodec *decoder = nullptr;
+        const int audio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        ASSERT_GE(audio, 0);
+        ASSERT_TRUE(decoder);
+        AvCodecContextPtr sound(avcodec_alloc_context3(decoder));
+        ASSERT_GE(avcodec_parameters_to_context(sound.get(), in->streams[audio]->codecpar), 0);
+        ASSERT_GE(avcodec_open2(sound.get(), decoder, nullptr), 0);
+        AvFramePtr decoded = makeFrame();
+        SwrContext *toFloat = nullptr;
+        int64_t played = 0, loudest = -1;
+        float peak = 0;
+        const auto take = [&](const AVPacket *packet) {
+            if (avcodec_send_packet(sound.get(), packet) < 0)
+                return;
+            while (avcodec_receive_frame(sound.get(), decoded.get()) >= 0) {
+                AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+                if (!toFloat &&
+                    (swr_alloc_set_opts2(&toFloat, &mono, AV_SAMPLE_FMT_FLT, Rate,
+                                         &decoded->ch_layout, AVSampleFormat(decoded->format),
+                                         decoded->sample_rate, 0, nullptr) < 0 ||
+                     swr_init(toFloat) < 0))
+                    return;
+                std::vector<float> out(size_t(decoded->nb_samples) + 64);
+                auto *target = reinterpret_cast<uint8_t *>(out.data());
+                const int got = swr_convert(toFloat, &target, int(out.size()),
+                                            const_cast<const uint8_t **>(decoded->extended_data),
+                                            decoded->nb_samples);
+                for (int k = 0; k < got; ++k)
+                    if (std::abs(out[size_t(k)]) > peak) {
+                        peak = std::abs(out[size_t(k)]);
+                        loudest = played + k;
+                    }
+                played += decoded->nb_samples;
+                av_frame_unref(decoded.get());
+            }
+        };
+        AVPacket *packet = av_packet_alloc();
+        while (av_read_frame(in, packet) >= 0) {
+            if (packet->stream_index == audio)
+                take(packet);
+            av_packet_unref(packet);
+        }
+        take(nullptr);
+        av_packet_free(&packet);
+        swr_free(&toFloat);
+        avformat_close_input(&in);
+
+        EXPECT_GT(peak, 0.1f) << "the click is heard";
+        // The lossy encoders smear the click over a few milliseconds.
+        EXPECT_NEAR(double(loudest - Click) / Rate, 0.0, 0.005) << "the click plays at 0.5 s";
+        EXPECT_NEAR(double(played) / Rate, 1.0, 0.04) << "sound and pictures play as long";
     }
 }
 
@@ -567,7 +685,7 @@ TEST(Capture, ASecondRecordingStartsAfreshInTheSameEngine)
 }
 
 // What a player sees of a recorded clip: its picture length by the file's header and by its
-// packets, and how long its sound runs.
+// packets, and how long its sound plays, decoded as a player decodes it.
 struct Timing
 {
     int64_t headerFrames = 0; // the picture stream's length in the file's header
@@ -584,10 +702,27 @@ Timing readTiming(const QString &file)
         return t;
     avformat_find_stream_info(in, nullptr);
     const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int audio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodec *soundCodec = nullptr;
+    const int audio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, &soundCodec, 0);
     if (video >= 0)
         t.headerFrames = in->streams[video]->nb_frames;
-    int64_t soundStart = AV_NOPTS_VALUE, soundEnd = 0;
+    AvCodecContextPtr sound;
+    if (audio >= 0 && soundCodec) {
+        sound.reset(avcodec_alloc_context3(soundCodec));
+        if (avcodec_parameters_to_context(sound.get(), in->streams[audio]->codecpar) < 0 ||
+            avcodec_open2(sound.get(), soundCodec, nullptr) < 0)
+            sound.reset();
+    }
+    int64_t samples = 0;
+    AvFramePtr decoded = makeFrame();
+    const auto decode = [&](const AVPacket *packet) {
+        if (!sound || avcodec_send_packet(sound.get(), packet) < 0)
+            return;
+        while (avcodec_receive_frame(sound.get(), decoded.get()) >= 0) {
+            samples += decoded->nb_samples;
+            av_frame_unref(decoded.get());
+        }
+    };
     AVPacket *packet = av_packet_alloc();
     while (av_read_frame(in, packet) >= 0) {
         if (packet->stream_index == video && packet->size > 0) {
@@ -596,15 +731,14 @@ Timing readTiming(const QString &file)
                 t.lastPicture = std::max(t.lastPicture, packet->pts);
             if (packet->pts == AV_NOPTS_VALUE)
                 t.lastPicture = AV_NOPTS_VALUE; // the stream gives no places to compare
-        } else if (packet->stream_index == audio && packet->pts != AV_NOPTS_VALUE) {
-            if (soundStart == AV_NOPTS_VALUE)
-                soundStart = packet->pts;
-            soundEnd = std::max(soundEnd, packet->pts + packet->duration);
+        } else if (packet->stream_index == audio) {
+            decode(packet);
         }
         av_packet_unref(packet);
     }
-    if (audio >= 0 && soundStart != AV_NOPTS_VALUE)
-        t.soundSeconds = double(soundEnd - soundStart) * av_q2d(in->streams[audio]->time_base);
+    decode(nullptr);
+    if (sound && sound->sample_rate > 0)
+        t.soundSeconds = double(samples) / sound->sample_rate;
     av_packet_free(&packet);
     avformat_close_input(&in);
     return t;
@@ -645,9 +779,9 @@ TEST(Capture, EveryOfferedCompressorPairKeepsPicturesTimeCodesAndSoundTogether)
             EXPECT_EQ(rig.engine.GetFrameCount(), side.Count());
             if (dropped == 0)
                 EXPECT_EQ(t.pictures, t.headerFrames) << "no empty frames in a clean recording";
-            // The sound device delivers in blocks of its own, started and stopped with the
-            // pictures but not to the sample: a few frames either way.
-            EXPECT_NEAR(t.soundSeconds, double(t.headerFrames) * 0.04, 0.16)
+            // Sound and pictures play as long, to the nearest block of the sound encoder
+            // (under a frame).
+            EXPECT_NEAR(t.soundSeconds, double(t.headerFrames) * 0.04, 0.04)
                 << "sound and pictures last as long";
         }
     }

@@ -64,7 +64,7 @@ TEST(KeyFrameIndex, ASeekToAnEntryReadsItsKeyFrameFirstWithItsStamp)
         std::atomic<bool> cancel{false};
         ASSERT_TRUE(index.build(path, cancel)) << clip;
         Demuxer demuxer;
-        ASSERT_TRUE(demuxer.open(path, 400000, nullptr)) << clip;
+        ASSERT_TRUE(demuxer.open(path, 400000)) << clip;
         AvPacketPtr packet = makePacket();
         int wrong = 0;
         for (const KeyFrameIndex::Entry &e : index.entries()) {
@@ -142,8 +142,8 @@ TEST_P(OpenClip, LearnsDurationCountSizeCodeAndSound)
     const QString path = Fixture::clipPath(c.clip);
     ASSERT_FALSE(path.isEmpty());
     Pipeline pipeline;
-    QString error;
-    ASSERT_TRUE(pipeline.open(path, 400000, &error)) << error.toStdString();
+    const auto opened = pipeline.open(path, 400000);
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     const ClipInfo &info = pipeline.info();
     EXPECT_EQ(info.frameDuration, c.frameDuration);
     EXPECT_EQ(info.frameCount, c.frameCount);
@@ -186,9 +186,9 @@ TEST(OpenClip, RefusesWhatIsNotAPlayableClip)
     };
     for (const QString &path : cases) {
         Pipeline pipeline;
-        QString error;
-        EXPECT_FALSE(pipeline.open(path, 400000, &error)) << path.toStdString();
-        EXPECT_FALSE(error.isEmpty());
+        const auto opened = pipeline.open(path, 400000);
+        EXPECT_FALSE(opened) << path.toStdString();
+        EXPECT_FALSE(opened.error().isEmpty());
     }
 }
 
@@ -204,8 +204,7 @@ TEST(OpenClip, ARenamedPlaylistOpensNothingElse)
         "/x.ts\n#EXT-X-ENDLIST\n";
     const QString evil = Fixture::writeFile("evil.mp4", playlist);
     Pipeline pipeline;
-    QString error;
-    EXPECT_FALSE(pipeline.open(evil, 400000, &error));
+    EXPECT_FALSE(pipeline.open(evil, 400000));
     EXPECT_FALSE(server.waitForNewConnection(200));
 }
 

@@ -171,8 +171,8 @@ TEST_P(ReaderSeek, EachSeekDecodesTheFrameFfmpegDecodes)
     const Fixture::Reference &ref = Fixture::reference(clip);
     ASSERT_FALSE(ref.md5.isEmpty());
     FrameReader reader;
-    QString error;
-    ASSERT_TRUE(reader.open(path, 400000, &error)) << error.toStdString();
+    const auto opened = reader.open(path, 400000);
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     std::shared_ptr<KeyFrameIndex> index;
     if (reader.demuxer().needsKeyFrameIndex()) {
         index = std::make_shared<KeyFrameIndex>();

@@ -5,6 +5,7 @@
 
 #include <media/engine/iv4l2io.h>
 
+#include <cerrno>
 #include <map>
 
 namespace Mq::Media::Fixture {
@@ -26,14 +27,29 @@ public:
     uint64_t chosenStandard = 0;
 
     std::vector<V4l2Input> inputs() override { return videoInputs; }
-    bool setInput(int index) override { return !failInput && (chosenInput = index, true); }
+    Core::Result<void> setInput(int index) override
+    {
+        if (failInput)
+            return busy();
+        chosenInput = index;
+        return Core::Success();
+    }
     std::vector<V4l2AudioInput> audioInputs() override { return soundInputs; }
-    bool setAudioInput(int index) override { return !failAudio && (chosenAudio = index, true); }
+    Core::Result<void> setAudioInput(int index) override
+    {
+        if (failAudio)
+            return busy();
+        chosenAudio = index;
+        return Core::Success();
+    }
     bool hasTuner() override { return tuner; }
     uint64_t supportedStandards() override { return standards; }
-    bool setStandard(uint64_t standard) override
+    Core::Result<void> setStandard(uint64_t standard) override
     {
-        return !failStandard && (chosenStandard = standard, true);
+        if (failStandard)
+            return busy();
+        chosenStandard = standard;
+        return Core::Success();
     }
     std::optional<ControlRange> queryControl(PictureControl control) override
     {
@@ -45,12 +61,12 @@ public:
         auto it = values.find(control);
         return it == values.end() ? std::nullopt : std::optional(it->second);
     }
-    bool setControl(PictureControl control, int32_t value) override
+    Core::Result<void> setControl(PictureControl control, int32_t value) override
     {
         if (failControls || !ranges.count(control))
-            return false;
+            return busy();
         values[control] = value;
-        return true;
+        return Core::Success();
     }
     // The picture controls under their V4L2 names, then the extra controls.
     std::vector<V4l2Control> extras;
@@ -64,18 +80,22 @@ public:
         list.insert(list.end(), extras.begin(), extras.end());
         return list;
     }
-    bool setControlValue(uint32_t id, int32_t value) override
+    Core::Result<void> setControlValue(uint32_t id, int32_t value) override
     {
         if (failControls)
-            return false;
+            return busy();
         if (id < 3)
             return setControl(PictureControl(id), value);
         for (V4l2Control &c : extras)
-            if (c.id == id)
-                return c.value = value, true;
-        return false;
+            if (c.id == id) {
+                c.value = value;
+                return Core::Success();
+            }
+        return busy();
     }
-    QString lastError() const override { return QStringLiteral("Device or resource busy"); }
+
+private:
+    static Core::Error busy() { return {QStringLiteral("Device or resource busy"), 0, 0, EBUSY}; }
 };
 
 } // namespace Mq::Media::Fixture

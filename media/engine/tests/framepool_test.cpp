@@ -33,9 +33,10 @@ TEST_P(SharedPool, WarmedPoolServesBothReadersWithTheFramesFfmpegDecodes)
     ASSERT_FALSE(ref.md5.isEmpty());
     FrameReader first;
     FrameReader second;
-    QString error;
-    ASSERT_TRUE(first.open(Fixture::clipPath(clip), 400000, &error)) << error.toStdString();
-    ASSERT_TRUE(second.openLike(first.numbering(), &error)) << error.toStdString();
+    auto opened = first.open(Fixture::clipPath(clip), 400000);
+    ASSERT_TRUE(opened) << opened.error().toStdString();
+    opened = second.openLike(first.numbering());
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     first.rewind();
     const std::shared_ptr<FramePool> pool = first.framePool();
     ASSERT_EQ(pool, second.framePool());
@@ -96,8 +97,7 @@ TEST(FramePool, TwoPictureSizesKeepTheirBuffersAndPicturesOutliveThePool)
     AvFramePtr largeFrame;
     {
         auto reader = std::make_unique<FrameReader>();
-        QString error;
-        ASSERT_TRUE(reader->open(Fixture::clipPath("h264.mp4"), 400000, &error));
+        ASSERT_TRUE(reader->open(Fixture::clipPath("h264.mp4"), 400000));
         reader->rewind();
         ASSERT_EQ(reader->decodeNext(smallFrame), 0);
         const size_t smallBytes = reader->framePool()->frameBytes();
@@ -106,7 +106,8 @@ TEST(FramePool, TwoPictureSizesKeepTheirBuffersAndPicturesOutliveThePool)
         FrameReader::Numbering other = reader->numbering();
         other.path = Fixture::clipPath("dv.dv");
         FrameReader second;
-        ASSERT_TRUE(second.openLike(other, &error)) << error.toStdString();
+        const auto opened = second.openLike(other);
+        ASSERT_TRUE(opened) << opened.error().toStdString();
         ASSERT_EQ(second.decodeNext(largeFrame), 0);
         EXPECT_GT(reader->framePool()->frameBytes(), smallBytes);
         // The readers take turns, as in a clip whose picture size changes between the places
@@ -141,13 +142,14 @@ TEST(FramePool, WarmingFillsTheLatestSizeWhateverOtherSizesHold)
     const Fixture::Reference &small = Fixture::reference("h264.mp4");
     ASSERT_FALSE(small.md5.isEmpty());
     FrameReader reader;
-    QString error;
-    ASSERT_TRUE(reader.open(Fixture::clipPath("h264.mp4"), 400000, &error)) << error.toStdString();
+    auto opened = reader.open(Fixture::clipPath("h264.mp4"), 400000);
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     const std::shared_ptr<FramePool> pool = reader.framePool();
     FrameReader::Numbering other = reader.numbering();
     other.path = Fixture::clipPath("dv.dv");
     auto large = std::make_unique<FrameReader>();
-    ASSERT_TRUE(large->openLike(other, &error)) << error.toStdString();
+    opened = large->openLike(other);
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     std::deque<AvFramePtr> largeHeld;
     for (int i = 0; i < 48; ++i) {
         AvFramePtr frame;
@@ -275,8 +277,7 @@ TEST(FramePool, WarmingStopsWhenAskedAndNeedsAPictureSize)
     EXPECT_EQ(empty.allocated(), 0);
 
     FrameReader reader;
-    QString error;
-    ASSERT_TRUE(reader.open(Fixture::clipPath("h264.mp4"), 400000, &error));
+    ASSERT_TRUE(reader.open(Fixture::clipPath("h264.mp4"), 400000));
     const std::shared_ptr<FramePool> pool = reader.framePool();
     const int64_t before = pool->allocated();
     std::atomic<int> asked{0};

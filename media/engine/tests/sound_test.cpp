@@ -39,9 +39,13 @@ public:
         qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
         qputenv("PULSE_RUNTIME_PATH", (m_dir.path() + QStringLiteral("/pulse")).toUtf8());
         qunsetenv("PULSE_SERVER");
+        // No shared memory: the server is stopped while the test's client is still connected,
+        // and the client library aborts when it releases blocks imported from a gone server
+        // ("n_imported > 0" in memblock.c). Sound then travels through the socket.
         const int rc = QProcess::execute(
             QStringLiteral("pulseaudio"),
             {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+             QStringLiteral("--disable-shm=yes"),
              QStringLiteral("--load=module-null-sink sink_name=nullsink"),
              QStringLiteral("--load=module-native-protocol-unix")});
         QFile pidFile(m_dir.path() + QStringLiteral("/pulse/pid"));

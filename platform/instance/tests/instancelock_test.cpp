@@ -15,13 +15,13 @@ TEST(InstanceLock, SetupSeesAnEditorOnlyWhileOneRuns)
     QTemporaryDir dir;
     const QString path = dir.path() + "/Marrowquill.exe.lock";
     EXPECT_FALSE(editorIsRunning(path));
-    auto first = std::make_unique<EditorInstanceLock>(path);
-    ASSERT_TRUE(first->isHeld()) << first->errorText().toStdString();
+    auto first = EditorInstanceLock::acquire(path);
+    ASSERT_TRUE(first) << first.error().toStdString();
     // A second editor starts normally.
-    EditorInstanceLock second(path);
-    EXPECT_TRUE(second.isHeld());
+    const auto second = EditorInstanceLock::acquire(path);
+    EXPECT_TRUE(second);
     EXPECT_TRUE(editorIsRunning(path));
-    first.reset();
+    first.value().reset();
     EXPECT_TRUE(editorIsRunning(path));
 }
 
@@ -30,7 +30,7 @@ TEST(InstanceLock, ReleasedWhenTheLastEditorEnds)
     QTemporaryDir dir;
     const QString path = dir.path() + "/Marrowquill.exe.lock";
     {
-        EditorInstanceLock editor(path);
+        const auto editor = EditorInstanceLock::acquire(path);
         EXPECT_TRUE(editorIsRunning(path));
     }
     EXPECT_FALSE(editorIsRunning(path));
@@ -44,8 +44,8 @@ TEST(InstanceLock, ALinkInPlaceOfTheLockFileIsNotFollowed)
     QTemporaryDir dir;
     const QString path = dir.path() + "/Marrowquill.exe.lock";
     ASSERT_TRUE(QFile::link(dir.path() + "/elsewhere", path));
-    EditorInstanceLock editor(path);
-    EXPECT_FALSE(editor.isHeld());
-    EXPECT_FALSE(editor.errorText().isEmpty());
+    const auto editor = EditorInstanceLock::acquire(path);
+    EXPECT_FALSE(editor);
+    EXPECT_FALSE(editor.error().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.path() + "/elsewhere"));
 }

@@ -13,12 +13,10 @@ BuiltInWordProcessor::~BuiltInWordProcessor()
     delete m_editor;
 }
 
-bool BuiltInWordProcessor::start(const QString &text, const QString &language, QString &error)
+Result<void> BuiltInWordProcessor::start(const QString &text, const QString &language)
 {
-    if (!m_host) {
-        error = QStringLiteral("There is no window for the word processor.");
-        return false;
-    }
+    if (!m_host)
+        return Error{QStringLiteral("There is no window for the word processor.")};
     delete m_editor;
     m_editor = new QPlainTextEdit(m_host);
     m_editor->setObjectName(QStringLiteral("OleContainer1"));
@@ -37,7 +35,7 @@ bool BuiltInWordProcessor::start(const QString &text, const QString &language, Q
     m_editor->raise();
     m_editor->setFocus(Qt::OtherFocusReason);
     m_language = language;
-    return true;
+    return Success();
 }
 
 QString BuiltInWordProcessor::finish()

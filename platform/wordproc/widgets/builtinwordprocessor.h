@@ -23,7 +23,7 @@ public:
     explicit BuiltInWordProcessor(QWidget *host);
     ~BuiltInWordProcessor() override;
 
-    bool start(const QString &text, const QString &language, QString &error) override;
+    Result<void> start(const QString &text, const QString &language) override;
     QString finish() override;
     bool active() const override { return m_editor != nullptr; }
     QString language() const override { return m_language; }

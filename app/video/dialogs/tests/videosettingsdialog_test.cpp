@@ -42,17 +42,17 @@ struct FakeControls final : Mq::Media::IV4l2Io
     using ControlRange = Mq::Media::ControlRange;
 
     std::vector<Mq::Media::V4l2Input> inputs() override { return {}; }
-    bool setInput(int) override { return true; }
+    Mq::Core::Result<void> setInput(int) override { return Mq::Core::Success(); }
     std::vector<Mq::Media::V4l2AudioInput> audioInputs() override { return {}; }
-    bool setAudioInput(int) override { return true; }
+    Mq::Core::Result<void> setAudioInput(int) override { return Mq::Core::Success(); }
     bool hasTuner() override { return false; }
     uint64_t supportedStandards() override { return ~uint64_t(0); }
-    bool setStandard(uint64_t standard) override
+    Mq::Core::Result<void> setStandard(uint64_t standard) override
     {
         for (const QString &name : Mq::Media::BroadcastStandardNames())
             if (Mq::Media::BroadcastStandardId(name) == standard)
                 standards << name;
-        return true;
+        return Mq::Core::Success();
     }
     std::optional<ControlRange> queryControl(PictureControl c) override
     {
@@ -61,22 +61,25 @@ struct FakeControls final : Mq::Media::IV4l2Io
         return ranges[int(c)];
     }
     std::optional<int32_t> control(PictureControl c) override { return values[int(c)]; }
-    bool setControl(PictureControl c, int32_t value) override
+    Mq::Core::Result<void> setControl(PictureControl c, int32_t value) override
     {
         values[int(c)] = value;
-        return !(c == PictureControl::Hue && value == 99);
+        if (c == PictureControl::Hue && value == 99)
+            return Mq::Core::Error{QStringLiteral("Invalid argument")};
+        return Mq::Core::Success();
     }
     std::vector<Mq::Media::V4l2Control> controls() override { return properties; }
-    bool setControlValue(uint32_t id, int32_t value) override
+    Mq::Core::Result<void> setControlValue(uint32_t id, int32_t value) override
     {
         for (const Mq::Media::V4l2Control &p : properties)
             if (p.id == id) {
                 set << QStringLiteral("%1=%2").arg(p.name).arg(value);
-                return p.name != "Sharpness";
+                if (p.name == "Sharpness")
+                    break;
+                return Mq::Core::Success();
             }
-        return false;
+        return Mq::Core::Error{QStringLiteral("Invalid argument")};
     }
-    QString lastError() const override { return {}; }
 
     int values[3] = {-1, -1, -1};
     std::vector<Mq::Media::V4l2Control> properties;

@@ -15,8 +15,7 @@ TEST(BuiltInWordProcessor, GivesTheTextBackWithAParagraphEndAfterEveryLine)
     QWidget host;
     host.resize(320, 200);
     BuiltInWordProcessor session(&host);
-    QString error;
-    ASSERT_TRUE(session.start(QStringLiteral("one\r\n\ttwo\r\n"), QStringLiteral("dan"), error));
+    ASSERT_TRUE(session.start(QStringLiteral("one\r\n\ttwo\r\n"), QStringLiteral("dan")));
     ASSERT_TRUE(session.active());
     EXPECT_EQ(session.editor()->toPlainText(), QStringLiteral("one\n\ttwo"));
     EXPECT_EQ(session.editor()->geometry(), host.rect());
@@ -26,7 +25,7 @@ TEST(BuiltInWordProcessor, GivesTheTextBackWithAParagraphEndAfterEveryLine)
     EXPECT_FALSE(session.active());
     EXPECT_EQ(session.finish(), QString());
 
-    ASSERT_TRUE(session.start(QStringLiteral("a\r\n"), QString(), error));
+    ASSERT_TRUE(session.start(QStringLiteral("a\r\n"), QString()));
     session.editor()->setPlainText(QStringLiteral("a\nb\n"));
     EXPECT_EQ(session.finish(), QStringLiteral("a\rb\r\r"));
 }
@@ -37,8 +36,7 @@ TEST(BuiltInWordProcessor, FollowsTheHostsSize)
     host.resize(100, 100);
     host.show();
     BuiltInWordProcessor session(&host);
-    QString error;
-    ASSERT_TRUE(session.start(QStringLiteral("x\r\n"), QString(), error));
+    ASSERT_TRUE(session.start(QStringLiteral("x\r\n"), QString()));
     host.resize(400, 300);
     EXPECT_EQ(session.editor()->size(), QSize(400, 300));
 }

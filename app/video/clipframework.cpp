@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The video handler's whole-clip frame work: scans, scene-change searches, the dropped-frame pass
-// and thumbnails. Each runs on the runner's worker thread against a reader of its own; the result
-// is applied to the engine's list here, on the main thread, and only when the engine that asked
-// still has the same clip.
-#include "handlerscopes.h"
-#include "videohandler.h"
+#include "clipframework.h"
 
+#include "handlerscopes.h"
+#include "videosettings.h"
+
+#include <app/startup/videohandler.h>
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <media/engine/videoengine.h>
@@ -28,7 +27,21 @@ void WaitingRunner::run(const FrameJob &job)
     worker.join();
 }
 
-Media::GrabRequest TVideoHandler::grabRequest() const
+ClipFrameWork::ClipFrameWork(const std::unique_ptr<Media::VideoEngine> &engine,
+                             const VideoSettings &settings, const VideoSurfaces &surfaces,
+                             Core::TRegistryManager &store, std::atomic<bool> &busy,
+                             OperationRunner *runner, std::function<void(const QString &)> message)
+    : m_engine(engine), m_settings(settings), m_surfaces(surfaces), m_store(store), m_busy(busy),
+      m_message(std::move(message))
+{
+    if (!runner)
+        m_ownRunner = std::make_unique<WaitingRunner>();
+    m_runner = runner ? runner : m_ownRunner.get();
+}
+
+ClipFrameWork::~ClipFrameWork() = default;
+
+Media::GrabRequest ClipFrameWork::grabRequest() const
 {
     Media::GrabRequest request;
     request.fileName = m_engine->clipFile();
@@ -42,8 +55,8 @@ Media::GrabRequest TVideoHandler::grabRequest() const
     return request;
 }
 
-void TVideoHandler::runFrameWork(const QString &caption, int maximum, bool showAtOnce,
-                                 const std::function<void()> &work)
+void ClipFrameWork::run(const QString &caption, int maximum, bool showAtOnce,
+                        const std::function<void()> &work)
 {
     m_progress = 0;
     FrameJob job;
@@ -54,11 +67,11 @@ void TVideoHandler::runFrameWork(const QString &caption, int maximum, bool showA
     job.progress = &m_progress;
     job.stop = &EngineStopFlag();
     job.work = work;
-    BusyScope working(m_frameWork);
+    BusyScope working(m_running);
     m_runner->run(job);
 }
 
-bool TVideoHandler::probeEmbeddedTimeCodes()
+bool ClipFrameWork::ProbeEmbeddedTimeCodes()
 {
     CountScope operation(m_operations);
     const Media::GrabRequest request = grabRequest();
@@ -67,18 +80,12 @@ bool TVideoHandler::probeEmbeddedTimeCodes()
     // The probe reads the first packets only; no decode, no dialog.
     const Media::ScanResult r = Media::ScanVideoAndAudioStreams(request, true, stop, progress);
     if (!r.timeCodeError.isEmpty())
-        message(r.timeCodeError);
+        m_message(r.timeCodeError);
     return r.timeCodesFound;
 }
 
-void TVideoHandler::ScanVideo()
+void ClipFrameWork::Scan()
 {
-    if (!m_engine)
-        return;
-    if (m_busy) {
-        AbortCurrentOperation();
-        return;
-    }
     CountScope operation(m_operations);
     Media::VideoEngine *engine = m_engine.get();
     const Media::GrabRequest request = grabRequest();
@@ -87,7 +94,7 @@ void TVideoHandler::ScanVideo()
         BusyScope busy(m_busy);
         EngineStopFlag() = false;
         Core::LogLine(QStringLiteral("TVideoHandlerForm.ScanVideo - started"));
-        runFrameWork(ProcessingCaption, GetFrameCount(), true, [&result, request, this] {
+        run(ProcessingCaption, engine->GetFrameCount(), true, [&result, request, this] {
             result = Media::ScanVideoAndAudioStreams(request, false, EngineStopFlag(), m_progress);
         });
     }
@@ -96,16 +103,15 @@ void TVideoHandler::ScanVideo()
     if (m_engine.get() == engine && engine->clipFile() == request.fileName && result.ok)
         Media::ApplyScan(result, engine->GetTimeCodeSyncList());
     if (!result.ok && !aborted)
-        message(result.error);
+        m_message(result.error);
     else if (!result.timeCodeError.isEmpty())
-        message(result.timeCodeError);
+        m_message(result.timeCodeError);
     if (!aborted && result.ok)
-        message(QStringLiteral("Finished processing video."));
+        m_message(QStringLiteral("Finished processing video."));
     Core::LogLine(QStringLiteral("TVideoHandlerForm.ScanVideo - finished"));
-    SeekToFrame(0);
 }
 
-bool TVideoHandler::runSceneSearch(const SceneSearchWork &work)
+bool ClipFrameWork::runSceneSearch(const SceneSearchWork &work)
 {
     if (!m_engine || m_busy)
         return false;
@@ -118,14 +124,14 @@ bool TVideoHandler::runSceneSearch(const SceneSearchWork &work)
     {
         BusyScope busy(m_busy);
         EngineStopFlag() = false;
-        runFrameWork(ProcessingCaption, GetFrameCount(), false,
-                     [&result, &search, &work, request] { result = work(request, search); });
+        run(ProcessingCaption, engine->GetFrameCount(), false,
+            [&result, &search, &work, request] { result = work(request, search); });
     }
     if (m_engine.get() != engine || engine->clipFile() != request.fileName)
         return true;
     if (!result.ok) {
         if (!result.stopped)
-            message(result.error);
+            m_message(result.error);
         return true;
     }
     Media::ApplyScan(result, engine->GetTimeCodeSyncList());
@@ -137,7 +143,7 @@ bool TVideoHandler::runSceneSearch(const SceneSearchWork &work)
     return true;
 }
 
-bool TVideoHandler::GotoNextSceneChange(bool stopAtFirst)
+bool ClipFrameWork::GotoNextSceneChange(bool stopAtFirst)
 {
     return runSceneSearch(
         [stopAtFirst, this](const Media::GrabRequest &request, const Media::SceneSearch &search) {
@@ -146,14 +152,14 @@ bool TVideoHandler::GotoNextSceneChange(bool stopAtFirst)
         });
 }
 
-void TVideoHandler::GotoPreviousSceneChange()
+void ClipFrameWork::GotoPreviousSceneChange()
 {
     runSceneSearch([this](const Media::GrabRequest &request, const Media::SceneSearch &search) {
         return Media::GotoPreviousSceneChange(request, search, EngineStopFlag(), m_progress);
     });
 }
 
-void TVideoHandler::CheckForDroppedFrames()
+void ClipFrameWork::CheckForDroppedFrames()
 {
     if (!m_engine)
         return;
@@ -162,20 +168,20 @@ void TVideoHandler::CheckForDroppedFrames()
     const Media::GrabRequest request = grabRequest();
     Media::DroppedFrameResult result;
     EngineStopFlag() = false;
-    runFrameWork(ProcessingCaption, GetFrameCount(), false, [&result, request, this] {
+    run(ProcessingCaption, engine->GetFrameCount(), false, [&result, request, this] {
         result = Media::CheckForDroppedFrames(request, EngineStopFlag(), m_progress);
     });
     if (m_engine.get() != engine || engine->clipFile() != request.fileName)
         return;
     if (!result.ok) {
         if (!result.stopped)
-            message(result.error);
+            m_message(result.error);
         return;
     }
     Media::ApplyDroppedFrames(result, engine->GetTimeCodeSyncList());
 }
 
-bool TVideoHandler::GrabThumbnails(QList<QImage> &images, int64_t startTime)
+bool ClipFrameWork::GrabThumbnails(QList<QImage> &images, int64_t startTime)
 {
     if (!m_engine || m_store.Read(QStringLiteral("Videocapture file")).isEmpty() ||
         images.isEmpty())
@@ -193,15 +199,14 @@ bool TVideoHandler::GrabThumbnails(QList<QImage> &images, int64_t startTime)
     {
         BusyScope busy(m_busy);
         EngineStopFlag() = false;
-        runFrameWork(ProcessingCaption, slotCount, false,
-                     [&result, request, start, slotCount, size, this] {
-                         result = Media::GrabThumbnails(request, start, slotCount, size,
-                                                        EngineStopFlag(), m_progress);
-                     });
+        run(ProcessingCaption, slotCount, false, [&result, request, start, slotCount, size, this] {
+            result = Media::GrabThumbnails(request, start, slotCount, size, EngineStopFlag(),
+                                           m_progress);
+        });
     }
     if (!result.ok) {
         if (!result.stopped)
-            message(result.error);
+            m_message(result.error);
         return false;
     }
     bool taken = false;
@@ -215,7 +220,7 @@ bool TVideoHandler::GrabThumbnails(QList<QImage> &images, int64_t startTime)
     return taken;
 }
 
-void TVideoHandler::ClearSceneChangeInfo()
+void ClipFrameWork::ClearSceneChangeInfo()
 {
     if (!m_engine)
         return;

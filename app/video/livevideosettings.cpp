@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The video handler's side of the settings dialog: values that take effect at once.
-#include "videohandler.h"
+#include "livevideosettings.h"
+
+#include "clipframework.h"
 
 #include <core/logging.h>
 #include <media/engine/capturetables.h>
@@ -27,14 +28,23 @@ const char *controlName(PictureControl control)
 
 } // namespace
 
-void TVideoHandler::SetVolume(int volume)
+LiveVideoSettings::LiveVideoSettings(VideoSettings &settings,
+                                     const std::unique_ptr<Media::VideoEngine> &engine,
+                                     const std::unique_ptr<Media::IV4l2Io> &controls,
+                                     std::vector<double> &speedTable, int32_t &speedIndex,
+                                     ClipFrameWork &frames)
+    : m_settings(settings), m_engine(engine), m_controls(controls), m_speedTable(speedTable),
+      m_speedIndex(speedIndex), m_frames(frames)
+{}
+
+void LiveVideoSettings::SetVolume(int volume)
 {
     m_settings.volume = volume;
     if (m_engine)
         m_engine->SetVolume(volume);
 }
 
-void TVideoHandler::SetBalance(int balance)
+void LiveVideoSettings::SetBalance(int balance)
 {
     m_settings.balance = balance;
     // The engine turns the right channel down for negative values: towards "Left" the sound is
@@ -43,47 +53,47 @@ void TVideoHandler::SetBalance(int balance)
         m_engine->SetBalance(balance);
 }
 
-void TVideoHandler::SetQuality(int quality)
+void LiveVideoSettings::SetQuality(int quality)
 {
     m_settings.quality = quality;
     if (m_engine)
         m_engine->SetVideoQuality(quality);
 }
 
-void TVideoHandler::SetCutThreshold(int cut)
+void LiveVideoSettings::SetCutThreshold(int cut)
 {
     if (cut == m_settings.cutThreshold && cut >= 0)
         return;
     m_settings.cutThreshold = cut;
-    ClearSceneChangeInfo();
+    m_frames.ClearSceneChangeInfo();
 }
 
-void TVideoHandler::SetFadeThreshold(int fade)
+void LiveVideoSettings::SetFadeThreshold(int fade)
 {
     if (fade == m_settings.fadeThreshold && fade >= 0)
         return;
     m_settings.fadeThreshold = fade;
-    ClearSceneChangeInfo();
+    m_frames.ClearSceneChangeInfo();
 }
 
-void TVideoHandler::SetSpeedTable(std::vector<double> speeds)
+void LiveVideoSettings::SetSpeedTable(std::vector<double> speeds)
 {
     m_speedTable = std::move(speeds);
     m_speedIndex = -1;
 }
 
-void TVideoHandler::SetVideoCompressor(const QString &name)
+void LiveVideoSettings::SetVideoCompressor(const QString &name)
 {
     m_settings.videoCompressionCodec = name;
     Core::LogLine(QStringLiteral("VideoCompressionCombo.Text: ") + name);
 }
 
-void TVideoHandler::SetAudioCompressor(const QString &name)
+void LiveVideoSettings::SetAudioCompressor(const QString &name)
 {
     m_settings.audioCompressionCodec = name;
 }
 
-void TVideoHandler::ApplyBroadcastStandard(const QString &standard)
+void LiveVideoSettings::ApplyBroadcastStandard(const QString &standard)
 {
     const qsizetype index = BroadcastStandards.indexOf(standard);
     if (index < 0)
@@ -95,7 +105,7 @@ void TVideoHandler::ApplyBroadcastStandard(const QString &standard)
         Core::LogLine(QStringLiteral("Error setting the broadcast standard ") + standard);
 }
 
-int TVideoHandler::PictureValue(Media::PictureControl control) const
+int LiveVideoSettings::PictureValue(Media::PictureControl control) const
 {
     switch (control) {
     case PictureControl::Hue:
@@ -108,7 +118,7 @@ int TVideoHandler::PictureValue(Media::PictureControl control) const
     return m_settings.vpaContrast;
 }
 
-void TVideoHandler::SetPictureValue(Media::PictureControl control, int value)
+void LiveVideoSettings::SetPictureValue(Media::PictureControl control, int value)
 {
     switch (control) {
     case PictureControl::Hue:

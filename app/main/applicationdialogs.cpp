@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "applicationdialogs.h"
+
+#include "boardservices.h"
+#include "builtinformats.h"
+#include "printing.h"
+#include "promptingformatprompter.h"
+#include "stoppablewrite.h"
+
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/spellcommands.h>
+#include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/stage.h>
+#include <app/preferences/preferences.h>
+#include <app/preferences/widgets/preferencesform.h>
+#include <app/startup/documentholder.h>
+#include <app/startup/videohandler.h>
+#include <app/video/dialogs/capturedialogs.h>
+#include <app/video/dialogs/devicepropertiesdialog.h>
+#include <app/video/dialogs/videosettingsdialog.h>
+#include <app/video/videohandler.h>
+#include <core/utils.h>
+#include <editing/compare/comparelines.h>
+#include <editing/compare/widgets/compareform.h>
+#include <formats/dialogs/autosaverecoveryform.h>
+#include <formats/dialogs/batchfileconvertform.h>
+#include <formats/dialogs/exportform.h>
+#include <formats/dialogs/importform.h>
+#include <formats/dvd/philipsdvd.h>
+#include <formats/registry/exportfile.h>
+#include <formats/registry/filefactory.h>
+#include <platform/help/helpkeyfilter.h>
+#include <platform/help/helpwindow.h>
+#include <platform/prompts/prompts.h>
+
+#include <QLineEdit>
+
+namespace Mq::App {
+
+ApplicationDialogs::ApplicationDialogs(const DialogServices &services) : m_services(services) {}
+
+ApplicationDialogs::~ApplicationDialogs() = default;
+
+QString ApplicationDialogs::HelpFolder()
+{
+    return Core::GetDataFolder() + QStringLiteral("/help");
+}
+
+void ApplicationDialogs::Create(TForm1 &window)
+{
+    m_window = &window;
+    // A Qt child of the main window, which owns it; DestroyDialogs frees it early, while the
+    // settings store it writes to still exists.
+    m_preferencesForm =
+        new Widgets::TPreferencesForm(m_services.preferences, Core::GetDataFolder(), m_window);
+    m_preferencesForm->SetPrompts(&m_services.prompts);
+    m_preferencesForm->SetHelpHandler([this] {
+        Platform::Help::HelpWindow::showShared(
+            HelpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
+    });
+    m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
+    // Owned by the main window as its Qt child.
+    new Formats::Dialogs::TAutoSaveForm(m_window);
+    // The export window adds its DVD format now, so it stands first in the registry; the plug-in
+    // formats join these windows while the plug-ins load.
+    Formats::Registry::TFileFactory &registry = m_services.formats.factory();
+    // The pictures are drawn in the editor's font as it is at the export, whether File > Export
+    // or the batch converter runs it (the batch never opens the export window). A package takes
+    // seconds: it shows its progress, and Stop leaves no package (an earlier one stays).
+    const auto exportDvd = [this](const QString &fileName, Core::TMemManager &document,
+                                  Formats::FormatOperation &op) {
+        Formats::Dvd::PhilipsDvdOptions options;
+        options.fontFamily = m_window->StageArea().editor()->widget()->font().family();
+        PromptingFormatPrompter prompter(m_services.prompts);
+        return RunStoppable(QStringLiteral("Please wait while exporting..."), op, &prompter,
+                            [&](Formats::FormatOperation &stoppable) {
+                                return Formats::Dvd::ExportPhilipsDVD(fileName, document, options,
+                                                                      stoppable);
+                            });
+    };
+    m_exportForm =
+        new Formats::Dialogs::TExportForm(registry, m_services.prompts, exportDvd, m_window);
+    m_importForm = new Formats::Dialogs::TImportForm(registry, m_services.prompts, m_window);
+    m_batchForm =
+        new Formats::Dialogs::TBatchFileConvertForm(registry, m_services.prompts, m_window);
+    m_printing = std::make_unique<Printing>(*m_window, m_services.document, m_services.store,
+                                            m_services.prompts);
+    // The recording windows behind the window's video commands.
+    m_clipManager = new Video::TVideoFileManagerForm(m_services.prompts, m_window);
+    m_recordingStatus = new Video::TRecordingStatus(m_window);
+    m_postCapture = new Video::TPostCaptureConfig(m_services.prompts, m_window);
+}
+
+void ApplicationDialogs::ShowPreferences(const QString &startPage)
+{
+    if (!m_preferencesForm)
+        return;
+    if (!startPage.isEmpty())
+        m_preferencesForm->SetStartPage(startPage);
+    // The spell pages edit the engine the spell check uses (made on first use).
+    m_preferencesForm->SetSpellEngine(&m_window->Spell().Engine());
+    m_preferencesForm->exec();
+}
+
+void ApplicationDialogs::PreferencesApplied()
+{
+    if (m_services.boards)
+        m_services.boards->reapply(m_services.preferences.TimeCardAddressLB);
+}
+
+bool ApplicationDialogs::ShowRecordingStatus()
+{
+    if (!m_recordingStatus)
+        return false;
+    m_recordingStatus->SetPreferences(&m_services.video,
+                                      &m_window->Message(WindowMessage::StopVideo));
+    m_recordingStatus->show();
+    return true;
+}
+
+void ApplicationDialogs::CloseRecordingStatus()
+{
+    if (m_recordingStatus)
+        m_recordingStatus->Finish();
+}
+
+Formats::Dialogs::FolderPreferences ApplicationDialogs::folders() const
+{
+    return {m_services.preferences.UseLastSelectedFolder, m_services.preferences.SubtitleDirectory};
+}
+
+QString ApplicationDialogs::ChooseBackup()
+{
+    // The backups of the auto-save folder as it is set now.
+    Formats::Dialogs::TAutoSaveRecoveryForm form(m_services.prompts, m_window);
+    form.SetPreferences(m_services.preferences.AutoSaveDirectory);
+    form.exec();
+    return form.Recover() ? form.SelectedPath() : QString();
+}
+
+void ApplicationDialogs::Print()
+{
+    m_printing->Print();
+}
+
+void ApplicationDialogs::PrintPreview()
+{
+    m_printing->Preview();
+}
+
+bool ApplicationDialogs::ShowVideoConfiguration()
+{
+    auto *h = dynamic_cast<Video::TVideoHandler *>(m_services.video.get());
+    if (!h || !h->IsVideoInitialized()) {
+        m_services.prompts.message(Platform::Prompts::Kind::Error,
+                                   QStringLiteral("The video could not be set up, so its settings "
+                                                  "cannot be shown."),
+                                   Platform::Prompts::Button::Ok);
+        return false;
+    }
+    Video::VideoSettingsDialog dialog(*h, m_services.store, m_services.prompts, m_window);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void ApplicationDialogs::ShowClipManager()
+{
+    if (!m_clipManager)
+        return;
+    m_clipManager->SetPreferences(&m_services.video, &m_services.store,
+                                  &m_window->Message(WindowMessage::RecordVideo));
+    m_clipManager->exec();
+}
+
+void ApplicationDialogs::ShowPostCaptureDialog()
+{
+    if (!m_postCapture)
+        return;
+    m_postCapture->SetPreferences(&m_services.video);
+    // A third down the main window, centred across it.
+    const QRect frame = m_window->geometry();
+    m_postCapture->move(frame.x() + (frame.width() - m_postCapture->width()) / 2,
+                        frame.y() + frame.height() / 3);
+    m_postCapture->exec();
+}
+
+void ApplicationDialogs::ShowDriverDialog(const QString &title)
+{
+    auto *h = dynamic_cast<Video::TVideoHandler *>(m_services.video.get());
+    Video::ShowDeviceProperties(h ? h->captureControls() : nullptr, title, m_services.prompts,
+                                m_window);
+}
+
+void ApplicationDialogs::Export()
+{
+    m_window->Files().StoreEditor();
+    m_exportForm->SetPreferences(m_services.plugins.get(), &m_services.document.current(),
+                                 folders());
+    // A written file can still have warnings (a picture wider than the frame, lost characters):
+    // they reach the subtitler like those of a save. A failed export has said its own.
+    if (m_exportForm->exec() == QDialog::Accepted)
+        m_window->Files().HandleFileRoutineWarnings(m_exportForm->Warnings(), 0);
+}
+
+void ApplicationDialogs::Import()
+{
+    if (m_importForm->FormatCount() == 0) {
+        m_services.prompts.message(
+            Platform::Prompts::Kind::Information,
+            QStringLiteral("There are no import formats: plug-ins add them."),
+            Platform::Prompts::Button::Ok);
+        return;
+    }
+    // The import replaces the document: what was not saved is asked about first.
+    if (!m_window->Files().SaveQuestion())
+        return;
+    auto fresh = DocumentHolder::fresh();
+    m_importForm->SetPreferences(m_services.plugins.get(), fresh.get(), folders());
+    if (m_importForm->exec() != QDialog::Accepted)
+        return;
+    m_window->Files().AdoptImported(std::move(fresh), m_importForm->FilePath()->text().trimmed(),
+                                    m_importForm->Warnings());
+}
+
+void ApplicationDialogs::BatchConvert()
+{
+    m_batchForm->SetPreferences(folders());
+    m_batchForm->exec();
+}
+
+Editing::CompareWidgets::TCompareForm &ApplicationDialogs::CompareForm()
+{
+    // Made on first use: most runs never compare, and start-up stays short.
+    if (m_compareForm)
+        return *m_compareForm;
+
+    auto read = [this](const QString &file, Core::TMemManager &doc) -> Core::Result<void> {
+        QStringList warnings;
+        if (m_services.formats.Open(file, doc, warnings))
+            return Core::Success();
+        return Core::Error{warnings.join(QLatin1Char('\n'))};
+    };
+    auto imports = [this] {
+        QList<Editing::Compare::ImportFormat> list;
+        const Formats::Registry::TFileFactory &factory = m_services.formats.factory();
+        for (int i = 0; i < factory.Count(); ++i) {
+            const Formats::Registry::TExportFile *entry = factory.Items(i);
+            if (entry && entry->PluginType == Formats::Registry::ptImportFile)
+                list.append({entry->Caption, entry->FileType});
+        }
+        return list;
+    };
+    m_compareForm =
+        std::make_unique<Editing::CompareWidgets::TCompareForm>(read, imports, m_services.prompts);
+    return *m_compareForm;
+}
+
+Widgets::TPreferencesForm &ApplicationDialogs::PreferencesForm() const
+{
+    return *m_preferencesForm;
+}
+
+void ApplicationDialogs::FileCompare()
+{
+    m_window->Files().StoreEditor();
+    Editing::CompareWidgets::TCompareForm &form = CompareForm();
+    form.LoadCurrentDocument(m_services.document.current(),
+                             m_window->StageArea().editor()->widget()->font());
+    form.show();
+    form.raise();
+    form.OpenSecondFile();
+}
+
+void ApplicationDialogs::CloseCompareForm()
+{
+    m_compareForm.reset();
+}
+
+void ApplicationDialogs::Destroy()
+{
+    // The preferences write "LastBackupNr" as they go, so the store must still exist.
+    delete m_preferencesForm.data();
+    delete m_clipManager.data();
+    delete m_recordingStatus.data();
+    delete m_postCapture.data();
+}
+
+} // namespace Mq::App
