@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editorbridge.h"
+#include "windowshell.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <core/logging.h>
 #include <core/taggedtext.h>
 #include <core/widgets/tcedit.h>
+#include <editing/check/correctitalic.h>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,8 +20,8 @@ using Core::MaxLines;
 using Core::MQText;
 
 EditorBridge::EditorBridge(DocumentHolder &document, const EditorControls &controls,
-                           const Preferences &preferences)
-    : m_c(controls), m_document(document), m_prefs(preferences)
+                           const Preferences &preferences, IWindowShell &shell)
+    : m_c(controls), m_document(document), m_prefs(preferences), m_shell(shell)
 {}
 
 void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
@@ -70,8 +72,7 @@ void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
             UpdateCharacterCounter();
         if (m_c.textIndex)
             m_c.textIndex->setText(QString::number(index));
-        if (ShowStatus)
-            ShowStatus(QStringLiteral("Subtitle ") + QString::number(index));
+        m_shell.ShowStatus(QStringLiteral("Subtitle ") + QString::number(index));
         if (m_c.textCounter)
             m_c.textCounter->setText(QString::number(doc.Count() - 1) + QStringLiteral(" Titles"));
         if (m_c.notes)
@@ -143,8 +144,8 @@ void EditorBridge::GemTekst(int index)
         // What the subtitler did not change is not stored again, nor corrected: looking at a
         // subtitle never changes it.
         const bool unchanged = doc.EqualsAt(text, index) && doc.At(index).TextType == text.TextType;
-        if (!unchanged && CorrectItalics)
-            CorrectItalics(text);
+        if (!unchanged)
+            Editing::Check::CorrectItalic(text);
         // The undo step belongs to the subtitle being stored (the document skips an unchanged
         // record).
         doc.PushUndo(text, index, Core::ukGeneral);

@@ -26,6 +26,7 @@ class TTCEdit;
 namespace Mq::App {
 
 class DocumentHolder;
+class IWindowShell;
 class Preferences;
 
 struct EditorControls
@@ -44,7 +45,7 @@ class EditorBridge final
 {
 public:
     EditorBridge(DocumentHolder &document, const EditorControls &controls,
-                 const Preferences &preferences);
+                 const Preferences &preferences, IWindowShell &shell);
 
     void HentTekst(int index, bool stopInThumbnailMode);
     void HentPreviewTekst(int index);
@@ -64,12 +65,8 @@ public:
     const std::array<int, 4> &PreviewIndexes() const { return m_previewIndexes; }
 
     // Single callbacks, each set once by the main window (none: the step is skipped).
-    // Corrects the italic markers of a stored record (the check rules).
-    std::function<void(Core::MQText &)> CorrectItalics;
     // Seeks the video to the loaded subtitle.
     std::function<void(int index, bool stopInThumbnailMode)> FollowVideo;
-    // Writes status panel 0.
-    std::function<void(const QString &)> ShowStatus;
     // Updates the character counter (cue commands).
     std::function<void()> UpdateCharacterCounter;
 
@@ -77,6 +74,7 @@ private:
     const EditorControls m_c;
     DocumentHolder &m_document;
     const Preferences &m_prefs;
+    IWindowShell &m_shell; // the status text
     bool m_displayMode = false;
     bool m_lastDisplayMode = false;
     bool m_cleared = false;

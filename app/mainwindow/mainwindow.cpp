@@ -2,27 +2,9 @@
 #include "mainwindow.h"
 
 #include "commandregistry.h"
-#include "commands/checkcommands.h"
-#include "commands/cuecommands.h"
-#include "commands/editcommands.h"
-#include "commands/editingdialogs.h"
 #include "commands/filecommands.h"
-#include "commands/formatcommands.h"
-#include "commands/keycommands.h"
-#include "commands/mailcommands.h"
 #include "commands/modecommands.h"
-#include "commands/overviewpopup.h"
-#include "commands/rangeformatcommands.h"
-#include "commands/searchcommands.h"
-#include "commands/spellcommands.h"
-#include "commands/timingcommands.h"
-#include "commands/undocommands.h"
 #include "commands/videocommands.h"
-#include "commands/videotransport.h"
-#include "commands/webcommands.h"
-#include "commands/windowchrome.h"
-#include "commands/windowsession.h"
-#include "editorbridge.h"
 #include "menustate.h"
 #include "stage.h"
 #include "subtitleeditor.h"
@@ -36,28 +18,19 @@
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/videohandler.h>
-#include <core/clipboard/wideclipboard.h>
 #include <core/framerate.h>
 #include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
 #include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
-#include <editing/check/correctitalic.h>
-#include <editing/check/linelength.h>
-#include <editing/check/marrowquillcheck.h>
 #include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
-#include <platform/wordproc/widgets/builtinwordprocessor.h>
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDockWidget>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,7 +43,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 namespace Mq::App {
 
@@ -91,8 +63,6 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     Core::LogLine(QStringLiteral("TForm1.FormCreate() - started"));
     setObjectName(QStringLiteral("Form1"));
     SetCaption();
-    DocumentHolder &doc = m_services.document;
-    doc.setUndoCallBack([this](const QString &text) { m_undo->UndoCallBack(text); });
 
     m_commands = std::make_unique<CommandRegistry>(this);
     m_menuState = std::make_unique<MenuState>(m_commands->menuBar(), m_commands->toolBar());
@@ -108,117 +78,6 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     buildDocks();
     buildStatusBar();
 
-    EditorControls controls;
-    controls.editor = m_stage->editor();
-    controls.previewBoxes = m_stage->previewBoxes();
-    controls.cueBoxes = m_stage->cueBoxes();
-    controls.textIndex = m_stage->textIndex();
-    controls.textCounter = m_stage->textCounter();
-    controls.textType = m_stage->textType();
-    controls.characterCounter = m_stage->characterCounter();
-    controls.notes = m_notes;
-    m_bridge = std::make_unique<EditorBridge>(doc, controls, m_services.preferences);
-    m_bridge->ShowStatus = [this](const QString &s) { m_panels[0]->setText(s); };
-    m_bridge->FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
-    m_undo = std::make_unique<UndoCommands>(doc, *m_bridge, *m_commands, m_session, m_modes);
-    m_files = std::make_unique<FileCommands>(doc, *m_bridge, m_session, m_modes, m_services.formats,
-                                             m_services.prompts, m_services.preferences,
-                                             m_services.store, m_services.fileDialogs);
-    m_files->SetProgressBar(m_progress);
-    connect(m_files.get(), &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
-    connect(m_files.get(), &FileCommands::captionChanged, this, [this] { SetCaption(); });
-    m_files->PrepareFresh = [this](Core::TMemManager &fresh) {
-        const int32_t out = m_services.preferences.DefaultFirstOutCueMs();
-        if (out >= 0)
-            fresh.InsertTime(0, out, false, 0);
-    };
-    m_mail = std::make_unique<MailCommands>(m_session, m_services.mailer, m_services.prompts);
-    m_mail->SaveFile = [this] { return m_files->FileSaveClick(); };
-    m_search = std::make_unique<SearchCommands>(doc, *m_bridge, *m_stage->editor(),
-                                                m_services.prompts, m_services.preferences, this);
-    m_search->RegisterCommands(*m_commands, this);
-    wireOverview();
-    // The check rules: the global check, the editor's line wrap and the italic repair on store.
-    auto *checkedEditor = static_cast<SubtitleEditor *>(m_stage->editor());
-    m_checks = std::make_unique<CheckCommands>(
-        CheckContext{doc, *m_bridge, *m_commands, *m_menuState, m_services.preferences,
-                     m_services.prompts, this},
-        [checkedEditor](const QString &line, int percent) {
-            return checkedEditor->Model().FakeCharactersTooLong(line, percent);
-        });
-    m_checks->ShowPreferences = [this](const QString &page) {
-        m_services.toolDialogs.ShowPreferences(page);
-        ApplyPreferences();
-    };
-    m_checks->RegisterCommands(*m_commands, this);
-    m_bridge->CorrectItalics = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
-    checkedEditor->OnEdited = [this] {
-        if (m_bridge->HoldsSubtitle())
-            m_undo->OfferUndo();
-    };
-    checkedEditor->Model().SetLineWrapCallBack(
-        [this](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
-            m_checks->CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
-                                                    m_modes.DisplayMode);
-        });
-    m_editorSession = std::make_unique<WindowEditorSession>(
-        doc, *m_bridge, *static_cast<SubtitleEditor *>(m_stage->editor()), *m_stage->cueBoxes()[2],
-        *m_notes);
-    m_edit = std::make_unique<EditCommands>(*m_editorSession, m_services.store);
-    m_overviewPopup =
-        std::make_unique<OverviewPopupCommands>(*m_editorSession, m_services.prompts, this);
-    m_format = std::make_unique<FormatCommands>(*m_editorSession, m_services.preferences,
-                                                m_services.store, m_services.prompts);
-    m_files->ApplyFormatMode = [this](int index) { m_format->SetFormat(index); };
-    m_rangeFormat = std::make_unique<RangeFormatCommands>(*m_editorSession, m_services.preferences,
-                                                          m_services.store, m_services.prompts);
-    wireEditingCommands();
-    m_spell = std::make_unique<SpellCommands>(doc, *m_editorSession, m_services.preferences,
-                                              m_services.prompts, this);
-    m_spell->StoreEditor = [this] { m_files->StoreEditor(); };
-    m_spell->ShowPreferences = [this](const QString &page) {
-        m_services.toolDialogs.ShowPreferences(page);
-    };
-    m_spell->RegisterCommands(*m_commands, this);
-    m_edit->ShowCharacterMap = [this] {
-        m_spell->EditInsertCharacterClick(m_stage->editor()->widget()->font().family(),
-                                          *m_insertTextMsg);
-    };
-    m_web = std::make_unique<WebCommands>(doc, *m_bridge, m_services.store, m_services.preferences,
-                                          m_services.prompts, this);
-    m_web->StoreEditor = [this] { m_files->StoreEditor(); };
-    for (CommandArea *area : std::initializer_list<CommandArea *>{
-             m_files.get(), m_undo.get(), m_mail.get(), m_edit.get(), m_format.get(),
-             m_rangeFormat.get(), m_web.get()})
-        area->RegisterCommands(*m_commands, this);
-    m_transport = std::make_unique<VideoTransport>(
-        TransportContext{doc, *m_bridge, *m_stage, *m_commands, m_modes, m_services.preferences,
-                         m_services.prompts, m_services.video, m_services.videoDialogs, *m_files});
-    wireModes(video);
-    wireCommands();
-    wireViewCommands();
-    wireTiming();
-    m_videoAssembly = std::make_unique<VideoAssembly>(VideoAssemblyParts{
-        m_services, *m_bridge, *m_stage, *m_commands, m_modes, *m_transport, *m_timing,
-        *m_modeCommands, *m_files, *m_keys, this, m_videoControlBar, m_panels[3], m_diagnostics[0],
-        [this] { SetupForm(); }, [this] { relayoutForClip(); }, [this] { return m_closing; }});
-    wireWindowCommands();
-
-    Core::TRegistryManager &store = m_services.store;
-    m_resetWindowsPending = RestoreWindowPlacement(*this, store);
-    m_commands->showAll();
-    m_mail->Load(store.hive());
-    for (Pane pane : AllPanes)
-        m_panes.BindItem(pane, m_commands->action(PaneCommandName(pane)));
-    m_panes.SetOff(Pane::Notes, m_notesDock->isHidden());
-    m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
-    m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
-    m_panes.SetOff(Pane::Upper, store.UpperPreviewWindowOff);
-    applyWindowToggles();
-    m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
-    m_stage->rightIndent()->setValue(store.ListboxRightIndent);
-    SetupShowviewsPopup();
-
     const auto make = [](WindowMessage id) {
         return std::make_unique<Core::TSimpleMsgObj>(int32_t(id));
     };
@@ -227,6 +86,72 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_resetVideoHandlerMsg = make(WindowMessage::ResetVideoHandler);
     m_insertTextMsg = make(WindowMessage::InsertText);
     m_frameRateChangedMsg = make(WindowMessage::FrameRateChanged);
+
+    m_c = std::make_unique<Controllers>(m_services, WindowParts{*this,
+                                                                *this,
+                                                                m_session,
+                                                                m_modes,
+                                                                *m_commands,
+                                                                *m_menuState,
+                                                                *m_stage,
+                                                                *video,
+                                                                *m_notes,
+                                                                *m_progress,
+                                                                *m_panels[0],
+                                                                *m_panels[1],
+                                                                *m_panels[3],
+                                                                *m_diagnostics[0],
+                                                                *m_insertTextMsg,
+                                                                m_panes,
+                                                                *m_overviewDock,
+                                                                *m_notesDock,
+                                                                *m_videoControlBar,
+                                                                *m_colorBar,
+                                                                *m_overviewList,
+                                                                *m_notesPanel});
+    connect(&m_c->files, &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
+    connect(&m_c->files, &FileCommands::captionChanged, this, [this] { SetCaption(); });
+    m_c->bridge.FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
+    m_c->checks.ShowPreferences = [this](const QString &page) {
+        m_services.toolDialogs.ShowPreferences(page);
+        ApplyPreferences();
+    };
+    m_c->spell.ShowPreferences = [this](const QString &page) {
+        m_services.toolDialogs.ShowPreferences(page);
+    };
+    m_c->modeCommands.SetVideoControlsVisible = [this](bool on) {
+        m_videoControlBar->setVisible(on);
+        // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
+        if (on)
+            m_commands->show(QStringLiteral("MenuGroupVideo"));
+        else
+            m_commands->hide(QStringLiteral("MenuGroupVideo"));
+        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
+            menu->setVisible(on);
+    };
+    m_overviewDock->setWindowTitle(QStringLiteral("Context window"));
+    m_services.document.setView(m_overviewModel.get());
+    // Their close buttons are "Disable context window" and "Disable notes window"; only a close
+    // event means the subtitler closed one: exit, full screen and tabbing hide them as well.
+    m_overviewDock->installEventFilter(this);
+    m_notesDock->installEventFilter(this);
+    wireCommands();
+
+    Core::TRegistryManager &store = m_services.store;
+    m_resetWindowsPending = RestoreWindowPlacement(*this, store);
+    m_commands->showAll();
+    m_c->mail.Load(store.hive());
+    for (Pane pane : AllPanes)
+        m_panes.BindItem(pane, m_commands->action(PaneCommandName(pane)));
+    m_panes.SetOff(Pane::Notes, m_notesDock->isHidden());
+    m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
+    m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
+    m_panes.SetOff(Pane::Upper, store.UpperPreviewWindowOff);
+    m_c->windowCommands.ApplyPaneToggles();
+    m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
+    m_stage->rightIndent()->setValue(store.ListboxRightIndent);
+    m_c->windowCommands.SetupShowviewsPopup();
+
     for (auto *msg : {m_stopVideoMsg.get(), m_recordVideoMsg.get(), m_resetVideoHandlerMsg.get(),
                       m_insertTextMsg.get(), m_frameRateChangedMsg.get()})
         msg->Subscribe(this);
@@ -274,7 +199,7 @@ TForm1::~TForm1()
 
 VideoCommands &TForm1::Video() const
 {
-    return m_videoAssembly->Commands();
+    return m_c->video.Commands();
 }
 
 double TForm1::clipAspect() const
@@ -283,7 +208,7 @@ double TForm1::clipAspect() const
     return v ? v->ClipDisplayAspect() : 0;
 }
 
-void TForm1::relayoutForClip()
+void TForm1::RelayoutForClip()
 {
     if (!m_closing && m_initialized && clipAspect() != m_layoutClipAspect)
         SetupForm();
@@ -351,28 +276,6 @@ void TForm1::buildDocks()
     m_colorBar->addAction(m_commands->action(Cmd::FormatColorRemoveColorTagButton));
 }
 
-void TForm1::wireEditingCommands()
-{
-    m_format->CtrlHeld = [] {
-        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    };
-    m_edit->ClipboardText = [] {
-        QString text;
-        Core::WideClipboard().GetAsText(text);
-        return text;
-    };
-    m_edit->SetClipboardText = [](const QString &text) { Core::WideClipboard().SetAsText(text); };
-    m_rangeFormat->RefreshOverview = [this] {
-        if (m_undo->RefreshOverview)
-            m_undo->RefreshOverview();
-    };
-    WireEditingDialogs(*m_edit, *m_rangeFormat, m_services.document, m_services.prompts,
-                       m_services.preferences, *m_commands, this, [](const QString &line) {
-                           return Editing::Check::LineFits(line, false, true,
-                                                           Editing::Check::CheckSettings{});
-                       });
-}
-
 void TForm1::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
@@ -407,39 +310,16 @@ void TForm1::buildStatusBar()
 
 void TForm1::wireCommands()
 {
-    auto on = [this](CommandId name, std::function<void()> handler) {
-        m_commands->bind(name, this, std::move(handler));
-    };
-    on(Cmd::EditSelectall, [this] { EditSelectallClick(); });
-    on(Cmd::HelpInspectItem, [this] { HelpInspectItemClick(); });
-    on(Cmd::HelpOpenLogfile, [this] { HelpOpenLogfileClick(); });
-    on(Cmd::SetupPreferences, [this] {
-        m_bridge->GemTekst(m_services.document.current().GetCurrent());
+    m_commands->bind(Cmd::SetupPreferences, this, [this] {
+        m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
         m_services.toolDialogs.ShowPreferences(QString());
         ApplyPreferences();
     });
-    for (CommandId name : {Cmd::SetupUpperWindow, Cmd::SetupLowerWindow}) {
-        on(name, [this] {
-            applyWindowToggles();
-            SetupForm();
-        });
-    }
-    // A list or notes window enabled again comes back docked where it belongs.
-    for (Pane pane : {Pane::Overview, Pane::Notes}) {
-        on(PaneCommandName(pane), [this, pane] {
-            if (!m_panes.IsOff(pane)) {
-                SetupResetWindowsClick();
-                return;
-            }
-            applyWindowToggles();
-            SetupForm();
-        });
-    }
     connect(&m_services.document, &DocumentHolder::documentReplaced, this, [this] {
         // A new document brings its own (empty) undo lists.
-        m_undo->RefreshEnabled();
+        m_c->undo.RefreshEnabled();
         if (m_initialized)
-            m_bridge->HentTekst(m_services.document.current().GetCurrent(), true);
+            m_c->bridge.HentTekst(m_services.document.current().GetCurrent(), true);
     });
 }
 
@@ -458,132 +338,6 @@ void TForm1::wireCueBoxes()
     }
 }
 
-void TForm1::wireTiming()
-{
-    DocumentHolder &doc = m_services.document;
-    const TimingContext timing{doc,
-                               *m_bridge,
-                               *m_stage,
-                               *m_commands,
-                               *m_menuState,
-                               m_modes,
-                               m_services.preferences,
-                               m_services.layout,
-                               m_services.prompts,
-                               m_services.video,
-                               *m_transport,
-                               this,
-                               m_panels[0]};
-    m_timing = std::make_unique<TimingCommands>(timing);
-    const CueContext cues{doc,
-                          *m_bridge,
-                          *m_stage,
-                          *m_commands,
-                          m_modes,
-                          m_services.preferences,
-                          m_services.video,
-                          *m_transport,
-                          m_notes};
-    m_cues = std::make_unique<CueCommands>(cues, m_timing->Clock(), m_timing->Engine());
-    m_keys = std::make_unique<KeyCommands>(doc, *m_bridge, *m_stage, m_modes, *m_timing, *m_cues,
-                                           m_panels[1]);
-    m_keys->LastColorTag = [this] { return m_format->LastColorTag(); };
-    static_cast<SubtitleEditor *>(m_stage->editor())->OnKeyPress = [this](QChar &) {
-        m_keys->KeyPress();
-    };
-    m_timing->RefreshCounters = [this] {
-        m_cues->UpdateCharacterCounter();
-        m_cues->UpdateDurationBox();
-    };
-    m_cues->Relayout = [this] { SetupForm(); };
-    m_cues->ShowStatus = [this](const QString &text) { m_panels[0]->setText(text); };
-    m_bridge->UpdateCharacterCounter = [this] { m_cues->UpdateCharacterCounter(); };
-    m_timing->RegisterCommands(*m_commands, this);
-    m_commands->bind(Cmd::EditModesEditmode, this, [this] {
-        m_modeCommands->EditModesEditmodeClick();
-        m_timing->EditModeChosen();
-    });
-    m_cues->RegisterCommands(*m_commands, this);
-}
-
-void TForm1::wireModes(QWidget *videoArea)
-{
-    // The word processor lies over the video area, as the editor does.
-    m_wordProcessor = std::make_unique<Platform::WordProc::BuiltInWordProcessor>(videoArea);
-    m_chrome = std::make_unique<QtWindowChrome>(*this, *m_stage);
-    m_modeCommands = std::make_unique<ModeCommands>(
-        m_services.document, *m_bridge, m_modes, *m_menuState, m_services.video, m_services.store,
-        m_services.layout, m_services.prompts, *m_wordProcessor, *m_chrome, m_services.videoDialogs,
-        *m_transport);
-    ModeCommands &modes = *m_modeCommands;
-    // The thumbnails lie on the stage, whose coordinates the layout gives.
-    modes.ThumbnailParent = m_stage;
-    modes.SetupForm = [this] { SetupForm(); };
-    modes.SetOverviewEnabled = [this](bool on) { m_overviewDock->setEnabled(on); };
-    modes.SetEditorVisible = [this](bool on) {
-        QWidget *editor = m_stage->editor()->widget();
-        editor->setVisible(on);
-        if (on)
-            editor->setFocus();
-    };
-    modes.SetVideoControlsVisible = [this](bool on) {
-        m_videoControlBar->setVisible(on);
-        // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
-        if (on)
-            m_commands->show(QStringLiteral("MenuGroupVideo"));
-        else
-            m_commands->hide(QStringLiteral("MenuGroupVideo"));
-        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
-            menu->setVisible(on);
-    };
-    modes.RegisterCommands(*m_commands, this);
-    m_files->LeaveWordMode = [this] { m_modeCommands->LeaveWordMode(); };
-}
-
-void TForm1::wireViewCommands()
-{
-    connect(m_commands->menu(Cmd::SetupShowviews1), &QMenu::aboutToShow, this,
-            [this] { SetupShowviewsPopup(); });
-    m_commands->bind(Cmd::SetupShowviewsFilebar1, this, [this] {
-        // The item never hides the menu bar.
-        m_commands->action(Cmd::SetupShowviewsFilebar1)->setChecked(true);
-        m_commands->menuBar()->setVisible(true);
-        SetupForm();
-    });
-    const std::pair<CommandId, QToolBar *> bars[] = {
-        {Cmd::SetupShowviewsMaintoolbar1, m_commands->toolBar()},
-        {Cmd::SetupShowviewsVideocachebar1, m_videoControlBar},
-        {Cmd::SetupShowviewsFormatColorBar, m_colorBar},
-    };
-    for (const auto &[name, bar] : bars) {
-        QAction *item = m_commands->action(name);
-        m_commands->bind(name, this, [this, item, bar = bar] {
-            bar->setVisible(item->isChecked());
-            SetupForm();
-        });
-    }
-    connect(m_commands->action(Cmd::SetupShowFormattingTags), &QAction::triggered, this,
-            [this] { SetupForm(); });
-}
-
-void TForm1::SetupShowviewsPopup()
-{
-    m_commands->action(Cmd::SetupShowviewsFilebar1)->setChecked(!m_commands->menuBar()->isHidden());
-    m_commands->action(Cmd::SetupShowviewsMaintoolbar1)
-        ->setChecked(!m_commands->toolBar()->isHidden());
-    m_commands->action(Cmd::SetupShowviewsVideocachebar1)
-        ->setChecked(!m_videoControlBar->isHidden());
-    m_commands->action(Cmd::SetupShowviewsFormatColorBar)->setChecked(!m_colorBar->isHidden());
-}
-
-void TForm1::applyWindowToggles()
-{
-    m_stage->setUpperBoxesVisible(!m_panes.IsOff(Pane::Upper));
-    m_stage->setLowerBoxesVisible(!m_panes.IsOff(Pane::Lower));
-    m_overviewDock->setVisible(!m_panes.IsOff(Pane::Overview));
-    m_notesDock->setVisible(!m_panes.IsOff(Pane::Notes));
-}
-
 void TForm1::InitializeAfterProjectFormsAreCreated()
 {
     Core::LogLine(QStringLiteral("TForm1.InitializeAfterProjectFormsAreCreated() - started"));
@@ -596,31 +350,31 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
         box->widget()->setFont(font);
     m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
     m_commands->hideListed();
-    m_undo->RefreshEnabled();
+    m_c->undo.RefreshEnabled();
     // The first out cue without an undo step, so a fresh start has nothing to undo.
     Core::TMemManager &doc = m_services.document.current();
     const int32_t firstOut = m_services.preferences.DefaultFirstOutCueMs();
     if (firstOut >= 0)
         doc.InsertTime(0, firstOut, false, 0);
-    m_bridge->ClearEdit();
+    m_c->bridge.ClearEdit();
     m_modes = ModeFlags{};
     m_videoControlBar->hide();
-    m_bridge->HentTekst(0, true);
+    m_c->bridge.HentTekst(0, true);
     m_session.Modified = false;
     m_panels[3]->setText(fpsText());
-    m_bridge->SetEditPos(11, 0);
+    m_c->bridge.SetEditPos(11, 0);
     QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
     tags->setChecked(true); // set and applied, not toggled
     ForceRedraw();
-    m_timing->resume(); // Timer1 runs from here to the end
+    m_c->timing.resume(); // Timer1 runs from here to the end
     Core::LogLine(QStringLiteral("InitializeAfterProjectFormsAreCreated() - Finished"));
 }
 
 void TForm1::ShowFirstDocument()
 {
     SetCaption();
-    m_bridge->HentTekst(0, true);
-    m_bridge->HentPreviewTekst(0);
+    m_c->bridge.HentTekst(0, true);
+    m_c->bridge.HentPreviewTekst(0);
 }
 
 void TForm1::FinishStartup()
@@ -632,15 +386,15 @@ void TForm1::FinishStartup()
     SetupForm();
     activateWindow();
     m_stage->editor()->widget()->setFocus();
-    m_bridge->DisplayCursor();
+    m_c->bridge.DisplayCursor();
 }
 
 void TForm1::documentLoaded()
 {
     SetCaption();
     ForceUpdateOnOverviewWindow();
-    m_bridge->HentTekst(0, true);
-    m_bridge->HentPreviewTekst(0);
+    m_c->bridge.HentTekst(0, true);
+    m_c->bridge.HentPreviewTekst(0);
     SetupForm();
 }
 
@@ -662,14 +416,14 @@ void TForm1::SetupForm()
         // Kept in screen coordinates when full screen was entered; the layout works in the
         // stage's, so the picture is centred on the screen wherever the stage starts.
         const QPoint origin = m_stage->mapToGlobal(QPoint(0, 0));
-        in.desktopRect = m_modeCommands->DesktopRect().translated(-origin);
-        in.fullScreenRect = m_modeCommands->FullScreenRect().translated(-origin);
+        in.desktopRect = m_c->modeCommands.DesktopRect().translated(-origin);
+        in.fullScreenRect = m_c->modeCommands.FullScreenRect().translated(-origin);
     }
     // Full screen hides the preview boxes: their rows would push the picture down.
     in.upperOff = in.fullScreen || m_panes.IsOff(Pane::Upper);
     in.lowerOff = in.fullScreen || m_panes.IsOff(Pane::Lower);
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
-    const QList<QLabel *> &thumbnails = m_modeCommands->Thumbnails();
+    const QList<QLabel *> &thumbnails = m_c->modeCommands.Thumbnails();
     in.thumbnails = int(thumbnails.size());
     m_stage->runningbar()->setVisible(in.timeBarShown);
     const LayoutResult r = ComputeLayout(in);
@@ -693,13 +447,13 @@ void TForm1::ForceRedraw()
     // The reload below reads the document: what was typed since the last store goes in first,
     // or a resize would throw it away. A cleared editor (a mode switch in progress) holds no
     // subtitle, and storing it would wipe the current one.
-    if (!m_modes.DisplayMode && m_initialized && m_bridge->HoldsSubtitle())
-        m_files->StoreEditor();
+    if (!m_modes.DisplayMode && m_initialized && m_c->bridge.HoldsSubtitle())
+        m_c->files.StoreEditor();
     SetupForm();
     const int current = m_services.document.current().GetCurrent();
     const QScopedValueRollback<bool> redrawing(m_redrawing, true);
-    m_bridge->HentTekst(current, true);
-    m_bridge->HentPreviewTekst(current);
+    m_c->bridge.HentTekst(current, true);
+    m_c->bridge.HentPreviewTekst(current);
     m_stage->editor()->widget()->update();
 }
 
@@ -710,7 +464,7 @@ void TForm1::ApplyPreferences()
         Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
     m_panels[3]->setText(fpsText());
     applyDashSettings();
-    m_files->AutoSavePreferencesChanged();
+    m_c->files.AutoSavePreferencesChanged();
     m_services.toolDialogs.PreferencesApplied();
     SetupForm();
 }
@@ -727,75 +481,10 @@ void TForm1::GoToSubtitle(int index)
     Core::TMemManager &doc = m_services.document.current();
     if (index < 0 || index >= doc.Count())
         return;
-    m_bridge->GemTekst(doc.GetCurrent());
+    m_c->bridge.GemTekst(doc.GetCurrent());
     doc.SetCurrent(index);
-    m_bridge->HentTekst(index, true);
-    m_bridge->HentPreviewTekst(index);
-}
-
-void TForm1::wireOverview()
-{
-    m_overviewDock->setWindowTitle(QStringLiteral("Context window"));
-    m_services.document.setView(m_overviewModel.get());
-    Overview::OverviewList *list = m_overviewList;
-    list->DisplayMode = [this] { return m_modes.DisplayMode; };
-    list->Current = [this] { return m_services.document.current().GetCurrent(); };
-    list->StoreEditor = [this] { m_files->StoreEditor(); };
-    list->MakeCurrent = [this](int index) {
-        m_services.document.current().SetCurrent(index);
-        m_bridge->HentTekst(index, true);
-        m_bridge->HentPreviewTekst(index);
-    };
-    list->WidthSettled = [this](int width) {
-        // The notes window keeps the overview's width; the store writes it on close.
-        m_services.store.MylistboxWidth = std::max(width, 30);
-        resizeDocks({m_notesDock}, {m_services.store.MylistboxWidth}, Qt::Horizontal);
-    };
-    SelectAllRows = [list] { list->selectAllRows(); };
-    m_undo->RefreshOverview = [this] { ForceUpdateOnOverviewWindow(); };
-    // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
-    QMenu *popup = list->popupMenu();
-    const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
-        {"Cut", &OverviewPopupCommands::OverViewMenuCutClick},
-        {"Copy", &OverviewPopupCommands::OverViewMenuCopyClick}};
-    for (const auto &[caption, handler] : own) {
-        QAction *item = popup->addAction(QString::fromLatin1(caption));
-        item->setObjectName(QStringLiteral("OverViewMenu") + QString::fromLatin1(caption));
-        connect(item, &QAction::triggered, this,
-                [this, handler = handler] { ((*m_overviewPopup).*handler)(); });
-    }
-    for (const char *name :
-         {"EditPaste", "EditDeleteRange", "EditSelectall", "", "FormatRangeRecut",
-          "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue", "FormatRangeItalic",
-          "FormatCorrectItalic", "FormatRangeUpperLowerCase", "FormatRangeJustification",
-          "FormatRangeSetTextColor", "FormatRangeChangeTextType", "FormatRangeDeleteLine",
-          "VideoCorrectCuesToScenechanges"}) {
-        if (!*name) {
-            list->popupMenu()->addSeparator();
-        } else if (QAction *action = m_commands->find(QString::fromLatin1(name))) {
-            list->popupMenu()->addAction(action);
-        }
-    }
-    // The notes window's arrows are the Search menu's note commands.
-    for (const auto &[signal, name] :
-         {std::pair{&Overview::NotesPanel::previousNote, Cmd::SearchGotoPreviousNote},
-          std::pair{&Overview::NotesPanel::nextNote, Cmd::SearchGotoNextNote}}) {
-        connect(m_notesPanel, signal, this, [this, name = name] {
-            if (QAction *a = m_commands->action(name))
-                a->trigger();
-        });
-    }
-    m_search->StoreEditor = [this] { m_files->StoreEditor(); };
-    m_search->MetaDataChanged = [this] {
-        // No undo step takes the properties back: no place in the undo list is the saved file.
-        m_services.document.current().ForgetSavedMark();
-        m_session.Modified = true;
-    };
-    m_search->DialogPlace = [this] { return m_stage->mapToGlobal(QPoint(0, 0)); };
-    // Their close buttons are "Disable context window" and "Disable notes window"; only a close
-    // event means the subtitler closed one: exit, full screen and tabbing hide them as well.
-    m_overviewDock->installEventFilter(this);
-    m_notesDock->installEventFilter(this);
+    m_c->bridge.HentTekst(index, true);
+    m_c->bridge.HentPreviewTekst(index);
 }
 
 void TForm1::ForceUpdateOnOverviewWindow()
@@ -803,15 +492,52 @@ void TForm1::ForceUpdateOnOverviewWindow()
     m_overviewModel->forceUpdate();
 }
 
+void TForm1::StoreEditor()
+{
+    m_c->files.StoreEditor();
+}
+
+void TForm1::Relayout()
+{
+    SetupForm();
+}
+
+void TForm1::ShowStatus(const QString &text)
+{
+    m_panels[0]->setText(text);
+}
+
+QPoint TForm1::DialogPlace() const
+{
+    return m_stage->mapToGlobal(QPoint(0, 0));
+}
+
+void TForm1::RefreshOverview()
+{
+    ForceUpdateOnOverviewWindow();
+}
+
+void TForm1::SetOverviewEnabled(bool on)
+{
+    m_overviewDock->setEnabled(on);
+}
+
+void TForm1::SetEditorVisible(bool on)
+{
+    QWidget *editor = m_stage->editor()->widget();
+    editor->setVisible(on);
+    if (on)
+        editor->setFocus();
+}
+
 void TForm1::followVideo(int index, bool stopInThumbnailMode)
 {
     IVideoHandler *video = m_services.video.get();
-    if (m_redrawing || !m_modes.ClipPlayback || !video ||
-        (m_transport && m_transport->FollowSuppressed()))
+    if (m_redrawing || !m_modes.ClipPlayback || !video || m_c->transport.FollowSuppressed())
         return;
     const bool thumbnails = video->EnableStillImages();
     if (!thumbnails)
-        m_transport->UpdateVideoAndPreviewControls();
+        m_c->transport.UpdateVideoAndPreviewControls();
     const int32_t in = m_services.document.current().GetTime(index, 1);
     if (index > 0 || video->HasFrameOfTimeCode(in))
         video->SeekToTimeCode(in);
@@ -819,14 +545,14 @@ void TForm1::followVideo(int index, bool stopInThumbnailMode)
         video->SeekToFirstFrame();
     video = m_services.video.get();
     if (stopInThumbnailMode && thumbnails && video && video->PlayState() != Media::StateReady)
-        m_transport->Stop();
+        m_c->transport.Stop();
 }
 
 void TForm1::SaveSettings()
 {
     Core::TRegistryManager &store = m_services.store;
     SaveWindowPlacement(*this, store);
-    m_mail->Save(store.hive());
+    m_c->mail.Save(store.hive());
     auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
     store.OverViewWindowOff = m_panes.IsOff(Pane::Overview);
     store.LowerPreviewWindowOff = m_panes.IsOff(Pane::Lower);
@@ -839,7 +565,7 @@ void TForm1::SaveSettings()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (m_checks->AbortWalk()) {
+    if (m_c->checks.AbortWalk()) {
         // The global check waits in a loop of its own: let it unwind, then close again.
         event->ignore();
         QTimer::singleShot(0, this, [this] { close(); });
@@ -854,7 +580,7 @@ void TForm1::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    if (!m_files->CloseQuery()) {
+    if (!m_c->files.CloseQuery()) {
         event->ignore();
         return;
     }
@@ -866,7 +592,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::contextMenuEvent(QContextMenuEvent *event)
 {
     // FormContextPopup: the main menu at the pointer, except while the pointer is locked.
-    m_timing->FormContextPopup(event->globalPos());
+    m_c->timing.FormContextPopup(event->globalPos());
     event->accept();
 }
 
@@ -874,18 +600,18 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panels[3] && event->type() == QEvent::MouseButtonPress) {
         // StatusBar1Panel3Click: the preferences at their time-code page.
-        m_bridge->GemTekst(m_services.document.current().GetCurrent());
+        m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
         m_services.toolDialogs.ShowPreferences(QStringLiteral("Time code"));
         ApplyPreferences();
         return true;
     }
-    if (watched == m_stage->editor()->widget() && m_keys->EditorEvent(event))
+    if (watched == m_stage->editor()->widget() && m_c->keys.EditorEvent(event))
         return true;
     if ((watched == m_overviewDock || watched == m_notesDock) && event->type() == QEvent::Close &&
         !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
         m_panes.SetOff(watched == m_overviewDock ? Pane::Overview : Pane::Notes, true);
-        applyWindowToggles();
+        m_c->windowCommands.ApplyPaneToggles();
         SetupForm();
         return false;
     }
@@ -918,7 +644,7 @@ void TForm1::WMStopVideo()
     // A recording ends through the stop command, which closes the status window and opens the
     // recorded clip.
     if (m_modes.Recording) {
-        m_transport->Stop();
+        m_c->transport.Stop();
         return;
     }
     if (IVideoHandler *v = m_services.video.get())
@@ -956,25 +682,6 @@ void TForm1::WMInsertText(const QString &text)
         !editor->widget()->isEnabled())
         return;
     editor->InsertAtCaret(text);
-}
-
-void TForm1::HelpInspectItemClick()
-{
-    const Core::MQText &t =
-        m_services.document.current().At(m_services.document.current().GetCurrent());
-    // The two bottom rows (10 and 11); there is no row 12.
-    m_notes->setPlainText(t.Lines[10] + t.Lines[11]);
-}
-
-void TForm1::HelpOpenLogfileClick()
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Core::LogFilePath()));
-}
-
-void TForm1::EditSelectallClick()
-{
-    if (SelectAllRows)
-        SelectAllRows();
 }
 
 } // namespace Mq::App

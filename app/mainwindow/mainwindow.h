@@ -9,9 +9,11 @@
 #pragma once
 
 #include "commands/dialogs.h"
+#include "controllers.h"
 #include "panetoggles.h"
 #include "session.h"
 #include "windowmessages.h"
+#include "windowshell.h"
 
 #include <core/messagecenter.h>
 
@@ -95,7 +97,7 @@ struct MainWindowServices
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
 };
 
-class TForm1 final : public QMainWindow, private Core::IMessageSubscriber
+class TForm1 final : public QMainWindow, public IWindowShell, private Core::IMessageSubscriber
 {
 public:
     // FormCreate: widgets, commands, message subscriptions, placement from the store.
@@ -111,7 +113,7 @@ public:
     void SaveSettings();
 
     void SetupForm();
-    void ForceRedraw();
+    void ForceRedraw() override;
     void SetCaption();
 
     // The message object of an id (also sent by tests).
@@ -120,8 +122,6 @@ public:
     Core::TSimpleMsgObj *FrameRateChangedMsg() const { return m_frameRateChangedMsg.get(); }
 
     // Single callbacks, set once by the application object.
-    // Selects every row of the overview list (none while there is no list).
-    std::function<void()> SelectAllRows;
     // Applied after the preferences window closed (frame rate, dash, ...), then handed to the
     // services the window does not own (ToolDialogs::PreferencesApplied).
     void ApplyPreferences();
@@ -130,23 +130,23 @@ public:
     QChar DashCharacter() const { return m_dashCharacter; }
 
     CommandRegistry &Commands() const { return *m_commands; }
-    EditorBridge &Bridge() const { return *m_bridge; }
+    EditorBridge &Bridge() const { return m_c->bridge; }
     MenuState &Menus() const { return *m_menuState; }
-    FileCommands &Files() const { return *m_files; }
-    ModeCommands &EditModes() const { return *m_modeCommands; }
-    MailCommands &Mail() const { return *m_mail; }
-    CheckCommands &Checks() const { return *m_checks; }
-    UndoCommands &Undo() const { return *m_undo; }
-    TimingCommands &Timing() const { return *m_timing; }
-    CueCommands &Cues() const { return *m_cues; }
-    KeyCommands &Keys() const { return *m_keys; }
+    FileCommands &Files() const { return m_c->files; }
+    ModeCommands &EditModes() const { return m_c->modeCommands; }
+    MailCommands &Mail() const { return m_c->mail; }
+    CheckCommands &Checks() const { return m_c->checks; }
+    UndoCommands &Undo() const { return m_c->undo; }
+    TimingCommands &Timing() const { return m_c->timing; }
+    CueCommands &Cues() const { return m_c->cues; }
+    KeyCommands &Keys() const { return m_c->keys; }
     VideoCommands &Video() const;
-    VideoTransport &Transport() const { return *m_transport; }
-    EditCommands &Edit() const { return *m_edit; }
-    FormatCommands &Format() const { return *m_format; }
-    RangeFormatCommands &RangeFormat() const { return *m_rangeFormat; }
-    SpellCommands &Spell() const { return *m_spell; }
-    WebCommands &Web() const { return *m_web; }
+    VideoTransport &Transport() const { return m_c->transport; }
+    EditCommands &Edit() const { return m_c->edit; }
+    FormatCommands &Format() const { return m_c->format; }
+    RangeFormatCommands &RangeFormat() const { return m_c->rangeFormat; }
+    SpellCommands &Spell() const { return m_c->spell; }
+    WebCommands &Web() const { return m_c->web; }
     Stage &StageArea() const { return *m_stage; }
     FileSession &Session() { return m_session; }
     ModeFlags &Modes() { return m_modes; }
@@ -155,10 +155,22 @@ public:
     bool ResetWindowsPending() const { return m_resetWindowsPending; }
     QPlainTextEdit *NotesMemo() const { return m_notes; }
     Overview::OverviewList *OverviewList() const { return m_overviewList; }
-    SearchCommands &Search() const { return *m_search; }
+    SearchCommands &Search() const { return m_c->search; }
+    WindowCommands &WindowArea() const { return m_c->windowCommands; }
     // Measures every overview row again and repaints the list.
     void ForceUpdateOnOverviewWindow();
     QLabel *StatusPanel(int index) const;
+
+    // The window as the controllers see it.
+    void StoreEditor() override;
+    void Relayout() override;
+    void ShowStatus(const QString &text) override;
+    QPoint DialogPlace() const override;
+    void RefreshOverview() override;
+    void SetOverviewEnabled(bool on) override;
+    void SetEditorVisible(bool on) override;
+    void RelayoutForClip() override;
+    bool Closing() const override { return m_closing; }
 
     // Moves to another subtitle (storing the editor first).
     void GoToSubtitle(int index);
@@ -170,23 +182,6 @@ public:
     void WMFrameRateChanged();
     void WMInsertText(const QString &text);
 
-    // Window, help and tool commands.
-    void SetupResetWindowsClick();
-    // The layout dialog, modal; the window shows every change at once.
-    void SetupLayoutConfigurationClick();
-    void HelpViewChangelogClick();
-    void FileEditFlipBidiModeClick();
-    // The whole window at 0, 0 with that size, frame included.
-    void ChangeSize(int width, int height);
-    // Opens a file with the desktop's program for it; false when it could not.
-    std::function<bool(const QUrl &)> OpenUrl;
-
-    // Help and view commands.
-    void HelpInspectItemClick();
-    void HelpOpenLogfileClick();
-    void EditSelectallClick();
-    void SetupShowviewsPopup();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -197,22 +192,12 @@ private:
     void buildDocks();
     void buildStatusBar();
     void wireCommands();
-    void wireModes(QWidget *videoArea);
-    void wireEditingCommands();
-    void wireViewCommands();
-    void wireTiming();
     void wireCueBoxes();
-    // The open clip's shown proportions (0: none), and a new layout when they are not those the
-    // last one used.
+    // The open clip's shown proportions (0: none).
     double clipAspect() const;
-    void relayoutForClip();
     void applyDashSettings();
-    void applyWindowToggles();
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);
-    void wireOverview();
-    void wireWindowCommands();
-    void applyFonts();
 
     MainWindowServices m_services;
     FileSession m_session;
@@ -231,30 +216,10 @@ private:
     PaneToggles m_panes;
     std::unique_ptr<MenuState> m_menuState;
     Stage *m_stage = nullptr;
-    std::unique_ptr<EditorBridge> m_bridge;
-    std::unique_ptr<UndoCommands> m_undo;
-    std::unique_ptr<FileCommands> m_files;
-    std::unique_ptr<Platform::WordProc::BuiltInWordProcessor> m_wordProcessor;
-    std::unique_ptr<IWindowChrome> m_chrome;
-    std::unique_ptr<VideoTransport> m_transport;
-    std::unique_ptr<ModeCommands> m_modeCommands;
-    std::unique_ptr<MailCommands> m_mail;
-    std::unique_ptr<CheckCommands> m_checks;
-    std::unique_ptr<TimingCommands> m_timing;
-    std::unique_ptr<CueCommands> m_cues;
-    std::unique_ptr<KeyCommands> m_keys;
-    std::unique_ptr<VideoAssembly> m_videoAssembly;
-    std::unique_ptr<WindowEditorSession> m_editorSession;
-    std::unique_ptr<EditCommands> m_edit;
-    std::unique_ptr<OverviewPopupCommands> m_overviewPopup;
-    std::unique_ptr<FormatCommands> m_format;
-    std::unique_ptr<RangeFormatCommands> m_rangeFormat;
-    std::unique_ptr<SpellCommands> m_spell;
-    std::unique_ptr<WebCommands> m_web;
+    std::unique_ptr<Controllers> m_c;
     QDockWidget *m_overviewDock = nullptr;
     std::unique_ptr<Overview::OverviewModel> m_overviewModel;
     Overview::OverviewList *m_overviewList = nullptr;
-    std::unique_ptr<SearchCommands> m_search;
     QDockWidget *m_notesDock = nullptr;
     Overview::NotesPanel *m_notesPanel = nullptr;
     QPlainTextEdit *m_notes = nullptr;

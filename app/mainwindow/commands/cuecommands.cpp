@@ -4,6 +4,7 @@
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
+#include "../windowshell.h"
 #include "videotransport.h"
 
 #include <app/preferences/preferences.h>
@@ -46,8 +47,7 @@ CueCommands::CueCommands(const CueContext &context, IRunningTime &runningTime,
             m_c.stage.leftIndent()->setValue(clamped);
             return;
         }
-        if (Relayout)
-            Relayout();
+        m_c.shell.Relayout();
     });
     connect(m_c.stage.rightIndent(), &QSlider::valueChanged, this, [this](int position) {
         const int clamped = ClampRightIndentPosition(position);
@@ -55,8 +55,7 @@ CueCommands::CueCommands(const CueContext &context, IRunningTime &runningTime,
             m_c.stage.rightIndent()->setValue(clamped);
             return;
         }
-        if (Relayout)
-            Relayout();
+        m_c.shell.Relayout();
     });
 }
 
@@ -112,8 +111,8 @@ int CueCommands::current() const
 int32_t CueCommands::runningTimeOrSay()
 {
     const int32_t t = m_running.GetRunningTime();
-    if (t < 0 && ShowStatus)
-        ShowStatus(QStringLiteral("No running time: no video and no time-code reader"));
+    if (t < 0)
+        m_c.shell.ShowStatus(QStringLiteral("No running time: no video and no time-code reader"));
     return t;
 }
 
@@ -398,8 +397,7 @@ void CueCommands::TextindentClick()
     m_c.stage.rightIndent()->setVisible(on);
     if (!on)
         m_c.stage.editor()->widget()->setFocus();
-    if (Relayout)
-        Relayout();
+    m_c.shell.Relayout();
 }
 
 } // namespace Mq::App

@@ -14,8 +14,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QPlainTextEdit;
 
 namespace Mq::Core::Widgets {
@@ -28,6 +26,7 @@ class DisplayModeEngine;
 class DocumentHolder;
 class EditorBridge;
 class IRunningTime;
+class IWindowShell;
 class Preferences;
 class Stage;
 class VideoHandlerHolder;
@@ -45,6 +44,7 @@ struct CueContext
     VideoHandlerHolder &video;
     const VideoTransport &transport; // whether the clip has played
     QPlainTextEdit *notes;           // NotesMemo
+    IWindowShell &shell;             // relayout and the status text
 };
 
 class CueCommands final : public QObject, public CommandArea
@@ -77,10 +77,6 @@ public:
     // Appends an empty subtitle with the checked Format mode on every row and the editor's text
     // type (the subtitle capture and Page Down add at the end).
     void AppendFormatted();
-
-    // Set by the window: lays it out again (SetupForm); shows a short text in the status bar.
-    std::function<void()> Relayout;
-    std::function<void(const QString &)> ShowStatus;
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include "../editorbridge.h"
 #include "../session.h"
 #include "filenaming.h"
+#include "formatcommands.h"
 #include "warningballoon.h"
 
 #include <app/preferences/languages.h>
@@ -87,10 +88,11 @@ bool isSubtitleFile(const QString &fileName)
 FileCommands::FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                            const ModeFlags &modes, IFileFormats &formats,
                            Platform::Prompts::Prompts &prompts, Preferences &preferences,
-                           Core::TRegistryManager &store, FileDialogs &dialogs)
+                           Core::TRegistryManager &store, FileDialogs &dialogs,
+                           FormatCommands &format)
     : m_document(document), m_editor(editor), m_session(session), m_modes(modes),
       m_formats(formats), m_prompts(prompts), m_prefs(preferences), m_store(store),
-      m_dialogs(dialogs)
+      m_dialogs(dialogs), m_format(format)
 {
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
@@ -323,8 +325,9 @@ void FileCommands::FileNewClick()
     if (!SaveQuestion())
         return;
     auto fresh = DocumentHolder::fresh();
-    if (PrepareFresh)
-        PrepareFresh(*fresh);
+    // A fresh document starts with the preferences' first out cue ("DefaultFirstOutCue").
+    if (const int32_t out = m_prefs.DefaultFirstOutCueMs(); out >= 0)
+        fresh->InsertTime(0, out, false, 0);
     Core::MetaData &meta = fresh->GetMetaData();
     // The subtitle language of the preferences: its English name and three-letter abbreviation.
     static const QList<LanguageChoice> languages = SupportedLanguages();
@@ -344,8 +347,7 @@ void FileCommands::FileNewClick()
     m_textFilter = 0;
     m_recoveredSource.clear();
     // The first subtitle is written in the checked format mode from its first keystroke.
-    if (ApplyFormatMode)
-        ApplyFormatMode(0);
+    m_format.SetFormat(0);
     emit documentLoaded();
     m_editor.SetEditPos(11, 0);
     m_editor.GemTekst(0);

@@ -39,6 +39,7 @@ namespace Mq::App {
 
 class DocumentHolder;
 class EditorBridge;
+class FormatCommands;
 class IFileFormats;
 class Preferences;
 class WarningBalloon;
@@ -52,7 +53,8 @@ class FileCommands final : public QObject, public CommandArea
 public:
     FileCommands(DocumentHolder &document, EditorBridge &editor, FileSession &session,
                  const ModeFlags &modes, IFileFormats &formats, Platform::Prompts::Prompts &prompts,
-                 Preferences &preferences, Core::TRegistryManager &store, FileDialogs &dialogs);
+                 Preferences &preferences, Core::TRegistryManager &store, FileDialogs &dialogs,
+                 FormatCommands &format);
     ~FileCommands() override;
 
     // Reads fileName into document; false when it does not exist or no reader takes its
@@ -129,10 +131,6 @@ public:
     std::function<QString(const QString &suggestion)> ChooseSaveFile;
     int OpenFilterIndex = 1;
     int SaveFilterIndex = 1;
-    // Prepares each fresh document ("DefaultFirstOutCue" of the preferences); one, the window's.
-    std::function<void(Core::TMemManager &)> PrepareFresh;
-    // Gives subtitle index the checked format mode (New's first subtitle); unset: left as is.
-    std::function<void(int index)> ApplyFormatMode;
     // Run before the save question: leaves word edit mode so its text is in the document.
     std::function<void()> LeaveWordMode;
     // The time-code reader's resynchronisation after the file dialogs.
@@ -176,6 +174,7 @@ private:
     // Its RecentFiles is the recent-file list, stored whenever it changes.
     Core::TRegistryManager &m_store;
     FileDialogs &m_dialogs;
+    FormatCommands &m_format; // New writes its first subtitle in the checked format mode
     // The text format this document was last saved as (4 without, 5 with cues; 0 unknown).
     int m_textFilter = 0;
     // After a recovery until the next save as: the file whose work the backup held.

@@ -6,8 +6,11 @@
 #include "../stage.h"
 #include "../subtitleeditor.h"
 #include "cuecommands.h"
+#include "formatcommands.h"
 #include "timingcommands.h"
 #include "videocommands.h"
+
+#include <editing/check/correctitalic.h>
 
 #include <app/startup/documentholder.h>
 #include <core/memmanager.h>
@@ -23,9 +26,9 @@ namespace Mq::App {
 
 KeyCommands::KeyCommands(DocumentHolder &document, EditorBridge &bridge, Stage &stage,
                          const ModeFlags &modes, TimingCommands &timing, CueCommands &cues,
-                         QLabel *insertPanel)
+                         FormatCommands &format, QLabel *insertPanel)
     : m_document(document), m_bridge(bridge), m_stage(stage), m_modes(modes), m_timing(timing),
-      m_cues(cues), m_insertPanel(insertPanel)
+      m_cues(cues), m_format(format), m_insertPanel(insertPanel)
 {}
 
 bool KeyCommands::EditorEvent(QEvent *event)
@@ -76,7 +79,7 @@ void KeyCommands::NextText()
 
 void KeyCommands::KeyPress()
 {
-    const QString tag = LastColorTag && !m_modes.DisplayMode ? LastColorTag() : QString();
+    const QString tag = !m_modes.DisplayMode ? m_format.LastColorTag() : QString();
     if (tag.isEmpty())
         return;
     Editing::Control::SubtitleControlModel &editor =
@@ -190,17 +193,15 @@ bool KeyCommands::keyUp(QKeyEvent *event)
         return true;
     if (event->key() == Qt::Key_Delete && m_joinLinesPending) {
         m_joinLinesPending = false;
-        if (m_bridge.CorrectItalics) {
-            // The joined row may now hold an italic marker that no longer pairs up.
-            Core::MQText text = m_bridge.GenerateMQText();
-            const Core::MQText before = text;
-            m_bridge.CorrectItalics(text);
-            if (!(text == before)) {
-                QStringList rows;
-                for (const QString &row : text.Lines)
-                    rows << row;
-                m_stage.editor()->SetLines(rows);
-            }
+        // The joined row may now hold an italic marker that no longer pairs up.
+        Core::MQText text = m_bridge.GenerateMQText();
+        const Core::MQText before = text;
+        Editing::Check::CorrectItalic(text);
+        if (!(text == before)) {
+            QStringList rows;
+            for (const QString &row : text.Lines)
+                rows << row;
+            m_stage.editor()->SetLines(rows);
         }
     }
     m_bridge.DisplayCursor();

@@ -21,6 +21,7 @@ class QWheelEvent;
 namespace Mq::App {
 
 class CueCommands;
+class FormatCommands;
 class DocumentHolder;
 class EditorBridge;
 class Stage;
@@ -33,7 +34,7 @@ class KeyCommands final
 public:
     KeyCommands(DocumentHolder &document, EditorBridge &bridge, Stage &stage,
                 const ModeFlags &modes, TimingCommands &timing, CueCommands &cues,
-                QLabel *insertPanel);
+                FormatCommands &format, QLabel *insertPanel);
 
     // An event of the editor widget; true when it is consumed.
     bool EditorEvent(QEvent *event);
@@ -53,8 +54,6 @@ public:
     VideoCommands *Video = nullptr;
     // Runs a menu command by its name (the clipboard keys run the Edit menu's).
     std::function<void(const QString &name)> RunCommand;
-    // The tag text of the colour applied last; empty (or unset): none is carried.
-    std::function<QString()> LastColorTag;
 
 private:
     bool keyDown(QKeyEvent *event);
@@ -68,6 +67,7 @@ private:
     const ModeFlags &m_modes;
     TimingCommands &m_timing;
     CueCommands &m_cues;
+    FormatCommands &m_format; // the last colour tag a typed character takes
     QLabel *m_insertPanel;
     WheelSteps m_wheel;
     bool m_insertMode = true;

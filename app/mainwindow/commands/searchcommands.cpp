@@ -3,6 +3,7 @@
 
 #include "../editorbridge.h"
 #include "../editorcontrol.h"
+#include "../windowshell.h"
 
 #include <app/preferences/languages.h>
 #include <app/preferences/preferences.h>
@@ -26,9 +27,10 @@ using Platform::Prompts::Kind;
 
 SearchCommands::SearchCommands(DocumentHolder &document, EditorBridge &bridge,
                                IEditorControl &editor, Platform::Prompts::Prompts &prompts,
-                               const Preferences &preferences, QWidget *window)
+                               const Preferences &preferences, QWidget *window, IWindowShell &shell)
     : m_document(document), m_bridge(bridge), m_editor(editor), m_prompts(prompts),
-      m_preferences(preferences), m_find(new SearchDialog(SearchDialog::Kind::Find, window)),
+      m_preferences(preferences), m_shell(shell),
+      m_find(new SearchDialog(SearchDialog::Kind::Find, window)),
       m_replace(new SearchDialog(SearchDialog::Kind::Replace, window)),
       m_goto(new Editing::GotoProps::TGotoForm(prompts, window)),
       m_properties(new Editing::GotoProps::TPropertiesForm(window))
@@ -76,8 +78,7 @@ void SearchCommands::SearchFindClick()
 {
     resetHit();
     m_finished = false;
-    if (DialogPlace)
-        m_find->move(DialogPlace());
+    m_find->move(m_shell.DialogPlace());
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
@@ -88,8 +89,7 @@ void SearchCommands::SearchReplaceClick()
     resetHit();
     m_finished = false;
     m_replaced = false;
-    if (DialogPlace)
-        m_replace->move(DialogPlace());
+    m_replace->move(m_shell.DialogPlace());
     m_replace->show();
     m_replace->raise();
     m_replace->activateWindow();
@@ -102,8 +102,7 @@ void SearchCommands::SearchAgainClick()
 
 bool SearchCommands::find(Sender sender)
 {
-    if (StoreEditor)
-        StoreEditor();
+    m_shell.StoreEditor();
     SearchOptions options = m_find->options();
     if (sender == Sender::Find) {
         m_text = m_find->findText();
@@ -155,8 +154,7 @@ void SearchCommands::showHit(const SearchPosition &hit, int length)
 
 void SearchCommands::replace(bool all)
 {
-    if (StoreEditor)
-        StoreEditor();
+    m_shell.StoreEditor();
     Core::TMemManager &doc = m_document.current();
     const bool hasHit = m_hit.valid() && m_hit.subtitle == doc.GetCurrent();
     if (!hasHit) {
@@ -209,8 +207,7 @@ void SearchCommands::SearchGotoTextnumberClick()
     Core::TMemManager &doc = m_document.current();
     m_goto->SetRange(doc.GetCurrent(), doc.Count() - 1);
     ExecDialog(*m_goto);
-    if (StoreEditor)
-        StoreEditor();
+    m_shell.StoreEditor();
     int index = m_goto->Result();
     if (m_goto->GoToEnd()) {
         index = doc.Count() - 1;
@@ -242,16 +239,14 @@ void SearchCommands::gotoNote(bool forward)
     const int index = Editing::Search::NextNote(doc, doc.GetCurrent(), forward);
     if (index < 0)
         return;
-    if (StoreEditor)
-        StoreEditor();
+    m_shell.StoreEditor();
     doc.SetCurrent(index);
     load(index);
 }
 
 void SearchCommands::FilePropertiesClick()
 {
-    if (StoreEditor)
-        StoreEditor();
+    m_shell.StoreEditor();
     Core::TMemManager &doc = m_document.current();
     Core::MetaData meta = doc.GetMetaData();
     // The preferences' language list and selection, as they are now.

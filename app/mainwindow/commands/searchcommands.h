@@ -33,6 +33,7 @@ namespace Mq::App {
 class DocumentHolder;
 class EditorBridge;
 class IEditorControl;
+class IWindowShell;
 class Preferences;
 
 class SearchCommands final : public CommandArea
@@ -40,7 +41,7 @@ class SearchCommands final : public CommandArea
 public:
     SearchCommands(DocumentHolder &document, EditorBridge &bridge, IEditorControl &editor,
                    Platform::Prompts::Prompts &prompts, const Preferences &preferences,
-                   QWidget *window);
+                   QWidget *window, IWindowShell &shell);
     ~SearchCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
@@ -64,11 +65,6 @@ public:
     bool Replaced() const { return m_replaced; }
 
     // Single hooks, set once by the main window.
-    // Stores the editor's contents into the document (nothing in display mode).
-    std::function<void()> StoreEditor;
-    // Where the find and replace dialogs open (the video area's top left); none: where Qt puts
-    // them.
-    std::function<QPoint()> DialogPlace;
     // File > Properties changed the document's metadata: a change to save like any other.
     std::function<void()> MetaDataChanged;
     // Runs a modal dialog; true when accepted. Tests answer it without a loop.
@@ -89,6 +85,7 @@ private:
     IEditorControl &m_editor;
     Platform::Prompts::Prompts &m_prompts;
     const Preferences &m_preferences;
+    IWindowShell &m_shell;
     Editing::Search::SearchDialog *m_find;
     Editing::Search::SearchDialog *m_replace;
     Editing::GotoProps::TGotoForm *m_goto;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "spellcommands.h"
 
+#include "../windowshell.h"
 #include "editorsession.h"
 
 #include <app/preferences/preferences.h>
@@ -25,9 +26,9 @@ using Editing::Spell::Dialogs::TSpellCheck;
 
 SpellCommands::SpellCommands(DocumentHolder &document, EditorSession &session,
                              const Preferences &preferences, Platform::Prompts::Prompts &prompts,
-                             QWidget *window)
+                             QWidget *window, IWindowShell &shell)
     : m_document(document), m_session(session), m_preferences(preferences), m_prompts(prompts),
-      m_window(window)
+      m_shell(shell), m_window(window)
 {
     // The walk keeps the document it checks: a replaced document ends the check.
     QObject::connect(&m_document, &DocumentHolder::documentReplaced, m_window, [this] {
@@ -114,14 +115,10 @@ void SpellCommands::show(int index)
 
 void SpellCommands::FormatSpellcheckClick()
 {
-    if (StoreEditor)
-        StoreEditor();
+    m_shell.StoreEditor();
     if (!m_spellCheck) {
         m_spellCheck = new TSpellCheck(m_prompts, m_window);
-        m_spellCheck->BeforeAnswer = [this] {
-            if (StoreEditor)
-                StoreEditor();
-        };
+        m_spellCheck->BeforeAnswer = [this] { m_shell.StoreEditor(); };
         m_spellCheck->AfterAnswer = [this](int index) { show(index); };
         m_spellCheck->Configure = [this] {
             if (ShowPreferences)

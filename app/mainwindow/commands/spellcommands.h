@@ -39,13 +39,14 @@ namespace Mq::App {
 
 class DocumentHolder;
 class EditorSession;
+class IWindowShell;
 class Preferences;
 
 class SpellCommands final : public CommandArea
 {
 public:
     SpellCommands(DocumentHolder &document, EditorSession &session, const Preferences &preferences,
-                  Platform::Prompts::Prompts &prompts, QWidget *window);
+                  Platform::Prompts::Prompts &prompts, QWidget *window, IWindowShell &shell);
     ~SpellCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
@@ -62,8 +63,6 @@ public:
     Editing::Charmap::Dialogs::TUnicodeMapperForm *CharacterMapWindow() const;
 
     // Single hooks, set once by the main window.
-    // Stores the editor into the current subtitle (not in display mode).
-    std::function<void()> StoreEditor;
     // Opens the preferences modally at a page.
     std::function<void(const QString &page)> ShowPreferences;
     // Makes the engine; empty: hunspell over the user's, the program's and the system's
@@ -80,6 +79,7 @@ private:
     EditorSession &m_session;
     const Preferences &m_preferences;
     Platform::Prompts::Prompts &m_prompts;
+    IWindowShell &m_shell;
     QWidget *m_window;
     std::unique_ptr<Editing::Spell::SpellEngine> m_engine;
     QPointer<Editing::Spell::Dialogs::TSpellCheck> m_spellCheck;

@@ -4,6 +4,7 @@
 #include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../session.h"
+#include "../windowshell.h"
 
 #include <app/startup/documentholder.h>
 
@@ -14,9 +15,10 @@
 namespace Mq::App {
 
 UndoCommands::UndoCommands(DocumentHolder &document, EditorBridge &editor,
-                           CommandRegistry &commands, FileSession &session, const ModeFlags &modes)
+                           CommandRegistry &commands, FileSession &session, const ModeFlags &modes,
+                           IWindowShell &shell)
     : m_document(document), m_editor(editor), m_commands(commands), m_session(session),
-      m_modes(modes)
+      m_modes(modes), m_shell(shell)
 {}
 
 std::span<const CommandDef> UndoCommands::Definitions()
@@ -102,8 +104,7 @@ void UndoCommands::EditUndoClick()
     const int i = doc.Undo();
     // Back at the saved state the file holds what the document shows.
     m_session.Modified = !doc.AtSavedMark();
-    if (RefreshOverview)
-        RefreshOverview();
+    m_shell.RefreshOverview();
     updateHints();
     setEnabled("EditRedo", "EditRedoButton", true);
     // Nothing left to undo: Undo is no longer offered.

@@ -14,6 +14,7 @@ namespace Mq::App {
 
 class DocumentHolder;
 class EditorBridge;
+class IWindowShell;
 struct FileSession;
 struct ModeFlags;
 
@@ -21,7 +22,7 @@ class UndoCommands final : public CommandArea
 {
 public:
     UndoCommands(DocumentHolder &document, EditorBridge &editor, CommandRegistry &commands,
-                 FileSession &session, const ModeFlags &modes);
+                 FileSession &session, const ModeFlags &modes, IWindowShell &shell);
 
     // EditUndo, EditRedo and their buttons.
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
@@ -35,9 +36,6 @@ public:
     // An edit waits in the editor: the next Undo stores it and undoes it, so Undo is offered.
     void OfferUndo();
 
-    // Refreshes the overview list after an undo or redo; one, the list (none: no list yet).
-    std::function<void()> RefreshOverview;
-
 private:
     void setEnabled(const char *item, const char *button, bool on);
     void updateHints();
@@ -48,6 +46,7 @@ private:
     CommandRegistry &m_commands;
     FileSession &m_session;
     const ModeFlags &m_modes;
+    IWindowShell &m_shell; // the overview list is refreshed after an undo or redo
 };
 
 } // namespace Mq::App

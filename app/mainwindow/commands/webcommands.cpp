@@ -2,6 +2,7 @@
 #include "webcommands.h"
 
 #include "../editorbridge.h"
+#include "../windowshell.h"
 #include <app/preferences/languages.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -19,9 +20,9 @@ using Platform::Prompts::Kind;
 
 WebCommands::WebCommands(DocumentHolder &document, EditorBridge &bridge,
                          Core::TRegistryManager &store, const Preferences &preferences,
-                         Platform::Prompts::Prompts &prompts, QWidget *parent)
+                         Platform::Prompts::Prompts &prompts, QWidget *parent, IWindowShell &shell)
     : m_document(document), m_bridge(bridge), m_store(store), m_preferences(preferences),
-      m_prompts(prompts), m_parent(parent),
+      m_prompts(prompts), m_parent(parent), m_shell(shell),
       m_updateWindow(new Update::TFormUpdateWindow(prompts, parent))
 {}
 
@@ -44,8 +45,7 @@ void WebCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 
 void WebCommands::ToolsAutoTranslateClick()
 {
-    if (StoreEditor)
-        StoreEditor();
+    m_shell.StoreEditor();
     const QList<LanguageChoice> choices = SupportedLanguages();
     const LanguageChoice chosen = GetSelectedLocale(choices, m_preferences.LanguageSetComboBox);
     QList<Editing::Translate::Dialogs::LanguageItem> languages;

@@ -33,6 +33,7 @@ namespace Mq::App {
 
 class DocumentHolder;
 class EditorBridge;
+class IWindowShell;
 class Preferences;
 
 class WebCommands final : public CommandArea
@@ -40,7 +41,7 @@ class WebCommands final : public CommandArea
 public:
     WebCommands(DocumentHolder &document, EditorBridge &bridge, Core::TRegistryManager &store,
                 const Preferences &preferences, Platform::Prompts::Prompts &prompts,
-                QWidget *parent);
+                QWidget *parent, IWindowShell &shell);
     ~WebCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
@@ -51,8 +52,6 @@ public:
     void HelpUpdateProgramClick();
 
     Update::TFormUpdateWindow &UpdateWindow() const { return *m_updateWindow; }
-    // Stores the editor's text into the document.
-    std::function<void()> StoreEditor;
 
 private:
     DocumentHolder &m_document;
@@ -61,6 +60,7 @@ private:
     const Preferences &m_preferences;
     Platform::Prompts::Prompts &m_prompts;
     QWidget *m_parent;
+    IWindowShell &m_shell;
     Update::TFormUpdateWindow *m_updateWindow; // a child of the parent
     // Made at the first opening and kept, so its language choices hold between openings.
     Editing::Translate::Dialogs::TAutotranslateForm *m_translateForm = nullptr;

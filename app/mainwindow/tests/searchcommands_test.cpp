@@ -312,3 +312,17 @@ TEST_F(SearchCommandsTest, ReplaceAllAfterTheShownHitWasTypedOver)
         trigger("EditUndo");
     EXPECT_EQ(rows(), (QStringList{"Text 0", "Text 1", "Text 2", "Text 3"}));
 }
+
+// The find and replace windows open over the stage's top left, where they hide no subtitle
+// text, wherever the main window stands.
+TEST_F(SearchCommandsTest, FindAndReplaceOpenAtTheStagesTopLeft)
+{
+    f.window->move(40, 30);
+    for (const auto &[item, dialog] : {std::pair{"SearchFind", &search().FindDialog()},
+                                       std::pair{"SearchReplace", &search().ReplaceDialog()}}) {
+        trigger(item);
+        ASSERT_TRUE(dialog->isVisible()) << item;
+        EXPECT_EQ(dialog->pos(), f.window->StageArea().mapToGlobal(QPoint(0, 0))) << item;
+        dialog->close();
+    }
+}

@@ -236,7 +236,7 @@ TEST(WindowCommands, AboutChangelogAndWindowSizes)
 
     QList<QUrl> opened;
     bool opens = true;
-    f.window->OpenUrl = [&](const QUrl &url) {
+    f.window->WindowArea().OpenUrl = [&](const QUrl &url) {
         opened << url;
         return opens;
     };

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "controllers.h"
+
+#include "commandregistry.h"
+#include "commands/editingdialogs.h"
+#include "mainwindow.h"
+#include "stage.h"
+#include "subtitleeditor.h"
+#include "windowshell.h"
+
+#include <app/overview/widgets/notespanel.h>
+#include <app/overview/widgets/overviewlist.h>
+#include <app/preferences/preferences.h>
+#include <app/startup/documentholder.h>
+#include <core/clipboard/wideclipboard.h>
+#include <core/settings/registrymanager.h>
+#include <editing/check/linelength.h>
+#include <editing/check/marrowquillcheck.h>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+
+namespace Mq::App {
+
+namespace {
+
+EditorControls editorControls(Stage &stage, QPlainTextEdit &notes)
+{
+    EditorControls controls;
+    controls.editor = stage.editor();
+    controls.previewBoxes = stage.previewBoxes();
+    controls.cueBoxes = stage.cueBoxes();
+    controls.textIndex = stage.textIndex();
+    controls.textCounter = stage.textCounter();
+    controls.textType = stage.textType();
+    controls.characterCounter = stage.characterCounter();
+    controls.notes = &notes;
+    return controls;
+}
+
+SubtitleEditor &subtitleEditor(Stage &stage)
+{
+    return *static_cast<SubtitleEditor *>(stage.editor());
+}
+
+// The context list loads the row clicked and keeps the notes window's width; its pop-up menu
+// holds its own Cut and Copy and the range commands; the notes window's arrows step the notes.
+void wireOverview(Controllers &c, const MainWindowServices &s, const WindowParts &p)
+{
+    Overview::OverviewList &list = p.overviewList;
+    DocumentHolder &document = s.document;
+    const ModeFlags &modes = p.modes;
+    IWindowShell &shell = p.shell;
+    list.DisplayMode = [&modes] { return modes.DisplayMode; };
+    list.Current = [&document] { return document.current().GetCurrent(); };
+    list.StoreEditor = [&shell] { shell.StoreEditor(); };
+    list.MakeCurrent = [&c, &document](int index) {
+        document.current().SetCurrent(index);
+        c.bridge.HentTekst(index, true);
+        c.bridge.HentPreviewTekst(index);
+    };
+    Core::TRegistryManager &store = s.store;
+    list.WidthSettled = [&store, &window = p.window, &notes = p.notesDock](int width) {
+        // The notes window keeps the overview's width; the store writes it on close.
+        store.MylistboxWidth = std::max(width, 30);
+        window.resizeDocks({&notes}, {store.MylistboxWidth}, Qt::Horizontal);
+    };
+    // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
+    QMenu *popup = list.popupMenu();
+    const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
+        {"Cut", &OverviewPopupCommands::OverViewMenuCutClick},
+        {"Copy", &OverviewPopupCommands::OverViewMenuCopyClick}};
+    for (const auto &[caption, handler] : own) {
+        QAction *item = popup->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QStringLiteral("OverViewMenu") + QString::fromLatin1(caption));
+        QObject::connect(item, &QAction::triggered, &p.window,
+                         [&c, handler = handler] { (c.overviewPopup.*handler)(); });
+    }
+    for (const char *name :
+         {"EditPaste", "EditDeleteRange", "EditSelectall", "", "FormatRangeRecut",
+          "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue", "FormatRangeItalic",
+          "FormatCorrectItalic", "FormatRangeUpperLowerCase", "FormatRangeJustification",
+          "FormatRangeSetTextColor", "FormatRangeChangeTextType", "FormatRangeDeleteLine",
+          "VideoCorrectCuesToScenechanges"}) {
+        if (!*name) {
+            popup->addSeparator();
+        } else if (QAction *action = p.commands.find(QString::fromLatin1(name))) {
+            popup->addAction(action);
+        }
+    }
+    CommandRegistry &commands = p.commands;
+    for (const auto &[signal, name] :
+         {std::pair{&Overview::NotesPanel::previousNote, Cmd::SearchGotoPreviousNote},
+          std::pair{&Overview::NotesPanel::nextNote, Cmd::SearchGotoNextNote}}) {
+        QObject::connect(&p.notesPanel, signal, &p.window, [&commands, name = name] {
+            if (QAction *a = commands.action(name))
+                a->trigger();
+        });
+    }
+}
+
+} // namespace
+
+Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
+    : bridge(s.document, editorControls(p.stage, p.notes), s.preferences, p.shell),
+      undo(s.document, bridge, p.commands, p.session, p.modes, p.shell),
+      editorSession(s.document, bridge, subtitleEditor(p.stage), *p.stage.cueBoxes()[2], p.notes),
+      edit(editorSession, s.store), overviewPopup(editorSession, s.prompts, &p.window),
+      format(editorSession, s.preferences, s.store, s.prompts),
+      rangeFormat(editorSession, s.preferences, s.store, s.prompts),
+      files(s.document, bridge, p.session, p.modes, s.formats, s.prompts, s.preferences, s.store,
+            s.fileDialogs, format),
+      mail(p.session, s.mailer, s.prompts),
+      search(s.document, bridge, *p.stage.editor(), s.prompts, s.preferences, &p.window, p.shell),
+      // The check rules: the global check measures lines as the editor wraps them.
+      checks(CheckContext{s.document, bridge, p.commands, p.menus, s.preferences, s.prompts,
+                          &p.window},
+             [&editor = subtitleEditor(p.stage)](const QString &line, int percent) {
+                 return editor.Model().FakeCharactersTooLong(line, percent);
+             }),
+      spell(s.document, editorSession, s.preferences, s.prompts, &p.window, p.shell),
+      web(s.document, bridge, s.store, s.preferences, s.prompts, &p.window, p.shell),
+      transport(TransportContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences,
+                                 s.prompts, s.video, s.videoDialogs, files}),
+      // The word processor lies over the video area, as the editor does.
+      wordProcessor(&p.videoArea), chrome(p.window, p.stage),
+      modeCommands(s.document, bridge, p.modes, p.menus, s.video, s.store, s.layout, s.prompts,
+                   wordProcessor, chrome, s.videoDialogs, transport),
+      timing(TimingContext{s.document, bridge, p.stage, p.commands, p.menus, p.modes, s.preferences,
+                           s.layout, s.prompts, s.video, transport, &p.window, &p.statusText}),
+      cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences, s.video,
+                      transport, &p.notes, p.shell},
+           timing.Clock(), timing.Engine()),
+      keys(s.document, bridge, p.stage, p.modes, timing, cues, format, &p.insertMode),
+      windowCommands(WindowCommandParts{p.window, p.shell, p.commands, p.panes, p.stage,
+                                        p.overviewDock, p.notesDock, p.videoControlBar, p.colorBar,
+                                        p.notes, p.overviewList},
+                     s.document, bridge, s.layout, s.store, s.prompts),
+      video(VideoAssemblyParts{
+          s, bridge, p.stage, p.commands, p.modes, transport, timing, modeCommands, files, keys,
+          &p.window, &p.videoControlBar, &p.speedPanel, &p.handlerStatus,
+          [&shell = p.shell] { shell.Relayout(); }, [&shell = p.shell] { shell.RelayoutForClip(); },
+          [&shell = p.shell] { return shell.Closing(); }})
+{
+    DocumentHolder &doc = s.document;
+    IWindowShell &shell = p.shell;
+    doc.setUndoCallBack([this](const QString &text) { undo.UndoCallBack(text); });
+    bridge.UpdateCharacterCounter = [this] { cues.UpdateCharacterCounter(); };
+
+    files.SetProgressBar(&p.progress);
+    files.LeaveWordMode = [this] { modeCommands.LeaveWordMode(); };
+    mail.SaveFile = [this] { return files.FileSaveClick(); };
+
+    SubtitleEditor &editor = subtitleEditor(p.stage);
+    editor.OnEdited = [this] {
+        if (bridge.HoldsSubtitle())
+            undo.OfferUndo();
+    };
+    const ModeFlags &modes = p.modes;
+    editor.Model().SetLineWrapCallBack(
+        [this, &modes](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
+            checks.CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
+                                                 modes.DisplayMode);
+        });
+    editor.OnKeyPress = [this](QChar &) { keys.KeyPress(); };
+
+    format.CtrlHeld = [] {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    };
+    edit.ClipboardText = [] {
+        QString text;
+        Core::WideClipboard().GetAsText(text);
+        return text;
+    };
+    edit.SetClipboardText = [](const QString &text) { Core::WideClipboard().SetAsText(text); };
+    Core::TSimpleMsgObj &insertText = p.insertText;
+    edit.ShowCharacterMap = [this, &editor, &insertText] {
+        spell.EditInsertCharacterClick(editor.widget()->font().family(), insertText);
+    };
+    rangeFormat.RefreshOverview = [&shell] { shell.RefreshOverview(); };
+    WireEditingDialogs(edit, rangeFormat, doc, s.prompts, s.preferences, p.commands, &p.window,
+                       [](const QString &line) {
+                           return Editing::Check::LineFits(line, false, true,
+                                                           Editing::Check::CheckSettings{});
+                       });
+
+    // The thumbnails lie on the stage, whose coordinates the layout gives.
+    modeCommands.ThumbnailParent = &p.stage;
+    modeCommands.SetupForm = [&shell] { shell.Relayout(); };
+    modeCommands.SetOverviewEnabled = [&shell](bool on) { shell.SetOverviewEnabled(on); };
+    modeCommands.SetEditorVisible = [&shell](bool on) { shell.SetEditorVisible(on); };
+
+    timing.RefreshCounters = [this] {
+        cues.UpdateCharacterCounter();
+        cues.UpdateDurationBox();
+    };
+
+    FileSession &session = p.session;
+    search.MetaDataChanged = [&document = s.document, &session] {
+        // No undo step takes the properties back: no place in the undo list is the saved file.
+        document.current().ForgetSavedMark();
+        session.Modified = true;
+    };
+    wireOverview(*this, s, p);
+
+    QObject *context = &p.window;
+    for (CommandArea *area : std::initializer_list<CommandArea *>{
+             &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
+             &modeCommands, &timing, &cues, &windowCommands})
+        area->RegisterCommands(p.commands, context);
+    p.commands.bind(Cmd::EditModesEditmode, context, [this] {
+        modeCommands.EditModesEditmodeClick();
+        timing.EditModeChosen();
+    });
+}
+
+Controllers::~Controllers() = default;
+
+} // namespace Mq::App
