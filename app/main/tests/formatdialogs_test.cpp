@@ -66,6 +66,32 @@ public:
         files().ChooseSaveFile = nullptr;
         return file;
     }
+    // Tools > Batch processing over files (added with Add files) into folder, in the format whose
+    // entry names type ("(.usf)", "(.zip)"); the result list's lines. The window is closed after.
+    QStringList batch(const QStringList &files, const QString &type, const QString &folder)
+    {
+        auto *form = dynamic_cast<TBatchFileConvertForm *>(
+            window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
+        if (!form)
+            return {QStringLiteral("no batch window")};
+        form->ChooseFiles = [files](const QString &, const QString &) { return files; };
+        QStringList results;
+        QTimer::singleShot(0, form, [&] {
+            form->AddFilesButton()->click();
+            QComboBox *format = form->SubtitleOutputFormatCombo();
+            for (int i = 0; i < format->count(); ++i)
+                if (format->itemText(i).contains(type))
+                    format->setCurrentIndex(i);
+            form->OutputDirectory()->setText(folder);
+            form->OkButton()->click();
+            for (int i = 0; i < form->ResultsListBox()->count(); ++i)
+                results << form->ResultsListBox()->item(i)->text();
+            if (form->isVisible())
+                form->reject();
+        });
+        trigger("ToolsBatchprocessing");
+        return results;
+    }
 };
 
 // The export or import window's answer: the format whose item starts with caption, the file
@@ -515,25 +541,8 @@ TEST(FormatDialogs, BatchProcessingNeverReplacesAnInputAndAsksBeforeReplacingAFi
     run.prompts.clear();
     run.prompts.queue(Button::No); // asked.usf is not to be replaced
 
-    auto *form = dynamic_cast<TBatchFileConvertForm *>(
-        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-    ASSERT_NE(form, nullptr);
-    form->ChooseFiles = [&](const QString &, const QString &) {
-        return QStringList{usf, pac, asked, locked};
-    };
-    QStringList results;
-    QTimer::singleShot(0, form, [&] {
-        form->AddFilesButton()->click();
-        QComboBox *format = form->SubtitleOutputFormatCombo();
-        format->setCurrentIndex(format->findText(QStringLiteral("Universal subtitle format file "
-                                                                "(.usf)")));
-        form->OutputDirectory()->setText(in.path());
-        form->OkButton()->click();
-        for (int i = 0; i < form->ResultsListBox()->count(); ++i)
-            results << form->ResultsListBox()->item(i)->text();
-        form->reject();
-    });
-    run.trigger("ToolsBatchprocessing");
+    const QStringList results =
+        run.batch({usf, pac, asked, locked}, QStringLiteral("(.usf)"), in.path());
 
     EXPECT_EQ(contents(usf), source);
     EXPECT_EQ(contents(in.filePath("asked.usf")), "earlier");
@@ -573,24 +582,8 @@ TEST(FormatDialogs, BatchProcessingPacToPacKeepsEveryCueWord)
     const QString pac = run.saveAs(QStringLiteral("in/film.pac"));
     run.prompts.clear();
 
-    auto *form = dynamic_cast<TBatchFileConvertForm *>(
-        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-    ASSERT_NE(form, nullptr);
-    form->ChooseFiles = [&](const QString &, const QString &) { return QStringList{pac}; };
-    QStringList results;
-    QTimer::singleShot(0, form, [&] {
-        form->AddFilesButton()->click();
-        QComboBox *format = form->SubtitleOutputFormatCombo();
-        for (int i = 0; i < format->count(); ++i)
-            if (format->itemText(i).contains(QStringLiteral("(.pac)")))
-                format->setCurrentIndex(i);
-        form->OutputDirectory()->setText(work.filePath(QStringLiteral("out")));
-        form->OkButton()->click();
-        for (int i = 0; i < form->ResultsListBox()->count(); ++i)
-            results << form->ResultsListBox()->item(i)->text();
-        form->reject();
-    });
-    run.trigger("ToolsBatchprocessing");
+    const QStringList results =
+        run.batch({pac}, QStringLiteral("(.pac)"), work.filePath(QStringLiteral("out")));
 
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results[0].startsWith(QStringLiteral("Converted: "))) << results[0].toStdString();
@@ -626,25 +619,8 @@ TEST(FormatDialogs, BatchProcessingAsksAFormatsQuestionAndKeepsTheAnswer)
     run.prompts.clear();
     run.prompts.queue(Button::Yes);
 
-    auto *form = dynamic_cast<TBatchFileConvertForm *>(
-        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-    ASSERT_NE(form, nullptr);
-    form->ChooseFiles = [&](const QString &, const QString &) { return inputs; };
-    QStringList results;
-    QTimer::singleShot(0, form, [&] {
-        form->AddFilesButton()->click();
-        QComboBox *format = form->SubtitleOutputFormatCombo();
-        for (int i = 0; i < format->count(); ++i)
-            if (format->itemText(i).contains(QStringLiteral("(.pac)")))
-                format->setCurrentIndex(i);
-        form->OutputDirectory()->setText(work.filePath(QStringLiteral("out")));
-        form->OkButton()->click();
-        for (int i = 0; i < form->ResultsListBox()->count(); ++i)
-            results << form->ResultsListBox()->item(i)->text();
-        if (form->isVisible())
-            form->reject();
-    });
-    run.trigger("ToolsBatchprocessing");
+    const QStringList results =
+        run.batch(inputs, QStringLiteral("(.pac)"), work.filePath(QStringLiteral("out")));
 
     ASSERT_EQ(results.size(), inputs.size());
     for (qsizetype i = 0; i < results.size(); ++i)
