@@ -310,20 +310,7 @@ TEST(FormatDialogs, BatchDvdExportDrawsInTheFontOfFileExport)
     const QString usf = run.saveAs(QStringLiteral("film.usf"));
     run.prompts.clear();
 
-    auto *form = dynamic_cast<TBatchFileConvertForm *>(
-        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-    ASSERT_NE(form, nullptr);
-    form->ChooseFiles = [&](const QString &, const QString &) { return QStringList{usf}; };
-    QTimer::singleShot(0, form, [&] {
-        form->AddFilesButton()->click();
-        QComboBox *format = form->SubtitleOutputFormatCombo();
-        format->setCurrentIndex(format->findText(QStringLiteral("Philips dvd subtitling format "
-                                                                "(.zip)")));
-        form->OutputDirectory()->setText(work.filePath(QStringLiteral("batch")));
-        form->OkButton()->click();
-        form->reject();
-    });
-    run.trigger("ToolsBatchprocessing");
+    run.batch({usf}, QStringLiteral("(.zip)"), work.filePath(QStringLiteral("batch")));
     const QByteArray batched = contents(work.filePath(QStringLiteral("batch/film.zip")));
     ASSERT_TRUE(batched.startsWith("PK"));
 
@@ -354,19 +341,9 @@ TEST(FormatDialogs, BatchDvdExportShowsItsProgressAndStopLeavesNoPackage)
     auto *form = dynamic_cast<TBatchFileConvertForm *>(
         run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
     ASSERT_NE(form, nullptr);
-    form->ChooseFiles = [&](const QString &, const QString &) { return QStringList{usf}; };
     Seen seen;
     ModalAnswers progress({stopAnswer(seen)});
-    QTimer::singleShot(0, form, [&] {
-        form->AddFilesButton()->click();
-        QComboBox *format = form->SubtitleOutputFormatCombo();
-        format->setCurrentIndex(format->findText(QStringLiteral("Philips dvd subtitling format "
-                                                                "(.zip)")));
-        form->OutputDirectory()->setText(work.filePath(QStringLiteral("batch")));
-        form->OkButton()->click();
-        form->reject();
-    });
-    run.trigger("ToolsBatchprocessing");
+    run.batch({usf}, QStringLiteral("(.zip)"), work.filePath(QStringLiteral("batch")));
     EXPECT_EQ(progress.answered, QStringList{"ExportProgress"});
     EXPECT_EQ(seen.caption, QStringLiteral("Please wait while exporting..."));
     EXPECT_TRUE(seen.stopShown);
