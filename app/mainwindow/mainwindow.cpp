@@ -46,18 +46,6 @@
 
 namespace Mq::App {
 
-using Platform::Prompts::Button;
-using Platform::Prompts::Kind;
-
-namespace {
-
-QString fpsText()
-{
-    return QStringLiteral("FPS: ") + QString::number(Core::GetFrameRate(), 'f', 3);
-}
-
-} // namespace
-
 TForm1::TForm1(const MainWindowServices &services) : m_services(services)
 {
     Core::LogLine(QStringLiteral("TForm1.FormCreate() - started"));
@@ -66,51 +54,39 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
 
     m_commands = std::make_unique<CommandRegistry>(this);
     m_menuState = std::make_unique<MenuState>(m_commands->menuBar(), m_commands->toolBar());
-    QWidget *video = m_services.videoArea ? m_services.videoArea : new QWidget;
-    if (!m_services.videoArea) {
-        video->setAutoFillBackground(true);
-        QPalette pal = video->palette();
-        pal.setColor(QPalette::Window, Qt::black);
-        video->setPalette(pal);
-    }
-    m_stage = new Stage(video, this);
-    setCentralWidget(m_stage);
-    buildDocks();
-    buildStatusBar();
+    m_w = BuildWindowWidgets(*this, *m_commands, m_services.document, m_services.videoArea);
+    m_messages = std::make_unique<WindowMessages>(m_services.video, m_services.prompts, m_modes,
+                                                  *m_w.stage->editor());
 
-    const auto make = [](WindowMessage id) {
-        return std::make_unique<Core::TSimpleMsgObj>(int32_t(id));
-    };
-    m_stopVideoMsg = make(WindowMessage::StopVideo);
-    m_recordVideoMsg = make(WindowMessage::RecordVideo);
-    m_resetVideoHandlerMsg = make(WindowMessage::ResetVideoHandler);
-    m_insertTextMsg = make(WindowMessage::InsertText);
-    m_frameRateChangedMsg = make(WindowMessage::FrameRateChanged);
-
-    m_c = std::make_unique<Controllers>(m_services, WindowParts{*this,
-                                                                *this,
-                                                                m_session,
-                                                                m_modes,
-                                                                *m_commands,
-                                                                *m_menuState,
-                                                                *m_stage,
-                                                                *video,
-                                                                *m_notes,
-                                                                *m_progress,
-                                                                *m_panels[0],
-                                                                *m_panels[1],
-                                                                *m_panels[3],
-                                                                *m_diagnostics[0],
-                                                                *m_insertTextMsg,
-                                                                m_panes,
-                                                                *m_overviewDock,
-                                                                *m_notesDock,
-                                                                *m_videoControlBar,
-                                                                *m_colorBar,
-                                                                *m_overviewList,
-                                                                *m_notesPanel});
+    m_c = std::make_unique<Controllers>(m_services,
+                                        WindowParts{*this,
+                                                    *this,
+                                                    m_session,
+                                                    m_modes,
+                                                    *m_commands,
+                                                    *m_menuState,
+                                                    *m_w.stage,
+                                                    *m_w.videoArea,
+                                                    *m_w.notes,
+                                                    *m_w.progress,
+                                                    *m_w.panels[0],
+                                                    *m_w.panels[1],
+                                                    *m_w.panels[3],
+                                                    *m_w.diagnostics[0],
+                                                    m_messages->Message(WindowMessage::InsertText),
+                                                    m_panes,
+                                                    *m_w.overviewDock,
+                                                    *m_w.notesDock,
+                                                    *m_w.videoControlBar,
+                                                    *m_w.colorBar,
+                                                    *m_w.overviewList,
+                                                    *m_w.notesPanel});
     connect(&m_c->files, &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(&m_c->files, &FileCommands::captionChanged, this, [this] { SetCaption(); });
+    connect(m_messages.get(), &WindowMessages::recordingStopRequested, this,
+            [this] { m_c->transport.Stop(); });
+    connect(m_messages.get(), &WindowMessages::recordRequested, this,
+            [this] { Video().VideoRecordClick(false); });
     m_c->bridge.FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
     m_c->checks.ShowPreferences = [this](const QString &page) {
         m_services.toolDialogs.ShowPreferences(page);
@@ -120,7 +96,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
         m_services.toolDialogs.ShowPreferences(page);
     };
     m_c->modeCommands.SetVideoControlsVisible = [this](bool on) {
-        m_videoControlBar->setVisible(on);
+        m_w.videoControlBar->setVisible(on);
         // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
         if (on)
             m_commands->show(QStringLiteral("MenuGroupVideo"));
@@ -129,12 +105,12 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
         if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
             menu->setVisible(on);
     };
-    m_overviewDock->setWindowTitle(QStringLiteral("Context window"));
-    m_services.document.setView(m_overviewModel.get());
+    m_services.document.setView(m_w.overviewModel.get());
     // Their close buttons are "Disable context window" and "Disable notes window"; only a close
     // event means the subtitler closed one: exit, full screen and tabbing hide them as well.
-    m_overviewDock->installEventFilter(this);
-    m_notesDock->installEventFilter(this);
+    m_w.overviewDock->installEventFilter(this);
+    m_w.notesDock->installEventFilter(this);
+    m_w.panels[3]->installEventFilter(this);
     wireCommands();
 
     Core::TRegistryManager &store = m_services.store;
@@ -143,45 +119,17 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_c->mail.Load(store.hive());
     for (Pane pane : AllPanes)
         m_panes.BindItem(pane, m_commands->action(PaneCommandName(pane)));
-    m_panes.SetOff(Pane::Notes, m_notesDock->isHidden());
+    m_panes.SetOff(Pane::Notes, m_w.notesDock->isHidden());
     m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
     m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
     m_panes.SetOff(Pane::Upper, store.UpperPreviewWindowOff);
     m_c->windowCommands.ApplyPaneToggles();
-    m_stage->leftIndent()->setValue(store.ListboxLeftIndent);
-    m_stage->rightIndent()->setValue(store.ListboxRightIndent);
+    m_w.stage->leftIndent()->setValue(store.ListboxLeftIndent);
+    m_w.stage->rightIndent()->setValue(store.ListboxRightIndent);
     m_c->windowCommands.SetupShowviewsPopup();
 
-    for (auto *msg : {m_stopVideoMsg.get(), m_recordVideoMsg.get(), m_resetVideoHandlerMsg.get(),
-                      m_insertTextMsg.get(), m_frameRateChangedMsg.get()})
-        msg->Subscribe(this);
-    m_stage->Resized = [this] {
-        if (m_closing || !m_initialized)
-            return;
-        if (IVideoHandler *v = m_services.video.get())
-            v->ResizeVideoWindow();
-        ForceRedraw();
-        if (m_resetWindowsPending) {
-            m_resetWindowsPending = false;
-            m_overviewDock->setFloating(false);
-            m_notesDock->setFloating(false);
-        }
-    };
-    m_stage->editor()->widget()->installEventFilter(this);
-    wireCueBoxes();
-    // Help topics by area (the help folder's context table); F1 finds the nearest one.
-    namespace Help = Platform::Help;
-    Help::setTopic(this, Help::TopicEditor);
-    Help::setTopic(m_overviewDock, Help::TopicOverview);
-    Help::setTopic(m_notesDock, Help::TopicNotes);
-    for (IEditorControl *box : m_stage->previewBoxes())
-        Help::setTopic(box->widget(), Help::TopicPreview);
-    Help::setTopic(video, Help::TopicVideo);
-    Help::setTopic(m_stage->runningbar(), Help::TopicTimeBar);
-    // The cue boxes, the running time and the duration box.
-    for (Core::Widgets::TTCEdit *box : m_stage->cueBoxes())
-        Help::setTopic(box, Help::TopicCueBoxes);
-    Help::setTopic(m_stage->durationBox(), Help::TopicCueBoxes);
+    connect(m_w.stage, &Stage::resized, this, &TForm1::stageResized);
+    m_w.stage->editor()->widget()->installEventFilter(this);
     // The least size the layout rules allow (WMWindowPosChanging).
     setMinimumSize(store.MylistboxWidth + 300,
                    style()->pixelMetric(QStyle::PM_TitleBarHeight) + 220);
@@ -194,7 +142,7 @@ TForm1::~TForm1()
     m_services.document.setUndoCallBack({});
     m_services.document.setView(nullptr);
     // The list refers to the overview model, a member that goes before the child widgets do.
-    delete m_overviewDock;
+    delete m_w.overviewDock;
 }
 
 VideoCommands &TForm1::Video() const
@@ -206,6 +154,20 @@ double TForm1::clipAspect() const
 {
     const IVideoHandler *v = m_services.video.get();
     return v ? v->ClipDisplayAspect() : 0;
+}
+
+void TForm1::stageResized()
+{
+    if (m_closing || !m_initialized)
+        return;
+    if (IVideoHandler *v = m_services.video.get())
+        v->ResizeVideoWindow();
+    ForceRedraw();
+    if (m_resetWindowsPending) {
+        m_resetWindowsPending = false;
+        m_w.overviewDock->setFloating(false);
+        m_w.notesDock->setFloating(false);
+    }
 }
 
 void TForm1::RelayoutForClip()
@@ -221,91 +183,7 @@ QStringList &TForm1::RecentFiles()
 
 QLabel *TForm1::StatusPanel(int index) const
 {
-    return index >= 0 && index < 4 ? m_panels[index] : nullptr;
-}
-
-Core::TSimpleMsgObj &TForm1::Message(WindowMessage id)
-{
-    switch (id) {
-    case WindowMessage::StopVideo:
-        return *m_stopVideoMsg;
-    case WindowMessage::RecordVideo:
-        return *m_recordVideoMsg;
-    case WindowMessage::ResetVideoHandler:
-        return *m_resetVideoHandlerMsg;
-    case WindowMessage::FrameRateChanged:
-        return *m_frameRateChangedMsg;
-    case WindowMessage::InsertText:
-        break;
-    }
-    return *m_insertTextMsg;
-}
-
-void TForm1::buildDocks()
-{
-    m_overviewDock = new QDockWidget(QStringLiteral("Context"), this);
-    m_overviewDock->setObjectName(QStringLiteral("OverViewToolWindow"));
-    DocumentHolder &holder = m_services.document;
-    m_overviewModel = std::make_unique<Overview::OverviewModel>(
-        [&holder]() -> const Core::TMemManager & { return holder.current(); });
-    m_overviewList = new Overview::OverviewList(*m_overviewModel, m_overviewDock);
-    m_overviewDock->setWidget(m_overviewList);
-    addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
-    m_notesDock = new QDockWidget(QStringLiteral("Notes"), this);
-    m_notesDock->setObjectName(QStringLiteral("NotesToolWindow"));
-    m_notesPanel = new Overview::NotesPanel(m_notesDock);
-    m_notes = m_notesPanel->memo();
-    m_notesDock->setWidget(m_notesPanel);
-    addDockWidget(Qt::RightDockWidgetArea, m_notesDock);
-    m_videoControlBar = new QToolBar(QStringLiteral("Video cache bar"), this);
-    m_videoControlBar->setObjectName(QStringLiteral("ToolBarVideoControl"));
-    addToolBar(Qt::BottomToolBarArea, m_videoControlBar);
-    m_colorBar = new QToolBar(QStringLiteral("Color format bar"), this);
-    m_colorBar->setObjectName(QStringLiteral("TBColorSelection"));
-    addToolBar(Qt::TopToolBarArea, m_colorBar);
-    // The "Font color" button drops down the colour items and applies the last one chosen.
-    auto *colors = new QMenu(m_colorBar);
-    for (const FontColor &c : FontColors())
-        colors->addAction(m_commands->action(c.name));
-    QAction *fontButton = m_commands->action(Cmd::ColorSelectionFontButton);
-    fontButton->setMenu(colors);
-    m_colorBar->addAction(fontButton);
-    if (auto *tb = qobject_cast<QToolButton *>(m_colorBar->widgetForAction(fontButton)))
-        tb->setPopupMode(QToolButton::MenuButtonPopup);
-    m_colorBar->addAction(m_commands->action(Cmd::FormatColorApplyToSubtitleButton));
-    m_colorBar->addAction(m_commands->action(Cmd::FormatColorRemoveColorTagButton));
-}
-
-void TForm1::buildStatusBar()
-{
-    QStatusBar *bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(bar);
-        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        if (i == 2) {
-            m_progress = new QProgressBar(bar);
-            m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-            m_progress->setRange(0, 100);
-            m_progress->setValue(0);
-            m_progress->setMaximumWidth(200);
-            bar->addPermanentWidget(m_progress);
-            continue;
-        }
-        bar->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
-    }
-    m_panels[1]->setText(QStringLiteral("Insert"));
-    m_panels[3]->installEventFilter(this);
-    m_panels[3]->setCursor(Qt::PointingHandCursor);
-    // The rate shown follows its owner, whoever changed it (preferences, a clip, a script).
-    connect(&Core::FrameRate::Instance(), &Core::FrameRate::Changed, this,
-            [this] { m_panels[3]->setText(fpsText()); });
-    for (int i = 0; i < 3; ++i) {
-        // Diagnostic labels the video handler writes to; never on screen.
-        m_diagnostics[i] = new QLabel(this);
-        m_diagnostics[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        m_diagnostics[i]->hide();
-    }
+    return index >= 0 && index < 4 ? m_w.panels[index] : nullptr;
 }
 
 void TForm1::wireCommands()
@@ -323,21 +201,6 @@ void TForm1::wireCommands()
     });
 }
 
-void TForm1::wireCueBoxes()
-{
-    const char *roles[5] = {"Out cue of the previous subtitle", "In cue", "Out cue",
-                            "In cue of the next subtitle", "Running time"};
-    const auto boxes = m_stage->cueBoxes();
-    for (int i = 0; i < 5; ++i) {
-        Core::Widgets::TTCEdit *box = boxes[size_t(i)];
-        box->setToolTip(QString::fromLatin1(roles[i]));
-        // Return ends the entry: typing and paging go on in the editor, never in the box, where
-        // Page Down would step the cue.
-        connect(box, &QLineEdit::returnPressed, this,
-                [this] { m_stage->editor()->widget()->setFocus(Qt::OtherFocusReason); });
-    }
-}
-
 void TForm1::InitializeAfterProjectFormsAreCreated()
 {
     Core::LogLine(QStringLiteral("TForm1.InitializeAfterProjectFormsAreCreated() - started"));
@@ -345,10 +208,10 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     applyDashSettings();
     QFont font(m_services.store.FontName);
     font.setBold(true);
-    m_stage->editor()->widget()->setFont(font);
-    for (IEditorControl *box : m_stage->previewBoxes())
+    m_w.stage->editor()->widget()->setFont(font);
+    for (IEditorControl *box : m_w.stage->previewBoxes())
         box->widget()->setFont(font);
-    m_notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
+    m_w.notes->setFont(QFont(m_services.store.FontName, layout.OverViewFontSize));
     m_commands->hideListed();
     m_c->undo.RefreshEnabled();
     // The first out cue without an undo step, so a fresh start has nothing to undo.
@@ -358,10 +221,10 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
         doc.InsertTime(0, firstOut, false, 0);
     m_c->bridge.ClearEdit();
     m_modes = ModeFlags{};
-    m_videoControlBar->hide();
+    m_w.videoControlBar->hide();
     m_c->bridge.HentTekst(0, true);
     m_session.Modified = false;
-    m_panels[3]->setText(fpsText());
+    m_w.panels[3]->setText(FrameRateText());
     m_c->bridge.SetEditPos(11, 0);
     QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
     tags->setChecked(true); // set and applied, not toggled
@@ -381,11 +244,11 @@ void TForm1::FinishStartup()
 {
     // Set in every case, so that a start without a file still re-lays out on resize.
     m_initialized = true;
-    resizeDocks({m_overviewDock, m_notesDock},
+    resizeDocks({m_w.overviewDock, m_w.notesDock},
                 {m_services.store.MylistboxWidth, m_services.store.MylistboxWidth}, Qt::Horizontal);
     SetupForm();
     activateWindow();
-    m_stage->editor()->widget()->setFocus();
+    m_w.stage->editor()->widget()->setFocus();
     m_c->bridge.DisplayCursor();
 }
 
@@ -407,7 +270,7 @@ void TForm1::SetupForm()
 {
     const LayoutSettings &layout = m_services.layout;
     LayoutInput in;
-    m_stage->fillInput(in);
+    m_w.stage->fillInput(in);
     in.variant = layout.ViewPortLayout;
     in.ratioText = layout.VideoWindowScaling;
     in.fullScreen = m_modes.FullScreen;
@@ -415,7 +278,7 @@ void TForm1::SetupForm()
     if (in.fullScreen) {
         // Kept in screen coordinates when full screen was entered; the layout works in the
         // stage's, so the picture is centred on the screen wherever the stage starts.
-        const QPoint origin = m_stage->mapToGlobal(QPoint(0, 0));
+        const QPoint origin = m_w.stage->mapToGlobal(QPoint(0, 0));
         in.desktopRect = m_c->modeCommands.DesktopRect().translated(-origin);
         in.fullScreenRect = m_c->modeCommands.FullScreenRect().translated(-origin);
     }
@@ -425,9 +288,9 @@ void TForm1::SetupForm()
     in.timeBarShown = !m_services.store.TimeBarWindowOff;
     const QList<QLabel *> &thumbnails = m_c->modeCommands.Thumbnails();
     in.thumbnails = int(thumbnails.size());
-    m_stage->runningbar()->setVisible(in.timeBarShown);
+    m_w.stage->runningbar()->setVisible(in.timeBarShown);
     const LayoutResult r = ComputeLayout(in);
-    m_stage->apply(r, layout);
+    m_w.stage->apply(r, layout);
     for (qsizetype i = 0; i < thumbnails.size() && i < r.thumbnails.size(); ++i) {
         if (r.thumbnails[i].isEmpty())
             thumbnails[i]->hide();
@@ -435,11 +298,11 @@ void TForm1::SetupForm()
             thumbnails[i]->setGeometry(r.thumbnails[i]);
     }
     QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
-    m_stage->setTagsShown(tags->isChecked());
+    m_w.stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
-    m_overviewList->setColors(Overview::ColorsFromLayout(layout));
-    m_overviewList->setListFont(QFont(layout.Font, layout.OverViewFontSize));
-    m_panels[3]->setText(fpsText());
+    m_w.overviewList->setColors(Overview::ColorsFromLayout(layout));
+    m_w.overviewList->setListFont(QFont(layout.Font, layout.OverViewFontSize));
+    m_w.panels[3]->setText(FrameRateText());
 }
 
 void TForm1::ForceRedraw()
@@ -454,7 +317,7 @@ void TForm1::ForceRedraw()
     const QScopedValueRollback<bool> redrawing(m_redrawing, true);
     m_c->bridge.HentTekst(current, true);
     m_c->bridge.HentPreviewTekst(current);
-    m_stage->editor()->widget()->update();
+    m_w.stage->editor()->widget()->update();
 }
 
 void TForm1::ApplyPreferences()
@@ -462,7 +325,7 @@ void TForm1::ApplyPreferences()
     double rate = Core::GetFrameRate();
     if (ParseFrameRate(m_services.preferences.FPS, rate))
         Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
-    m_panels[3]->setText(fpsText());
+    m_w.panels[3]->setText(FrameRateText());
     applyDashSettings();
     m_c->files.AutoSavePreferencesChanged();
     m_services.toolDialogs.PreferencesApplied();
@@ -489,7 +352,7 @@ void TForm1::GoToSubtitle(int index)
 
 void TForm1::ForceUpdateOnOverviewWindow()
 {
-    m_overviewModel->forceUpdate();
+    m_w.overviewModel->forceUpdate();
 }
 
 void TForm1::StoreEditor()
@@ -504,12 +367,12 @@ void TForm1::Relayout()
 
 void TForm1::ShowStatus(const QString &text)
 {
-    m_panels[0]->setText(text);
+    m_w.panels[0]->setText(text);
 }
 
 QPoint TForm1::DialogPlace() const
 {
-    return m_stage->mapToGlobal(QPoint(0, 0));
+    return m_w.stage->mapToGlobal(QPoint(0, 0));
 }
 
 void TForm1::RefreshOverview()
@@ -519,12 +382,12 @@ void TForm1::RefreshOverview()
 
 void TForm1::SetOverviewEnabled(bool on)
 {
-    m_overviewDock->setEnabled(on);
+    m_w.overviewDock->setEnabled(on);
 }
 
 void TForm1::SetEditorVisible(bool on)
 {
-    QWidget *editor = m_stage->editor()->widget();
+    QWidget *editor = m_w.stage->editor()->widget();
     editor->setVisible(on);
     if (on)
         editor->setFocus();
@@ -557,8 +420,8 @@ void TForm1::SaveSettings()
     store.OverViewWindowOff = m_panes.IsOff(Pane::Overview);
     store.LowerPreviewWindowOff = m_panes.IsOff(Pane::Lower);
     store.UpperPreviewWindowOff = m_panes.IsOff(Pane::Upper);
-    store.ListboxLeftIndent = m_stage->leftIndent()->value();
-    store.ListboxRightIndent = m_stage->rightIndent()->value();
+    store.ListboxLeftIndent = m_w.stage->leftIndent()->value();
+    store.ListboxRightIndent = m_w.stage->rightIndent()->value();
     store.FormatMode = checked(Cmd::FormatModeLeft) ? 1 : checked(Cmd::FormatModeCentered) ? 2 : 3;
     store.SaveWindowSettings();
 }
@@ -598,90 +461,24 @@ void TForm1::contextMenuEvent(QContextMenuEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_panels[3] && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_w.panels[3] && event->type() == QEvent::MouseButtonPress) {
         // StatusBar1Panel3Click: the preferences at their time-code page.
         m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
         m_services.toolDialogs.ShowPreferences(QStringLiteral("Time code"));
         ApplyPreferences();
         return true;
     }
-    if (watched == m_stage->editor()->widget() && m_c->keys.EditorEvent(event))
+    if (watched == m_w.stage->editor()->widget() && m_c->keys.EditorEvent(event))
         return true;
-    if ((watched == m_overviewDock || watched == m_notesDock) && event->type() == QEvent::Close &&
-        !m_closing) {
+    if ((watched == m_w.overviewDock || watched == m_w.notesDock) &&
+        event->type() == QEvent::Close && !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
-        m_panes.SetOff(watched == m_overviewDock ? Pane::Overview : Pane::Notes, true);
+        m_panes.SetOff(watched == m_w.overviewDock ? Pane::Overview : Pane::Notes, true);
         m_c->windowCommands.ApplyPaneToggles();
         SetupForm();
         return false;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TForm1::onMessage(int id, Core::TSimpleMsgObj &message)
-{
-    switch (WindowMessage(id)) {
-    case WindowMessage::StopVideo:
-        WMStopVideo();
-        break;
-    case WindowMessage::RecordVideo:
-        WMRecordVideo();
-        break;
-    case WindowMessage::ResetVideoHandler:
-        WMResetVideoHandler();
-        break;
-    case WindowMessage::FrameRateChanged:
-        WMFrameRateChanged();
-        break;
-    case WindowMessage::InsertText:
-        WMInsertText(message.Text());
-        break;
-    }
-}
-
-void TForm1::WMStopVideo()
-{
-    // A recording ends through the stop command, which closes the status window and opens the
-    // recorded clip.
-    if (m_modes.Recording) {
-        m_c->transport.Stop();
-        return;
-    }
-    if (IVideoHandler *v = m_services.video.get())
-        v->Stop();
-}
-
-void TForm1::WMRecordVideo()
-{
-    Video().VideoRecordClick(false);
-}
-
-void TForm1::WMResetVideoHandler()
-{
-    m_services.video.destroy();
-    if (m_services.video.create())
-        m_services.video.get()->StartPreview();
-}
-
-void TForm1::WMFrameRateChanged()
-{
-    IVideoHandler *v = m_services.video.get();
-    if (!v || v->PlayState() == Media::StateNoGraph)
-        return;
-    m_services.prompts.message(
-        Kind::Information, QStringLiteral("Framerate changed, timecodes have been regenerated."),
-        Button::Ok);
-    v->GenerateTimeCodes();
-}
-
-void TForm1::WMInsertText(const QString &text)
-{
-    IEditorControl *editor = m_stage->editor();
-    // Nothing goes into an editor that shows display mode or cannot be typed into.
-    if (text.isEmpty() || m_modes.DisplayMode || editor->ReadOnly() ||
-        !editor->widget()->isEnabled())
-        return;
-    editor->InsertAtCaret(text);
 }
 
 } // namespace Mq::App

@@ -12,10 +12,9 @@
 #include "controllers.h"
 #include "panetoggles.h"
 #include "session.h"
+#include "windowbuilder.h"
 #include "windowmessages.h"
 #include "windowshell.h"
-
-#include <core/messagecenter.h>
 
 #include <QMainWindow>
 
@@ -97,7 +96,7 @@ struct MainWindowServices
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
 };
 
-class TForm1 final : public QMainWindow, public IWindowShell, private Core::IMessageSubscriber
+class TForm1 final : public QMainWindow, public IWindowShell
 {
 public:
     // FormCreate: widgets, commands, message subscriptions, placement from the store.
@@ -117,9 +116,12 @@ public:
     void SetCaption();
 
     // The message object of an id (also sent by tests).
-    Core::TSimpleMsgObj &Message(WindowMessage id);
+    Core::TSimpleMsgObj &Message(WindowMessage id) { return m_messages->Message(id); }
     // Handed to the preferences window (it sends FrameRateChanged).
-    Core::TSimpleMsgObj *FrameRateChangedMsg() const { return m_frameRateChangedMsg.get(); }
+    Core::TSimpleMsgObj *FrameRateChangedMsg() const
+    {
+        return &m_messages->Message(WindowMessage::FrameRateChanged);
+    }
 
     // Single callbacks, set once by the application object.
     // Applied after the preferences window closed (frame rate, dash, ...), then handed to the
@@ -147,14 +149,14 @@ public:
     RangeFormatCommands &RangeFormat() const { return m_c->rangeFormat; }
     SpellCommands &Spell() const { return m_c->spell; }
     WebCommands &Web() const { return m_c->web; }
-    Stage &StageArea() const { return *m_stage; }
+    Stage &StageArea() const { return *m_w.stage; }
     FileSession &Session() { return m_session; }
     ModeFlags &Modes() { return m_modes; }
     QStringList &RecentFiles();
     bool Initialized() const { return m_initialized; }
     bool ResetWindowsPending() const { return m_resetWindowsPending; }
-    QPlainTextEdit *NotesMemo() const { return m_notes; }
-    Overview::OverviewList *OverviewList() const { return m_overviewList; }
+    QPlainTextEdit *NotesMemo() const { return m_w.notes; }
+    Overview::OverviewList *OverviewList() const { return m_w.overviewList; }
     SearchCommands &Search() const { return m_c->search; }
     WindowCommands &WindowArea() const { return m_c->windowCommands; }
     // Measures every overview row again and repaints the list.
@@ -175,24 +177,15 @@ public:
     // Moves to another subtitle (storing the editor first).
     void GoToSubtitle(int index);
 
-    // Message handlers (one per WindowMessage).
-    void WMStopVideo();
-    void WMRecordVideo();
-    void WMResetVideoHandler();
-    void WMFrameRateChanged();
-    void WMInsertText(const QString &text);
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void onMessage(int id, Core::TSimpleMsgObj &message) override;
-    void buildDocks();
-    void buildStatusBar();
     void wireCommands();
-    void wireCueBoxes();
+    // The window lays itself out again after the stage's size changed.
+    void stageResized();
     // The open clip's shown proportions (0: none).
     double clipAspect() const;
     void applyDashSettings();
@@ -215,25 +208,10 @@ private:
     std::unique_ptr<CommandRegistry> m_commands;
     PaneToggles m_panes;
     std::unique_ptr<MenuState> m_menuState;
-    Stage *m_stage = nullptr;
     std::unique_ptr<Controllers> m_c;
-    QDockWidget *m_overviewDock = nullptr;
-    std::unique_ptr<Overview::OverviewModel> m_overviewModel;
-    Overview::OverviewList *m_overviewList = nullptr;
-    QDockWidget *m_notesDock = nullptr;
-    Overview::NotesPanel *m_notesPanel = nullptr;
-    QPlainTextEdit *m_notes = nullptr;
-    QToolBar *m_videoControlBar = nullptr;
-    QToolBar *m_colorBar = nullptr;
-    QLabel *m_panels[4] = {};
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_diagnostics[3] = {};
-
-    std::unique_ptr<Core::TSimpleMsgObj> m_stopVideoMsg;
-    std::unique_ptr<Core::TSimpleMsgObj> m_recordVideoMsg;
-    std::unique_ptr<Core::TSimpleMsgObj> m_resetVideoHandlerMsg;
-    std::unique_ptr<Core::TSimpleMsgObj> m_frameRateChangedMsg;
-    std::unique_ptr<Core::TSimpleMsgObj> m_insertTextMsg;
+    // Declared after the controllers: the overview model goes before them.
+    WindowWidgets m_w;
+    std::unique_ptr<WindowMessages> m_messages;
 };
 
 } // namespace Mq::App

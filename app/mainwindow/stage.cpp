@@ -208,8 +208,7 @@ void Stage::mousePressEvent(QMouseEvent *event)
 void Stage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (Resized)
-        Resized();
+    emit resized();
 }
 
 } // namespace Mq::App

@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -33,6 +32,8 @@ struct LayoutSettings;
 
 class Stage final : public QWidget
 {
+    Q_OBJECT
+
 public:
     // video: the video area widget (AviCap1); the stage takes it over.
     Stage(QWidget *video, QWidget *parent = nullptr);
@@ -65,8 +66,9 @@ public:
     void setUpperBoxesVisible(bool on);
     void setLowerBoxesVisible(bool on);
 
-    // Called after every resize (the window lays itself out again).
-    std::function<void()> Resized;
+signals:
+    // After every resize (the window lays itself out again).
+    void resized();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
