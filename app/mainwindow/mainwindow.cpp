@@ -3,7 +3,6 @@
 
 #include "commandregistry.h"
 #include "commands/filecommands.h"
-#include "commands/modecommands.h"
 #include "commands/videocommands.h"
 #include "menustate.h"
 #include "stage.h"
@@ -13,7 +12,6 @@
 
 #include <app/layout/layoutengine.h>
 #include <app/layout/layoutsettings.h>
-#include <app/overview/widgets/notespanel.h>
 #include <app/overview/widgets/overviewlist.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -23,8 +21,6 @@
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
 #include <core/widgets/progressframe.h>
-#include <core/widgets/tcedit.h>
-#include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
@@ -32,17 +28,12 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QSlider>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace Mq::App {
 
@@ -117,12 +108,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_resetWindowsPending = RestoreWindowPlacement(*this, store);
     m_commands->showAll();
     m_c->mail.Load(store.hive());
-    for (Pane pane : AllPanes)
-        m_panes.BindItem(pane, m_commands->action(PaneCommandName(pane)));
-    m_panes.SetOff(Pane::Notes, m_w.notesDock->isHidden());
-    m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
-    m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
-    m_panes.SetOff(Pane::Upper, store.UpperPreviewWindowOff);
+    m_panes.BindItems(*m_commands);
+    RestorePanes(m_panes, *m_w.notesDock, store);
     m_c->windowCommands.ApplyPaneToggles();
     m_w.stage->leftIndent()->setValue(store.ListboxLeftIndent);
     m_w.stage->rightIndent()->setValue(store.ListboxRightIndent);
@@ -188,11 +175,7 @@ QLabel *TForm1::StatusPanel(int index) const
 
 void TForm1::wireCommands()
 {
-    m_commands->bind(Cmd::SetupPreferences, this, [this] {
-        m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
-        m_services.toolDialogs.ShowPreferences(QString());
-        ApplyPreferences();
-    });
+    m_commands->bind(Cmd::SetupPreferences, this, [this] { showPreferences(QString()); });
     connect(&m_services.document, &DocumentHolder::documentReplaced, this, [this] {
         // A new document brings its own (empty) undo lists.
         m_c->undo.RefreshEnabled();
@@ -332,6 +315,13 @@ void TForm1::ApplyPreferences()
     SetupForm();
 }
 
+void TForm1::showPreferences(const QString &startPage)
+{
+    m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
+    m_services.toolDialogs.ShowPreferences(startPage);
+    ApplyPreferences();
+}
+
 void TForm1::applyDashSettings()
 {
     const Preferences &p = m_services.preferences;
@@ -417,9 +407,7 @@ void TForm1::SaveSettings()
     SaveWindowPlacement(*this, store);
     m_c->mail.Save(store.hive());
     auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
-    store.OverViewWindowOff = m_panes.IsOff(Pane::Overview);
-    store.LowerPreviewWindowOff = m_panes.IsOff(Pane::Lower);
-    store.UpperPreviewWindowOff = m_panes.IsOff(Pane::Upper);
+    StorePanes(m_panes, store);
     store.ListboxLeftIndent = m_w.stage->leftIndent()->value();
     store.ListboxRightIndent = m_w.stage->rightIndent()->value();
     store.FormatMode = checked(Cmd::FormatModeLeft) ? 1 : checked(Cmd::FormatModeCentered) ? 2 : 3;
@@ -463,9 +451,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_w.panels[3] && event->type() == QEvent::MouseButtonPress) {
         // StatusBar1Panel3Click: the preferences at their time-code page.
-        m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
-        m_services.toolDialogs.ShowPreferences(QStringLiteral("Time code"));
-        ApplyPreferences();
+        showPreferences(QStringLiteral("Time code"));
         return true;
     }
     if (watched == m_w.stage->editor()->widget() && m_c->keys.EditorEvent(event))

@@ -188,6 +188,8 @@ private:
     void stageResized();
     // The open clip's shown proportions (0: none).
     double clipAspect() const;
+    // What the editor holds is stored first; the preferences applied when the window closes.
+    void showPreferences(const QString &startPage);
     void applyDashSettings();
     void documentLoaded();
     void followVideo(int index, bool stopInThumbnailMode);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panetoggles.h"
 
+#include "commandregistry.h"
+
 #include <QAction>
 
 namespace Mq::App {
@@ -36,6 +38,12 @@ void PaneToggles::BindItem(Pane pane, QAction *item)
         if (changed == pane)
             item->setChecked(off);
     });
+}
+
+void PaneToggles::BindItems(const CommandRegistry &commands)
+{
+    for (Pane pane : AllPanes)
+        BindItem(pane, commands.action(PaneCommandName(pane)));
 }
 
 } // namespace Mq::App

@@ -14,6 +14,8 @@ class QAction;
 
 namespace Mq::App {
 
+class CommandRegistry;
+
 enum class Pane { Upper, Lower, Overview, Notes };
 
 inline constexpr std::array<Pane, 4> AllPanes{Pane::Upper, Pane::Lower, Pane::Overview,
@@ -34,6 +36,8 @@ public:
     // The check item shows the pane's state and a click on it sets the state; handlers registered
     // on the item run after the model has the new state.
     void BindItem(Pane pane, QAction *item);
+    // Each pane's item in the window's commands (PaneCommandName).
+    void BindItems(const CommandRegistry &commands);
 
 signals:
     void Changed(Mq::App::Pane pane, bool off);

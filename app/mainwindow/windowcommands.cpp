@@ -5,6 +5,7 @@
 #include "logoform.h"
 #include "panetoggles.h"
 #include "stage.h"
+#include "windowsettings.h"
 #include "windowshell.h"
 
 #include <app/layout/layoutsettings.h>
@@ -185,9 +186,7 @@ void WindowCommands::SetupLayoutConfigurationClick()
     for (const auto &[pane, box] : boxes)
         m_p.panes.SetOff(pane, box->isChecked());
     m_store.TimeBarWindowOff = form.DisableTimeBar->isChecked();
-    m_store.UpperPreviewWindowOff = form.DisableUpper->isChecked();
-    m_store.LowerPreviewWindowOff = form.DisableLower->isChecked();
-    m_store.OverViewWindowOff = form.DisableOverview->isChecked();
+    StorePanes(m_p.panes, m_store);
     ApplyPaneToggles();
     applyFonts();
     m_p.shell.ForceRedraw();

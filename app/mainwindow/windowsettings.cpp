@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowsettings.h"
 
+#include "panetoggles.h"
+
 #include <core/settings/registrymanager.h>
 #include <platform/registry/hive.h>
 
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -62,6 +65,22 @@ void SaveWindowPlacement(const QMainWindow &window, Core::TRegistryManager &stor
         store.WinWidth = g.width();
         store.WinHeight = g.height();
     }
+}
+
+void RestorePanes(PaneToggles &panes, const QDockWidget &notesDock,
+                  const Core::TRegistryManager &store)
+{
+    panes.SetOff(Pane::Notes, notesDock.isHidden());
+    panes.SetOff(Pane::Overview, store.OverViewWindowOff);
+    panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
+    panes.SetOff(Pane::Upper, store.UpperPreviewWindowOff);
+}
+
+void StorePanes(const PaneToggles &panes, Core::TRegistryManager &store)
+{
+    store.OverViewWindowOff = panes.IsOff(Pane::Overview);
+    store.LowerPreviewWindowOff = panes.IsOff(Pane::Lower);
+    store.UpperPreviewWindowOff = panes.IsOff(Pane::Upper);
 }
 
 } // namespace Mq::App
