@@ -17,7 +17,7 @@
 #include "commands/undocommands.h"
 #include "commands/videocommands.h"
 #include "commands/webcommands.h"
-#include "commands/windowcommands.h"
+#include "commands/windowdefinitions.h"
 
 #include <vector>
 

@@ -134,10 +134,10 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
                       transport, &p.notes, p.shell},
            timing.Clock(), timing.Engine()),
       keys(s.document, bridge, p.stage, p.modes, timing, cues, format, &p.insertMode),
-      windowCommands(WindowCommandParts{p.window, p.shell, p.commands, p.panes, p.stage,
-                                        p.overviewDock, p.notesDock, p.videoControlBar, p.colorBar,
-                                        p.notes, p.overviewList},
-                     s.document, bridge, s.layout, s.store, s.prompts),
+      viewCommands(ViewCommandParts{p.window, p.shell, p.commands, p.panes, p.stage, p.overviewDock,
+                                    p.notesDock, p.videoControlBar, p.colorBar, p.notes,
+                                    p.overviewList},
+                   s.document, bridge, s.layout, s.store, s.prompts, s.openUrl),
       video(VideoAssemblyParts{
           s, bridge, p.stage, p.commands, p.modes, transport, timing, modeCommands, files, keys,
           &p.window, &p.videoControlBar, &p.speedPanel, &p.handlerStatus,
@@ -208,7 +208,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     QObject *context = &p.window;
     for (CommandArea *area : std::initializer_list<CommandArea *>{
              &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
-             &modeCommands, &timing, &cues, &windowCommands})
+             &modeCommands, &timing, &cues, &viewCommands})
         area->RegisterCommands(p.commands, context);
     p.commands.bind(Cmd::EditModesEditmode, context, [this] {
         modeCommands.EditModesEditmodeClick();

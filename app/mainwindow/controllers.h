@@ -26,7 +26,7 @@
 #include "commands/windowsession.h"
 #include "editorbridge.h"
 #include "videoassembly.h"
-#include "windowcommands.h"
+#include "viewcommands.h"
 
 #include <platform/wordproc/widgets/builtinwordprocessor.h>
 
@@ -113,7 +113,7 @@ struct Controllers
     TimingCommands timing;
     CueCommands cues;
     KeyCommands keys;
-    WindowCommands windowCommands;
+    ViewCommands viewCommands;
     // The video commands, their tool bar and the handler's surfaces, joined to those above.
     VideoAssembly video;
 };

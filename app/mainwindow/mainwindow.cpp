@@ -110,10 +110,10 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_c->mail.Load(store.hive());
     m_panes.BindItems(*m_commands);
     RestorePanes(m_panes, *m_w.notesDock, store);
-    m_c->windowCommands.ApplyPaneToggles();
+    m_c->viewCommands.ApplyPaneToggles();
     m_w.stage->leftIndent()->setValue(store.ListboxLeftIndent);
     m_w.stage->rightIndent()->setValue(store.ListboxRightIndent);
-    m_c->windowCommands.SetupShowviewsPopup();
+    m_c->viewCommands.SetupShowviewsPopup();
 
     connect(m_w.stage, &Stage::resized, this, &TForm1::stageResized);
     m_w.stage->editor()->widget()->installEventFilter(this);
@@ -460,7 +460,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         event->type() == QEvent::Close && !m_closing) {
         // The item's own handler, whether or not a mode has disabled the menu.
         m_panes.SetOff(watched == m_w.overviewDock ? Pane::Overview : Pane::Notes, true);
-        m_c->windowCommands.ApplyPaneToggles();
+        m_c->viewCommands.ApplyPaneToggles();
         SetupForm();
         return false;
     }

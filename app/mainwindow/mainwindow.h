@@ -16,6 +16,7 @@
 #include "windowmessages.h"
 #include "windowshell.h"
 
+#include <QDesktopServices>
 #include <QMainWindow>
 
 #include <functional>
@@ -94,6 +95,8 @@ struct MainWindowServices
     VideoDialogs &videoDialogs;
     ToolDialogs &toolDialogs;
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
+    // How the change log and the log file open (a test's records what it was asked).
+    std::function<bool(const QUrl &)> openUrl = &QDesktopServices::openUrl;
 };
 
 class TForm1 final : public QMainWindow, public IWindowShell
@@ -158,7 +161,7 @@ public:
     QPlainTextEdit *NotesMemo() const { return m_w.notes; }
     Overview::OverviewList *OverviewList() const { return m_w.overviewList; }
     SearchCommands &Search() const { return m_c->search; }
-    WindowCommands &WindowArea() const { return m_c->windowCommands; }
+    ViewCommands &View() const { return m_c->viewCommands; }
     // Measures every overview row again and repaints the list.
     void ForceUpdateOnOverviewWindow();
     QLabel *StatusPanel(int index) const;

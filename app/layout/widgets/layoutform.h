@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TLayoutForm, "Layout": the window layout variant, the video ratio, the editor's font and
 // spacing, the display-mode colour and the overview list's look, over the layout settings. Every
-// change goes into the settings at once and Changed runs, so the main window shows it while the
-// dialog is open. "Ok" checks the ratio and writes the settings store; "Cancel" puts the
+// change goes into the settings at once and settingsChanged is sent, so the main window shows it
+// while the dialog is open. "Ok" checks the ratio and writes the settings store; "Cancel" puts the
 // settings (and the two process-wide spacing switches) back as they were when it was shown and
 // writes nothing. The five "Disabled windows" boxes belong to the main window's command, which
 // fills and reads them.
@@ -42,12 +42,12 @@ inline const QString RatioErrorMessage =
 
 class TLayoutForm final : public QDialog
 {
+    Q_OBJECT
+
 public:
     TLayoutForm(LayoutSettings &settings, Core::TRegistryManager &store,
                 Platform::Prompts::Prompts &prompts, QWidget *parent = nullptr);
 
-    // Runs after every change of a setting (and after Cancel put them back).
-    std::function<void()> Changed;
     // Picks a colour starting at the given one; invalid when cancelled. Default: QColorDialog.
     std::function<QColor(const QColor &)> ChooseColor;
 
@@ -73,6 +73,10 @@ public:
     void btnOkClick();
     void BitBtn1Click(); // "Choose color"
     void btnResetColorClick();
+
+signals:
+    // After every change of a setting (and after Cancel put them back).
+    void settingsChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;

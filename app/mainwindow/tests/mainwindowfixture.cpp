@@ -59,10 +59,19 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive,
     Core::Widgets::TTCEdit::SetPrompts(&prompts);
     store = std::make_unique<Core::TRegistryManager>(
         *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
-    MainWindowServices services{
-        document, *store,   preferences, layout,  windowPrompts ? *windowPrompts : prompts,
-        video,    formats,  mailer,      dialogs, dialogs,
-        dialogs,  videoArea};
+    MainWindowServices services{document,
+                                *store,
+                                preferences,
+                                layout,
+                                windowPrompts ? *windowPrompts : prompts,
+                                video,
+                                formats,
+                                mailer,
+                                dialogs,
+                                dialogs,
+                                dialogs,
+                                videoArea,
+                                [this](const QUrl &url) { return openUrl(url); }};
     window = std::make_unique<TForm1>(services);
     if (store->WinWidth < 0 &&
         !m_hive->keyExists(Platform::Registry::Root::LocalMachine,

@@ -297,6 +297,8 @@ public:
     FakeLauncher launcher;
     Platform::Mail::Mailer mailer{launcher};
     ScriptedDialogs dialogs;
+    // How the window opens the change log and the log file.
+    std::function<bool(const QUrl &)> openUrl = &QDesktopServices::openUrl;
     std::unique_ptr<TForm1> window;
 };
 

@@ -60,7 +60,7 @@ SubtitleEditor &editor(WindowFixture &f)
 
 } // namespace
 
-TEST(WindowCommands, LayoutDialogShowsChangesAtOnceAndOkStoresThem)
+TEST(ViewCommands, LayoutDialogShowsChangesAtOnceAndOkStoresThem)
 {
     WindowFixture f;
     f.window->show();
@@ -95,7 +95,7 @@ TEST(WindowCommands, LayoutDialogShowsChangesAtOnceAndOkStoresThem)
     EXPECT_TRUE(f.prompts.asked().isEmpty());
 }
 
-TEST(WindowCommands, LayoutDialogRefusesABadRatioAndCancelPutsEverythingBack)
+TEST(ViewCommands, LayoutDialogRefusesABadRatioAndCancelPutsEverythingBack)
 {
     WindowFixture f;
     f.window->show();
@@ -135,7 +135,7 @@ TEST(WindowCommands, LayoutDialogRefusesABadRatioAndCancelPutsEverythingBack)
     EXPECT_EQ(editor(f).Model().GutterSize(), before.GutterSize);
 }
 
-TEST(WindowCommands, LayoutDialogShowsTheVariant)
+TEST(ViewCommands, LayoutDialogShowsTheVariant)
 {
     WindowFixture f;
     f.layout.ViewPortLayout = 3;
@@ -157,7 +157,7 @@ TEST(WindowCommands, LayoutDialogShowsTheVariant)
     EXPECT_EQ(f.store->FontName, QStringLiteral("Arial"));
 }
 
-TEST(WindowCommands, PanesComeBackDockedOnTheRight)
+TEST(ViewCommands, PanesComeBackDockedOnTheRight)
 {
     WindowFixture f;
     f.window->show();
@@ -183,7 +183,7 @@ TEST(WindowCommands, PanesComeBackDockedOnTheRight)
 
 // The switchable panes have one state: a menu item, a closed dock and the layout dialog all set it,
 // and each shows what the others set.
-TEST(WindowCommands, PaneStateIsOneForMenuDocksAndLayoutDialog)
+TEST(ViewCommands, PaneStateIsOneForMenuDocksAndLayoutDialog)
 {
     WindowFixture f;
     f.window->show();
@@ -219,7 +219,7 @@ TEST(WindowCommands, PaneStateIsOneForMenuDocksAndLayoutDialog)
     EXPECT_FALSE(overview->isHidden());
 }
 
-TEST(WindowCommands, AboutChangelogAndWindowSizes)
+TEST(ViewCommands, AboutChangelogAndWindowSizes)
 {
     WindowFixture f;
     f.window->show();
@@ -236,7 +236,7 @@ TEST(WindowCommands, AboutChangelogAndWindowSizes)
 
     QList<QUrl> opened;
     bool opens = true;
-    f.window->WindowArea().OpenUrl = [&](const QUrl &url) {
+    f.openUrl = [&](const QUrl &url) {
         opened << url;
         return opens;
     };
@@ -258,7 +258,7 @@ TEST(WindowCommands, AboutChangelogAndWindowSizes)
     }
 }
 
-TEST(WindowCommands, EveryToolBarCommandHasAnIcon)
+TEST(ViewCommands, EveryToolBarCommandHasAnIcon)
 {
     WindowFixture f;
     int buttons = 0;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windowcommands.h"
+#include "windowdefinitions.h"
 
 namespace Mq::App {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windowcommands.h"
+#include "viewcommands.h"
 
 #include "editorbridge.h"
 #include "logoform.h"
@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
@@ -46,14 +45,15 @@ QString helpFolder()
 
 } // namespace
 
-WindowCommands::WindowCommands(const WindowCommandParts &parts, DocumentHolder &document,
-                               EditorBridge &bridge, LayoutSettings &layout,
-                               Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts)
-    : OpenUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }), m_p(parts),
-      m_document(document), m_bridge(bridge), m_layout(layout), m_store(store), m_prompts(prompts)
+ViewCommands::ViewCommands(const ViewCommandParts &parts, DocumentHolder &document,
+                           EditorBridge &bridge, LayoutSettings &layout,
+                           Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts,
+                           const UrlOpener &openUrl)
+    : m_p(parts), m_document(document), m_bridge(bridge), m_layout(layout), m_store(store),
+      m_prompts(prompts), m_openUrl(openUrl)
 {}
 
-void WindowCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
+void ViewCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
     auto on = [&commands, context](CommandId name, std::function<void()> handler) {
         commands.bind(name, context, std::move(handler));
@@ -61,8 +61,7 @@ void WindowCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
     IWindowShell &shell = m_p.shell;
     on(Cmd::EditSelectall, [this] { m_p.overviewList.selectAllRows(); });
     on(Cmd::HelpInspectItem, [this] { HelpInspectItemClick(); });
-    on(Cmd::HelpOpenLogfile,
-       [] { QDesktopServices::openUrl(QUrl::fromLocalFile(Core::LogFilePath())); });
+    on(Cmd::HelpOpenLogfile, [this] { m_openUrl(QUrl::fromLocalFile(Core::LogFilePath())); });
     for (CommandId name : {Cmd::SetupUpperWindow, Cmd::SetupLowerWindow}) {
         on(name, [this, &shell] {
             ApplyPaneToggles();
@@ -122,7 +121,7 @@ void WindowCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
         on(name, [this, w = w, h = h] { ChangeSize(w, h); });
 }
 
-void WindowCommands::ApplyPaneToggles()
+void ViewCommands::ApplyPaneToggles()
 {
     m_p.stage.setUpperBoxesVisible(!m_p.panes.IsOff(Pane::Upper));
     m_p.stage.setLowerBoxesVisible(!m_p.panes.IsOff(Pane::Lower));
@@ -130,7 +129,7 @@ void WindowCommands::ApplyPaneToggles()
     m_p.notesDock.setVisible(!m_p.panes.IsOff(Pane::Notes));
 }
 
-void WindowCommands::SetupShowviewsPopup()
+void ViewCommands::SetupShowviewsPopup()
 {
     CommandRegistry &c = m_p.commands;
     const std::pair<CommandId, bool> shown[] = {
@@ -144,7 +143,7 @@ void WindowCommands::SetupShowviewsPopup()
     }
 }
 
-void WindowCommands::SetupResetWindowsClick()
+void ViewCommands::SetupResetWindowsClick()
 {
     QDockWidget &overview = m_p.overviewDock;
     QDockWidget &notes = m_p.notesDock;
@@ -163,7 +162,7 @@ void WindowCommands::SetupResetWindowsClick()
     m_p.shell.Relayout();
 }
 
-void WindowCommands::SetupLayoutConfigurationClick()
+void ViewCommands::SetupLayoutConfigurationClick()
 {
     if (m_bridge.HoldsSubtitle())
         m_p.shell.StoreEditor();
@@ -176,11 +175,11 @@ void WindowCommands::SetupLayoutConfigurationClick()
         box->setChecked(m_p.panes.IsOff(pane));
     form.DisableTimeBar->setChecked(m_store.TimeBarWindowOff);
     // Every change shows at once.
-    form.Changed = [this] {
+    QObject::connect(&form, &Widgets::TLayoutForm::settingsChanged, &form, [this] {
         applyFonts();
         m_p.shell.Relayout();
         m_p.shell.RefreshOverview();
-    };
+    });
     form.exec();
 
     for (const auto &[pane, box] : boxes)
@@ -193,7 +192,7 @@ void WindowCommands::SetupLayoutConfigurationClick()
     m_p.shell.RefreshOverview();
 }
 
-void WindowCommands::applyFonts()
+void ViewCommands::applyFonts()
 {
     QFont font(m_layout.Font);
     font.setBold(true);
@@ -202,16 +201,16 @@ void WindowCommands::applyFonts()
         box->widget()->setFont(font);
 }
 
-void WindowCommands::HelpViewChangelogClick()
+void ViewCommands::HelpViewChangelogClick()
 {
     const QString file = Core::GetDataFolder() + QStringLiteral("/changelog.txt");
-    if (!QFile::exists(file) || !OpenUrl(QUrl::fromLocalFile(file)))
+    if (!QFile::exists(file) || !m_openUrl(QUrl::fromLocalFile(file)))
         m_prompts.message(Platform::Prompts::Kind::Warning,
                           QStringLiteral("The change log could not be opened: ") + file,
                           Platform::Prompts::Button::Ok);
 }
 
-void WindowCommands::HelpInspectItemClick()
+void ViewCommands::HelpInspectItemClick()
 {
     Core::TMemManager &doc = m_document.current();
     const Core::MQText &t = doc.At(doc.GetCurrent());
@@ -219,7 +218,7 @@ void WindowCommands::HelpInspectItemClick()
     m_p.notes.setPlainText(t.Lines[10] + t.Lines[11]);
 }
 
-void WindowCommands::FileEditFlipBidiModeClick()
+void ViewCommands::FileEditFlipBidiModeClick()
 {
     const Qt::LayoutDirection next =
         m_p.window.layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
@@ -228,7 +227,7 @@ void WindowCommands::FileEditFlipBidiModeClick()
     m_p.shell.Relayout();
 }
 
-void WindowCommands::ChangeSize(int width, int height)
+void ViewCommands::ChangeSize(int width, int height)
 {
     // The size is the whole window's, frame included.
     QMainWindow &w = m_p.window;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's own commands: which panes and bars are shown (the View items, the pane toggles,
-// Reset windows, the layout dialog), the help items (index, About, change log, log file,
-// inspect), the window sizes and the text direction. They work on the window's parts, which
-// must outlive them. GUI thread only.
+// The handlers of the window's view: which panes and bars are shown (the View items, the pane
+// toggles, Reset windows, the layout dialog), the help items (index, About, change log, log file,
+// inspect), the window sizes and the text direction. Their captions and keys are defined in
+// commands/windowdefinitions.cpp. They work on the window's parts, which must outlive them, as
+// must the URL opener. GUI thread only.
 #pragma once
 
 #include "commandregistry.h"
@@ -34,7 +35,10 @@ class PaneToggles;
 class Stage;
 struct LayoutSettings;
 
-struct WindowCommandParts
+// Opens a file or page with the desktop's program for it; false when it could not.
+using UrlOpener = std::function<bool(const QUrl &)>;
+
+struct ViewCommandParts
 {
     QMainWindow &window;
     IWindowShell &shell;
@@ -49,12 +53,12 @@ struct WindowCommandParts
     Overview::OverviewList &overviewList;
 };
 
-class WindowCommands final : public CommandArea
+class ViewCommands final : public CommandArea
 {
 public:
-    WindowCommands(const WindowCommandParts &parts, DocumentHolder &document, EditorBridge &bridge,
-                   LayoutSettings &layout, Core::TRegistryManager &store,
-                   Platform::Prompts::Prompts &prompts);
+    ViewCommands(const ViewCommandParts &parts, DocumentHolder &document, EditorBridge &bridge,
+                 LayoutSettings &layout, Core::TRegistryManager &store,
+                 Platform::Prompts::Prompts &prompts, const UrlOpener &openUrl);
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
 
@@ -71,18 +75,16 @@ public:
     // The whole window at 0, 0 with that size, frame included.
     void ChangeSize(int width, int height);
 
-    // Opens a file with the desktop's program for it; false when it could not. Tests replace it.
-    std::function<bool(const QUrl &)> OpenUrl;
-
 private:
     void applyFonts();
 
-    WindowCommandParts m_p;
+    ViewCommandParts m_p;
     DocumentHolder &m_document;
     EditorBridge &m_bridge;
     LayoutSettings &m_layout;
     Core::TRegistryManager &m_store;
     Platform::Prompts::Prompts &m_prompts;
+    const UrlOpener &m_openUrl;
 };
 
 } // namespace Mq::App
