@@ -132,11 +132,6 @@ TForm1::~TForm1()
     delete m_w.overviewDock;
 }
 
-VideoCommands &TForm1::Video() const
-{
-    return m_c->video.Commands();
-}
-
 double TForm1::clipAspect() const
 {
     const IVideoHandler *v = m_services.video.get();
@@ -166,11 +161,6 @@ void TForm1::RelayoutForClip()
 QStringList &TForm1::RecentFiles()
 {
     return m_services.store.RecentFiles;
-}
-
-QLabel *TForm1::StatusPanel(int index) const
-{
-    return index >= 0 && index < 4 ? m_w.panels[index] : nullptr;
 }
 
 void TForm1::wireCommands()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TForm1: the main window. It builds the widgets and the commands and wires them to the
-// controllers that hold the rules (editor transfer, menu state, undo, file and mail commands).
+// TForm1: the main window. It puts the window together in order (the commands, the widgets of
+// BuildWindowWidgets, the messages other windows send it, the controllers), implements the window
+// as the controllers see it (IWindowShell) and takes the window's own events.
 //
 // The services it is given (document holder, settings store, preferences, layout settings,
 // prompts, video-handler holder, formats, mailer) belong to the application object and must
@@ -145,7 +146,7 @@ public:
     TimingCommands &Timing() const { return m_c->timing; }
     CueCommands &Cues() const { return m_c->cues; }
     KeyCommands &Keys() const { return m_c->keys; }
-    VideoCommands &Video() const;
+    VideoCommands &Video() const { return m_c->video.Commands(); }
     VideoTransport &Transport() const { return m_c->transport; }
     EditCommands &Edit() const { return m_c->edit; }
     FormatCommands &Format() const { return m_c->format; }
@@ -164,7 +165,10 @@ public:
     ViewCommands &View() const { return m_c->viewCommands; }
     // Measures every overview row again and repaints the list.
     void ForceUpdateOnOverviewWindow();
-    QLabel *StatusPanel(int index) const;
+    QLabel *StatusPanel(int index) const
+    {
+        return index >= 0 && index < 4 ? m_w.panels[size_t(index)] : nullptr;
+    }
 
     // The window as the controllers see it.
     void StoreEditor() override;
