@@ -386,3 +386,17 @@ TEST(MainWindow, AFormatModeChoiceReachesTheStoreAtOnce)
         EXPECT_EQ(f.store->FormatMode, mode) << name;
     }
 }
+
+// A resize of the window reaches the stage, and the window lays the stage out again for the new
+// size: the editor over the picture grows with it.
+TEST(MainWindow, AResizeLaysTheStageOutAgain)
+{
+    WindowFixture f;
+    f.window->show();
+    QApplication::processEvents();
+    QWidget *editor = f.window->StageArea().editor()->widget();
+    const QRect before = editor->geometry();
+    f.window->resize(f.window->size() + QSize(240, 160));
+    QApplication::processEvents();
+    EXPECT_GT(editor->width(), before.width());
+}
