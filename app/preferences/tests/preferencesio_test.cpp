@@ -32,7 +32,7 @@ protected:
     }
     void put(const QString &name, const Value &value)
     {
-        hive->setValue(Root::LocalMachine, Base, name, value);
+        ASSERT_TRUE(hive->setValue(Root::LocalMachine, Base, name, value));
     }
     QString docsPath() const { return docs.path(); }
 
@@ -177,7 +177,7 @@ TEST_F(PreferencesStoreTest, OldLineWrapMethodBecomesTheBitwiseValue)
         auto h = Hive::inMemory();
         TRegistryManager s(*h, Base, false);
         if (c.old)
-            h->setValue(Root::LocalMachine, Base, "LineWrapMethod", number(*c.old));
+            ASSERT_TRUE(h->setValue(Root::LocalMachine, Base, "LineWrapMethod", number(*c.old)));
         Preferences prefs(docsPath());
         LoadPreferences(prefs, s);
         EXPECT_EQ(h->value(Root::LocalMachine, Base, "LineWrapMethodBitWise")->number,
@@ -317,7 +317,7 @@ TEST_F(PreferencesStoreTest, EmptyOrProgramFoldersFallBackToTheDefaults)
         SCOPED_TRACE(c.name + (" = " + c.value.toStdString()));
         auto h = Hive::inMemory();
         TRegistryManager s(*h, Base, false);
-        h->setValue(Root::LocalMachine, Base, c.name, text(c.value));
+        ASSERT_TRUE(h->setValue(Root::LocalMachine, Base, c.name, text(c.value)));
         Preferences prefs(docsPath());
         LoadPreferences(prefs, s);
         EXPECT_EQ(h->value(Root::LocalMachine, Base, c.name)->text, c.expected);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 using namespace Mq::Platform::Registry;
+using Mq::Platform::Result;
 
 namespace {
 
@@ -66,9 +67,11 @@ TEST_F(FileHive, EveryValueTypeSurvivesTheFileAndIsSeenByAnotherHive)
     };
     {
         Hive writer(folder());
-        for (const NamedValue &v : written)
-            ASSERT_TRUE(writer.setValue(Root::CurrentUser, "Software\\Test", v.name, v.value))
-                << writer.lastError().toStdString();
+        for (const NamedValue &v : written) {
+            const Result<void> stored =
+                writer.setValue(Root::CurrentUser, "Software\\Test", v.name, v.value);
+            ASSERT_TRUE(stored) << stored.error().toStdString();
+        }
     }
     Hive reader(folder());
     const auto values = reader.values(Root::CurrentUser, "software\\test");
@@ -125,8 +128,9 @@ TEST_F(FileHive, AnUnusableFolderFailsWritesWithoutLosingReads)
     QFile blocker(dir.path() + "/file");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     Hive hive(blocker.fileName() + "/registry");
-    EXPECT_FALSE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
-    EXPECT_FALSE(hive.lastError().isEmpty());
+    const Result<void> stored = hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1));
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(stored.error().isEmpty());
     EXPECT_FALSE(hive.createKey(Root::LocalMachine, "S"));
     EXPECT_FALSE(hive.keyExists(Root::LocalMachine, "S"));
     EXPECT_EQ(hive.value(Root::LocalMachine, "S", "V"), std::nullopt);

@@ -93,7 +93,7 @@ protected:
     }
     void put(const QString &name, const Value &v)
     {
-        hive->setValue(Root::LocalMachine, Base, name, v);
+        ASSERT_TRUE(hive->setValue(Root::LocalMachine, Base, name, v));
     }
     // Show and close the window as the user would; closing deactivates it.
     void showAndClose(bool ok = true)
