@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <app/preferences/preferencesio.h>
 
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 #include <QDir>
@@ -22,9 +23,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(docs.isValid());
-        SetFrameRate(25.0);
+        FrameRate::Instance().Set(25.0, FrameRate::Source::Preferences);
     }
-    void TearDown() override { SetFrameRate(25.0); }
+    void TearDown() override { FrameRate::Instance().Set(25.0, FrameRate::Source::Preferences); }
 
     std::optional<Value> stored(const QString &name) const
     {
@@ -188,7 +189,9 @@ TEST_F(PreferencesStoreTest, OldLineWrapMethodBecomesTheBitwiseValue)
 
 TEST_F(PreferencesStoreTest, OldMillisecondTimesBecomeTimeCodesAtFortyMsPerFrame)
 {
-    SetFrameRate(30.0); // the old values were kept at 25 fps whatever the rate is now
+    FrameRate::Instance().Set(30.0,
+                              FrameRate::Source::Preferences); // the old values were kept at 25 fps
+                                                               // whatever the rate is now
     put("Frames pr second string", text("30"));
     put("Minimum interval", number(200));
     put("Auto Recut", number(80));
@@ -235,7 +238,7 @@ TEST_F(PreferencesStoreTest, TimeLimitsFollowTheFrameRateAsText)
     Preferences prefs(docsPath());
     prefs.MinimumInterval = "00:00:00:05";
     EXPECT_EQ(prefs.MinimumIntervalMs(), 200);
-    SetFrameRate(50.0);
+    FrameRate::Instance().Set(50.0, FrameRate::Source::Preferences);
     EXPECT_EQ(prefs.MinimumIntervalMs(), 100);
     EXPECT_EQ(prefs.MinimumInterval, "00:00:00:05");
 }

@@ -161,6 +161,33 @@ TEST(Hive, RefusesKeysTooDeepToStore)
     EXPECT_TRUE(hive->createKey(Root::LocalMachine, QString("k\\").repeated(20)));
 }
 
+// A refused change says why, naming what it could not find; a change that works says nothing.
+TEST(Hive, ARefusedChangeCarriesItsReason)
+{
+    auto hive = Hive::inMemory();
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "S\\M", "Keep", Value::dword(1)));
+    const struct
+    {
+        const char *what;
+        Result<void> result;
+        QString reason;
+    } cases[] = {
+        {"missing key", hive->deleteKey(Root::LocalMachine, "S\\Gone"),
+         "The key \"S\\Gone\" does not exist"},
+        {"root key", hive->deleteKey(Root::LocalMachine, "\\"), "The root key cannot be deleted"},
+        {"missing value", hive->deleteValue(Root::LocalMachine, "S\\M", "Gone"),
+         "The value \"Gone\" of the key \"S\\M\" does not exist"},
+        {"too deep", hive->createKey(Root::LocalMachine, QString("k\\").repeated(300)),
+         "The key path is deeper than 256 keys"},
+        {"stored", hive->deleteValue(Root::LocalMachine, "S\\M", "keep"), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.result.ok(), c.reason.isEmpty());
+        EXPECT_EQ(c.result.error(), c.reason);
+    }
+}
+
 TEST(Hive, DefaultFolderFollowsTheEnvironment)
 {
     qputenv("MARROWQUILL_REGISTRY_DIR", "/tmp/somewhere");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <app/preferences/widgets/preferencesform.h>
 
+#include <core/framerate.h>
 #include <core/messagecenter.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
@@ -73,13 +74,16 @@ class PreferencesFormTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Core::SetFrameRate(25.0);
+        Core::FrameRate::Instance().Set(25.0, Core::FrameRate::Source::Preferences);
         form.SetFrameRateMessage(&frameRateMsg);
         form.SetPrompts(&prompts);
         frameRateMsg.Subscribe(&counter);
         form.LoadSettings(store);
     }
-    void TearDown() override { Core::SetFrameRate(25.0); }
+    void TearDown() override
+    {
+        Core::FrameRate::Instance().Set(25.0, Core::FrameRate::Source::Preferences);
+    }
 
     template <class T> T *child(const char *name)
     {
