@@ -3,7 +3,21 @@
 
 #include "timecode.h"
 
+#include <atomic>
+
 namespace Mq::Core {
+
+namespace {
+
+// Read by decode threads as well as the main thread; written only by FrameRate::Set.
+std::atomic<double> g_frameRate{25.0};
+
+} // namespace
+
+double GetFrameRate()
+{
+    return g_frameRate.load();
+}
 
 FrameRate &FrameRate::Instance()
 {
@@ -13,9 +27,9 @@ FrameRate &FrameRate::Instance()
 
 bool FrameRate::Set(double rate, Source source)
 {
-    const double before = GetFrameRate();
-    if (!SetFrameRate(rate))
+    if (!IsValidFrameRate(rate))
         return false;
+    const double before = g_frameRate.exchange(rate);
     if (rate != before)
         emit Changed(rate, source);
     return true;

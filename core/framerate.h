@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The owner of the program's frame rate. Every change the program makes (a preference, a clip's
-// rate adopted on play, a script) goes through Set, and Changed tells whoever shows the rate or
-// depends on it. GetFrameRate() in timecode.h stays the cheap read behind the conversions.
+// The owner of the program's frame rate and its only writer. Every change (a preference, a clip's
+// rate adopted on play, a script, a test that needs a rate) goes through Set, and Changed tells
+// whoever shows the rate or depends on it. GetFrameRate() in timecode.h stays the cheap read
+// behind the conversions.
 #pragma once
 
 #include <QObject>

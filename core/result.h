@@ -8,7 +8,7 @@
 namespace Mq::Core {
 
 using Error = Platform::Error;
-template <typename T> using Result = Platform::Result<T>;
+template <typename T, typename E = Error> using Result = Platform::Result<T, E>;
 using Platform::Success;
 
 } // namespace Mq::Core

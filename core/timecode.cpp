@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "timecode.h"
 
-#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -11,9 +10,6 @@ namespace Mq::Core {
 
 namespace {
 
-// Read by decode threads as well as the main thread.
-std::atomic<double> g_frameRate{25.0};
-
 long double frameLength(double rate)
 {
     return 1000.0L / static_cast<long double>(rate);
@@ -21,7 +17,7 @@ long double frameLength(double rate)
 
 long double frameLength()
 {
-    return frameLength(g_frameRate.load());
+    return frameLength(GetFrameRate());
 }
 
 int32_t bytesToMs(uint8_t hour, uint8_t min, uint8_t sec, uint8_t frame, long double frameMs)
@@ -61,22 +57,9 @@ QString twoDigits(int32_t v)
 
 } // namespace
 
-double GetFrameRate()
-{
-    return g_frameRate.load();
-}
-
 bool IsValidFrameRate(double rate)
 {
     return std::isfinite(rate) && rate > 0.0;
-}
-
-bool SetFrameRate(double rate)
-{
-    if (!IsValidFrameRate(rate))
-        return false;
-    g_frameRate.store(rate);
-    return true;
 }
 
 int32_t RoundToInt32(long double value)
@@ -150,7 +133,7 @@ QString MilisecToString(int32_t ms)
     splitSeconds(ms, h, m, s);
     if (h > 99)
         h = 99;
-    const double rate = g_frameRate.load();
+    const double rate = GetFrameRate();
     int32_t f = RoundToInt32((ms % 1000) / frameLength());
     if (f > rate)
         f = static_cast<int32_t>(std::trunc(rate));
@@ -160,7 +143,7 @@ QString MilisecToString(int32_t ms)
 
 int32_t StringToMilisec(const QString &s)
 {
-    return StringToMilisecAt(s, g_frameRate.load());
+    return StringToMilisecAt(s, GetFrameRate());
 }
 
 int32_t StringToMilisecAt(const QString &s, double rate)
@@ -199,7 +182,7 @@ int32_t SnapToFrame(int32_t ms)
 {
     if (ms == -1)
         return -1;
-    const double length = 1000.0 / g_frameRate.load();
+    const double length = 1000.0 / GetFrameRate();
     const int32_t frames = RoundToInt32(static_cast<long double>(ms) / length);
     return RoundToInt32(static_cast<long double>(length) * frames);
 }

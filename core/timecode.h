@@ -21,13 +21,10 @@ public:
 };
 
 // The process-wide frame rate behind every conversion. Starts at 25; any thread may read it.
+// Core::FrameRate (framerate.h) is its only writer, and announces each change.
 double GetFrameRate();
 // False for zero, negative, NaN and infinite rates.
 bool IsValidFrameRate(double rate);
-// Stores the rate without telling anyone: the program changes it through Core::FrameRate (see
-// framerate.h), which announces the change; this is left for tests that fix a rate. Refuses what
-// IsValidFrameRate refuses: the old rate stays and the result is false.
-bool SetFrameRate(double rate);
 
 // Rounds to the nearest integer, halves to even, in extended precision, saturated to 32 bits.
 int32_t RoundToInt32(long double value);

@@ -108,10 +108,10 @@ NextResult ReaderBoardKeys::StoreAlpermannAddress(const QString &text)
     NextResult result;
     if (!checkedAddress(text, MaxAlpermannAddress, QStringLiteral("I/O port"), result.message))
         return result;
-    if (!m_hive.setValue(Root::LocalMachine, EditorKey, TimeCardAddressValue,
-                         Value::string(text))) {
-        Core::LogLine(QStringLiteral("Rigwarden: TimeCardAddress not stored: ") +
-                      m_hive.lastError());
+    if (const auto stored = m_hive.setValue(Root::LocalMachine, EditorKey, TimeCardAddressValue,
+                                            Value::string(text));
+        !stored) {
+        Core::LogLine(QStringLiteral("Rigwarden: TimeCardAddress not stored: ") + stored.error());
         result.message =
             QStringLiteral("An Alpermann/Velte card could not be found in the registry!");
         return result;
@@ -145,10 +145,10 @@ NextResult ReaderBoardKeys::StoreAdrienneAddress(const QString &text)
     for (const auto &family : families) {
         if (!m_hive.keyExists(Root::LocalMachine, family.key))
             continue;
-        if (!m_hive.setValue(Root::LocalMachine, family.key, MemoryAddressValue,
-                             Value::dword(static_cast<uint32_t>(*address)))) {
-            Core::LogLine(QStringLiteral("Rigwarden: MemoryAddress not stored: ") +
-                          m_hive.lastError());
+        if (const auto stored = m_hive.setValue(Root::LocalMachine, family.key, MemoryAddressValue,
+                                                Value::dword(static_cast<uint32_t>(*address)));
+            !stored) {
+            Core::LogLine(QStringLiteral("Rigwarden: MemoryAddress not stored: ") + stored.error());
             continue;
         }
         result.message = QString::fromLatin1(family.message);
@@ -162,15 +162,13 @@ NextResult ReaderBoardKeys::StoreAdrienneAddress(const QString &text)
 Core::Result<void> MoveRegistry(Platform::Registry::Hive &hive)
 {
     for (const QString &source : {VirtualStoreKey, VirtualStoreWowKey}) {
-        if (!Core::CopyRegistryTree(hive, Root::ClassesRoot, source, Root::LocalMachine,
-                                    MoveDestinationKey)) {
-            // The copy's last failing write holds the cause.
-            QString error = QStringLiteral("UnableToCreateKey: ") + MoveDestinationKey;
-            if (!hive.lastError().isEmpty())
-                error += QStringLiteral("\n") + hive.lastError();
+        if (const auto copied = Core::CopyRegistryTree(hive, Root::ClassesRoot, source,
+                                                       Root::LocalMachine, MoveDestinationKey);
+            !copied) {
             Core::LogLine(QStringLiteral("Rigwarden: settings move from ") + source +
-                          QStringLiteral(" failed: ") + hive.lastError());
-            return Core::Error{error};
+                          QStringLiteral(" failed: ") + copied.error());
+            return Core::Error{QStringLiteral("UnableToCreateKey: ") + MoveDestinationKey +
+                               QStringLiteral("\n") + copied.error()};
         }
     }
     return Core::Success();

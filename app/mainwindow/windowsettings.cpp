@@ -3,6 +3,7 @@
 
 #include "panetoggles.h"
 
+#include <core/logging.h>
 #include <core/settings/registrymanager.h>
 #include <platform/registry/hive.h>
 
@@ -51,10 +52,14 @@ bool RestoreWindowPlacement(QMainWindow &window, Core::TRegistryManager &store)
 void SaveWindowPlacement(const QMainWindow &window, Core::TRegistryManager &store)
 {
     auto &hive = store.hive();
-    hive.setValue(Root::LocalMachine, toolbarsKey(store), QStringLiteral("State"),
-                  Value::binary(window.saveState()));
-    hive.setValue(Root::LocalMachine, toolbarsKey(store) + QStringLiteral("\\NotesToolWindow"),
-                  QStringLiteral("Visible"), Value::dword(1));
+    for (const auto &stored :
+         {hive.setValue(Root::LocalMachine, toolbarsKey(store), QStringLiteral("State"),
+                        Value::binary(window.saveState())),
+          hive.setValue(Root::LocalMachine,
+                        toolbarsKey(store) + QStringLiteral("\\NotesToolWindow"),
+                        QStringLiteral("Visible"), Value::dword(1))})
+        if (!stored)
+            Core::LogLine(QStringLiteral("Tool bar layout not stored: ") + stored.error());
     if (window.isMaximized()) {
         store.WinWidth = store.WinHeight = -1;
     } else {

@@ -16,9 +16,12 @@ bool MigrateVirtualStore(Core::TRegistryManager &store)
     const QString target = QStringLiteral("\\software\\marrowquill");
     for (const char *source : {"\\VirtualStore\\MACHINE\\SOFTWARE\\marrowquill",
                                "\\VirtualStore\\MACHINE\\SOFTWARE\\Wow6432Node\\marrowquill"}) {
-        if (!Core::CopyRegistryTree(store.hive(), Root::ClassesRoot, QString::fromLatin1(source),
-                                    Root::LocalMachine, target))
-            Core::LogLine(QStringLiteral("VirtualStore migration: a value could not be copied"));
+        if (const auto copied =
+                Core::CopyRegistryTree(store.hive(), Root::ClassesRoot, QString::fromLatin1(source),
+                                       Root::LocalMachine, target);
+            !copied)
+            Core::LogLine(QStringLiteral("VirtualStore migration: a value could not be copied: ") +
+                          copied.error());
     }
     store.Writeboolean(flag, true);
     return true;

@@ -117,7 +117,7 @@ void TRegistryManager::SaveRecentFiles()
 bool TRegistryManager::openKey(bool create)
 {
     if (create)
-        return m_hive.createKey(Root::LocalMachine, m_basePath);
+        return m_hive.createKey(Root::LocalMachine, m_basePath).ok();
     return m_hive.keyExists(Root::LocalMachine, m_basePath);
 }
 
@@ -191,9 +191,9 @@ bool TRegistryManager::Updateboolean(const QString &name, bool defaultValue)
 
 void TRegistryManager::store(const QString &name, const Value &value)
 {
-    if (!m_hive.setValue(Root::LocalMachine, m_basePath, name, value))
+    if (const auto stored = m_hive.setValue(Root::LocalMachine, m_basePath, name, value); !stored)
         LogLine(QStringLiteral("TRegistryManager: setting \"") + name +
-                QStringLiteral("\" not stored: ") + m_hive.lastError());
+                QStringLiteral("\" not stored: ") + stored.error());
 }
 
 void TRegistryManager::Write(const QString &name, const QString &value)
@@ -220,7 +220,7 @@ bool TRegistryManager::DeleteRegKey(const QString &subKey)
 {
     if (!openKey(true))
         return false;
-    return m_hive.deleteKey(Root::LocalMachine, m_basePath + QLatin1Char('\\') + subKey);
+    return m_hive.deleteKey(Root::LocalMachine, m_basePath + QLatin1Char('\\') + subKey).ok();
 }
 
 void TRegistryManager::CreateRegKey(const QString &, const QString &) {}

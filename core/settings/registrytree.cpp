@@ -3,6 +3,8 @@
 
 #include <core/timecode.h>
 
+#include <optional>
+
 namespace Mq::Core {
 
 using Platform::Registry::Hive;
@@ -83,7 +85,7 @@ void ImportRegistryKeys(Hive &hive, Root root, const QStringList &lines)
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             key = line.mid(1, line.size() - 2);
-            open = hive.createKey(root, key);
+            open = hive.createKey(root, key).ok();
             if (!open)
                 throw ERegistryException("UnableToCreateKey: " + key.toStdString());
             continue;
@@ -95,37 +97,47 @@ void ImportRegistryKeys(Hive &hive, Root root, const QStringList &lines)
         const QString name = line.left(nameEnd);
         const QStringView type = QStringView(line).mid(nameEnd + 1, typeEnd - nameEnd - 1);
         const QString text = line.mid(typeEnd + 1);
+        std::optional<Value> value;
         if (type == QLatin1String("expstr")) {
-            hive.setValue(root, key, name, Value::expandString(text));
+            value = Value::expandString(text);
         } else if (type == QLatin1String("str")) {
-            hive.setValue(root, key, name, Value::string(text));
+            value = Value::string(text);
         } else if (type == QLatin1String("int")) {
             bool ok = false;
             const int n = text.trimmed().toInt(&ok);
             if (!ok)
                 throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
-            hive.setValue(root, key, name, Value::dword(static_cast<uint32_t>(n)));
+            value = Value::dword(static_cast<uint32_t>(n));
         }
+        // Only a key that cannot be made raises (the routine's contract); a value that cannot
+        // be stored is left out.
+        if (value)
+            (void)hive.setValue(root, key, name, *value);
     }
 }
 
-bool CopyRegistryTree(Hive &hive, Root sourceRoot, const QString &sourcePath, Root destRoot,
-                      const QString &destPath)
+Result<void> CopyRegistryTree(Hive &hive, Root sourceRoot, const QString &sourcePath, Root destRoot,
+                              const QString &destPath)
 {
     if (!hive.keyExists(sourceRoot, sourcePath))
-        return true;
+        return Success();
     // The whole source is read before the first write, so a destination inside the source is not
     // copied into itself.
     QList<KeyCopy> keys;
     collect(hive, sourceRoot, sourcePath, QString(), keys);
-    bool ok = true;
+    // Every key and value is tried; the first failure is the one reported.
+    Result<void> copied = Success();
+    const auto keep = [&copied](Result<void> step) {
+        if (copied && !step)
+            copied = std::move(step);
+    };
     for (const KeyCopy &key : keys) {
         const QString dest = destPath + key.relativePath;
-        ok = hive.createKey(destRoot, dest) && ok;
+        keep(hive.createKey(destRoot, dest));
         for (const NamedValue &v : key.values)
-            ok = hive.setValue(destRoot, dest, v.name, v.value) && ok;
+            keep(hive.setValue(destRoot, dest, v.name, v.value));
     }
-    return ok;
+    return copied;
 }
 
 } // namespace Mq::Core

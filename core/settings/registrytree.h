@@ -11,6 +11,7 @@
 // Thread: whoever owns the hive. The hive is not owned.
 #pragma once
 
+#include <core/result.h>
 #include <platform/registry/hive.h>
 
 #include <QString>
@@ -39,9 +40,10 @@ void ImportRegistryKeys(Platform::Registry::Hive &hive, Platform::Registry::Root
 // Copies every key and value below sourcePath to the same place below destPath, overwriting values
 // of the same name and deleting nothing. Nothing happens when sourcePath does not exist. Copies the
 // tree directly (never through the text form), so value texts cannot make keys of their own, and
-// writes only below destPath. Returns false when a write failed.
-bool CopyRegistryTree(Platform::Registry::Hive &hive, Platform::Registry::Root sourceRoot,
-                      const QString &sourcePath, Platform::Registry::Root destRoot,
-                      const QString &destPath);
+// writes only below destPath. A write that fails does not stop the copy; the first failure's
+// reason is returned.
+Result<void> CopyRegistryTree(Platform::Registry::Hive &hive, Platform::Registry::Root sourceRoot,
+                              const QString &sourcePath, Platform::Registry::Root destRoot,
+                              const QString &destPath);
 
 } // namespace Mq::Core

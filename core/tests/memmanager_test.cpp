@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakedocumentview.h"
 
+#include <core/framerate.h>
 #include <core/memmanager.h>
 #include <core/timecode.h>
 
@@ -38,7 +39,7 @@ std::unique_ptr<TMemManager> docWithCues(std::initializer_list<int32_t> ins)
 
 TEST(MemManager, NewDocumentHoldsTheZeroSubtitle)
 {
-    SetFrameRate(25);
+    FrameRate::Instance().Set(25, FrameRate::Source::Preferences);
     TMemManager doc;
     ASSERT_EQ(doc.Count(), 1);
     EXPECT_EQ(doc.GetTime(0, 1), 0);
@@ -270,7 +271,7 @@ TEST(MemManager, CloneIsIndependentButSharesMetadata)
 
 TEST(MemManager, AlignTimesToFramesWarnsOnceAndOnlyOnChange)
 {
-    SetFrameRate(25);
+    FrameRate::Instance().Set(25, FrameRate::Source::Preferences);
     auto doc = docWithCues({1000, 2000});
     QStringList warnings;
     EXPECT_FALSE(doc->AlignTimesToFrames(&warnings));

@@ -16,8 +16,11 @@ namespace {
 class FrameRateScope
 {
 public:
-    explicit FrameRateScope(double rate) : m_old(GetFrameRate()) { SetFrameRate(rate); }
-    ~FrameRateScope() { SetFrameRate(m_old); }
+    explicit FrameRateScope(double rate) : m_old(GetFrameRate())
+    {
+        FrameRate::Instance().Set(rate, FrameRate::Source::Preferences);
+    }
+    ~FrameRateScope() { FrameRate::Instance().Set(m_old, FrameRate::Source::Preferences); }
 
 private:
     double m_old;
@@ -119,10 +122,10 @@ TEST(FrameRate, RefusesInvalidRatesAndKeepsTheOld)
     FrameRateScope rate(25);
     for (double bad : {0.0, -25.0, std::nan(""), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity()}) {
-        EXPECT_FALSE(SetFrameRate(bad));
+        EXPECT_FALSE(FrameRate::Instance().Set(bad, FrameRate::Source::Preferences));
         EXPECT_EQ(GetFrameRate(), 25.0);
     }
-    EXPECT_TRUE(SetFrameRate(23.976));
+    EXPECT_TRUE(FrameRate::Instance().Set(23.976, FrameRate::Source::Preferences));
     EXPECT_EQ(GetFrameRate(), 23.976);
 }
 

@@ -270,9 +270,8 @@ bool PluginHost::shouldStop()
     return !m_stopReason.isEmpty();
 }
 
-RuntimeErrorRecord PluginHost::lastRunError() const
+RuntimeErrorRecord PluginHost::runError(RuntimeErrorRecord e) const
 {
-    RuntimeErrorRecord e = m_engine->lastError();
     if (!m_stopReason.isEmpty() && e.text == interruptedText) {
         e.text = m_stopReason;
         e.parameter = m_stopReason;
@@ -280,9 +279,9 @@ RuntimeErrorRecord PluginHost::lastRunError() const
     return e;
 }
 
-QString PluginHost::lastRunErrorText() const
+QString PluginHost::runErrorText(const RuntimeErrorRecord &record) const
 {
-    const RuntimeErrorRecord e = lastRunError();
+    const RuntimeErrorRecord e = runError(record);
     return e.row > 0 ? QStringLiteral("%1 (row %2, column %3)").arg(e.text).arg(e.row).arg(e.column)
                      : e.text;
 }
@@ -315,15 +314,15 @@ void PluginHost::log(const QString &line, bool alsoToProgramLog)
         Core::LogLine(line);
 }
 
-void PluginHost::logRuntimeError()
+void PluginHost::logRuntimeError(const RuntimeErrorRecord &record)
 {
-    const RuntimeErrorRecord e = lastRunError();
+    const RuntimeErrorRecord e = runError(record);
     log(QStringLiteral("%1 at %2.%3").arg(e.text).arg(e.routine).arg(e.offset));
     log(QStringLiteral("Position (%1, %2)").arg(e.row).arg(e.column));
     log(QStringLiteral("ExecErrorParam: ") + e.parameter);
     log(QStringLiteral("ExecErrorProcNo: %1").arg(e.routine));
     log(QStringLiteral("ExecErrorPosition: %1").arg(e.offset));
-    m_lastError = lastRunErrorText();
+    m_lastError = runErrorText(record);
 }
 
 void PluginHost::enter(const char *what)
@@ -405,25 +404,23 @@ Core::Result<void> PluginHost::LoadPlugin(const QString &fileName)
     applyPreferences();
     // The main body and InitPlugin share one start-up budget.
     Run run(*this, PluginRun::StartUp, QFileInfo(fileName).fileName());
-    bool ok = m_engine->runMain();
-    if (ok)
+    if (const RunResult<void> ran = m_engine->runMain(); ran)
         log(QStringLiteral("Succesfully executed"));
     else
-        logRuntimeError();
+        logRuntimeError(ran.failure());
     m_current = true;
-    QVariant result;
     // A main body stopped by a limit has used the budget up: InitPlugin fails at once.
-    ok = m_engine->callFunction(QStringLiteral("InitPlugin"), {}, &result);
-    if (ok && result.toBool()) {
+    const RunResult<QVariant> init = m_engine->callFunction(QStringLiteral("InitPlugin"));
+    if (init && init->toBool()) {
         log(QStringLiteral("Succesfully executed"));
         m_loadSucceeded = true;
         return Core::Success();
     }
-    if (ok) {
+    if (init) {
         m_lastError = QStringLiteral("InitPlugin returned False");
         log(m_lastError);
     } else
-        logRuntimeError();
+        logRuntimeError(init.failure());
     Core::LogLine(fileName + QStringLiteral(": ") + m_lastError);
     return failure();
 }
@@ -443,13 +440,13 @@ bool PluginHost::makeCurrent(QObject *parent, const QByteArray &byteCode)
         return false;
     }
     applyPreferences();
-    bool ok;
+    RunResult<void> ran;
     {
         Run run(*this, m_nextKind, m_nextWhat);
-        ok = m_engine->runMain();
+        ran = m_engine->runMain();
     }
-    if (!ok) {
-        m_lastError = lastRunErrorText();
+    if (!ran) {
+        m_lastError = runErrorText(ran.failure());
         return false;
     }
     m_current = true;
@@ -480,19 +477,19 @@ Core::Result<void> PluginHost::CallPluginFunction(const QVariantList &params,
     Core::TMemManager *saved = m_override;
     m_override = &document;
     applyPreferences();
-    QVariant result;
-    bool ok;
+    std::optional<RunResult<QVariant>> result;
     {
         Run run(*this, m_nextKind, m_nextWhat.isEmpty() ? functionName : m_nextWhat);
-        ok = m_engine->callFunction(functionName, params, &result);
+        result = m_engine->callFunction(functionName, params);
     }
+    const bool ok = result->ok();
     if (!ok)
-        m_lastError = lastRunErrorText();
-    else if (!result.toBool())
+        m_lastError = runErrorText(result->failure());
+    else if (!result->value().toBool())
         m_lastError = QStringLiteral("%1 returned False").arg(functionName);
     m_override = saved;
     applyPreferences();
-    if (ok && result.toBool())
+    if (ok && result->value().toBool())
         return Core::Success();
     return failure();
 }
@@ -618,17 +615,16 @@ Registry::NativeFileFunction PluginHost::wrap(const Callable &callable)
             Core::TMemManager *saved = m_override;
             m_override = &document;
             applyPreferences();
-            QVariant result;
-            bool ok;
+            std::optional<RunResult<QVariant>> result;
             {
                 Run run(*this, PluginRun::File, QFileInfo(fileName).fileName());
-                ok = pinned.call({fileName}, &result);
+                result = pinned.call({fileName});
             }
             m_override = saved;
             applyPreferences();
-            if (!ok)
-                op.warn(lastRunErrorText());
-            return ok && result.toBool();
+            if (!result->ok())
+                op.warn(runErrorText(result->failure()));
+            return result->ok() && result->value().toBool();
         };
 }
 

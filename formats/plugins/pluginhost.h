@@ -134,10 +134,10 @@ private:
     void logInfo(const QString &line);
     // Asked by the engine every few milliseconds of a run: true stops it (m_stopReason says why).
     bool shouldStop();
-    // The engine's record of the last run-time error, with the reason the host stopped it.
-    Platform::Script::RuntimeErrorRecord lastRunError() const;
-    QString lastRunErrorText() const;
-    void logRuntimeError();
+    // A run's error record, with the reason the host stopped it.
+    Platform::Script::RuntimeErrorRecord runError(Platform::Script::RuntimeErrorRecord e) const;
+    QString runErrorText(const Platform::Script::RuntimeErrorRecord &e) const;
+    void logRuntimeError(const Platform::Script::RuntimeErrorRecord &e);
     void applyPreferences();
     // Refuses to start a run while one is in progress (a script error of the running script).
     void enter(const char *what);

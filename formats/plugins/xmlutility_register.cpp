@@ -45,10 +45,11 @@ bool ParseWithCallbacks(CallContext &c, XmlUtilityObject &o, const QString &file
     const QVariant owner = objectArg(parser);
     QString failure;
     auto call = [&](const Callable &fn, const QVariantList &args) {
-        if (fn.isNull() || fn.call(args))
+        if (fn.isNull())
             return true;
-        failure = c.engine().lastErrorText();
-        return false;
+        const auto ran = fn.call(args);
+        failure = ran.error();
+        return ran.ok();
     };
     const XmlEventSink sink = [&](XmlEvent kind, const QString &name, const QString &value) {
         c.checkInterrupt();

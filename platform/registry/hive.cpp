@@ -98,7 +98,6 @@ struct Hive::Private
     QString folder; // empty: in memory
     mutable std::mutex mutex;
     mutable std::array<RootState, 3> roots;
-    mutable QString error;
 
     RootState &state(Root root) const { return roots[static_cast<size_t>(root)]; }
     QString file(Root root) const
@@ -137,40 +136,35 @@ struct Hive::Private
         return s;
     }
 
-    // Read-modify-write of one root under its lock file; change returns false to write nothing.
-    template <typename Change> bool modify(Root root, Change change)
+    // Read-modify-write of one root under its lock file; change returns false to write nothing,
+    // and the call then fails with `unchanged`.
+    template <typename Change>
+    Result<void> modify(Root root, const QString &unchanged, Change change)
     {
-        error.clear();
         if (folder.isEmpty()) {
-            return change(*state(root).tree);
+            if (!change(*state(root).tree))
+                return Error{unchanged};
+            return Success();
         }
-        if (!QDir().mkpath(folder)) {
-            error = QStringLiteral("Cannot create the registry folder ") + folder;
-            return false;
-        }
+        if (!QDir().mkpath(folder))
+            return Error{QStringLiteral("Cannot create the registry folder ") + folder};
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QLockFile lock(file(root) + QStringLiteral(".lock"));
-        if (!lock.tryLock(LockTimeoutMs)) {
-            error = QStringLiteral("Cannot lock ") + file(root);
-            return false;
-        }
+        if (!lock.tryLock(LockTimeoutMs))
+            return Error{QStringLiteral("Cannot lock ") + file(root)};
         RootState &s = refresh(root);
-        if (s.load == Load::Unreadable) {
-            error = QStringLiteral("Cannot read ") + file(root);
-            return false;
-        }
+        if (s.load == Load::Unreadable)
+            return Error{QStringLiteral("Cannot read ") + file(root)};
         if (s.load == Load::Damaged) {
             // Keep the damaged file for the user instead of silently writing over it.
             const QString kept = file(root) + QStringLiteral(".damaged");
             QFile::remove(kept);
-            if (!QFile::copy(file(root), kept)) {
-                error = QStringLiteral("Cannot keep the damaged file ") + file(root);
-                return false;
-            }
+            if (!QFile::copy(file(root), kept))
+                return Error{QStringLiteral("Cannot keep the damaged file ") + file(root)};
         }
         if (!change(*s.tree)) {
             s.known = false;
-            return false;
+            return Error{unchanged};
         }
         QSaveFile out(file(root));
         const bool written = out.open(QIODevice::WriteOnly) &&
@@ -181,14 +175,13 @@ struct Hive::Private
             // The next read re-reads the file, so the tree never shows a change that was not
             // stored.
             s.known = false;
-            error = QStringLiteral("Cannot write ") + file(root) + QStringLiteral(": ") +
-                    out.errorString();
-            return false;
+            return Error{QStringLiteral("Cannot write ") + file(root) + QStringLiteral(": ") +
+                         out.errorString()};
         }
         // Still under the lock: nobody can have replaced the file since the commit.
         s.stamp = stampOf(file(root));
         s.load = Load::Loaded;
-        return true;
+        return Success();
     }
 };
 
@@ -226,32 +219,39 @@ bool Hive::keyExists(Root root, const QString &path) const
     return Internal::findKey(*d->refresh(root).tree, Internal::splitPath(path)) != nullptr;
 }
 
-bool Hive::createKey(Root root, const QString &path)
+namespace {
+
+Error tooDeep()
+{
+    return Error{QStringLiteral("The key path is deeper than %1 keys").arg(MaxKeyDepth)};
+}
+
+} // namespace
+
+Result<void> Hive::createKey(Root root, const QString &path)
 {
     const QStringList parts = Internal::splitPath(path);
     std::lock_guard guard(d->mutex);
-    if (parts.size() > MaxKeyDepth) {
-        d->error = QStringLiteral("Key path too deep");
-        return false;
-    }
-    if (Internal::findKey(*d->refresh(root).tree, parts)) {
-        d->error.clear();
-        return true;
-    }
-    return d->modify(root, [&](Node &tree) { return Internal::makeKey(tree, parts) != nullptr; });
+    if (parts.size() > MaxKeyDepth)
+        return tooDeep();
+    if (Internal::findKey(*d->refresh(root).tree, parts))
+        return Success();
+    return d->modify(root, QStringLiteral("The key \"%1\" cannot be created").arg(path),
+                     [&](Node &tree) { return Internal::makeKey(tree, parts) != nullptr; });
 }
 
-bool Hive::deleteKey(Root root, const QString &path)
+Result<void> Hive::deleteKey(Root root, const QString &path)
 {
     QStringList parts = Internal::splitPath(path);
     std::lock_guard guard(d->mutex);
     if (parts.isEmpty())
-        return false;
+        return Error{QStringLiteral("The root key cannot be deleted")};
     const QString last = parts.takeLast();
-    return d->modify(root, [&](Node &tree) {
-        Node *parent = Internal::findKey(tree, parts);
-        return parent && parent->removeChild(last);
-    });
+    return d->modify(root, QStringLiteral("The key \"%1\" does not exist").arg(path),
+                     [&](Node &tree) {
+                         Node *parent = Internal::findKey(tree, parts);
+                         return parent && parent->removeChild(last);
+                     });
 }
 
 QStringList Hive::subKeys(Root root, const QString &path) const
@@ -279,34 +279,28 @@ std::optional<Value> Hive::value(Root root, const QString &path, const QString &
     return v ? std::optional(v->value) : std::nullopt;
 }
 
-bool Hive::setValue(Root root, const QString &path, const QString &name, const Value &value)
+Result<void> Hive::setValue(Root root, const QString &path, const QString &name, const Value &value)
 {
     const QStringList parts = Internal::splitPath(path);
     std::lock_guard guard(d->mutex);
-    if (parts.size() > MaxKeyDepth) {
-        d->error = QStringLiteral("Key path too deep");
-        return false;
-    }
-    return d->modify(root, [&](Node &tree) {
+    if (parts.size() > MaxKeyDepth)
+        return tooDeep();
+    return d->modify(root, QString(), [&](Node &tree) {
         Internal::makeKey(tree, parts)->setValue(name, value);
         return true;
     });
 }
 
-bool Hive::deleteValue(Root root, const QString &path, const QString &name)
+Result<void> Hive::deleteValue(Root root, const QString &path, const QString &name)
 {
     const QStringList parts = Internal::splitPath(path);
     std::lock_guard guard(d->mutex);
-    return d->modify(root, [&](Node &tree) {
-        Node *key = Internal::findKey(tree, parts);
-        return key && key->removeValue(name);
-    });
-}
-
-QString Hive::lastError() const
-{
-    std::lock_guard guard(d->mutex);
-    return d->error;
+    return d->modify(
+        root, QStringLiteral("The value \"%1\" of the key \"%2\" does not exist").arg(name, path),
+        [&](Node &tree) {
+            Node *key = Internal::findKey(tree, parts);
+            return key && key->removeValue(name);
+        });
 }
 
 } // namespace Mq::Platform::Registry

@@ -11,9 +11,12 @@
 // "\SOFTWARE\Marrowquill" and "software\marrowquill\" name the same key. Key and value names are
 // data only: they never become file names.
 //
-// Thread: any, one call at a time (calls are serialised inside). No call throws; failures are
-// reported by the result and by lastError().
+// Thread: any, one call at a time (calls are serialised inside). No call throws; a change that
+// fails returns the reason in its Result. A read of a root file that cannot be read or parsed sees
+// an empty root (the next change keeps the damaged file aside before writing).
 #pragma once
+
+#include <platform/result/result.h>
 
 #include <QByteArray>
 #include <QString>
@@ -69,22 +72,20 @@ public:
     QString fileFor(Root root) const;
 
     bool keyExists(Root root, const QString &path) const;
-    // Creates the key and its missing parents; true when it exists afterwards.
-    bool createKey(Root root, const QString &path);
-    // Removes the key with every sub-key and value; false when it did not exist or the change
+    // Creates the key and its missing parents; succeeds when it exists afterwards.
+    Result<void> createKey(Root root, const QString &path);
+    // Removes the key with every sub-key and value; fails when it did not exist or the change
     // could not be stored. The root key itself cannot be deleted.
-    bool deleteKey(Root root, const QString &path);
+    Result<void> deleteKey(Root root, const QString &path);
     // Names of the direct sub-keys as spelt when made; empty when the key does not exist.
     QStringList subKeys(Root root, const QString &path) const;
     QList<NamedValue> values(Root root, const QString &path) const;
 
     std::optional<Value> value(Root root, const QString &path, const QString &name) const;
     // Creates the key when missing. A name that exists in another case keeps its first spelling.
-    bool setValue(Root root, const QString &path, const QString &name, const Value &value);
-    bool deleteValue(Root root, const QString &path, const QString &name);
-
-    // Why the last failing call failed (empty after a call that worked).
-    QString lastError() const;
+    Result<void> setValue(Root root, const QString &path, const QString &name, const Value &value);
+    // Fails when the value did not exist or the change could not be stored.
+    Result<void> deleteValue(Root root, const QString &path, const QString &name);
 
     struct Private;
 

@@ -3,7 +3,8 @@
 // whole sentence ready to show, with the line and column of the file where one has them and the
 // system's error number where the failure came from the system (0 when neither applies).
 // It lives at the bottom layer so that every layer reports in the same type; the core names it
-// Core::Result (core/result.h).
+// Core::Result (core/result.h). A caller that needs more than the text (the script engine's
+// run-time record: routine, offset, parameter) names its own error type as the second parameter.
 #pragma once
 
 #include <QString>
@@ -21,11 +22,12 @@ struct Error
     int code = 0;   // errno of the step that failed; 0 when not a system failure
 };
 
-template <typename T> class [[nodiscard]] Result
+// E has at least a QString member `text`.
+template <typename T, typename E = Error> class [[nodiscard]] Result
 {
 public:
     Result(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : m_data(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : m_data(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return m_data.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -38,28 +40,28 @@ public:
     T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
 
     // Only on failure.
-    const Error &failure() const { return std::get<1>(m_data); }
+    const E &failure() const { return std::get<1>(m_data); }
     // Empty on success.
     QString error() const { return ok() ? QString() : failure().text; }
 
 private:
-    std::variant<T, Error> m_data;
+    std::variant<T, E> m_data;
 };
 
-template <> class [[nodiscard]] Result<void>
+template <typename E> class [[nodiscard]] Result<void, E>
 {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error)), m_ok(false) {}
+    Result(E error) : m_error(std::move(error)), m_ok(false) {}
 
     bool ok() const { return m_ok; }
     explicit operator bool() const { return m_ok; }
 
-    const Error &failure() const { return m_error; }
+    const E &failure() const { return m_error; }
     QString error() const { return m_error.text; }
 
 private:
-    Error m_error;
+    E m_error{};
     bool m_ok = true;
 };
 

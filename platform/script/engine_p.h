@@ -14,7 +14,6 @@ struct Engine
     std::shared_ptr<const Program> program;
     std::shared_ptr<Instance> instance;
     QList<CompilerMessage> messages;
-    RuntimeErrorRecord lastError;
     Limits limits;
     std::function<bool()> interrupt;
     QByteArray stored;
@@ -23,9 +22,9 @@ struct Engine
     ValueStack stack;
 
     bool install(std::shared_ptr<const Program> prog, const QByteArray &storedBytes);
-    bool runRoutine(const std::shared_ptr<Instance> &inst, int index, const QVariantList &args,
-                    QVariant *result);
-    void recordFault(const Fault &f);
+    RunResult<QVariant> runRoutine(const std::shared_ptr<Instance> &inst, int index,
+                                   const QVariantList &args);
+    static RuntimeErrorRecord record(const Fault &f);
     // Whether a registration under `key` is new, repeats the same text, or clashes.
     enum class Declaration { New, Repeat, Clash };
     Declaration declare(const QString &key, const QString &text) const;

@@ -124,43 +124,35 @@ bool ScriptEngine::loadProgram(const QByteArray &bytes)
     return true;
 }
 
-bool ScriptEngine::runMain()
+namespace {
+
+RuntimeErrorRecord notRun(const QString &text, const QString &parameter = {})
 {
-    if (!d->instance) {
-        d->lastError = RuntimeErrorRecord();
-        d->lastError.text = QStringLiteral("No program loaded");
-        return false;
-    }
-    return d->runRoutine(d->instance, 0, {}, nullptr);
+    RuntimeErrorRecord e;
+    e.text = text;
+    e.parameter = parameter;
+    return e;
 }
 
-bool ScriptEngine::callFunction(const QString &name, const QVariantList &args, QVariant *result)
+} // namespace
+
+RunResult<void> ScriptEngine::runMain()
 {
-    if (result)
-        *result = QVariant();
-    if (!d->instance) {
-        d->lastError = RuntimeErrorRecord();
-        d->lastError.text = QStringLiteral("No program loaded");
-        return false;
-    }
+    if (!d->instance)
+        return notRun(QStringLiteral("No program loaded"));
+    if (auto run = d->runRoutine(d->instance, 0, {}); !run)
+        return run.failure();
+    return {};
+}
+
+RunResult<QVariant> ScriptEngine::callFunction(const QString &name, const QVariantList &args)
+{
+    if (!d->instance)
+        return notRun(QStringLiteral("No program loaded"));
     const auto it = d->instance->program->routineByName.constFind(name.toLower());
-    if (it == d->instance->program->routineByName.cend()) {
-        d->lastError = RuntimeErrorRecord();
-        d->lastError.text = QStringLiteral("Unknown procedure '%1'").arg(name);
-        d->lastError.parameter = name;
-        return false;
-    }
-    return d->runRoutine(d->instance, *it, args, result);
-}
-
-RuntimeErrorRecord ScriptEngine::lastError() const
-{
-    return d->lastError;
-}
-
-QString ScriptEngine::lastErrorText() const
-{
-    return d->lastError.text;
+    if (it == d->instance->program->routineByName.cend())
+        return notRun(QStringLiteral("Unknown procedure '%1'").arg(name), name);
+    return d->runRoutine(d->instance, *it, args);
 }
 
 void ScriptEngine::setStepLimit(qint64 steps)

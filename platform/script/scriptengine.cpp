@@ -10,6 +10,7 @@
 #include <QtCore/QPoint>
 
 #include <cmath>
+#include <optional>
 
 namespace Mq::Platform::Script {
 
@@ -58,21 +59,23 @@ Callable Callable::pinned() const
     return copy;
 }
 
-bool Callable::call(const QVariantList &args, QVariant *result) const
+RunResult<QVariant> Callable::call(const QVariantList &args) const
 {
+    const auto gone = [](const char *why) {
+        RuntimeErrorRecord e;
+        e.text = QString::fromLatin1(why);
+        return e;
+    };
     const std::shared_ptr<Engine> engine = m_engine.lock();
-    if (!engine || !m_proc)
-        return false;
-    Engine &d = *engine;
+    if (!m_proc)
+        return gone("No procedure assigned");
+    if (!engine)
+        return gone("The procedure belongs to a script engine that no longer exists");
     const auto *box = static_cast<const ProcBox *>(m_proc.get());
     const auto inst = box->instance.lock();
-    if (!inst) {
-        d.lastError = RuntimeErrorRecord();
-        d.lastError.text =
-            QStringLiteral("The procedure belongs to a program that is no longer loaded");
-        return false;
-    }
-    return d.runRoutine(inst, box->routine, args, result);
+    if (!inst)
+        return gone("The procedure belongs to a program that is no longer loaded");
+    return engine->runRoutine(inst, box->routine, args);
 }
 
 // ---- CallContext
@@ -621,29 +624,28 @@ QVariant Engine::toVariant(const Value &v, const Type *t)
     }
 }
 
-void Engine::recordFault(const Fault &f)
+RuntimeErrorRecord Engine::record(const Fault &f)
 {
-    lastError = RuntimeErrorRecord();
-    lastError.text = f.text;
-    lastError.routine = f.routine;
-    lastError.offset = f.offset;
-    lastError.row = f.row;
-    lastError.column = f.col;
-    lastError.parameter = f.param;
+    RuntimeErrorRecord e;
+    e.text = f.text;
+    e.routine = f.routine;
+    e.offset = f.offset;
+    e.row = f.row;
+    e.column = f.col;
+    e.parameter = f.param;
+    return e;
 }
 
-bool Engine::runRoutine(const std::shared_ptr<Instance> &inst, int index, const QVariantList &args,
-                        QVariant *result)
+RunResult<QVariant> Engine::runRoutine(const std::shared_ptr<Instance> &inst, int index,
+                                       const QVariantList &args)
 {
-    if (!active)
-        lastError = RuntimeErrorRecord();
     const Routine &r = *inst->program->routines[size_t(index)];
     if (size_t(args.size()) != r.sig.params.size()) {
-        lastError = RuntimeErrorRecord();
-        lastError.text = QStringLiteral("Wrong number of parameters for '%1'").arg(r.name);
-        lastError.routine = r.index;
-        lastError.parameter = r.name;
-        return false;
+        RuntimeErrorRecord e;
+        e.text = QStringLiteral("Wrong number of parameters for '%1'").arg(r.name);
+        e.routine = r.index;
+        e.parameter = r.name;
+        return e;
     }
     Exec ex;
     ex.globals = inst->globals.data();
@@ -684,29 +686,27 @@ bool Engine::runRoutine(const std::shared_ptr<Instance> &inst, int index, const 
     const std::shared_ptr<Instance> keepAlive = inst;
     ++inst->running;
     active = &ex;
-    bool ok = false;
+    std::optional<RunResult<QVariant>> outcome;
     try {
         Value v = callRoutine(ex, r, frame);
-        if (result)
-            *result = r.sig.result ? toVariant(v, r.sig.result) : QVariant();
-        ok = true;
+        outcome.emplace(r.sig.result ? toVariant(v, r.sig.result) : QVariant());
     } catch (const Fault &f) {
-        recordFault(f);
+        outcome.emplace(record(f));
     } catch (const std::bad_alloc &) {
         Fault f;
         f.text = QStringLiteral("Out of memory");
         f.kind = ErOutOfMemory;
-        recordFault(f);
+        outcome.emplace(record(f));
     } catch (const std::exception &e) {
         Fault f;
         f.text = QString::fromUtf8(e.what());
-        recordFault(f);
+        outcome.emplace(record(f));
     }
     active = outer;
     if (outer)
         outer->steps = ex.steps;
     --inst->running;
-    return ok;
+    return std::move(*outcome);
 }
 
 bool Engine::install(std::shared_ptr<const Program> prog, const QByteArray &storedBytes)

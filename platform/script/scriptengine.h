@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The script engine as the host sees it: register host declarations (as Pascal declaration text),
-// compile a source text or load a stored program, run the main body, call script routines by name
-// and read the last run-time error. One engine holds one program at a time.
+// compile a source text or load a stored program, run the main body and call script routines by
+// name; a run returns its value or the run-time error record. One engine holds one program at a
+// time.
 //
 // Threads: an engine and everything it hands out belong to the thread that created it; a run
 // uses up to about 2 MB of that thread's stack (deeper script recursion stops with an error).
@@ -10,6 +11,8 @@
 #pragma once
 
 #include "hostobject.h"
+
+#include <platform/result/result.h>
 
 #include <QtCore/QList>
 #include <QtCore/QVarLengthArray>
@@ -55,6 +58,10 @@ struct RuntimeErrorRecord
     bool isSet() const { return !text.isEmpty(); }
 };
 
+// What a run returns: the routine's result (an invalid QVariant for a procedure or the main body),
+// or where and why the script stopped.
+template <typename T> using RunResult = Platform::Result<T, RuntimeErrorRecord>;
+
 // Thrown by host functions to raise a script exception that scripts can catch with try/except.
 class ScriptException : public std::runtime_error
 {
@@ -76,8 +83,9 @@ class Callable
 public:
     bool isNull() const;
     bool operator==(const Callable &other) const;
-    // Runs the routine; false on a run-time error (see ScriptEngine::lastError).
-    bool call(const QVariantList &args = {}, QVariant *result = nullptr) const;
+    // Runs the routine: its result, or the run-time error (also when the routine's program or
+    // engine is gone).
+    RunResult<QVariant> call(const QVariantList &args = {}) const;
     // The same routine holding its program instance alive, so that it still runs (with that
     // program's globals) after another program was loaded. For host-side stores the script cannot
     // reach; a pinned value kept in a script-visible object would keep its program alive forever.
@@ -196,13 +204,11 @@ public:
     bool loadProgram(const QByteArray &bytes);
     bool hasProgram() const;
 
-    // --- Running. Each returns false on a run-time error; see lastError().
-    bool runMain();
-    // Calls a script function or procedure by name (case-insensitive).
-    bool callFunction(const QString &name, const QVariantList &args = {},
-                      QVariant *result = nullptr);
-    RuntimeErrorRecord lastError() const;
-    QString lastErrorText() const;
+    // --- Running. Each returns the run-time error when the script stops with one.
+    RunResult<void> runMain();
+    // Calls a script function or procedure by name (case-insensitive): its result (invalid for a
+    // procedure).
+    RunResult<QVariant> callFunction(const QString &name, const QVariantList &args = {});
 
     // --- Safety. A script stops with a run-time error after `steps` statements (0: no limit),
     // or when the hook returns true. The hook is called on the script's thread every few

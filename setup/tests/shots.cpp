@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
     std::unique_ptr<Hive> hive = Hive::inMemory();
-    hive->setValue(Root::LocalMachine, PclDriverKey, PclPortValue, Value::dword(0x1001));
+    ASSERT_TRUE(
+        hive->setValue(Root::LocalMachine, PclDriverKey, PclPortValue, Value::dword(0x1001)));
     Mq::Platform::Prompts::TestPrompts prompts;
     RigwardenSession session(*hive, prompts);
 

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -151,6 +152,40 @@ TEST(Application, VideoCacheModeBuildsOneEngineOnTheWindowsVideoArea)
     EXPECT_EQ(lines.count(QStringLiteral("TVideoHandlerForm.SetPreferences() - finished")), 1)
         << lines.toStdString();
     run.app->window()->Commands().action(Cmd::ModesRecordmode)->trigger();
+}
+
+// The tool bar layout and the mail recipients the window stores as it closes: when the settings
+// files cannot be written, the log says which and why.
+TEST(Application, SettingsThatCannotBeStoredAtExitAreLoggedWithTheReason)
+{
+    QTemporaryDir dataHome;
+    const QByteArray sharedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    Mq::Core::ResetLogForTests();
+    const auto restore = qScopeGuard([&sharedDataHome] {
+        qputenv("XDG_DATA_HOME", sharedDataHome);
+        Mq::Core::ResetLogForTests();
+    });
+    QStringList unreadable;
+    {
+        ApplicationRun run;
+        run.app->start();
+        // Each settings file becomes a folder: nothing can be stored any more.
+        for (const char *root : {"HKEY_LOCAL_MACHINE.json", "HKEY_CURRENT_USER.json"}) {
+            const QString file = run.m_settings.filePath(QString::fromLatin1(root));
+            QFile::remove(file);
+            ASSERT_TRUE(QDir().mkpath(file));
+            unreadable << QStringLiteral("Cannot read ") + file;
+        }
+    }
+    QFile log(Mq::Core::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(log.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Tool bar layout not stored: ") + unreadable[0]))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Mail recipients not stored: ") + unreadable[1]))
+        << lines.join('\n').toStdString();
 }
 
 TEST(Application, AFirstRunCoversTheScreen)

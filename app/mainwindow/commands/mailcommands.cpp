@@ -3,6 +3,7 @@
 
 #include "../session.h"
 
+#include <core/logging.h>
 #include <platform/mail/mailer.h>
 #include <platform/prompts/prompts.h>
 #include <platform/registry/hive.h>
@@ -190,11 +191,19 @@ void MailCommands::Load(Platform::Registry::Hive &hive)
 
 void MailCommands::Save(Platform::Registry::Hive &hive) const
 {
-    hive.deleteKey(Root::CurrentUser, ListKey);
-    hive.createKey(Root::CurrentUser, ListKey);
+    (void)hive.deleteKey(Root::CurrentUser, ListKey); // a first save finds no list to remove
+    if (const auto made = hive.createKey(Root::CurrentUser, ListKey); !made) {
+        Core::LogLine(QStringLiteral("Mail recipients not stored: ") + made.error());
+        return;
+    }
     for (qsizetype i = 0; i < m_recipients.size(); ++i) {
-        hive.setValue(Root::CurrentUser, ListKey, QStringLiteral("MRU%1").arg(i + 1),
-                      Platform::Registry::Value::string(m_recipients[i]));
+        if (const auto stored =
+                hive.setValue(Root::CurrentUser, ListKey, QStringLiteral("MRU%1").arg(i + 1),
+                              Platform::Registry::Value::string(m_recipients[i]));
+            !stored) {
+            Core::LogLine(QStringLiteral("Mail recipients not stored: ") + stored.error());
+            return;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "commandsfixture.h"
 
 #include <app/mainwindow/commands/formattext.h>
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 namespace Mq::App::Testing {
@@ -246,7 +247,7 @@ TEST(RangeFormatCommands, DeleteARangeKeepsWhatWasTypedInTheCurrentSubtitle)
 
 TEST(RangeFormatCommands, CorrectIntervalMovesOnlyTooCloseInCuesAndUndoesTheOneAfterTheRange)
 {
-    ASSERT_TRUE(Core::SetFrameRate(25));
+    ASSERT_TRUE(Core::FrameRate::Instance().Set(25, Core::FrameRate::Source::Preferences));
     CommandsFixture f;
     f.prefs.MinimumInterval = QStringLiteral("00:00:00:02");
     f.Load({"a^", "b", "c", "d", "e"});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <app/preferences/preferencesio.h>
 
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 #include <QDir>
@@ -22,9 +23,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(docs.isValid());
-        SetFrameRate(25.0);
+        FrameRate::Instance().Set(25.0, FrameRate::Source::Preferences);
     }
-    void TearDown() override { SetFrameRate(25.0); }
+    void TearDown() override { FrameRate::Instance().Set(25.0, FrameRate::Source::Preferences); }
 
     std::optional<Value> stored(const QString &name) const
     {
@@ -32,7 +33,7 @@ protected:
     }
     void put(const QString &name, const Value &value)
     {
-        hive->setValue(Root::LocalMachine, Base, name, value);
+        ASSERT_TRUE(hive->setValue(Root::LocalMachine, Base, name, value));
     }
     QString docsPath() const { return docs.path(); }
 
@@ -177,7 +178,7 @@ TEST_F(PreferencesStoreTest, OldLineWrapMethodBecomesTheBitwiseValue)
         auto h = Hive::inMemory();
         TRegistryManager s(*h, Base, false);
         if (c.old)
-            h->setValue(Root::LocalMachine, Base, "LineWrapMethod", number(*c.old));
+            ASSERT_TRUE(h->setValue(Root::LocalMachine, Base, "LineWrapMethod", number(*c.old)));
         Preferences prefs(docsPath());
         LoadPreferences(prefs, s);
         EXPECT_EQ(h->value(Root::LocalMachine, Base, "LineWrapMethodBitWise")->number,
@@ -188,7 +189,9 @@ TEST_F(PreferencesStoreTest, OldLineWrapMethodBecomesTheBitwiseValue)
 
 TEST_F(PreferencesStoreTest, OldMillisecondTimesBecomeTimeCodesAtFortyMsPerFrame)
 {
-    SetFrameRate(30.0); // the old values were kept at 25 fps whatever the rate is now
+    FrameRate::Instance().Set(30.0,
+                              FrameRate::Source::Preferences); // the old values were kept at 25 fps
+                                                               // whatever the rate is now
     put("Frames pr second string", text("30"));
     put("Minimum interval", number(200));
     put("Auto Recut", number(80));
@@ -235,7 +238,7 @@ TEST_F(PreferencesStoreTest, TimeLimitsFollowTheFrameRateAsText)
     Preferences prefs(docsPath());
     prefs.MinimumInterval = "00:00:00:05";
     EXPECT_EQ(prefs.MinimumIntervalMs(), 200);
-    SetFrameRate(50.0);
+    FrameRate::Instance().Set(50.0, FrameRate::Source::Preferences);
     EXPECT_EQ(prefs.MinimumIntervalMs(), 100);
     EXPECT_EQ(prefs.MinimumInterval, "00:00:00:05");
 }
@@ -317,7 +320,7 @@ TEST_F(PreferencesStoreTest, EmptyOrProgramFoldersFallBackToTheDefaults)
         SCOPED_TRACE(c.name + (" = " + c.value.toStdString()));
         auto h = Hive::inMemory();
         TRegistryManager s(*h, Base, false);
-        h->setValue(Root::LocalMachine, Base, c.name, text(c.value));
+        ASSERT_TRUE(h->setValue(Root::LocalMachine, Base, c.name, text(c.value)));
         Preferences prefs(docsPath());
         LoadPreferences(prefs, s);
         EXPECT_EQ(h->value(Root::LocalMachine, Base, c.name)->text, c.expected);

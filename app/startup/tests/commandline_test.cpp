@@ -92,8 +92,8 @@ TEST(VirtualStore, CopiedOnceAndFlagged)
     using Mq::Platform::Registry::Root;
     using Mq::Platform::Registry::Value;
     auto hive = Mq::Platform::Registry::Hive::inMemory();
-    hive->setValue(Root::ClassesRoot, "\\VirtualStore\\MACHINE\\SOFTWARE\\marrowquill", "Font",
-                   Value::string("Old Font"));
+    ASSERT_TRUE(hive->setValue(Root::ClassesRoot, "\\VirtualStore\\MACHINE\\SOFTWARE\\marrowquill",
+                               "Font", Value::string("Old Font")));
     Mq::Core::TRegistryManager store(*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false);
     EXPECT_TRUE(MigrateVirtualStore(store));
     EXPECT_EQ(store.Read("Font"), QStringLiteral("Old Font"));

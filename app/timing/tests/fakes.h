@@ -7,6 +7,7 @@
 #include <app/startup/videohandler.h>
 #include <app/timing/displaymode.h>
 #include <app/timing/runningtime.h>
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 #include <QStringList>
@@ -17,8 +18,14 @@ namespace Mq::App::Testing {
 
 struct FrameRateScope
 {
-    explicit FrameRateScope(double rate) { Core::SetFrameRate(rate); }
-    ~FrameRateScope() { Core::SetFrameRate(25.0); }
+    explicit FrameRateScope(double rate)
+    {
+        Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
+    }
+    ~FrameRateScope()
+    {
+        Core::FrameRate::Instance().Set(25.0, Core::FrameRate::Source::Preferences);
+    }
 };
 
 struct ClipFake final : IVideoHandler

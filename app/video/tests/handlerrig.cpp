@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "handlerrig.h"
 
+#include <core/framerate.h>
 #include <core/timecode.h>
 #include <media/engine/audiosink.h>
 #include <media/engine/tests/clipfixtures.h>
@@ -16,12 +17,12 @@ namespace Mq::App::Video::Testing {
 
 FrameRateScope::FrameRateScope(double rate)
 {
-    Core::SetFrameRate(rate);
+    Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
 }
 
 FrameRateScope::~FrameRateScope()
 {
-    Core::SetFrameRate(25.0);
+    Core::FrameRate::Instance().Set(25.0, Core::FrameRate::Source::Preferences);
 }
 
 HandlerRig::HandlerRig()

@@ -14,6 +14,7 @@ int main(int argc, char **argv)
     Hive hive(QString::fromLocal8Bit(argv[1]));
     const bool ok = hive.setValue(Root::LocalMachine, QString::fromLocal8Bit(argv[2]),
                                   QString::fromLocal8Bit(argv[3]),
-                                  Value::string(QString::fromLocal8Bit(argv[4])));
+                                  Value::string(QString::fromLocal8Bit(argv[4])))
+                        .ok();
     return ok ? 0 : 1;
 }

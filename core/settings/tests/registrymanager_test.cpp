@@ -99,9 +99,9 @@ TEST(TRegistryManager, PlainAndReadOrCreateReads)
 TEST(TRegistryManager, AValueOfTheWrongTypeReadsAsMissingAndIsReplaced)
 {
     auto hive = Hive::inMemory();
-    hive->setValue(Root::LocalMachine, Base, "AutoSaveInterval", Value::string("ten"));
-    hive->setValue(Root::LocalMachine, Base, "Font", Value::dword(3));
-    hive->setValue(Root::LocalMachine, Base, "Flag", Value::binary("\x01"));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, Base, "AutoSaveInterval", Value::string("ten")));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, Base, "Font", Value::dword(3)));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, Base, "Flag", Value::binary("\x01")));
     TRegistryManager store(*hive, Base, true);
     EXPECT_EQ(store.FontName, "Arial");
     EXPECT_EQ(stored(*hive, "Font"), Value::string("Arial"));
@@ -110,7 +110,7 @@ TEST(TRegistryManager, AValueOfTheWrongTypeReadsAsMissingAndIsReplaced)
     EXPECT_EQ(store.UpdateInteger("AutoSaveInterval", 10), 10);
     EXPECT_EQ(stored(*hive, "AutoSaveInterval"), Value::dword(10));
     // An expandable string is a text as well.
-    hive->setValue(Root::LocalMachine, Base, "Folder", Value::expandString("%HOME%"));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, Base, "Folder", Value::expandString("%HOME%")));
     EXPECT_EQ(store.Read("Folder"), "%HOME%");
 }
 
@@ -136,7 +136,8 @@ TEST(TRegistryManager, AnUnwritableStoreGivesTheDefaultsGiven)
 TEST(TRegistryManager, SubKeysExistAndDelete)
 {
     auto hive = Hive::inMemory();
-    hive->createKey(Root::LocalMachine, "software\\marrowquill\\Toolbars\\NotesToolWindow");
+    ASSERT_TRUE(
+        hive->createKey(Root::LocalMachine, "software\\marrowquill\\Toolbars\\NotesToolWindow"));
     TRegistryManager store(*hive, Base, false);
     EXPECT_EQ(store.SubKeys(), QStringList{"Toolbars"});
     EXPECT_TRUE(store.KeyExists("TOOLBARS\\notestoolwindow"));

@@ -17,12 +17,15 @@ const QString VirtualStore = QStringLiteral("\\VirtualStore\\MACHINE\\SOFTWARE\\
 TEST(CopyRegistryTree, CopiesNestedKeysBelowTheDestination)
 {
     auto hive = Hive::inMemory();
-    hive->setValue(Root::ClassesRoot, VirtualStore, "Font", Value::string("Courier"));
-    hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars\\Notes", "Top", Value::dword(5));
-    hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars", "State",
-                   Value::binary("\x01\x02"));
-    hive->setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Font", Value::string("Arial"));
-    hive->setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Keep", Value::dword(1));
+    ASSERT_TRUE(hive->setValue(Root::ClassesRoot, VirtualStore, "Font", Value::string("Courier")));
+    ASSERT_TRUE(hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars\\Notes", "Top",
+                               Value::dword(5)));
+    ASSERT_TRUE(hive->setValue(Root::ClassesRoot, VirtualStore + "\\Toolbars", "State",
+                               Value::binary("\x01\x02")));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Font",
+                               Value::string("Arial")));
+    ASSERT_TRUE(
+        hive->setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "Keep", Value::dword(1)));
 
     ASSERT_TRUE(CopyRegistryTree(*hive, Root::ClassesRoot, VirtualStore, Root::LocalMachine,
                                  "\\software\\marrowquill"));
@@ -78,8 +81,8 @@ TEST(CopyRegistryTree, ValueTextsThatLookLikeKeysStayValues)
 {
     auto hive = Hive::inMemory();
     const QString evil = "x\r\n\r\n[\\SOFTWARE\\Other]\r\nInjected=str=yes";
-    hive->setValue(Root::ClassesRoot, VirtualStore, "A", Value::string(evil));
-    hive->setValue(Root::ClassesRoot, VirtualStore, "B=str=c", Value::string("d"));
+    ASSERT_TRUE(hive->setValue(Root::ClassesRoot, VirtualStore, "A", Value::string(evil)));
+    ASSERT_TRUE(hive->setValue(Root::ClassesRoot, VirtualStore, "B=str=c", Value::string("d")));
     ASSERT_TRUE(CopyRegistryTree(*hive, Root::ClassesRoot, VirtualStore, Root::LocalMachine,
                                  "\\software\\marrowquill"));
     EXPECT_EQ(hive->subKeys(Root::LocalMachine, ""), QStringList{"software"});
@@ -92,7 +95,7 @@ TEST(CopyRegistryTree, ValueTextsThatLookLikeKeysStayValues)
 TEST(CopyRegistryTree, ADestinationInsideTheSourceIsCopiedOnce)
 {
     auto hive = Hive::inMemory();
-    hive->setValue(Root::LocalMachine, "A\\B", "V", Value::dword(1));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "A\\B", "V", Value::dword(1)));
     ASSERT_TRUE(CopyRegistryTree(*hive, Root::LocalMachine, "A", Root::LocalMachine, "A\\Copy"));
     EXPECT_EQ(hive->value(Root::LocalMachine, "A\\Copy\\B", "V"), Value::dword(1));
     EXPECT_FALSE(hive->keyExists(Root::LocalMachine, "A\\Copy\\Copy"));
@@ -101,12 +104,13 @@ TEST(CopyRegistryTree, ADestinationInsideTheSourceIsCopiedOnce)
 TEST(RegistryText, ExportsTheLineFormAndImportsItBack)
 {
     auto hive = Hive::inMemory();
-    hive->setValue(Root::LocalMachine, "S\\M", "Font", Value::string("Arial"));
-    hive->setValue(Root::LocalMachine, "S\\M", "Path", Value::expandString("%HOME%"));
-    hive->setValue(Root::LocalMachine, "S\\M", "X", Value::dword(0xFFFFFFFF));
-    hive->setValue(Root::LocalMachine, "S\\M", "Blob", Value::binary("b"));
-    hive->setValue(Root::LocalMachine, "S\\M", "Broken", Value::string("a\r\nb"));
-    hive->setValue(Root::LocalMachine, "S\\M\\Toolbars\\Notes", "Top", Value::dword(3));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "S\\M", "Font", Value::string("Arial")));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "S\\M", "Path", Value::expandString("%HOME%")));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "S\\M", "X", Value::dword(0xFFFFFFFF)));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "S\\M", "Blob", Value::binary("b")));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "S\\M", "Broken", Value::string("a\r\nb")));
+    ASSERT_TRUE(
+        hive->setValue(Root::LocalMachine, "S\\M\\Toolbars\\Notes", "Top", Value::dword(3)));
     QStringList lines;
     ExportRegistryKey(*hive, Root::LocalMachine, "S", "M", true, lines);
     const QStringList expected{"[S\\M]",

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The time-code edit control offscreen: typing, stepping and validation at 25, 29.97 and 59.94 fps.
 #include <core/clipboard/wideclipboard.h>
+#include <core/framerate.h>
 #include <core/timecode.h>
 #include <core/widgets/tcedit.h>
 #include <platform/prompts/prompts.h>
@@ -34,7 +35,7 @@ protected:
     void TearDown() override
     {
         TTCEdit::SetPrompts(nullptr);
-        SetFrameRate(25);
+        FrameRate::Instance().Set(25, FrameRate::Source::Preferences);
     }
     // Focus by Tab, as the subtitler reaches the box: the whole text is selected.
     void focus(TTCEdit *box) { box->setFocus(Qt::TabFocusReason); }
@@ -160,13 +161,13 @@ TEST_F(TCEdit, SteppingKeys)
     };
     focus(edit);
     for (const Case &c : cases) {
-        SetFrameRate(c.rate);
+        FrameRate::Instance().Set(c.rate, FrameRate::Source::Preferences);
         edit->SetText(c.start);
         QTest::keyClick(edit, c.key);
         EXPECT_EQ(edit->text(), c.expected) << c.rate << " " << c.start.toStdString();
     }
     // An unset time has nothing to step.
-    SetFrameRate(25);
+    FrameRate::Instance().Set(25, FrameRate::Source::Preferences);
     edit->Clear();
     QTest::keyClick(edit, Qt::Key_PageDown);
     EXPECT_EQ(edit->text(), EmptyTimeCode);
@@ -197,7 +198,7 @@ TEST_F(TCEdit, InsertAndDeleteStepTheLinkedBox)
 TEST_F(TCEdit, ShownCuesKeepTheirValueAtFractionalRates)
 {
     for (double rate : {23.976, 29.97, 59.94, 25.0}) {
-        SetFrameRate(rate);
+        FrameRate::Instance().Set(rate, FrameRate::Source::Preferences);
         int wouldMove = 0;
         for (int frame = 0; frame < 3000; frame += 7) {
             const int32_t cue = FramesToMs(frame) + 3600000;
@@ -212,7 +213,7 @@ TEST_F(TCEdit, ShownCuesKeepTheirValueAtFractionalRates)
             EXPECT_GT(wouldMove, 0) << "the text round trip alone would move cues at " << rate;
         }
     }
-    SetFrameRate(29.97);
+    FrameRate::Instance().Set(29.97, FrameRate::Source::Preferences);
     edit->SetMilisecs(FramesToMs(100));
     focus(edit);
     QTest::keyClick(edit, Qt::Key_PageDown);
@@ -242,7 +243,7 @@ TEST_F(TCEdit, LeavingValidates)
                           {59.94, "00:00:00:59", true}, {29.97, "00:00:00:30", false}};
     for (const Case &c : cases) {
         prompts.clear();
-        SetFrameRate(c.rate);
+        FrameRate::Instance().Set(c.rate, FrameRate::Source::Preferences);
         focus(edit);
         edit->SetText(c.text);
         leave();

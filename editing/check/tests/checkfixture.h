@@ -2,6 +2,7 @@
 // Builds small documents for the check tests: rows by number, cues in frames at the current rate.
 #pragma once
 
+#include <core/framerate.h>
 #include <core/memmanager.h>
 #include <core/timecode.h>
 
@@ -41,8 +42,11 @@ inline void Fill(Core::TMemManager &doc, std::initializer_list<Core::MQText> rec
 class FrameRate
 {
 public:
-    explicit FrameRate(double rate) : m_old(Core::GetFrameRate()) { Core::SetFrameRate(rate); }
-    ~FrameRate() { Core::SetFrameRate(m_old); }
+    explicit FrameRate(double rate) : m_old(Core::GetFrameRate())
+    {
+        Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
+    }
+    ~FrameRate() { Core::FrameRate::Instance().Set(m_old, Core::FrameRate::Source::Preferences); }
     FrameRate(const FrameRate &) = delete;
     FrameRate &operator=(const FrameRate &) = delete;
 

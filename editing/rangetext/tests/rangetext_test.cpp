@@ -3,6 +3,7 @@
 #include <editing/rangetext/rangecopy.h>
 #include <editing/rangetext/rangetext.h>
 
+#include <core/framerate.h>
 #include <core/memmanager.h>
 #include <core/timecode.h>
 
@@ -47,7 +48,7 @@ bool sameTravelling(const MQText &a, const MQText &b)
 
 TEST(RangeText, WritesBlocksWithAlignmentTabsCueLinesAndSeparators)
 {
-    Mq::Core::SetFrameRate(25);
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
     TMemManager doc;
     fill(doc, 4);
     MQText t = doc.Get(3);
@@ -69,7 +70,7 @@ TEST(RangeText, WritesBlocksWithAlignmentTabsCueLinesAndSeparators)
 // cues, inserted as one undo step.
 TEST(RangeText, ACopiedRangePastesBackAsTheSameSubtitles)
 {
-    Mq::Core::SetFrameRate(25);
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
     for (bool withCues : {true, false}) {
         TMemManager source;
         fill(source, 8);
@@ -96,7 +97,7 @@ TEST(RangeText, ACopiedRangePastesBackAsTheSameSubtitles)
 
 TEST(RangeText, ReaderRules)
 {
-    Mq::Core::SetFrameRate(25);
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
     struct Row
     {
         int row;

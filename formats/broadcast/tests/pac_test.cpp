@@ -4,6 +4,7 @@
 #include <formats/broadcast/blockcodec.h>
 #include <formats/broadcast/fileroutines.h>
 
+#include <core/framerate.h>
 #include <core/taggedtext.h>
 #include <core/timecode.h>
 
@@ -563,7 +564,8 @@ TEST(PacCues, SavingAFileReadBackWritesTheSameCueWordsAtEveryRate)
     const double before = Mq::Core::GetFrameRate();
     for (const double rate : {23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94, 60.0}) {
         SCOPED_TRACE(rate);
-        ASSERT_TRUE(Mq::Core::SetFrameRate(rate));
+        ASSERT_TRUE(
+            Mq::Core::FrameRate::Instance().Set(rate, Mq::Core::FrameRate::Source::Preferences));
         QList<int32_t> cues;
         for (int frame = 0; frame < int(std::ceil(rate)); ++frame)
             cues << 7000 + Mq::Core::FramesToMs(frame);
@@ -591,5 +593,5 @@ TEST(PacCues, SavingAFileReadBackWritesTheSameCueWordsAtEveryRate)
         ASSERT_TRUE(pac.routines.WritePac(again));
         EXPECT_EQ(Hex(again), Hex(first));
     }
-    Mq::Core::SetFrameRate(before);
+    Mq::Core::FrameRate::Instance().Set(before, Mq::Core::FrameRate::Source::Preferences);
 }

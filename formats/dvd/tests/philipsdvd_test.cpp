@@ -7,6 +7,7 @@
 #include <tests/support/testfonts.h>
 
 #include <core/atomicfile.h>
+#include <core/framerate.h>
 #include <core/memmanager.h>
 #include <core/taggedtext.h>
 #include <core/textdraw/taggeddraw.h>
@@ -327,11 +328,11 @@ TEST_F(PhilipsDvd, FrameRateOtherThanPalWarns)
     TMemManager doc;
     doc.Clear();
     doc.Add(subtitle(QStringLiteral("x"), 0, 1000));
-    ASSERT_TRUE(Mq::Core::SetFrameRate(30));
+    ASSERT_TRUE(Mq::Core::FrameRate::Instance().Set(30, Mq::Core::FrameRate::Source::Preferences));
     FormatOperation op;
     bool ok = false;
     exportDocument(doc, op, &ok);
-    Mq::Core::SetFrameRate(25);
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
     EXPECT_TRUE(ok);
     ASSERT_EQ(op.warnings().size(), 1);
     EXPECT_TRUE(op.warnings()[0].contains(QStringLiteral("30 frames per second")));

@@ -71,8 +71,8 @@ void BM_FiveMegabyteBuffer(benchmark::State &state)
     }
     double ratio = 0;
     for (auto _ : state) {
-        if (!e.runMain()) {
-            state.SkipWithError(e.lastErrorText().toStdString().c_str());
+        if (const auto ran = e.runMain(); !ran) {
+            state.SkipWithError(ran.error().toStdString().c_str());
             return;
         }
         ratio = double(at - before) / double(kBufferBytes);

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     host.SetStepLimit(1'000'000);
     // A seek before the start is the script's run-time error, and seeking back may loop until
     // the step limit; nothing else may fail.
-    const QString error = host.Engine().runMain() ? QString() : host.Engine().lastErrorText();
+    const QString error = host.Engine().runMain().error();
     if (!error.isEmpty() && !error.contains(QStringLiteral("Stream position")) &&
         !error.contains(QStringLiteral("step limit"))) {
         qWarning("%s", qPrintable(error));

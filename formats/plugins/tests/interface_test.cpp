@@ -181,7 +181,7 @@ struct Row
 
 TEST(PluginInterface, UtilityHelpersAsATable)
 {
-    ASSERT_TRUE(Mq::Core::SetFrameRate(25));
+    ASSERT_TRUE(Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences));
     const Row rows[] = {
         {"u.Format('%.3d items', 7)", "007 items"},
         {"u.Format('%-4d|%x', 255)", "255 |FF"},
@@ -237,7 +237,7 @@ TEST(PluginInterface, UtilityHelpersAsATable)
 // that is no frame rate stops the script and changes nothing.
 TEST(PluginInterface, SetFrameRateIsAnnouncedAsTheScripts)
 {
-    ASSERT_TRUE(Mq::Core::SetFrameRate(25));
+    ASSERT_TRUE(Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences));
     std::vector<double> heard;
     const QMetaObject::Connection connection =
         QObject::connect(&Mq::Core::FrameRate::Instance(), &Mq::Core::FrameRate::Changed,
@@ -253,7 +253,7 @@ TEST(PluginInterface, SetFrameRateIsAnnouncedAsTheScripts)
     QObject::disconnect(connection);
     EXPECT_EQ(Mq::Core::GetFrameRate(), 30.0);
     EXPECT_EQ(heard, std::vector<double>{30.0});
-    Mq::Core::SetFrameRate(25);
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
 }
 
 TEST(PluginInterface, GetSizeOfFileFindsANameOutsideWindows1252)

@@ -102,8 +102,8 @@ struct PluginFixture
         Platform::Script::ScriptEngine &e = host->Engine();
         if (!e.compile(source))
             return QStringLiteral("compile: ") + e.firstError().toString();
-        if (!e.runMain())
-            return (printed + QStringList{QStringLiteral("run: ") + e.lastErrorText()})
+        if (const auto ran = e.runMain(); !ran)
+            return (printed + QStringList{QStringLiteral("run: ") + ran.error()})
                 .join(QLatin1Char('|'));
         return printed.join(QLatin1Char('|'));
     }

@@ -5,6 +5,7 @@
 #include <media/engine/capturedevices.h>
 #include <media/engine/videoengine.h>
 
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,7 @@ void BM_Record720x576Mjpeg60s(benchmark::State &state)
         return true;
     }();
     (void)registered;
-    Mq::Core::SetFrameRate(25);
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
     for (auto _ : state) {
         QTemporaryDir dir;
         VideoEngine engine;

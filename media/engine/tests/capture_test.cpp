@@ -13,6 +13,7 @@
 #include "fakecard.h"
 #include "readingsink.h"
 
+#include <core/framerate.h>
 #include <core/logging.h>
 #include <core/timecode.h>
 
@@ -533,7 +534,7 @@ struct CaptureRig
     CaptureRig()
     {
         Fixture::ensureApplication();
-        Core::SetFrameRate(25);
+        Core::FrameRate::Instance().Set(25, Core::FrameRate::Source::Preferences);
         engine.SetPreferences(&sink, nullptr);
         engine.setAudioSinkFactory(
             [](int rate, bool *) { return std::make_unique<NullAudioSink>(AudioFormat{rate}); });

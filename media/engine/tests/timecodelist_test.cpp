@@ -8,6 +8,7 @@
 #include "clipfixtures.h"
 #include "readingsink.h"
 
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 #include <gtest/gtest.h>
@@ -144,11 +145,11 @@ TEST(EngineTimeCodes, SideFileRoundTripsAndIsSavedWhenTheEngineGoes)
     // A later session reads it back at the file's rate and hands the rate out; adopting it is
     // the player's question, answered yes here.
     rig.open();
-    Core::SetFrameRate(30);
+    Core::FrameRate::Instance().Set(30, Core::FrameRate::Source::Preferences);
     ASSERT_TRUE(rig.engine->LoadTimeCodes(fps));
     EXPECT_EQ(fps, 25.0);
     EXPECT_EQ(Core::GetFrameRate(), 30.0);
-    Core::SetFrameRate(fps);
+    Core::FrameRate::Instance().Set(fps, Core::FrameRate::Source::Preferences);
     ASSERT_EQ(rig.engine->GetTimeCodeCount(), 250);
     EXPECT_EQ(rig.code(249), "01:00:09:24");
     rig.engine->SeekToTimeCode(StringToMilisec("01:00:02:00"));

@@ -2,6 +2,7 @@
 // Sets the process-wide frame rate for one test and puts the old one back.
 #pragma once
 
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 namespace Mq::Media::Testing {
@@ -9,8 +10,14 @@ namespace Mq::Media::Testing {
 class FrameRateScope
 {
 public:
-    explicit FrameRateScope(double rate) : m_old(Core::GetFrameRate()) { Core::SetFrameRate(rate); }
-    ~FrameRateScope() { Core::SetFrameRate(m_old); }
+    explicit FrameRateScope(double rate) : m_old(Core::GetFrameRate())
+    {
+        Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
+    }
+    ~FrameRateScope()
+    {
+        Core::FrameRate::Instance().Set(m_old, Core::FrameRate::Source::Preferences);
+    }
 
 private:
     double m_old;

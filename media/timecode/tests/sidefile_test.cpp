@@ -6,6 +6,7 @@
 #include <media/timecode/tests/frameratescope.h>
 #include <media/timecode/timecodesynclist.h>
 
+#include <core/framerate.h>
 #include <core/timecode.h>
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(SideFile, WritesTheFixedLayoutAndReadsItBack)
     EXPECT_TRUE(bytes.contains("\r\n00:00:01:00, 10000000, 1000, 1, 372\r\n"));
     EXPECT_TRUE(bytes.endsWith("\r\n__:__:__:__, 11600000, 0, 2, 0\r\nErrors in timecode: 0\r\n"));
 
-    Mq::Core::SetFrameRate(30);
+    Mq::Core::FrameRate::Instance().Set(30, Mq::Core::FrameRate::Source::Preferences);
     TTimeCodeSyncList loaded;
     double fps = 0;
     ASSERT_TRUE(loaded.LoadFromFile(dir.filePath("talk.mpg"), fps, report)); // any extension
@@ -117,7 +118,7 @@ TEST(SideFile, WritesEveryFieldAtItsLimitsByteForByteAndReadsItBack)
                          "99:00:00:01, -333667, 0, 32767, 372\r\n"
                          "Errors in timecode: 0\r\n"));
 
-    Mq::Core::SetFrameRate(25);
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
     TTimeCodeSyncList loaded;
     double fps = 0;
     ASSERT_TRUE(loaded.LoadFromFile(dir.filePath("tape.avi"), fps, report));
@@ -223,7 +224,7 @@ TEST(SideFile, TheRateLineGovernsTheLinesAfterItAndItsRangeIncludesItsEnds)
     } cases[] = {{"1", 1.0}, {"0.999", -1}, {"300", 300.0}, {"300.001", -1}, {"59.940", 59.94}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rate);
-        Mq::Core::SetFrameRate(25);
+        Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
         const Parsed q = parse(QByteArray("$FPS ") + c.rate + "\r\n");
         EXPECT_TRUE(q.ok);
         EXPECT_EQ(q.fps, c.fps);

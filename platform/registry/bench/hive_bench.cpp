@@ -14,8 +14,8 @@ namespace {
 void fill(Hive &hive)
 {
     for (int i = 0; i < 100; ++i)
-        hive.setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", QString("Setting%1").arg(i),
-                      Value::string(QString("value %1").arg(i)));
+        (void)hive.setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill",
+                            QString("Setting%1").arg(i), Value::string(QString("value %1").arg(i)));
 }
 
 void BM_WriteOneSetting(benchmark::State &state)
@@ -25,7 +25,8 @@ void BM_WriteOneSetting(benchmark::State &state)
     fill(hive);
     uint32_t n = 0;
     for (auto _ : state)
-        hive.setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "WinWidth", Value::dword(++n));
+        (void)hive.setValue(Root::LocalMachine, "SOFTWARE\\Marrowquill", "WinWidth",
+                            Value::dword(++n));
 }
 BENCHMARK(BM_WriteOneSetting);
 

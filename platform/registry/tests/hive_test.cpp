@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 using namespace Mq::Platform::Registry;
+using Mq::Platform::Result;
 
 namespace {
 
@@ -66,9 +67,11 @@ TEST_F(FileHive, EveryValueTypeSurvivesTheFileAndIsSeenByAnotherHive)
     };
     {
         Hive writer(folder());
-        for (const NamedValue &v : written)
-            ASSERT_TRUE(writer.setValue(Root::CurrentUser, "Software\\Test", v.name, v.value))
-                << writer.lastError().toStdString();
+        for (const NamedValue &v : written) {
+            const Result<void> stored =
+                writer.setValue(Root::CurrentUser, "Software\\Test", v.name, v.value);
+            ASSERT_TRUE(stored) << stored.error().toStdString();
+        }
     }
     Hive reader(folder());
     const auto values = reader.values(Root::CurrentUser, "software\\test");
@@ -125,8 +128,9 @@ TEST_F(FileHive, AnUnusableFolderFailsWritesWithoutLosingReads)
     QFile blocker(dir.path() + "/file");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     Hive hive(blocker.fileName() + "/registry");
-    EXPECT_FALSE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
-    EXPECT_FALSE(hive.lastError().isEmpty());
+    const Result<void> stored = hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1));
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(stored.error().isEmpty());
     EXPECT_FALSE(hive.createKey(Root::LocalMachine, "S"));
     EXPECT_FALSE(hive.keyExists(Root::LocalMachine, "S"));
     EXPECT_EQ(hive.value(Root::LocalMachine, "S", "V"), std::nullopt);
@@ -155,6 +159,33 @@ TEST(Hive, RefusesKeysTooDeepToStore)
     EXPECT_FALSE(hive->setValue(Root::LocalMachine, deep, "V", Value::dword(1)));
     EXPECT_FALSE(hive->createKey(Root::LocalMachine, deep));
     EXPECT_TRUE(hive->createKey(Root::LocalMachine, QString("k\\").repeated(20)));
+}
+
+// A refused change says why, naming what it could not find; a change that works says nothing.
+TEST(Hive, ARefusedChangeCarriesItsReason)
+{
+    auto hive = Hive::inMemory();
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "S\\M", "Keep", Value::dword(1)));
+    const struct
+    {
+        const char *what;
+        Result<void> result;
+        QString reason;
+    } cases[] = {
+        {"missing key", hive->deleteKey(Root::LocalMachine, "S\\Gone"),
+         "The key \"S\\Gone\" does not exist"},
+        {"root key", hive->deleteKey(Root::LocalMachine, "\\"), "The root key cannot be deleted"},
+        {"missing value", hive->deleteValue(Root::LocalMachine, "S\\M", "Gone"),
+         "The value \"Gone\" of the key \"S\\M\" does not exist"},
+        {"too deep", hive->createKey(Root::LocalMachine, QString("k\\").repeated(300)),
+         "The key path is deeper than 256 keys"},
+        {"stored", hive->deleteValue(Root::LocalMachine, "S\\M", "keep"), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.result.ok(), c.reason.isEmpty());
+        EXPECT_EQ(c.result.error(), c.reason);
+    }
 }
 
 TEST(Hive, DefaultFolderFollowsTheEnvironment)

@@ -144,12 +144,12 @@ void runScript(benchmark::State &state, const Program &p)
         return;
     }
     for (auto _ : state) {
-        QVariant result;
-        if (!engine.callFunction(QStringLiteral("Work"), {}, &result)) {
-            state.SkipWithError(engine.lastErrorText().toUtf8().constData());
+        RunResult<QVariant> result = engine.callFunction(QStringLiteral("Work"));
+        if (!result) {
+            state.SkipWithError(result.error().toUtf8().constData());
             return;
         }
-        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(result.value());
     }
 }
 
@@ -217,10 +217,10 @@ void interruptLatency(benchmark::State &state, const char *pascal)
             asked = Clock::now();
             stop = true;
         });
-        const bool finished = engine.runMain();
+        const RunResult<void> finished = engine.runMain();
         const Clock::time_point stopped = Clock::now();
         asker.join();
-        if (finished || engine.lastErrorText() != QStringLiteral("Script interrupted")) {
+        if (finished || finished.error() != QStringLiteral("Script interrupted")) {
             state.SkipWithError("script was not interrupted");
             return;
         }

@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Mq::Platform::Script::ScriptEngine &e = Mq::Platform::Script::Fuzzing::fuzzEngine();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (e.loadProgram(bytes))
-        e.runMain();
+        (void)e.runMain();
     if (e.compile(QString::fromUtf8(bytes))) {
         const QByteArray stored = e.program();
         if (e.loadProgram(stored)) {
-            e.runMain();
-            e.callFunction(QStringLiteral("InitPlugin"));
+            (void)e.runMain();
+            (void)e.callFunction(QStringLiteral("InitPlugin"));
         }
         // A damaged copy must be refused.
         QByteArray damaged = stored;

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Mq::Platform::Script::ScriptEngine &e = Mq::Platform::Script::Fuzzing::fuzzEngine();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (e.compile(bytes)) {
-        e.runMain();
-        e.callFunction(QStringLiteral("InitPlugin"));
+        (void)e.runMain();
+        (void)e.callFunction(QStringLiteral("InitPlugin"));
     }
     return 0;
 }

@@ -62,7 +62,7 @@ inline ScriptEngine &fuzzEngine()
                          auto self = c.self();
                          auto *n = dynamic_cast<Node *>(self.get());
                          if (n && !n->onEvent.isNull())
-                             n->onEvent.call({QVariant::fromValue(self), c.toString(0)});
+                             (void)n->onEvent.call({QVariant::fromValue(self), c.toString(0)});
                      });
         e->addMethod(QStringLiteral("TNode"),
                      QStringLiteral(

@@ -103,11 +103,11 @@ TEST(ScriptCompilerMessages, SourceBytesAreReadAsUtf8OrWindows1252)
 {
     Harness h;
     ASSERT_TRUE(h.engine.compile(QByteArray("begin Print('caf\xC3\xA9'); end.")));
-    h.engine.runMain();
+    (void)h.engine.runMain();
     ASSERT_TRUE(h.engine.compile(QByteArray("\xEF\xBB\xBF") + "begin Print('\xE2\x82\xAC'); end."));
-    h.engine.runMain();
+    (void)h.engine.runMain();
     ASSERT_TRUE(h.engine.compile(QByteArray("begin Print('caf\xE9 \x80'); end.")));
-    h.engine.runMain();
+    (void)h.engine.runMain();
     EXPECT_EQ(h.output,
               (QStringList{QStringLiteral("café"), QStringLiteral("€"), QStringLiteral("café €")}));
 }
@@ -130,8 +130,9 @@ TEST_P(ScriptRunErrors, StopTheRunAndFillTheRecord)
     h.engine.setStepLimit(100000);
     ASSERT_TRUE(h.engine.compile(QString::fromUtf8(c.source)))
         << h.engine.firstError().toString().toStdString();
-    EXPECT_FALSE(h.engine.runMain());
-    const RuntimeErrorRecord r = h.engine.lastError();
+    const RunResult<void> run = h.engine.runMain();
+    EXPECT_FALSE(run);
+    const RuntimeErrorRecord r = run.ok() ? RuntimeErrorRecord() : run.failure();
     EXPECT_EQ(r.text, QString::fromUtf8(c.text));
     EXPECT_EQ(r.row, c.row);
     EXPECT_EQ(r.column, c.column);
@@ -175,8 +176,8 @@ TEST(ScriptRunErrors, DeepExpressionsInDeepRecursionStayWithinTheStack)
                                                 "begin Print(IntToStr(F(0))); end.")
                                      .arg(expr)))
         << h.engine.firstError().toString().toStdString();
-    if (!h.engine.runMain())
-        EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Out of stack range"));
+    if (const RunResult<void> run = h.engine.runMain(); !run)
+        EXPECT_EQ(run.error(), QStringLiteral("Out of stack range"));
     else
         EXPECT_EQ(h.output, QStringList{QStringLiteral("191")});
 }
@@ -187,9 +188,10 @@ TEST(ScriptRunErrors, StepLimitCannotBeCaughtByTheScript)
     h.engine.setStepLimit(1000);
     ASSERT_TRUE(h.engine.compile(QStringLiteral(
         "begin repeat try while True do ; except Print('swallowed'); end; until False; end.")));
-    EXPECT_FALSE(h.engine.runMain());
+    const RunResult<void> run = h.engine.runMain();
+    EXPECT_FALSE(run);
     EXPECT_TRUE(h.output.isEmpty());
-    EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Script stopped: step limit reached"));
+    EXPECT_EQ(run.error(), QStringLiteral("Script stopped: step limit reached"));
 }
 
 TEST(ScriptRunErrors, InterruptHookStopsARunawayScript)
@@ -199,8 +201,9 @@ TEST(ScriptRunErrors, InterruptHookStopsARunawayScript)
     int polls = 0;
     h.engine.setInterruptHook([&polls] { return ++polls == 3; });
     ASSERT_TRUE(h.engine.compile(QStringLiteral("begin while True do ; end.")));
-    EXPECT_FALSE(h.engine.runMain());
-    EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Script interrupted"));
+    const RunResult<void> run = h.engine.runMain();
+    EXPECT_FALSE(run);
+    EXPECT_EQ(run.error(), QStringLiteral("Script interrupted"));
     EXPECT_EQ(polls, 3);
 }
 
@@ -212,9 +215,10 @@ TEST(ScriptRunErrors, MemoryLimitsStopRunawayGrowth)
         "var s: string; a: array of Integer;\n"
         "procedure Grow; begin s := ''; while True do s := s + 'xxxxxxxxxx'; end;\n"
         "begin try Grow; except Print(GetExceptionMessage); end; SetLength(a, 101); end.")));
-    EXPECT_FALSE(h.engine.runMain());
+    const RunResult<void> run = h.engine.runMain();
+    EXPECT_FALSE(run);
     EXPECT_EQ(h.output, QStringList{QStringLiteral("Out of memory")});
-    EXPECT_EQ(h.engine.lastError().row, 3);
+    EXPECT_EQ(run.ok() ? 0 : run.failure().row, 3);
 }
 
 TEST(ScriptCallByName, IgnoresCaseAndConvertsArgumentsAndResult)
@@ -228,21 +232,25 @@ TEST(ScriptCallByName, IgnoresCaseAndConvertsArgumentsAndResult)
                        "function Twice(n: Integer): Integer; begin Result := n * 2; end;\n"
                        "begin Calls := 1; end.")));
     ASSERT_TRUE(h.engine.runMain());
-    QVariant result;
-    EXPECT_TRUE(h.engine.callFunction(QStringLiteral("initplugin"), {}, &result));
-    EXPECT_EQ(result, QVariant(true));
-    EXPECT_TRUE(
-        h.engine.callFunction(QStringLiteral("PROCESS"), {QStringLiteral("a.srt")}, &result));
-    EXPECT_EQ(result, QVariant(true));
-    EXPECT_TRUE(h.engine.callFunction(QStringLiteral("Twice"), {21}, &result));
-    EXPECT_EQ(result.toInt(), 42);
+    const auto value = [](const RunResult<QVariant> &r) { return r.ok() ? r.value() : QVariant(); };
+    RunResult<QVariant> result = h.engine.callFunction(QStringLiteral("initplugin"));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(value(result), QVariant(true));
+    result = h.engine.callFunction(QStringLiteral("PROCESS"), {QStringLiteral("a.srt")});
+    EXPECT_TRUE(result);
+    EXPECT_EQ(value(result), QVariant(true));
+    result = h.engine.callFunction(QStringLiteral("Twice"), {21});
+    EXPECT_TRUE(result);
+    EXPECT_EQ(value(result).toInt(), 42);
     EXPECT_EQ(h.output, QStringList{QStringLiteral("a.srt")});
 
-    EXPECT_FALSE(h.engine.callFunction(QStringLiteral("Missing"), {}, &result));
-    EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Unknown procedure 'Missing'"));
-    EXPECT_FALSE(result.isValid());
-    EXPECT_FALSE(h.engine.callFunction(QStringLiteral("Twice"), {}, &result));
-    EXPECT_EQ(h.engine.lastErrorText(), QStringLiteral("Wrong number of parameters for 'Twice'"));
+    result = h.engine.callFunction(QStringLiteral("Missing"));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), QStringLiteral("Unknown procedure 'Missing'"));
+    EXPECT_FALSE(value(result).isValid());
+    result = h.engine.callFunction(QStringLiteral("Twice"));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), QStringLiteral("Wrong number of parameters for 'Twice'"));
 }
 
 } // namespace
@@ -257,9 +265,8 @@ TEST(ScriptReEntry, TheProgramCannotBeReplacedWhileItRuns)
     h.engine.addFunction(QStringLiteral("procedure Reload"), [&](CallContext &c) {
         compiled = c.engine().compile(QStringLiteral("begin end."));
         loaded = c.engine().loadProgram(stored);
-        QVariant r;
-        c.engine().callFunction(QStringLiteral("Inner"), {}, &r); // calling in is fine
-        c.setResult(r);
+        const RunResult<QVariant> r = c.engine().callFunction(QStringLiteral("Inner"));
+        c.setResult(r.ok() ? r.value() : QVariant()); // calling in is fine
     });
     ASSERT_TRUE(h.engine.compile(QStringLiteral(
         "procedure Inner; begin Print('inner'); end;\nbegin Reload; Print('still here'); end.")));

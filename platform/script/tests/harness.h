@@ -21,6 +21,7 @@ struct Harness
 {
     ScriptEngine engine;
     QStringList output;
+    RunResult<void> lastRun; // of run()
 
     Harness()
     {
@@ -36,8 +37,9 @@ struct Harness
         output.clear();
         if (!engine.compile(source))
             return QStringLiteral("compile: ") + engine.firstError().toString();
-        if (!engine.runMain())
-            return (output + QStringList{QStringLiteral("run: ") + engine.lastErrorText()})
+        lastRun = engine.runMain();
+        if (!lastRun)
+            return (output + QStringList{QStringLiteral("run: ") + lastRun.error()})
                 .join(QLatin1Char('|'));
         return output.join(QLatin1Char('|'));
     }

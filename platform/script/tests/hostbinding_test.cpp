@@ -109,16 +109,17 @@ protected:
             QStringLiteral("TBag"), QStringLiteral("Sink"), QStringLiteral("string"),
             PropertyAccess::WriteOnly, {},
             [this](CallContext &c) { bag->written = QString::fromLatin1(c.toBytes(0)); }));
-        ASSERT_TRUE(e.addMethod(
-            QStringLiteral("TBag"), QStringLiteral("Procedure Add( oItem : TItem)"),
-            [this](CallContext &c) {
-                auto item = std::dynamic_pointer_cast<Item>(c.object(0));
-                if (!item)
-                    throw ScriptException(QStringLiteral("nil item"));
-                bag->items.push_back(item);
-                if (!bag->onAdd.isNull() && !bag->onAdd.call({QVariant::fromValue(c.object(0))}))
-                    throw ScriptException(QStringLiteral("callback failed"));
-            }));
+        ASSERT_TRUE(e.addMethod(QStringLiteral("TBag"),
+                                QStringLiteral("Procedure Add( oItem : TItem)"),
+                                [this](CallContext &c) {
+                                    auto item = std::dynamic_pointer_cast<Item>(c.object(0));
+                                    if (!item)
+                                        throw ScriptException(QStringLiteral("nil item"));
+                                    bag->items.push_back(item);
+                                    if (!bag->onAdd.isNull() &&
+                                        !bag->onAdd.call({QVariant::fromValue(c.object(0))}).ok())
+                                        throw ScriptException(QStringLiteral("callback failed"));
+                                }));
         ASSERT_TRUE(e.addMethod(
             QStringLiteral("TBag"),
             QStringLiteral("Function GetStatistics( var iStartTime : integer; var iStopTime : "
@@ -255,7 +256,7 @@ TEST_F(ScriptHostTest, HostExceptionsBecomeCatchableScriptErrors)
                   "Print(it.Line[7]); end.")),
               QStringLiteral("caught: TItem.GetLine 5 is not within the valid range of 0..1|"
                              "run: TItem.GetLine 7 is not within the valid range of 0..1"));
-    const RuntimeErrorRecord r = h.engine.lastError();
+    const RuntimeErrorRecord r = h.lastRun.failure();
     EXPECT_EQ(r.row, 4);
     EXPECT_EQ(r.column, 1);
     EXPECT_EQ(r.parameter, QStringLiteral("TItem.GetLine 7 is not within the valid range of 0..1"));
@@ -272,9 +273,9 @@ TEST_F(ScriptHostTest, CallbacksRunLaterAndWhileAScriptCallIsRunning)
         "begin Bag.OnAdd := @Added; end.")));
     ASSERT_TRUE(h.engine.runMain());
     ASSERT_FALSE(bag->onAdd.isNull());
-    QVariant result;
-    ASSERT_TRUE(h.engine.callFunction(QStringLiteral("AddTwo"), {}, &result));
-    EXPECT_TRUE(result.toBool());
+    const RunResult<QVariant> result = h.engine.callFunction(QStringLiteral("AddTwo"));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->toBool());
     EXPECT_TRUE(bag->onAdd.call({QVariant::fromValue(std::shared_ptr<HostObject>(bag))})); // later
     EXPECT_EQ(h.output, (QStringList{QStringLiteral("added 1"), QStringLiteral("a"),
                                      QStringLiteral("added 2"), QStringLiteral("b"),
@@ -337,9 +338,9 @@ TEST_F(ScriptHostTest, ProcedurePropertiesCanBeReadBackAndCalled)
                   "begin if not Assigned(Bag.OnSave) then Print('unset'); Bag.OnSave := Save;\n"
                   "if Bag.OnSave('a.txt') then Print('saved'); end.")),
               QStringLiteral("unset|saving a.txt|saved"));
-    QVariant result;
-    EXPECT_TRUE(stored.call({QStringLiteral("b.txt")}, &result));
-    EXPECT_TRUE(result.toBool());
+    const RunResult<QVariant> result = stored.call({QStringLiteral("b.txt")});
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(result.ok() && result->toBool());
 }
 
 TEST_F(ScriptHostTest, CallbackSignatureIsCheckedAtCompileTime)

@@ -27,12 +27,12 @@ TEST(ScriptStoredProgram, RunsAgainWithoutTheSource)
     ASSERT_TRUE(h.engine.loadProgram(stored));
     EXPECT_EQ(h.engine.program(), stored);
     ASSERT_TRUE(h.engine.runMain());
-    QVariant ok;
-    ASSERT_TRUE(h.engine.callFunction(QStringLiteral("InitPlugin"), {}, &ok));
-    EXPECT_TRUE(ok.toBool());
+    RunResult<QVariant> ok = h.engine.callFunction(QStringLiteral("InitPlugin"));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->toBool());
     // Loading again gives a fresh instance: globals start over.
     ASSERT_TRUE(h.engine.loadProgram(stored));
-    ASSERT_TRUE(h.engine.callFunction(QStringLiteral("InitPlugin"), {}, &ok));
+    ASSERT_TRUE(h.engine.callFunction(QStringLiteral("InitPlugin")));
     EXPECT_EQ(h.output, (QStringList{QStringLiteral("main"), QStringLiteral("init 11"),
                                      QStringLiteral("init 1")}));
 }

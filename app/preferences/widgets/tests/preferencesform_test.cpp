@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <app/preferences/widgets/preferencesform.h>
 
+#include <core/framerate.h>
 #include <core/messagecenter.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
@@ -73,13 +74,16 @@ class PreferencesFormTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Core::SetFrameRate(25.0);
+        Core::FrameRate::Instance().Set(25.0, Core::FrameRate::Source::Preferences);
         form.SetFrameRateMessage(&frameRateMsg);
         form.SetPrompts(&prompts);
         frameRateMsg.Subscribe(&counter);
         form.LoadSettings(store);
     }
-    void TearDown() override { Core::SetFrameRate(25.0); }
+    void TearDown() override
+    {
+        Core::FrameRate::Instance().Set(25.0, Core::FrameRate::Source::Preferences);
+    }
 
     template <class T> T *child(const char *name)
     {
@@ -93,7 +97,7 @@ protected:
     }
     void put(const QString &name, const Value &v)
     {
-        hive->setValue(Root::LocalMachine, Base, name, v);
+        ASSERT_TRUE(hive->setValue(Root::LocalMachine, Base, name, v));
     }
     // Show and close the window as the user would; closing deactivates it.
     void showAndClose(bool ok = true)
