@@ -14,6 +14,7 @@
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/webcommands.h>
+#include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/logoform.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/preferences/widgets/preferencesform.h>

@@ -3,6 +3,8 @@
 
 #include "commandregistry.h"
 #include "commands/editingdialogs.h"
+#include "commands/modecommands.h"
+#include "commands/searchcommands.h"
 #include "mainwindow.h"
 #include "stage.h"
 #include "subtitleeditor.h"

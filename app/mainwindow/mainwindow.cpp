@@ -3,8 +3,11 @@
 
 #include "commandregistry.h"
 #include "commands/filecommands.h"
+#include "commands/formatcommands.h"
 #include "commands/modecommands.h"
 #include "commands/videocommands.h"
+#include "commands/windowcommands.h"
+#include "menulayout.h"
 #include "menustate.h"
 #include "stage.h"
 #include "subtitleeditor.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panetoggles.h"
+#include "commands/windowcommands.h"
 
 #include <QAction>
 

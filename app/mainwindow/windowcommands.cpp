@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowcommands.h"
 
+#include "commands/windowcommands.h"
 #include "editorbridge.h"
 #include "logoform.h"
+#include "menulayout.h"
 #include "panetoggles.h"
 #include "stage.h"
 #include "windowshell.h"

@@ -6,6 +6,8 @@
 #include "editorrun.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <core/logging.h>

@@ -10,6 +10,11 @@
 #include <app/hotkeys/shortcuttext.h>
 #include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/editcommands.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/formatcommands.h>
+#include <app/mainwindow/commands/undocommands.h>
+#include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <core/logging.h>
 #include <core/utils.h>

@@ -6,7 +6,9 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/menulayout.h>
 #include <core/memmanager.h>
 #include <formats/dialogs/formatpagesform.h>
 #include <formats/plugins/pluginhost.h>

@@ -5,6 +5,7 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../windowshell.h"
+#include "formatcommands.h"
 #include "videotransport.h"
 
 #include <app/preferences/preferences.h>

@@ -2,7 +2,9 @@
 #include "editingdialogs.h"
 
 #include "../commandregistry.h"
+#include "../menulayout.h"
 #include "editcommands.h"
+#include "formatcommands.h"
 #include "rangeformatcommands.h"
 
 #include <app/preferences/preferences.h>

@@ -2,6 +2,7 @@
 #include "filecommands.h"
 
 #include "../editorbridge.h"
+#include "../menulayout.h"
 #include "../session.h"
 #include "filenaming.h"
 #include "formatcommands.h"

@@ -6,6 +6,8 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
+#include "formatcommands.h"
+#include "modecommands.h"
 #include "videotransport.h"
 
 #include <app/layout/layoutsettings.h>

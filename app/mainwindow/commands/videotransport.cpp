@@ -8,6 +8,7 @@
 #include "../subtitleeditor.h"
 #include "filecommands.h"
 #include "videocues.h"
+#include "windowcommands.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>

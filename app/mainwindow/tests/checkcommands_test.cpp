@@ -6,6 +6,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/editorcontrol.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/menustate.h>
 #include <app/mainwindow/stage.h>
 #include <editing/check/dialogs/globalcheckform.h>

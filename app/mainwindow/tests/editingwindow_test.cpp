@@ -9,6 +9,7 @@
 #include <app/mainwindow/commands/rangeformatcommands.h>
 #include <app/mainwindow/commands/searchcommands.h>
 #include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
 #include <app/mainwindow/subtitleeditor.h>
 #include <core/clipboard/wideclipboard.h>

@@ -2,6 +2,8 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/taggedtext.h>

@@ -6,6 +6,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
 #include <core/widgets/tcedit.h>
 

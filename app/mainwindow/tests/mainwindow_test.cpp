@@ -4,6 +4,8 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/mailcommands.h>
+#include <app/mainwindow/commands/undocommands.h>
+#include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/widgets/progressframe.h>

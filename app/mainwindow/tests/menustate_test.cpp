@@ -2,6 +2,10 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/undocommands.h>
+#include <app/mainwindow/commands/windowcommands.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/menustate.h>
 
 #include <QAction>

@@ -6,9 +6,12 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/commands/windowchrome.h>
+#include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/menustate.h>
 #include <platform/wordproc/wordprocessorsession.h>
 

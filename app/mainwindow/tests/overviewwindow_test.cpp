@@ -5,6 +5,8 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/stage.h>
 #include <app/mainwindow/subtitleeditor.h>
 #include <app/overview/widgets/overviewlist.h>

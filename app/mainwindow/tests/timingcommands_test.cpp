@@ -4,7 +4,13 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/cuecommands.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/formatcommands.h>
+#include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
+#include <app/mainwindow/commands/undocommands.h>
+#include <app/mainwindow/commands/windowcommands.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
 #include <app/timing/runningtime.h>
 #include <core/memmanager.h>

@@ -11,6 +11,7 @@
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/videocues.h>
 #include <app/mainwindow/commands/videotransport.h>
+#include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>

@@ -8,6 +8,7 @@
 #include <app/main/tests/modalanswers.h>
 #include <app/mainwindow/commandicons.h>
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/logoform.h>
 #include <app/mainwindow/stage.h>
 #include <app/mainwindow/subtitleeditor.h>
