@@ -96,10 +96,8 @@ void wireOverview(Controllers &c, const MainWindowServices &s, const WindowParts
     for (const auto &[signal, name] :
          {std::pair{&Overview::NotesPanel::previousNote, Cmd::SearchGotoPreviousNote},
           std::pair{&Overview::NotesPanel::nextNote, Cmd::SearchGotoNextNote}}) {
-        QObject::connect(&p.notesPanel, signal, &p.window, [&commands, name = name] {
-            if (QAction *a = commands.action(name))
-                a->trigger();
-        });
+        QObject::connect(&p.notesPanel, signal, &p.window,
+                         [&commands, name = name] { commands.action(name).trigger(); });
     }
 }
 

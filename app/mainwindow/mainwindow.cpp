@@ -129,8 +129,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
             m_commands->show(QStringLiteral("MenuGroupVideo"));
         else
             m_commands->hide(QStringLiteral("MenuGroupVideo"));
-        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
-            menu->setVisible(on);
+        m_commands->action(Cmd::MenuGroupVideo).setVisible(on);
     };
     m_overviewDock->setWindowTitle(QStringLiteral("Context window"));
     m_services.document.setView(m_overviewModel.get());
@@ -145,7 +144,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
     m_commands->showAll();
     m_c->mail.Load(store.hive());
     for (Pane pane : AllPanes)
-        m_panes.BindItem(pane, m_commands->action(PaneCommandName(pane)));
+        m_panes.BindItem(pane, &m_commands->action(PaneCommandName(pane)));
     m_panes.SetOff(Pane::Notes, m_notesDock->isHidden());
     m_panes.SetOff(Pane::Overview, store.OverViewWindowOff);
     m_panes.SetOff(Pane::Lower, store.LowerPreviewWindowOff);
@@ -269,14 +268,14 @@ void TForm1::buildDocks()
     // The "Font color" button drops down the colour items and applies the last one chosen.
     auto *colors = new QMenu(m_colorBar);
     for (const FontColor &c : FontColors())
-        colors->addAction(m_commands->action(c.name));
-    QAction *fontButton = m_commands->action(Cmd::ColorSelectionFontButton);
+        colors->addAction(&m_commands->action(c.name));
+    QAction *fontButton = &m_commands->action(Cmd::ColorSelectionFontButton);
     fontButton->setMenu(colors);
     m_colorBar->addAction(fontButton);
     if (auto *tb = qobject_cast<QToolButton *>(m_colorBar->widgetForAction(fontButton)))
         tb->setPopupMode(QToolButton::MenuButtonPopup);
-    m_colorBar->addAction(m_commands->action(Cmd::FormatColorApplyToSubtitleButton));
-    m_colorBar->addAction(m_commands->action(Cmd::FormatColorRemoveColorTagButton));
+    m_colorBar->addAction(&m_commands->action(Cmd::FormatColorApplyToSubtitleButton));
+    m_colorBar->addAction(&m_commands->action(Cmd::FormatColorRemoveColorTagButton));
 }
 
 void TForm1::buildStatusBar()
@@ -366,7 +365,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     m_session.Modified = false;
     m_panels[3]->setText(fpsText());
     m_c->bridge.SetEditPos(11, 0);
-    QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
+    QAction *tags = &m_commands->action(Cmd::SetupShowFormattingTags);
     tags->setChecked(true); // set and applied, not toggled
     ForceRedraw();
     m_c->timing.resume(); // Timer1 runs from here to the end
@@ -437,7 +436,7 @@ void TForm1::SetupForm()
         else
             thumbnails[i]->setGeometry(r.thumbnails[i]);
     }
-    QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
+    QAction *tags = &m_commands->action(Cmd::SetupShowFormattingTags);
     m_stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
     m_overviewList->setColors(Overview::ColorsFromLayout(layout));
@@ -556,7 +555,7 @@ void TForm1::SaveSettings()
     Core::TRegistryManager &store = m_services.store;
     SaveWindowPlacement(*this, store);
     m_c->mail.Save(store.hive());
-    auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
+    auto checked = [this](CommandId name) { return m_commands->action(name).isChecked(); };
     store.OverViewWindowOff = m_panes.IsOff(Pane::Overview);
     store.LowerPreviewWindowOff = m_panes.IsOff(Pane::Lower);
     store.UpperPreviewWindowOff = m_panes.IsOff(Pane::Upper);

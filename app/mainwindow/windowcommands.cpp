@@ -86,7 +86,7 @@ void WindowCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
                      [this] { SetupShowviewsPopup(); });
     on(Cmd::SetupShowviewsFilebar1, [&commands, &shell] {
         // The item never hides the menu bar.
-        commands.action(Cmd::SetupShowviewsFilebar1)->setChecked(true);
+        commands.action(Cmd::SetupShowviewsFilebar1).setChecked(true);
         commands.menuBar()->setVisible(true);
         shell.Relayout();
     });
@@ -96,13 +96,13 @@ void WindowCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
         {Cmd::SetupShowviewsFormatColorBar, &m_p.colorBar},
     };
     for (const auto &[name, bar] : bars) {
-        QAction *item = commands.action(name);
+        QAction *item = &commands.action(name);
         on(name, [&shell, item, bar = bar] {
             bar->setVisible(item->isChecked());
             shell.Relayout();
         });
     }
-    QObject::connect(commands.action(Cmd::SetupShowFormattingTags), &QAction::triggered, context,
+    QObject::connect(&commands.action(Cmd::SetupShowFormattingTags), &QAction::triggered, context,
                      [&shell] { shell.Relayout(); });
 
     on(Cmd::SetupResetWindows, [this] { SetupResetWindowsClick(); });
@@ -140,8 +140,7 @@ void WindowCommands::SetupShowviewsPopup()
         {Cmd::SetupShowviewsVideocachebar1, !m_p.videoControlBar.isHidden()},
         {Cmd::SetupShowviewsFormatColorBar, !m_p.colorBar.isHidden()}};
     for (const auto &[name, on] : shown) {
-        if (QAction *item = c.action(name))
-            item->setChecked(on);
+        c.action(name).setChecked(on);
     }
 }
 

@@ -115,7 +115,7 @@ TEST(Application, HelpOpensTheTopicOfWhereTheSubtitlerIs)
         EXPECT_EQ(helpPage(), QStringLiteral("preferences.html"));
         form->close();
     });
-    window->Commands().action(Cmd::SetupPreferences)->trigger();
+    window->Commands().action(Cmd::SetupPreferences).trigger();
 }
 
 TEST(Application, AChangedReaderAddressWorksWithoutARestart)
@@ -145,14 +145,14 @@ TEST(Application, VideoCacheModeBuildsOneEngineOnTheWindowsVideoArea)
     });
     ApplicationRun run;
     run.app->start();
-    run.app->window()->Commands().action(Cmd::ModesRecordmode)->trigger();
+    run.app->window()->Commands().action(Cmd::ModesRecordmode).trigger();
     ASSERT_TRUE(run.app->window()->Modes().VideoCacheMode);
     QFile log(Mq::Core::LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(log.readAll());
     EXPECT_EQ(lines.count(QStringLiteral("TVideoHandlerForm.SetPreferences() - finished")), 1)
         << lines.toStdString();
-    run.app->window()->Commands().action(Cmd::ModesRecordmode)->trigger();
+    run.app->window()->Commands().action(Cmd::ModesRecordmode).trigger();
 }
 
 TEST(Application, AFirstRunCoversTheScreen)
@@ -174,7 +174,7 @@ TEST(Application, FileCompareTakesTheDocumentWithWhatWasJustTyped)
         asked << (save ? QStringLiteral("save") : QStringLiteral("open"));
         return QString(); // the subtitler cancels the second file
     });
-    window->Commands().action(Cmd::ToolsFileCompare)->trigger();
+    window->Commands().action(Cmd::ToolsFileCompare).trigger();
     EXPECT_TRUE(run.app->compareForm().isVisible());
     EXPECT_EQ(asked, QStringList{"open"});
     EXPECT_EQ(run.app->document().current().At(0).Lines[11], QStringLiteral("typed"));

@@ -96,8 +96,7 @@ void MailCommands::rebuildRecipientMenu()
             TBMRUContactListClick(entry, shift);
         });
     }
-    if (QAction *anchor = m_commands->action(Cmd::TBMRUListItem1))
-        anchor->setVisible(!m_recipients.isEmpty());
+    m_commands->action(Cmd::TBMRUListItem1).setVisible(!m_recipients.isEmpty());
 }
 
 void MailCommands::SendFileByMail(const QString &recipient)

@@ -119,7 +119,7 @@ TEST(SubtitleEditor, TakesTheLayoutSettings)
         EXPECT_EQ(box->widget()->focusPolicy(), Qt::NoFocus);
     }
     // "Show formatting tags" switches the tag markers of the editor alone.
-    QAction *tags = f.window->Commands().action(Cmd::SetupShowFormattingTags);
+    QAction *tags = &f.window->Commands().action(Cmd::SetupShowFormattingTags);
     ASSERT_TRUE(tags->isChecked());
     tags->trigger();
     EXPECT_FALSE(editor.HasOption(eoTags));

@@ -65,7 +65,7 @@ struct TimingWindow
     {
         return f.window->Commands().find(QString::fromLatin1(name));
     }
-    QAction *action(CommandId id) { return f.window->Commands().action(id); }
+    QAction *action(CommandId id) { return &f.window->Commands().action(id); }
     void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(editor(), Qt::Key(key), mods);
