@@ -138,6 +138,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
                                         p.overviewDock, p.notesDock, p.videoControlBar, p.colorBar,
                                         p.notes, p.overviewList},
                      s.document, bridge, s.layout, s.store, s.prompts),
+      tools(s.toolDialogs),
       video(VideoAssemblyParts{
           s, bridge, p.stage, p.commands, p.modes, transport, timing, modeCommands, files, keys,
           &p.window, &p.videoControlBar, &p.speedPanel, &p.handlerStatus,
@@ -208,7 +209,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     QObject *context = &p.window;
     for (CommandArea *area : std::initializer_list<CommandArea *>{
              &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
-             &modeCommands, &timing, &cues, &windowCommands})
+             &modeCommands, &timing, &cues, &windowCommands, &tools})
         area->RegisterCommands(p.commands, context);
     p.commands.bind(Cmd::EditModesEditmode, context, [this] {
         modeCommands.EditModesEditmodeClick();

@@ -11,6 +11,7 @@
 #include "commands/searchcommands.h"
 #include "commands/spellcommands.h"
 #include "commands/timingcommands.h"
+#include "commands/toolcommands.h"
 #include "commands/undocommands.h"
 #include "commands/videocommands.h"
 #include "commands/webcommands.h"

@@ -7,6 +7,7 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/toolcommands.h>
 #include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>

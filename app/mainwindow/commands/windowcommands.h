@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands of the window itself (its panes, bars and sizes, help, preferences) and of the
-// tools the application opens on it (keyboard configuration, batch processing, file compare).
-// The window and the application bind their handlers.
+// The commands of the window itself (its panes, bars and sizes, help, preferences). The window
+// binds their handlers.
 #pragma once
 
 #include "../commandregistry.h"
@@ -15,7 +14,6 @@ namespace Cmd {
 inline constexpr CommandId FileEditFlipBidiMode{"FileEditFlipBidiMode"};
 inline constexpr CommandId EditSelectall{"EditSelectall"};
 inline constexpr CommandId SetupPreferences{"SetupPreferences"};
-inline constexpr CommandId SetupKeyboardconfiguration{"SetupKeyboardconfiguration"};
 inline constexpr CommandId SetupLayoutConfiguration{"SetupLayoutConfiguration"};
 inline constexpr CommandId SetupUpperWindow{"SetupUpperWindow"};
 inline constexpr CommandId SetupLowerWindow{"SetupLowerWindow"};
@@ -27,8 +25,6 @@ inline constexpr CommandId SetupShowviewsMaintoolbar1{"SetupShowviewsMaintoolbar
 inline constexpr CommandId SetupShowviewsVideocachebar1{"SetupShowviewsVideocachebar1"};
 inline constexpr CommandId SetupShowviewsFormatColorBar{"SetupShowviewsFormatColorBar"};
 inline constexpr CommandId SetupShowFormattingTags{"SetupShowFormattingTags"};
-inline constexpr CommandId ToolsBatchprocessing{"ToolsBatchprocessing"};
-inline constexpr CommandId ToolsFileCompare{"ToolsFileCompare"};
 inline constexpr CommandId Index1{"Index1"};
 inline constexpr CommandId HelpIndexsearch{"HelpIndexsearch"};
 inline constexpr CommandId HelpViewChangelog{"HelpViewChangelog"};

@@ -4,6 +4,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/mailcommands.h>
+#include <app/mainwindow/commands/toolcommands.h>
 #include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/editorbridge.h>

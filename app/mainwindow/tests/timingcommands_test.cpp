@@ -8,6 +8,7 @@
 #include <app/mainwindow/commands/formatcommands.h>
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
+#include <app/mainwindow/commands/toolcommands.h>
 #include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/commands/windowcommands.h>
 #include <app/mainwindow/menulayout.h>
