@@ -180,8 +180,8 @@ TEST(CommandSet, MistypedIdIsRefusedWithoutACrash)
         return std::find_if(real.begin(), real.end(),
                             [id](const CommandDef &def) { return def.id.Name() == id.Name(); });
     };
-    ASSERT_NE(find(Cmd::FileImport), real.end());
-    ASSERT_NE(find(Cmd::FileExport), real.end());
+    ASSERT_TRUE(find(Cmd::FileImport) != real.end() && find(Cmd::FileExport) != real.end())
+        << "File > Import and File > Export are defined";
 
     std::vector<MenuEntry> placedNotDefined = menu;
     placedNotDefined.insert(placedNotDefined.begin() + 1, Layout::Item(undefined));
