@@ -9,7 +9,6 @@
 #include "promptingformatprompter.h"
 
 #include <app/hotkeys/hotkeys.h>
-#include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
@@ -125,7 +124,7 @@ void Application::CreateMainWindow()
     m_mailer = std::make_unique<Platform::Mail::Mailer>(*m_launcher);
     m_dialogs = std::make_unique<ApplicationDialogs>(
         DialogServices{*m_document, *m_preferences, *m_store, *m_prompts, m_video, *m_formats,
-                       m_plugins, m_boards});
+                       m_plugins, m_boards, m_hotkeys});
     auto *videoArea = new Media::VideoArea;
     MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout,
                                 *m_prompts,  m_video,    *m_formats,     *m_mailer,
@@ -184,10 +183,6 @@ void Application::PutHotkeys()
     // Before the second stage hides items, so every group is listed in the dialog.
     if (auto put = m_hotkeys->PutMenuItems(); !put)
         Core::LogLine(QStringLiteral("Hot keys: ") + put.error());
-    m_window->Commands().bind(Cmd::SetupKeyboardconfiguration, m_window.get(), [this] {
-        Hotkeys::THotkeys dialog(*m_hotkeys, *m_prompts, m_window.get());
-        dialog.execute();
-    });
 }
 
 void Application::LoadPreferences()
@@ -245,10 +240,6 @@ void Application::LoadPlugins()
 void Application::RegisterBuiltInFormats()
 {
     m_formats->RegisterBuiltInFormats(m_plugins.get());
-    m_window->Commands().bind(Cmd::ToolsBatchprocessing, m_window.get(),
-                              [this] { m_dialogs->BatchConvert(); });
-    m_window->Commands().bind(Cmd::ToolsFileCompare, m_window.get(),
-                              [this] { m_dialogs->FileCompare(); });
 }
 
 Editing::CompareWidgets::TCompareForm &Application::compareForm()

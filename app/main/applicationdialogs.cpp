@@ -7,6 +7,7 @@
 #include "promptingformatprompter.h"
 #include "stoppablewrite.h"
 
+#include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/mainwindow.h>
@@ -19,6 +20,7 @@
 #include <app/video/dialogs/devicepropertiesdialog.h>
 #include <app/video/dialogs/videosettingsdialog.h>
 #include <app/video/videohandler.h>
+#include <core/mqassert.h>
 #include <core/utils.h>
 #include <editing/compare/comparelines.h>
 #include <editing/compare/widgets/compareform.h>
@@ -221,8 +223,16 @@ void ApplicationDialogs::Import()
                                     m_importForm->Warnings());
 }
 
+void ApplicationDialogs::ShowKeyboardConfiguration()
+{
+    MQ_ASSERT(m_services.hotkeys, return );
+    Hotkeys::THotkeys dialog(*m_services.hotkeys, m_services.prompts, m_window);
+    dialog.execute();
+}
+
 void ApplicationDialogs::BatchConvert()
 {
+    MQ_ASSERT(m_batchForm, return );
     m_batchForm->SetPreferences(folders());
     m_batchForm->exec();
 }

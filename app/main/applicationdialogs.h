@@ -34,6 +34,9 @@ struct FolderPreferences;
 namespace Mq::Formats::Plugins {
 class PluginHost;
 }
+namespace Mq::App::Hotkeys {
+class HotkeyConfig;
+}
 namespace Mq::App::Widgets {
 class TPreferencesForm;
 }
@@ -61,9 +64,11 @@ struct DialogServices
     Platform::Prompts::Prompts &prompts;
     VideoHandlerHolder &video;
     BuiltInFormats &formats;
-    // Null until the plug-ins are loaded, and the reader board until the dialogs are made.
+    // Null until the plug-ins are loaded, the reader board until the dialogs are made and the
+    // hot keys until the menu is read.
     const std::unique_ptr<Formats::Plugins::PluginHost> &plugins;
     const std::unique_ptr<BoardServices> &boards;
+    const std::unique_ptr<Hotkeys::HotkeyConfig> &hotkeys;
 };
 
 class ApplicationDialogs final : public FileDialogs, public VideoDialogs, public ToolDialogs
@@ -83,10 +88,6 @@ public:
     Widgets::TPreferencesForm &PreferencesForm() const;
     Formats::Dialogs::TExportForm &ExportForm() const { return *m_exportForm; }
     Formats::Dialogs::TImportForm &ImportForm() const { return *m_importForm; }
-    // Tools > Batch processing.
-    void BatchConvert();
-    // Tools > File compare: the current document (the editor stored first), then file 2 at once.
-    void FileCompare();
     // The file compare window, made on first use; CloseCompareForm frees it.
     Editing::CompareWidgets::TCompareForm &CompareForm();
     void CloseCompareForm();
@@ -104,6 +105,9 @@ public:
     void CloseRecordingStatus() override;
     void ShowPreferences(const QString &startPage) override;
     void PreferencesApplied() override;
+    void ShowKeyboardConfiguration() override;
+    void BatchConvert() override;
+    void FileCompare() override;
 
 private:
     Formats::Dialogs::FolderPreferences folders() const;

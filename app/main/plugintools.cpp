@@ -4,6 +4,7 @@
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/startup/documentholder.h>
 #include <core/memmanager.h>
 #include <formats/registry/filefactory.h>

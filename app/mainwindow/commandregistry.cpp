@@ -62,16 +62,16 @@ QStringList CommandRegistry::Check(const QStringList &defined, std::span<const C
     return problems;
 }
 
-QAction *CommandRegistry::action(CommandId id) const
+QAction &CommandRegistry::action(CommandId id) const
 {
-    if (QAction *a = m_actions.value(id.Name()))
-        return a;
-    return m_placeholder;
+    QAction *a = m_actions.value(id.Name());
+    MQ_ASSERT(a, return *m_placeholder);
+    return *a;
 }
 
 QMenu *CommandRegistry::menu(CommandId id) const
 {
-    return action(id)->menu();
+    return action(id).menu();
 }
 
 void CommandRegistry::bind(CommandId id, QObject *context, std::function<void()> handler)

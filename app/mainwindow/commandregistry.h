@@ -64,9 +64,9 @@ public:
     explicit CommandRegistry(QMainWindow *window, std::span<const MenuEntry> layout = MenuLayout(),
                              std::span<const CommandDef> definitions = CommandDefinitions());
 
-    // The command of id. Never null: an id the window does not define (Problems says so, and the
-    // application refuses to start) gets a detached placeholder, so a caller cannot crash on it.
-    QAction *action(CommandId id) const;
+    // The command of id. The ids are checked at start (Problems), so there always is one: an id
+    // the window does not define (the application refuses to start) gets a detached placeholder.
+    QAction &action(CommandId id) const;
     // Look-up by name, for names that come from data (the hot-key file, name lists): null when
     // there is no such command.
     QAction *find(const QString &name) const { return m_actions.value(name); }

@@ -14,6 +14,7 @@
 #include "commands/searchcommands.h"
 #include "commands/spellcommands.h"
 #include "commands/timingcommands.h"
+#include "commands/toolcommands.h"
 #include "commands/undocommands.h"
 #include "commands/videocommands.h"
 #include "commands/webcommands.h"
@@ -34,7 +35,7 @@ std::span<const CommandDef> CommandDefinitions()
               SpellCommands::Definitions(), CheckCommands::Definitions(),
               CueCommands::Definitions(), ModeCommands::Definitions(),
               TimingCommands::Definitions(), VideoCommands::Definitions(),
-              WebCommands::Definitions(), WindowCommandDefinitions()})
+              WebCommands::Definitions(), ToolCommands::Definitions(), WindowCommandDefinitions()})
             commands.insert(commands.end(), area.begin(), area.end());
         return commands;
     }();

@@ -3,6 +3,8 @@
 
 #include "commandregistry.h"
 #include "commands/editingdialogs.h"
+#include "commands/modecommands.h"
+#include "commands/searchcommands.h"
 #include "mainwindow.h"
 #include "stage.h"
 #include "subtitleeditor.h"
@@ -94,10 +96,8 @@ void wireOverview(Controllers &c, const MainWindowServices &s, const WindowParts
     for (const auto &[signal, name] :
          {std::pair{&Overview::NotesPanel::previousNote, Cmd::SearchGotoPreviousNote},
           std::pair{&Overview::NotesPanel::nextNote, Cmd::SearchGotoNextNote}}) {
-        QObject::connect(&p.notesPanel, signal, &p.window, [&commands, name = name] {
-            if (QAction *a = commands.action(name))
-                a->trigger();
-        });
+        QObject::connect(&p.notesPanel, signal, &p.window,
+                         [&commands, name = name] { commands.action(name).trigger(); });
     }
 }
 
@@ -138,6 +138,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
                                     p.notesDock, p.videoControlBar, p.colorBar, p.notes,
                                     p.overviewList},
                    s.document, bridge, s.layout, s.store, s.prompts, s.openUrl),
+      tools(s.toolDialogs),
       video(VideoAssemblyParts{
           s, bridge, p.stage, p.commands, p.modes, transport, timing, modeCommands, files, keys,
           &p.window, &p.videoControlBar, &p.speedPanel, &p.handlerStatus,
@@ -208,7 +209,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     QObject *context = &p.window;
     for (CommandArea *area : std::initializer_list<CommandArea *>{
              &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
-             &modeCommands, &timing, &cues, &viewCommands})
+             &modeCommands, &timing, &cues, &viewCommands, &tools})
         area->RegisterCommands(p.commands, context);
     p.commands.bind(Cmd::EditModesEditmode, context, [this] {
         modeCommands.EditModesEditmodeClick();

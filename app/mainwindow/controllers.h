@@ -19,6 +19,7 @@
 #include "commands/searchcommands.h"
 #include "commands/spellcommands.h"
 #include "commands/timingcommands.h"
+#include "commands/toolcommands.h"
 #include "commands/undocommands.h"
 #include "commands/videotransport.h"
 #include "commands/webcommands.h"
@@ -114,6 +115,7 @@ struct Controllers
     CueCommands cues;
     KeyCommands keys;
     ViewCommands viewCommands;
+    ToolCommands tools;
     // The video commands, their tool bar and the handler's surfaces, joined to those above.
     VideoAssembly video;
 };

@@ -3,7 +3,11 @@
 
 #include "commandregistry.h"
 #include "commands/filecommands.h"
+#include "commands/formatcommands.h"
+#include "commands/modecommands.h"
 #include "commands/videocommands.h"
+#include "commands/windowdefinitions.h"
+#include "menulayout.h"
 #include "menustate.h"
 #include "stage.h"
 #include "subtitleeditor.h"
@@ -93,8 +97,7 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
             m_commands->show(QStringLiteral("MenuGroupVideo"));
         else
             m_commands->hide(QStringLiteral("MenuGroupVideo"));
-        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
-            menu->setVisible(on);
+        m_commands->action(Cmd::MenuGroupVideo).setVisible(on);
     };
     m_services.document.setView(m_w.overviewModel.get());
     // Their close buttons are "Disable context window" and "Disable notes window"; only a close
@@ -199,7 +202,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     m_session.Modified = false;
     m_w.panels[3]->setText(FrameRateText());
     m_c->bridge.SetEditPos(11, 0);
-    QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
+    QAction *tags = &m_commands->action(Cmd::SetupShowFormattingTags);
     tags->setChecked(true); // set and applied, not toggled
     ForceRedraw();
     m_c->timing.resume(); // Timer1 runs from here to the end
@@ -270,7 +273,7 @@ void TForm1::SetupForm()
         else
             thumbnails[i]->setGeometry(r.thumbnails[i]);
     }
-    QAction *tags = m_commands->action(Cmd::SetupShowFormattingTags);
+    QAction *tags = &m_commands->action(Cmd::SetupShowFormattingTags);
     m_w.stage->setTagsShown(tags->isChecked());
     m_services.document.current().SetCentreRow(layout.OverviewCenterFocusedSubtitle);
     m_w.overviewList->setColors(Overview::ColorsFromLayout(layout));
@@ -396,7 +399,7 @@ void TForm1::SaveSettings()
     Core::TRegistryManager &store = m_services.store;
     SaveWindowPlacement(*this, store);
     m_c->mail.Save(store.hive());
-    auto checked = [this](CommandId name) { return m_commands->action(name)->isChecked(); };
+    auto checked = [this](CommandId name) { return m_commands->action(name).isChecked(); };
     StorePanes(m_panes, store);
     store.ListboxLeftIndent = m_w.stage->leftIndent()->value();
     store.ListboxRightIndent = m_w.stage->rightIndent()->value();

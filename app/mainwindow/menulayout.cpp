@@ -1,5 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menulayout.h"
+#include "commands/checkcommands.h"
+#include "commands/cuecommands.h"
+#include "commands/editcommands.h"
+#include "commands/filecommands.h"
+#include "commands/formatcommands.h"
+#include "commands/mailcommands.h"
+#include "commands/modecommands.h"
+#include "commands/rangeformatcommands.h"
+#include "commands/searchcommands.h"
+#include "commands/spellcommands.h"
+#include "commands/timingcommands.h"
+#include "commands/toolcommands.h"
+#include "commands/undocommands.h"
+#include "commands/videocommands.h"
+#include "commands/webcommands.h"
+#include "commands/windowdefinitions.h"
 
 namespace Mq::App {
 

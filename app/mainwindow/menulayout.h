@@ -10,6 +10,29 @@
 
 namespace Mq::App {
 
+// The ids of the groups, sub-menus and anchors this list defines itself.
+namespace Cmd {
+inline constexpr CommandId MenuGroupFile{"MenuGroupFile"};
+inline constexpr CommandId FileReopen{"FileReopen"};
+inline constexpr CommandId FileSendTo{"FileSendTo"};
+inline constexpr CommandId TBMRUListItem1{"TBMRUListItem1"};
+inline constexpr CommandId MenuGroupEdit{"MenuGroupEdit"};
+inline constexpr CommandId MenuGroupSearch{"MenuGroupSearch"};
+inline constexpr CommandId MenuGroupFormat{"MenuGroupFormat"};
+inline constexpr CommandId FormatColorSubmenu{"FormatColorSubmenu"};
+inline constexpr CommandId FormatRangeEdit{"FormatRangeEdit"};
+inline constexpr CommandId FormatOverrideCueCapturing{"FormatOverrideCueCapturing"};
+inline constexpr CommandId MenuGroupEditModes{"MenuGroupEditModes"};
+inline constexpr CommandId MenuGroupSetup{"MenuGroupSetup"};
+inline constexpr CommandId SetupLayoutQuickChange{"SetupLayoutQuickChange"};
+inline constexpr CommandId SetupShowviews1{"SetupShowviews1"};
+inline constexpr CommandId SetupVideo{"SetupVideo"};
+inline constexpr CommandId MenuGroupTools{"MenuGroupTools"};
+inline constexpr CommandId MenuGroupVideo{"MenuGroupVideo"};
+inline constexpr CommandId MenuGroupHelp{"MenuGroupHelp"};
+inline constexpr CommandId HelpChangeSize{"HelpChangeSize"};
+} // namespace Cmd
+
 struct MenuEntry
 {
     enum Kind : unsigned char {

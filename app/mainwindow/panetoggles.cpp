@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panetoggles.h"
+#include "commands/windowdefinitions.h"
 
 #include "commandregistry.h"
 
@@ -43,7 +44,7 @@ void PaneToggles::BindItem(Pane pane, QAction *item)
 void PaneToggles::BindItems(const CommandRegistry &commands)
 {
     for (Pane pane : AllPanes)
-        BindItem(pane, commands.action(PaneCommandName(pane)));
+        BindItem(pane, &commands.action(PaneCommandName(pane)));
 }
 
 } // namespace Mq::App

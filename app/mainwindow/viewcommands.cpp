@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewcommands.h"
 
+#include "commands/windowdefinitions.h"
 #include "editorbridge.h"
 #include "logoform.h"
+#include "menulayout.h"
 #include "panetoggles.h"
 #include "stage.h"
 #include "windowsettings.h"
@@ -84,7 +86,7 @@ void ViewCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
                      [this] { SetupShowviewsPopup(); });
     on(Cmd::SetupShowviewsFilebar1, [&commands, &shell] {
         // The item never hides the menu bar.
-        commands.action(Cmd::SetupShowviewsFilebar1)->setChecked(true);
+        commands.action(Cmd::SetupShowviewsFilebar1).setChecked(true);
         commands.menuBar()->setVisible(true);
         shell.Relayout();
     });
@@ -94,13 +96,13 @@ void ViewCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
         {Cmd::SetupShowviewsFormatColorBar, &m_p.colorBar},
     };
     for (const auto &[name, bar] : bars) {
-        QAction *item = commands.action(name);
+        QAction *item = &commands.action(name);
         on(name, [&shell, item, bar = bar] {
             bar->setVisible(item->isChecked());
             shell.Relayout();
         });
     }
-    QObject::connect(commands.action(Cmd::SetupShowFormattingTags), &QAction::triggered, context,
+    QObject::connect(&commands.action(Cmd::SetupShowFormattingTags), &QAction::triggered, context,
                      [&shell] { shell.Relayout(); });
 
     on(Cmd::SetupResetWindows, [this] { SetupResetWindowsClick(); });
@@ -138,8 +140,7 @@ void ViewCommands::SetupShowviewsPopup()
         {Cmd::SetupShowviewsVideocachebar1, !m_p.videoControlBar.isHidden()},
         {Cmd::SetupShowviewsFormatColorBar, !m_p.colorBar.isHidden()}};
     for (const auto &[name, on] : shown) {
-        if (QAction *item = c.action(name))
-            item->setChecked(on);
+        c.action(name).setChecked(on);
     }
 }
 

@@ -67,14 +67,14 @@ void buildBars(WindowWidgets &w, QMainWindow &window, CommandRegistry &commands)
     // The "Font color" button drops down the colour items and applies the last one chosen.
     auto *colors = new QMenu(bar);
     for (const FontColor &c : FontColors())
-        colors->addAction(commands.action(c.name));
-    QAction *fontButton = commands.action(Cmd::ColorSelectionFontButton);
+        colors->addAction(&commands.action(c.name));
+    QAction *fontButton = &commands.action(Cmd::ColorSelectionFontButton);
     fontButton->setMenu(colors);
     bar->addAction(fontButton);
     if (auto *tb = qobject_cast<QToolButton *>(bar->widgetForAction(fontButton)))
         tb->setPopupMode(QToolButton::MenuButtonPopup);
-    bar->addAction(commands.action(Cmd::FormatColorApplyToSubtitleButton));
-    bar->addAction(commands.action(Cmd::FormatColorRemoveColorTagButton));
+    bar->addAction(&commands.action(Cmd::FormatColorApplyToSubtitleButton));
+    bar->addAction(&commands.action(Cmd::FormatColorRemoveColorTagButton));
 }
 
 void buildStatusBar(WindowWidgets &w, QMainWindow &window)

@@ -6,6 +6,9 @@
 #include "editorrun.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/toolcommands.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <core/logging.h>
@@ -114,7 +117,7 @@ TEST(Application, HelpOpensTheTopicOfWhereTheSubtitlerIs)
         EXPECT_EQ(helpPage(), QStringLiteral("preferences.html"));
         form->close();
     });
-    window->Commands().action(Cmd::SetupPreferences)->trigger();
+    window->Commands().action(Cmd::SetupPreferences).trigger();
 }
 
 TEST(Application, AChangedReaderAddressWorksWithoutARestart)
@@ -144,14 +147,14 @@ TEST(Application, VideoCacheModeBuildsOneEngineOnTheWindowsVideoArea)
     });
     ApplicationRun run;
     run.app->start();
-    run.app->window()->Commands().action(Cmd::ModesRecordmode)->trigger();
+    run.app->window()->Commands().action(Cmd::ModesRecordmode).trigger();
     ASSERT_TRUE(run.app->window()->Modes().VideoCacheMode);
     QFile log(Mq::Core::LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(log.readAll());
     EXPECT_EQ(lines.count(QStringLiteral("TVideoHandlerForm.SetPreferences() - finished")), 1)
         << lines.toStdString();
-    run.app->window()->Commands().action(Cmd::ModesRecordmode)->trigger();
+    run.app->window()->Commands().action(Cmd::ModesRecordmode).trigger();
 }
 
 // The tool bar layout and the mail recipients the window stores as it closes: when the settings
@@ -207,7 +210,7 @@ TEST(Application, FileCompareTakesTheDocumentWithWhatWasJustTyped)
         asked << (save ? QStringLiteral("save") : QStringLiteral("open"));
         return QString(); // the subtitler cancels the second file
     });
-    window->Commands().action(Cmd::ToolsFileCompare)->trigger();
+    window->Commands().action(Cmd::ToolsFileCompare).trigger();
     EXPECT_TRUE(run.app->compareForm().isVisible());
     EXPECT_EQ(asked, QStringList{"open"});
     EXPECT_EQ(run.app->document().current().At(0).Lines[11], QStringLiteral("typed"));

@@ -5,6 +5,7 @@
 #include "editorrun.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
 
 #include <QAction>
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Mq::App {
@@ -149,35 +151,68 @@ TEST(CommandSet, MenuListAndDefinitionsMustAgree)
     QMainWindow window;
     const CommandRegistry commands(&window, layout, all);
     ASSERT_TRUE(commands.Problems().isEmpty());
-    QAction *newItem = commands.action(item);
+    QAction *newItem = &commands.action(item);
     EXPECT_EQ(newItem->text(), QStringLiteral("&New"));
     EXPECT_EQ(newItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_TRUE(commands.menu(group)->actions().contains(newItem));
-    EXPECT_TRUE(commands.menu(sub)->actions().contains(commands.action(inSub)));
-    EXPECT_TRUE(commands.menu(sub)->actions().contains(commands.action(anchor)));
-    QAction *open = commands.action(button);
+    EXPECT_TRUE(commands.menu(sub)->actions().contains(&commands.action(inSub)));
+    EXPECT_TRUE(commands.menu(sub)->actions().contains(&commands.action(anchor)));
+    QAction *open = &commands.action(button);
     EXPECT_TRUE(commands.toolBar()->actions().contains(open));
     EXPECT_EQ(open->toolTip(), QStringLiteral("Open a file"));
     EXPECT_TRUE(open->isCheckable());
     // Another bar takes it; it is on neither the menus nor the main tool bar.
-    QAction *play = commands.action(detached);
+    QAction *play = &commands.action(detached);
     EXPECT_EQ(play->text(), QStringLiteral("Play"));
     EXPECT_TRUE(play->associatedObjects().isEmpty());
 }
 
+// The real menu list and the areas' real definitions with the slips a new command invites: an id
+// placed but defined by no area, a definition copied into a second area, and a copied line whose
+// id was not changed (File > Export defined with Import's id). Each is refused, and a caller that
+// still asks for the missing command gets a detached placeholder, not a crash.
 TEST(CommandSet, MistypedIdIsRefusedWithoutACrash)
 {
-    // The menu list places an id that no area defines.
-    std::vector<MenuEntry> layout(MenuLayout().begin(), MenuLayout().end());
-    layout.insert(layout.begin() + 1, Layout::Item(CommandId{"FileExprt"}));
+    constexpr CommandId undefined{"FileExprt"};
+    const std::vector<MenuEntry> menu(MenuLayout().begin(), MenuLayout().end());
+    const std::vector<CommandDef> real(CommandDefinitions().begin(), CommandDefinitions().end());
+    const auto find = [&real](CommandId id) {
+        return std::find_if(real.begin(), real.end(),
+                            [id](const CommandDef &def) { return def.id.Name() == id.Name(); });
+    };
+    ASSERT_TRUE(find(Cmd::FileImport) != real.end() && find(Cmd::FileExport) != real.end())
+        << "File > Import and File > Export are defined";
+
+    std::vector<MenuEntry> placedNotDefined = menu;
+    placedNotDefined.insert(placedNotDefined.begin() + 1, Layout::Item(undefined));
+    std::vector<CommandDef> copied = real;
+    copied.push_back(*find(Cmd::FileImport));
+    std::vector<CommandDef> sameIdTwice = real;
+    sameIdTwice[find(Cmd::FileExport) - real.begin()] = {Cmd::FileImport, "&Export..."};
+    const struct
+    {
+        const char *what;
+        const std::vector<MenuEntry> &menu;
+        const std::vector<CommandDef> &definitions;
+        std::string problems;
+    } rows[] = {
+        {"as the application builds it", menu, real, ""},
+        {"placed, not defined", placedNotDefined, real, "id FileExprt is not defined"},
+        {"defined twice", menu, copied, "FileImport is defined 2 times"},
+        {"the neighbour's id", menu, sameIdTwice,
+         "id FileExport is not defined\nFileImport is defined 2 times"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QMainWindow window;
+        const CommandRegistry commands(&window, r.menu, r.definitions);
+        EXPECT_EQ(commands.Problems().join(QLatin1Char('\n')).toStdString(), r.problems);
+    }
+
     QMainWindow window;
-    const CommandRegistry commands(&window, layout);
-    EXPECT_EQ(commands.Problems().join(QLatin1Char('\n')).toStdString(),
-              "id FileExprt is not defined");
-    // A caller that still asks for it gets a detached placeholder, not a null pointer.
-    QAction *placeholder = commands.action(CommandId{"FileExprt"});
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_FALSE(placeholder->associatedObjects().contains(commands.menuBar()));
+    const CommandRegistry commands(&window, placedNotDefined);
+    const QAction &placeholder = commands.action(undefined);
+    EXPECT_FALSE(placeholder.associatedObjects().contains(commands.menuBar()));
     EXPECT_TRUE(CommandRegistry(&window).Problems().isEmpty());
 }
 

@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     editor->setFocus();
     QTest::keyClicks(editor, args[2]);
     files.ChooseSaveFile = [&args](const QString &) { return args[1]; };
-    window.Commands().action(Mq::App::Cmd::FileSaveAs)->trigger();
+    window.Commands().action(Mq::App::Cmd::FileSaveAs).trigger();
     QTest::keyClicks(editor, args[3]);
     files.AutoSaveTimerTimer();
     if (window.Session().FileName != args[1] || prompts.asked().size() != 0)

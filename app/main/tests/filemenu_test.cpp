@@ -12,6 +12,7 @@
 #include <app/mainwindow/commands/filenaming.h>
 #include <app/mainwindow/commands/warningballoon.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>

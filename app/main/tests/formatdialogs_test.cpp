@@ -651,7 +651,7 @@ TEST(FormatDialogs, APluginPagesShowFunctionRunsWhenItsPageIsShown)
                                form.FileFormatCombo()->setCurrentRow(2);
                                return true;
                            }}});
-    app.window()->Commands().action(Cmd::FileExport)->trigger();
+    app.window()->Commands().action(Cmd::FileExport).trigger();
     EXPECT_EQ(answers.answered, QStringList{"ExportForm"});
     EXPECT_EQ(afterGood, 0);
     ASSERT_EQ(prompts.asked().size(), 1);

@@ -10,6 +10,11 @@
 #include <app/hotkeys/shortcuttext.h>
 #include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/editcommands.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/formatcommands.h>
+#include <app/mainwindow/commands/undocommands.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/mainwindow.h>
 #include <core/logging.h>
 #include <core/utils.h>
@@ -58,7 +63,7 @@ struct HotkeyRun : PrivateUserData, Testing::EditorRun
     {
         return window().Commands().find(QString::fromLatin1(name));
     }
-    QAction *action(CommandId id) { return window().Commands().action(id); }
+    QAction *action(CommandId id) { return &window().Commands().action(id); }
     QString key(const char *name) { return Hotkeys::ShortcutToText(action(name)->shortcut()); }
 };
 
@@ -134,7 +139,7 @@ TEST(HotkeysWindow, AHiddenCommandRunsByItsHotKey)
     run.window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.window()));
     run.window().NotesMemo()->clear();
-    QAction *inspect = run.window().Commands().action(Cmd::HelpInspectItem);
+    QAction *inspect = &run.window().Commands().action(Cmd::HelpInspectItem);
     bool ran = false;
     QObject::connect(inspect, &QAction::triggered, [&ran] { ran = true; });
     QTest::keyClick(&run.window(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
@@ -199,12 +204,12 @@ TEST(HotkeysWindow, AHandEditedTypingKeyIsRefusedAndLogged)
     const auto restore = qScopeGuard([] { Mq::Core::ResetLogForTests(); });
     PresetHotkeyRun run("[MenuGroupFormat]\nFormatToggleItalic=E\n"
                         "[MenuGroupEdit]\nEditDelete=Return\nEditInsert=Ctrl+Alt+I\n");
-    EXPECT_EQ(Hotkeys::ShortcutToText(
-                  run.window().Commands().action(Cmd::FormatToggleItalic)->shortcut()),
-              QStringLiteral("Ctrl+I"));
-    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::EditDelete)->shortcut()),
+    EXPECT_EQ(
+        Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::FormatToggleItalic).shortcut()),
+        QStringLiteral("Ctrl+I"));
+    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::EditDelete).shortcut()),
               QStringLiteral("Ctrl+Shift+D"));
-    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::EditInsert)->shortcut()),
+    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::EditInsert).shortcut()),
               QStringLiteral("Ctrl+Alt+I"));
     // Typing goes into the subtitle, and Enter deletes nothing.
     run.window().show();
@@ -228,7 +233,7 @@ TEST(HotkeysWindow, AMistypedNameInTheFileIsLoggedWithItsLine)
     Mq::Core::ResetLogForTests();
     const auto restore = qScopeGuard([] { Mq::Core::ResetLogForTests(); });
     PresetHotkeyRun run("[MenuGroupFile]\nFileNew=Ctrl+Alt+N\nFileExprt=Ctrl+Alt+E\n");
-    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::FileNew)->shortcut()),
+    EXPECT_EQ(Hotkeys::ShortcutToText(run.window().Commands().action(Cmd::FileNew).shortcut()),
               QStringLiteral("Ctrl+Alt+N"));
     QFile log(Mq::Core::LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

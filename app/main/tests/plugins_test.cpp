@@ -6,7 +6,9 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/menulayout.h>
 #include <core/memmanager.h>
 #include <formats/dialogs/formatpagesform.h>
 #include <formats/plugins/pluginhost.h>
@@ -65,7 +67,7 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
     // The typed name keeps the plug-in's extension and the plug-in writes it.
     const QString csv = work.filePath(QStringLiteral("film.csv"));
     app.window()->Files().ChooseSaveFile = [&](const QString &) { return csv; };
-    app.window()->Commands().action(Cmd::FileSaveAs)->trigger();
+    app.window()->Commands().action(Cmd::FileSaveAs).trigger();
     EXPECT_EQ(app.window()->Session().FileName, csv);
     EXPECT_FALSE(app.window()->Session().Modified);
     QFile written(csv);
@@ -75,7 +77,7 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
     // Open finds the plug-in's reader by the same name.
     const int count = doc.Count();
     app.window()->Files().ChooseOpenFile = [&] { return csv; };
-    app.window()->Commands().action(Cmd::FileOpen)->trigger();
+    app.window()->Commands().action(Cmd::FileOpen).trigger();
     const Mq::Core::TMemManager &opened = app.document().current();
     EXPECT_NE(&opened, &doc);
     ASSERT_EQ(opened.Count(), count);
@@ -214,7 +216,7 @@ TEST(ApplicationPlugins, AToolFromTheToolsMenuIsOneStepThatTheWindowsUndoTakesBa
 
         // The window's Undo: a first click may only show the step's subtitle; the one that
         // takes a step back takes the whole run back.
-        QAction *undo = editor.app.window()->Commands().action(Cmd::EditUndo);
+        QAction *undo = &editor.app.window()->Commands().action(Cmd::EditUndo);
         const int after = doc.UndoCount();
         for (int click = 0; click < 2 && doc.UndoCount() == after; ++click)
             undo->trigger();
@@ -330,7 +332,7 @@ TEST(ApplicationPlugins, TheBusyDialogOfAnExportShowsAboveTheExportWindow)
         }
     });
     clicker.start(50);
-    editor.app.window()->Commands().action(Cmd::FileExport)->trigger();
+    editor.app.window()->Commands().action(Cmd::FileExport).trigger();
     clicker.stop();
     ASSERT_NE(exportWindow, nullptr);
     ASSERT_NE(busyOwner, nullptr) << "the busy dialog never showed";

@@ -46,7 +46,7 @@ void BM_WindowReplaceAll20000(benchmark::State &state)
         state.PauseTiming();
         f.document.replace(makeDocument());
         f.window->ShowFirstDocument();
-        f.window->Commands().action(App::Cmd::SearchReplace)->trigger();
+        f.window->Commands().action(App::Cmd::SearchReplace).trigger();
         Editing::Search::SearchDialog &dialog = search.ReplaceDialog();
         dialog.setFindText(QStringLiteral("the"));
         dialog.setReplaceText(QStringLiteral("a"));

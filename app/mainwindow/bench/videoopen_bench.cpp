@@ -7,6 +7,7 @@
 #include "../tests/mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/video/videohandler.h>
 #include <media/engine/audiosink.h>
@@ -92,7 +93,7 @@ void BM_FirstPictureAfterOpeningAClip(benchmark::State &state)
     f.loadDocument(3);
     f.window->resize(1280, 800);
     f.window->show();
-    f.window->Commands().action(App::Cmd::ModesRecordmode)->trigger();
+    f.window->Commands().action(App::Cmd::ModesRecordmode).trigger();
     App::VideoCommands &video = f.window->Video();
     for (auto _ : state) {
         if (App::IVideoHandler *v = f.video.get())

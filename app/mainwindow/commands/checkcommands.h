@@ -38,6 +38,12 @@ class Prompts;
 
 namespace Mq::App {
 
+// The commands this area defines; each id's string is its QAction's object name.
+namespace Cmd {
+inline constexpr CommandId FormatGlobalcheck{"FormatGlobalcheck"};
+inline constexpr CommandId FormatGlobalcheckButton{"FormatGlobalcheckButton"};
+} // namespace Cmd
+
 class DocumentHolder;
 class EditorBridge;
 class MenuState;

@@ -5,6 +5,7 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../windowshell.h"
+#include "formatcommands.h"
 #include "videotransport.h"
 
 #include <app/preferences/preferences.h>
@@ -158,9 +159,9 @@ void CueCommands::AppendFormatted()
     Core::TMemManager &doc = m_c.document.current();
     Core::MQText text = Core::InitMQText();
     const CommandRegistry &c = m_c.commands;
-    const uint8_t mode = c.action(Cmd::FormatModeCentered)->isChecked() ? 2
-                         : c.action(Cmd::FormatModeRight)->isChecked()  ? 3
-                                                                        : 1;
+    const uint8_t mode = c.action(Cmd::FormatModeCentered).isChecked() ? 2
+                         : c.action(Cmd::FormatModeRight).isChecked()  ? 3
+                                                                       : 1;
     text.Alignment.fill(mode);
     text.TextType =
         m_c.stage.editor()->Teletext() ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
@@ -391,7 +392,7 @@ void CueCommands::UpdateCharacterCounter()
 
 void CueCommands::TextindentClick()
 {
-    QAction *item = m_c.commands.action(Cmd::Textindent);
+    QAction *item = &m_c.commands.action(Cmd::Textindent);
     const bool on = item->isChecked();
     m_c.stage.leftIndent()->setVisible(on);
     m_c.stage.rightIndent()->setVisible(on);

@@ -46,6 +46,12 @@ public:
     // The window applied the preferences: the services it does not own take them too (the reader
     // board is given its settings again).
     virtual void PreferencesApplied() = 0;
+    // Setup > Keyboard configuration, modal: the hot keys of every menu item.
+    virtual void ShowKeyboardConfiguration() = 0;
+    // Tools > Batch processing, modal.
+    virtual void BatchConvert() = 0;
+    // Tools > File compare: the current document (the editor stored first), then file 2 at once.
+    virtual void FileCompare() = 0;
 };
 
 } // namespace Mq::App

@@ -2,7 +2,9 @@
 #include "editingdialogs.h"
 
 #include "../commandregistry.h"
+#include "../menulayout.h"
 #include "editcommands.h"
+#include "formatcommands.h"
 #include "rangeformatcommands.h"
 
 #include <app/preferences/preferences.h>
@@ -28,12 +30,12 @@ using Editing::Range::Dialogs::TRangeModifierForm;
 // The colour item the "Font color" button remembers.
 QAction *currentColour(CommandRegistry &commands)
 {
-    QAction *button = commands.action(Cmd::ColorSelectionFontButton);
+    const QAction &button = commands.action(Cmd::ColorSelectionFontButton);
     QMenu *menu = commands.menu(Cmd::FormatColorSubmenu);
-    if (!button || !menu)
+    if (!menu)
         return nullptr;
     for (QAction *item : menu->actions())
-        if (!item->isSeparator() && item->data().toString() == button->data().toString())
+        if (!item->isSeparator() && item->data().toString() == button.data().toString())
             return item;
     return nullptr;
 }

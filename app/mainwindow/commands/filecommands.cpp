@@ -2,6 +2,7 @@
 #include "filecommands.h"
 
 #include "../editorbridge.h"
+#include "../menulayout.h"
 #include "../session.h"
 #include "filenaming.h"
 #include "formatcommands.h"
@@ -646,8 +647,8 @@ void FileCommands::HandleFileRoutineWarnings(const QStringList &warnings, int an
     QPoint at;
     if (m_commands && window()) {
         QAction *button =
-            m_commands->action(anchor == 0 ? Cmd::ToolbarSaveButton : Cmd::ToolbarOpenButton);
-        QWidget *widget = button ? m_commands->toolBar()->widgetForAction(button) : nullptr;
+            &m_commands->action(anchor == 0 ? Cmd::ToolbarSaveButton : Cmd::ToolbarOpenButton);
+        QWidget *widget = m_commands->toolBar()->widgetForAction(button);
         at = widget ? widget->mapToGlobal(QPoint(0, widget->height()))
                     : window()->mapToGlobal(QPoint(0, 0));
     }

@@ -201,9 +201,7 @@ void FormatCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
         commands.bind(name, context, [this, value = value] { FormatLineJustification(value); });
 
     for (const FontColor &c : FontColors()) {
-        QAction *item = commands.action(c.name);
-        if (!item)
-            continue;
+        QAction *item = &commands.action(c.name);
         QPixmap swatch(16, 16);
         swatch.fill(QColor(c.swatch));
         item->setIcon(QIcon(swatch));
@@ -214,10 +212,8 @@ void FormatCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
             FormatSetColor(tag, false);
         });
     }
-    if (QAction *remove = commands.action(Cmd::FormatColorRemoveColorTag))
-        remove->setData(QString());
-    if (commands.action(Cmd::ColorSelectionFontButton))
-        chooseColor(commands.action(FontColors().first().name));
+    commands.action(Cmd::FormatColorRemoveColorTag).setData(QString());
+    chooseColor(&commands.action(FontColors().first().name));
     commands.bind(Cmd::ColorSelectionFontButton, context,
                   [this] { FormatSetColor(m_buttonTag, false); });
     for (CommandId name : {Cmd::FormatColorApplyToSubtitle, Cmd::FormatColorApplyToSubtitleButton})
@@ -227,7 +223,7 @@ void FormatCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
     const std::pair<CommandId, int> formatModes[] = {
         {Cmd::FormatModeLeft, 1}, {Cmd::FormatModeCentered, 2}, {Cmd::FormatModeRight, 3}};
     for (const auto &[name, mode] : formatModes) {
-        modes->addAction(commands.action(name));
+        modes->addAction(&commands.action(name));
         commands.bind(name, context, [this, mode = mode] { SetFormatMode(mode); });
     }
     SetFormatMode(m_store.FormatMode);
@@ -240,11 +236,10 @@ void FormatCommands::chooseColor(QAction *item)
     m_buttonTag = item->data().toString();
     if (!m_commands)
         return;
-    if (QAction *button = m_commands->action(Cmd::ColorSelectionFontButton)) {
-        button->setIcon(item->icon());
-        button->setText(item->text());
-        button->setData(m_buttonTag);
-    }
+    QAction &button = m_commands->action(Cmd::ColorSelectionFontButton);
+    button.setIcon(item->icon());
+    button.setText(item->text());
+    button.setData(m_buttonTag);
 }
 
 QString FormatCommands::ButtonColorTag() const
@@ -524,7 +519,7 @@ void FormatCommands::SetFormatMode(int mode)
         ->action(mode == 1   ? Cmd::FormatModeLeft
                  : mode == 2 ? Cmd::FormatModeCentered
                              : Cmd::FormatModeRight)
-        ->setChecked(true);
+        .setChecked(true);
 }
 
 void FormatCommands::SetFormat(int index)

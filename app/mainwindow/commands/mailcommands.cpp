@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailcommands.h"
 
+#include "../menulayout.h"
 #include "../session.h"
 
 #include <core/logging.h>
@@ -96,8 +97,7 @@ void MailCommands::rebuildRecipientMenu()
             TBMRUContactListClick(entry, shift);
         });
     }
-    if (QAction *anchor = m_commands->action(Cmd::TBMRUListItem1))
-        anchor->setVisible(!m_recipients.isEmpty());
+    m_commands->action(Cmd::TBMRUListItem1).setVisible(!m_recipients.isEmpty());
 }
 
 void MailCommands::SendFileByMail(const QString &recipient)

@@ -27,6 +27,12 @@ class Hive;
 
 namespace Mq::App {
 
+// The commands this area defines; each id's string is its QAction's object name.
+namespace Cmd {
+inline constexpr CommandId TBItem2{"TBItem2"};
+inline constexpr CommandId FileSendToNew{"FileSendToNew"};
+} // namespace Cmd
+
 struct FileSession;
 
 constexpr int MaxRecipients = 10;

@@ -95,11 +95,10 @@ void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
         const QString what = QString::fromLatin1(caption);
         commands.bind(id, context, [this, what] { m_dialogs.ShowDriverDialog(what); });
     }
-    if (QAction *button = commands.action(Cmd::WordModeButton)) {
-        button->setEnabled(true);
-        button->setCheckable(true);
-        commands.bind(Cmd::WordModeButton, context, [this] { EditModesWordEditClick(); });
-    }
+    QAction &button = commands.action(Cmd::WordModeButton);
+    button.setEnabled(true);
+    button.setCheckable(true);
+    commands.bind(Cmd::WordModeButton, context, [this] { EditModesWordEditClick(); });
 }
 
 bool ModeCommands::checked(const char *name) const
@@ -318,7 +317,7 @@ void ModeCommands::ModesRecordmodeClick()
     if (!m_modes.VideoCacheMode) {
         // Stopped on a timer, so that a busy handler never freezes the window; the command
         // waits meanwhile.
-        if (QAction *a = m_commands ? m_commands->action(Cmd::ModesRecordmode) : nullptr)
+        if (QAction *a = m_commands ? &m_commands->action(Cmd::ModesRecordmode) : nullptr)
             a->setEnabled(false);
         m_stopTries = 0;
         stopTick();
@@ -400,7 +399,7 @@ void ModeCommands::finishVideoCacheOff()
     m_modes.ClipPlayback = false;
     run(SetVideoControlsVisible, false);
     m_video.destroy();
-    if (QAction *a = m_commands ? m_commands->action(Cmd::ModesRecordmode) : nullptr)
+    if (QAction *a = m_commands ? &m_commands->action(Cmd::ModesRecordmode) : nullptr)
         a->setEnabled(true);
     run(SetupForm);
     Core::TMemManager &doc = m_document.current();

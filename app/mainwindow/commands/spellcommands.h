@@ -37,6 +37,12 @@ class TUnicodeMapperForm;
 
 namespace Mq::App {
 
+// The commands this area defines; each id's string is its QAction's object name.
+namespace Cmd {
+inline constexpr CommandId FormatSpellcheck{"FormatSpellcheck"};
+inline constexpr CommandId FormatSpellcheckButton{"FormatSpellcheckButton"};
+} // namespace Cmd
+
 class DocumentHolder;
 class EditorSession;
 class IWindowShell;

@@ -6,6 +6,8 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
+#include "formatcommands.h"
+#include "modecommands.h"
 #include "videotransport.h"
 
 #include <app/layout/layoutsettings.h>
@@ -99,7 +101,7 @@ void TimingCommands::EditModeChosen()
 {
     if (m_c.modes.DisplayMode)
         DisplayMode_Activate();
-    m_c.commands.action(Cmd::EditModesEditmode)->setChecked(true);
+    m_c.commands.action(Cmd::EditModesEditmode).setChecked(true);
 }
 
 void TimingCommands::suspend()
@@ -189,7 +191,7 @@ void TimingCommands::restrictMenus()
     };
     keepOnly("MenuGroupFormat", DisplayModeFormatItems);
     keepOnly("MenuGroupFile", {QStringLiteral("FileSave")});
-    setEnabledRemembered(c.action(Cmd::EditModesWordEdit), false);
+    setEnabledRemembered(&c.action(Cmd::EditModesWordEdit), false);
     for (QAction *a : c.toolBar()->actions()) {
         if (a->isSeparator() || a->menu())
             continue;
@@ -241,9 +243,9 @@ void TimingCommands::enter()
     restrictMenus();
     m_c.modes.DisplayMode = true;
     CommandRegistry &c = m_c.commands;
-    c.action(Cmd::DisplayModeButton)->setChecked(true);
-    c.action(Cmd::EditModesDisplayMode)->setChecked(true);
-    c.action(Cmd::EditModesEditmode)->setChecked(false);
+    c.action(Cmd::DisplayModeButton).setChecked(true);
+    c.action(Cmd::EditModesDisplayMode).setChecked(true);
+    c.action(Cmd::EditModesEditmode).setChecked(false);
     if (m_savedCurrent >= 0 && m_savedCurrent < doc.Count())
         m_c.bridge.GemTekst(m_savedCurrent);
     m_engine->Reset();
@@ -266,9 +268,9 @@ void TimingCommands::leave()
 {
     restoreMenus();
     CommandRegistry &c = m_c.commands;
-    c.action(Cmd::DisplayModeButton)->setChecked(false);
-    c.action(Cmd::EditModesDisplayMode)->setChecked(false);
-    c.action(Cmd::EditModesEditmode)->setChecked(true);
+    c.action(Cmd::DisplayModeButton).setChecked(false);
+    c.action(Cmd::EditModesDisplayMode).setChecked(false);
+    c.action(Cmd::EditModesEditmode).setChecked(true);
     Core::TMemManager &doc = m_c.document.current();
     if (m_c.preferences.StopAtNextText && m_engine->DisplayState() == 2 &&
         doc.GetCurrent() + 1 < doc.Count())
@@ -460,9 +462,9 @@ void TimingCommands::UpdateCounters()
 int TimingCommands::FormatMode() const
 {
     const CommandRegistry &c = m_c.commands;
-    if (c.action(Cmd::FormatModeCentered)->isChecked())
+    if (c.action(Cmd::FormatModeCentered).isChecked())
         return 2;
-    if (c.action(Cmd::FormatModeRight)->isChecked())
+    if (c.action(Cmd::FormatModeRight).isChecked())
         return 3;
     return 1;
 }

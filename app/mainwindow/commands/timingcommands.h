@@ -35,6 +35,12 @@ class Prompts;
 
 namespace Mq::App {
 
+// The commands this area defines; each id's string is its QAction's object name.
+namespace Cmd {
+inline constexpr CommandId EditModesDisplayMode{"EditModesDisplayMode"};
+inline constexpr CommandId DisplayModeButton{"DisplayModeButton"};
+} // namespace Cmd
+
 class DocumentHolder;
 class EditorBridge;
 class MenuState;

@@ -54,10 +54,8 @@ void UndoCommands::updateHints()
     QString undo, redo;
     m_document.current().GetUndoDescription(index, undo);
     m_document.current().GetRedoDescription(index, redo);
-    if (QAction *a = m_commands.action(Cmd::EditUndoButton))
-        a->setToolTip(undo);
-    if (QAction *a = m_commands.action(Cmd::EditRedoButton))
-        a->setToolTip(redo);
+    m_commands.action(Cmd::EditUndoButton).setToolTip(undo);
+    m_commands.action(Cmd::EditRedoButton).setToolTip(redo);
 }
 
 void UndoCommands::load(int index)
@@ -148,8 +146,7 @@ void UndoCommands::UndoCallBack(const QString &)
     int index = 0;
     QString undo;
     m_document.current().GetUndoDescription(index, undo);
-    if (QAction *a = m_commands.action(Cmd::EditUndoButton))
-        a->setToolTip(undo);
+    m_commands.action(Cmd::EditUndoButton).setToolTip(undo);
 }
 
 } // namespace Mq::App

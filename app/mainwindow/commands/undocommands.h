@@ -12,6 +12,14 @@
 
 namespace Mq::App {
 
+// The commands this area defines; each id's string is its QAction's object name.
+namespace Cmd {
+inline constexpr CommandId EditUndo{"EditUndo"};
+inline constexpr CommandId EditRedo{"EditRedo"};
+inline constexpr CommandId EditUndoButton{"EditUndoButton"};
+inline constexpr CommandId EditRedoButton{"EditRedoButton"};
+} // namespace Cmd
+
 class DocumentHolder;
 class EditorBridge;
 class IWindowShell;

@@ -187,8 +187,7 @@ void VideoCommands::RegisterCommands(CommandRegistry &commands, QObject *context
     m_clipMenu = new QMenu(m_c.window);
     m_clipMenu->setObjectName(QStringLiteral("VideoClipMenu"));
     connect(m_clipMenu, &QMenu::aboutToShow, this, [this] { VideoPlayButtonPopup(); });
-    if (QAction *play = commands.action(Cmd::VideoPlayButton))
-        play->setMenu(m_clipMenu);
+    commands.action(Cmd::VideoPlayButton).setMenu(m_clipMenu);
 }
 
 IVideoHandler *VideoCommands::guardV() const
@@ -320,25 +319,25 @@ void VideoCommands::frameStep(QAction *item, const std::function<void(IVideoHand
 
 void VideoCommands::VideoFramestepforward1Click()
 {
-    frameStep(m_c.commands.action(Cmd::VideoFramestepforward1),
+    frameStep(&m_c.commands.action(Cmd::VideoFramestepforward1),
               [](IVideoHandler &v) { v.StepForward(true, 1); });
 }
 
 void VideoCommands::VideoFramestepback1Click()
 {
-    frameStep(m_c.commands.action(Cmd::VideoFramestepback1),
+    frameStep(&m_c.commands.action(Cmd::VideoFramestepback1),
               [](IVideoHandler &v) { v.StepBackward(true, 1); });
 }
 
 void VideoCommands::VideoGotoNextSceneChangeClick()
 {
-    frameStep(m_c.commands.action(Cmd::VideoGotoNextSceneChange),
+    frameStep(&m_c.commands.action(Cmd::VideoGotoNextSceneChange),
               [](IVideoHandler &v) { v.GotoNextSceneChange(true); });
 }
 
 void VideoCommands::VideoGotopreviousscenechangeClick()
 {
-    frameStep(m_c.commands.action(Cmd::VideoGotopreviousscenechange),
+    frameStep(&m_c.commands.action(Cmd::VideoGotopreviousscenechange),
               [](IVideoHandler &v) { v.GotoPreviousSceneChange(); });
 }
 

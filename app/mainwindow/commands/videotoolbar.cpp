@@ -62,10 +62,9 @@ void VideoCommands::BuildToolBar(QToolBar *bar)
         if (QAction *a = m_c.commands.find(QString::fromLatin1(name)))
             bar->addAction(a);
     }
-    if (QAction *play = m_c.commands.action(Cmd::VideoPlayButton)) {
-        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(play)))
-            button->setPopupMode(QToolButton::MenuButtonPopup);
-    }
+    if (auto *button = qobject_cast<QToolButton *>(
+            bar->widgetForAction(&m_c.commands.action(Cmd::VideoPlayButton))))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
     m_trackBar = new QSlider(Qt::Horizontal, bar);
     m_trackBar->setObjectName(QStringLiteral("VideoTrackBar"));
     m_trackBar->setMinimumWidth(120);
@@ -143,8 +142,8 @@ void VideoCommands::PlayFileItem1Click(const QString &fileName)
         m_balloon->setObjectName(QStringLiteral("VideoWarningsBalloon"));
     }
     QPoint at = m_c.window->mapToGlobal(QPoint(m_c.window->width() / 2, m_c.window->height() / 2));
-    QAction *play = m_c.commands.action(Cmd::VideoPlayButton);
-    if (QWidget *button = m_bar && play ? m_bar->widgetForAction(play) : nullptr)
+    QAction *play = &m_c.commands.action(Cmd::VideoPlayButton);
+    if (QWidget *button = m_bar ? m_bar->widgetForAction(play) : nullptr)
         at = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
     m_balloon->showAt(at, QStringLiteral("Videoplayer warnings"), warnings);
 }

@@ -8,6 +8,7 @@
 #include "../subtitleeditor.h"
 #include "filecommands.h"
 #include "videocues.h"
+#include "windowdefinitions.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -92,14 +93,12 @@ void VideoTransport::focusEditor()
 
 bool VideoTransport::upperOff() const
 {
-    QAction *a = m_c.commands.action(Cmd::SetupUpperWindow);
-    return a && a->isChecked();
+    return m_c.commands.action(Cmd::SetupUpperWindow).isChecked();
 }
 
 bool VideoTransport::lowerOff() const
 {
-    QAction *a = m_c.commands.action(Cmd::SetupLowerWindow);
-    return a && a->isChecked();
+    return m_c.commands.action(Cmd::SetupLowerWindow).isChecked();
 }
 
 void VideoTransport::SayNoCaptureDevice()

@@ -31,6 +31,12 @@ class TAutotranslateForm;
 
 namespace Mq::App {
 
+// The commands this area defines; each id's string is its QAction's object name.
+namespace Cmd {
+inline constexpr CommandId ToolsAutoTranslate{"ToolsAutoTranslate"};
+inline constexpr CommandId HelpUpdateProgram{"HelpUpdateProgram"};
+} // namespace Cmd
+
 class DocumentHolder;
 class EditorBridge;
 class IWindowShell;

@@ -31,10 +31,6 @@ std::span<const CommandDef> WindowCommandDefinitions()
         {Cmd::HelpChangeSize640x480, "640 x 480"},
         {Cmd::HelpAbout, "&About"},
         {Cmd::Test, "Test"},
-        // Opened by the application.
-        {Cmd::SetupKeyboardconfiguration, "&Keyboard configuration"},
-        {Cmd::ToolsBatchprocessing, "Batch processing"},
-        {Cmd::ToolsFileCompare, "File compare"},
     };
     return commands;
 }

@@ -6,6 +6,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/editorcontrol.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/menustate.h>
 #include <app/mainwindow/stage.h>
 #include <editing/check/dialogs/globalcheckform.h>
@@ -228,11 +229,11 @@ TEST(GlobalCheck, WalkThroughTheWindowAndCloseWhileWaiting)
         QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Button1")), Qt::LeftButton);
         QTimer::singleShot(0, [&] { f.window->close(); });
     });
-    f.window->Commands().action(Cmd::FormatGlobalcheck)->trigger();
+    f.window->Commands().action(Cmd::FormatGlobalcheck).trigger();
     EXPECT_EQ(shownType, QStringLiteral("Duration is too short!"));
     EXPECT_FALSE(f.window->Checks().Running());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(f.window->Commands().action(Cmd::MenuGroupFile)->isEnabled());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::MenuGroupFile).isEnabled());
     // The close that ended the walk is made again once the walk has unwound.
     QTest::qWait(20);
     EXPECT_FALSE(f.window->isVisible());
@@ -281,7 +282,7 @@ TEST(GlobalCheck, TheWaitLeavesOnlyHelpAndSaveAndYesAfterAJumpGoesOn)
         });
         QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    f.window->Commands().action(Cmd::FormatGlobalcheck)->trigger();
+    f.window->Commands().action(Cmd::FormatGlobalcheck).trigger();
     EXPECT_EQ(waiting, (QStringList{"MenuGroupHelp", "ToolbarSaveButton"}));
     EXPECT_EQ(shownAfterJump, (QStringList{"Duration is too short!", "Text number 3"}));
     EXPECT_FALSE(f.window->Checks().Running());

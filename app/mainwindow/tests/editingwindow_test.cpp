@@ -9,6 +9,7 @@
 #include <app/mainwindow/commands/rangeformatcommands.h>
 #include <app/mainwindow/commands/searchcommands.h>
 #include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
 #include <app/mainwindow/subtitleeditor.h>
 #include <core/clipboard/wideclipboard.h>
@@ -104,7 +105,7 @@ TEST_F(EditingWindow, InsertAndDeleteSubtitleThroughTheMenu)
 TEST_F(EditingWindow, ColourItemsRememberTheLastColourAndApplyIt)
 {
     trigger("FormatColorRed");
-    QAction *button = f.window->Commands().action(Cmd::ColorSelectionFontButton);
+    QAction *button = &f.window->Commands().action(Cmd::ColorSelectionFontButton);
     EXPECT_EQ(button->text(), "Red");
     EXPECT_EQ(button->data().toString(), FontColorTag(QStringLiteral("Red")));
     EXPECT_EQ(doc().At(0).Tags.size(), 1);
@@ -135,8 +136,8 @@ TEST_F(EditingWindow, FormatModeItemsAreOneGroupAndSetTheStore)
 {
     trigger("FormatModeRight");
     EXPECT_EQ(f.store->FormatMode, 3);
-    EXPECT_TRUE(f.window->Commands().action(Cmd::FormatModeRight)->isChecked());
-    EXPECT_FALSE(f.window->Commands().action(Cmd::FormatModeLeft)->isChecked());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::FormatModeRight).isChecked());
+    EXPECT_FALSE(f.window->Commands().action(Cmd::FormatModeLeft).isChecked());
     trigger("EditInsert");
     EXPECT_EQ(doc().At(0).Alignment[11], 3);
 }
@@ -272,7 +273,7 @@ TEST_F(EditingWindow, TheColourBarHoldsTheFontColourButton)
 {
     auto *bar = f.window->findChild<QToolBar *>(QStringLiteral("TBColorSelection"));
     ASSERT_NE(bar, nullptr);
-    QAction *button = f.window->Commands().action(Cmd::ColorSelectionFontButton);
+    QAction *button = &f.window->Commands().action(Cmd::ColorSelectionFontButton);
     EXPECT_TRUE(bar->actions().contains(button));
     ASSERT_NE(button->menu(), nullptr);
     EXPECT_EQ(button->menu()->actions().size(), 8);

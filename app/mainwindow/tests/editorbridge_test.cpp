@@ -2,6 +2,8 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/taggedtext.h>
@@ -257,9 +259,9 @@ TEST(EditorBridge, PagingThroughAColouredSubtitleChangesNothing)
     EXPECT_TRUE(Mq::Core::SameRecord(doc.At(1), t));
     EXPECT_EQ(doc.UndoCount(), 0);
     EXPECT_FALSE(f.window->Session().Modified);
-    EXPECT_FALSE(f.window->Commands().action(Cmd::EditUndo)->isEnabled());
+    EXPECT_FALSE(f.window->Commands().action(Cmd::EditUndo).isEnabled());
 
-    f.window->Commands().action(Cmd::FileNew)->trigger();
+    f.window->Commands().action(Cmd::FileNew).trigger();
     for (const auto &p : f.prompts.asked())
         ADD_FAILURE() << p.text.toStdString();
 }

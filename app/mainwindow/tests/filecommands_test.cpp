@@ -6,6 +6,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
 #include <core/widgets/tcedit.h>
 
@@ -64,12 +65,12 @@ TEST(FileCommands, EditsStillInTheEditorAreAskedAboutBeforeTheyAreDropped)
     const Command commands[] = {
         {"close", [](WindowFixture &f) { f.window->close(); }},
         {"FileExit",
-         [](WindowFixture &f) { f.window->Commands().action(Cmd::FileExit)->trigger(); }},
-        {"FileNew", [](WindowFixture &f) { f.window->Commands().action(Cmd::FileNew)->trigger(); }},
+         [](WindowFixture &f) { f.window->Commands().action(Cmd::FileExit).trigger(); }},
+        {"FileNew", [](WindowFixture &f) { f.window->Commands().action(Cmd::FileNew).trigger(); }},
         {"FileOpen",
          [other](WindowFixture &f) {
              f.window->Files().ChooseOpenFile = [other] { return other; };
-             f.window->Commands().action(Cmd::FileOpen)->trigger();
+             f.window->Commands().action(Cmd::FileOpen).trigger();
          }},
         {"Reopen",
          [other](WindowFixture &f) {
@@ -150,7 +151,7 @@ TEST(FileCommands, AFailedOpenLeavesTheWindowAsItWasAndSaysWhy)
         typeBottomRow(f, QStringLiteral("typed"));
         f.prompts.queue(Button::No);
         f.window->Files().ChooseOpenFile = [&c] { return c.file; };
-        f.window->Commands().action(Cmd::FileOpen)->trigger();
+        f.window->Commands().action(Cmd::FileOpen).trigger();
         EXPECT_EQ(f.prompts.asked().last().text,
                   QStringLiteral("Error loading file!\n") + c.reason);
         EXPECT_EQ(f.window->Session().FileName, dir.filePath("film.pac"));
@@ -158,7 +159,7 @@ TEST(FileCommands, AFailedOpenLeavesTheWindowAsItWasAndSaysWhy)
         EXPECT_EQ(f.document.current().Count(), 3);
         EXPECT_EQ(f.document.current().GetCurrent(), 1);
         EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("typed"));
-        f.window->Commands().action(Cmd::FileSave)->trigger();
+        f.window->Commands().action(Cmd::FileSave).trigger();
         EXPECT_EQ(f.formats.saved, QStringList{dir.filePath("film.pac")});
     }
 }
@@ -177,7 +178,7 @@ TEST(FileCommands, AFileWithoutSubtitlesOpensAsOneEmptySubtitle)
     EXPECT_EQ(f.window->StageArea().editor()->Lines().join(QString()), QString());
     EXPECT_EQ(f.window->StageArea().cueBoxes()[1]->GetMilisecs(), -1);
     typeBottomRow(f, QStringLiteral("first words"));
-    f.window->Commands().action(Cmd::FileSave)->trigger();
+    f.window->Commands().action(Cmd::FileSave).trigger();
     EXPECT_EQ(f.document.current().At(0).Lines[11], QStringLiteral("first words"));
     EXPECT_EQ(f.formats.saved, QStringList{empty});
 }
@@ -207,7 +208,7 @@ TEST(FileCommands, SaveAsOffersANameThatSaves)
             offered = s;
             return s;
         };
-        f.window->Commands().action(Cmd::FileSaveAs)->trigger();
+        f.window->Commands().action(Cmd::FileSaveAs).trigger();
         EXPECT_EQ(offered, QString::fromLatin1(c.suggestion)) << c.fileName;
         EXPECT_EQ(f.window->Session().FileName, QString::fromLatin1(c.saved));
         EXPECT_FALSE(f.window->Session().Modified) << c.fileName;

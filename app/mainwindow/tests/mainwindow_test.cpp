@@ -4,6 +4,9 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/mailcommands.h>
+#include <app/mainwindow/commands/toolcommands.h>
+#include <app/mainwindow/commands/undocommands.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/widgets/progressframe.h>
@@ -50,17 +53,17 @@ TEST(UndoCommands, AStepOfAnotherSubtitleIsFirstOnlyShown)
     EXPECT_TRUE(f.window->Session().Modified);
     EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("changed"));
 
-    c.action(Cmd::EditUndo)->trigger();
+    c.action(Cmd::EditUndo).trigger();
     EXPECT_EQ(doc.GetCurrent(), 1);
     EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("changed"));
-    c.action(Cmd::EditUndo)->trigger();
+    c.action(Cmd::EditUndo).trigger();
     EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("Text 1"));
     EXPECT_EQ(f.window->StageArea().editor()->Lines()[11], QStringLiteral("Text 1"));
-    EXPECT_TRUE(c.action(Cmd::EditRedo)->isEnabled());
+    EXPECT_TRUE(c.action(Cmd::EditRedo).isEnabled());
 
-    c.action(Cmd::EditRedo)->trigger();
+    c.action(Cmd::EditRedo).trigger();
     EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("changed"));
-    EXPECT_FALSE(c.action(Cmd::EditRedo)->isEnabled());
+    EXPECT_FALSE(c.action(Cmd::EditRedo).isEnabled());
 }
 
 // Undo is offered only while there is a step to undo: not at start, not on a file just opened
@@ -74,21 +77,21 @@ TEST(UndoCommands, UndoIsOfferedOnlyWhileThereIsAStepToUndo)
     WindowFixture f;
     CommandRegistry &c = f.window->Commands();
     auto offered = [&c] {
-        const bool item = c.action(Cmd::EditUndo)->isEnabled();
-        EXPECT_EQ(c.action(Cmd::EditUndoButton)->isEnabled(), item);
+        const bool item = c.action(Cmd::EditUndo).isEnabled();
+        EXPECT_EQ(c.action(Cmd::EditUndoButton).isEnabled(), item);
         return item;
     };
     EXPECT_FALSE(offered());
     f.window->Files().ChooseOpenFile = [&file] { return file.fileName(); };
-    c.action(Cmd::FileOpen)->trigger();
+    c.action(Cmd::FileOpen).trigger();
     ASSERT_EQ(f.window->Session().FileName, file.fileName());
     EXPECT_FALSE(offered());
 
     editBottomRow(f, QStringLiteral("changed"));
     f.window->GoToSubtitle(1);
     EXPECT_TRUE(offered());
-    c.action(Cmd::EditUndo)->trigger(); // goes to the step's subtitle
-    c.action(Cmd::EditUndo)->trigger();
+    c.action(Cmd::EditUndo).trigger(); // goes to the step's subtitle
+    c.action(Cmd::EditUndo).trigger();
     EXPECT_EQ(f.document.current().UndoCount(), 0);
     EXPECT_FALSE(offered());
 
@@ -96,7 +99,7 @@ TEST(UndoCommands, UndoIsOfferedOnlyWhileThereIsAStepToUndo)
     f.window->GoToSubtitle(1);
     EXPECT_TRUE(offered());
     f.prompts.queue(Button::No);
-    c.action(Cmd::FileNew)->trigger();
+    c.action(Cmd::FileNew).trigger();
     EXPECT_FALSE(offered());
 }
 
@@ -107,13 +110,13 @@ TEST(UndoCommands, RedoInDisplayModeOnlyDisables)
     auto &doc = f.document.current();
     CommandRegistry &c = f.window->Commands();
     editBottomRow(f, QStringLiteral("x"));
-    c.action(Cmd::EditUndo)->trigger();
+    c.action(Cmd::EditUndo).trigger();
     ASSERT_TRUE(doc.CanRedo());
     f.window->Modes().DisplayMode = true;
-    c.action(Cmd::EditRedo)->trigger();
+    c.action(Cmd::EditRedo).trigger();
     EXPECT_TRUE(doc.CanRedo());
-    EXPECT_FALSE(c.action(Cmd::EditRedo)->isEnabled());
-    EXPECT_FALSE(c.action(Cmd::EditRedoButton)->isEnabled());
+    EXPECT_FALSE(c.action(Cmd::EditRedo).isEnabled());
+    EXPECT_FALSE(c.action(Cmd::EditRedoButton).isEnabled());
 }
 
 TEST(FileCommands, CloseQueryGoesOnOnlyAfterASaveThatWorked)
@@ -223,11 +226,11 @@ TEST(MainWindow, ViewsAndHandlers)
     f.loadDocument(3);
     CommandRegistry &c = f.window->Commands();
     // "File bar" twice keeps the menu bar.
-    c.action(Cmd::SetupShowviewsFilebar1)->trigger();
-    c.action(Cmd::SetupShowviewsFilebar1)->trigger();
+    c.action(Cmd::SetupShowviewsFilebar1).trigger();
+    c.action(Cmd::SetupShowviewsFilebar1).trigger();
     EXPECT_FALSE(c.menuBar()->isHidden());
-    EXPECT_TRUE(c.action(Cmd::SetupShowviewsFilebar1)->isChecked());
-    c.action(Cmd::SetupShowviewsMaintoolbar1)->trigger();
+    EXPECT_TRUE(c.action(Cmd::SetupShowviewsFilebar1).isChecked());
+    c.action(Cmd::SetupShowviewsMaintoolbar1).trigger();
     EXPECT_TRUE(c.toolBar()->isHidden());
 
     // Frame-rate message: nothing without a handler or at play state -1.
@@ -266,7 +269,7 @@ TEST(MainWindow, ViewsAndHandlers)
     Mq::Core::MQText t = f.document.current().Get(0);
     t.Lines[10] = QStringLiteral("ten");
     f.document.current().Put(0, t);
-    c.action(Cmd::HelpInspectItem)->trigger();
+    c.action(Cmd::HelpInspectItem).trigger();
     EXPECT_EQ(f.window->NotesMemo()->toPlainText(), QStringLiteral("tenText 0"));
 }
 
@@ -278,7 +281,7 @@ TEST(MainWindow, SettingsSurviveTwoRuns)
         first.window->move(120, 80);
         first.window->resize(900, 640);
         first.window->Commands().toolBar()->hide();
-        first.window->Commands().action(Cmd::SetupUpperWindow)->trigger();
+        first.window->Commands().action(Cmd::SetupUpperWindow).trigger();
         first.window->RecentFiles() = QStringList{"/a.pac", "/b.rac"};
         first.window->SaveSettings();
     }
@@ -290,7 +293,7 @@ TEST(MainWindow, SettingsSurviveTwoRuns)
         EXPECT_EQ(second.store->WinXPos, second.window->normalGeometry().top());
         EXPECT_EQ(second.window->size(), QSize(900, 640));
         EXPECT_TRUE(second.window->Commands().toolBar()->isHidden());
-        EXPECT_TRUE(second.window->Commands().action(Cmd::SetupUpperWindow)->isChecked());
+        EXPECT_TRUE(second.window->Commands().action(Cmd::SetupUpperWindow).isChecked());
         EXPECT_EQ(second.store->RecentFiles, (QStringList{"/a.pac", "/b.rac"}));
         EXPECT_FALSE(second.window->ResetWindowsPending());
         second.window->showMaximized();
@@ -325,14 +328,14 @@ TEST(MailCommands, NewRecipientAsksInItsOwnDialogAndSendsWithTheName)
         form->findChild<QLineEdit *>("editEmail")->setText(QStringLiteral("ann@example.org"));
         form->accept();
     });
-    f.window->Commands().action(Cmd::FileSendToNew)->trigger();
+    f.window->Commands().action(Cmd::FileSendToNew).trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(f.window->Mail().Recipients(), QStringList{"Ann Lee<ann@example.org>"});
     ASSERT_EQ(f.launcher.calls.size(), 1);
     EXPECT_TRUE(f.launcher.calls[0].endsWith("mailto:%22Ann%20Lee%22%20%3Cann@example.org%3E"));
     // Cancel: nothing is kept or sent.
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-    f.window->Commands().action(Cmd::FileSendToNew)->trigger();
+    f.window->Commands().action(Cmd::FileSendToNew).trigger();
     EXPECT_EQ(f.launcher.calls.size(), 1);
 }
 
@@ -348,8 +351,8 @@ TEST(MainWindow, AreasCarryTheirHelpTopicAndTheirCommandsAreOn)
     EXPECT_EQ(context(stage.runningbar()), 500);
     EXPECT_EQ(context(f.window->NotesMemo()), 600);
     // Select all works on the overview list.
-    EXPECT_TRUE(f.window->Commands().action(Cmd::EditSelectall)->isEnabled());
-    EXPECT_TRUE(f.window->Commands().action(Cmd::SetupKeyboardconfiguration)->isEnabled());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::EditSelectall).isEnabled());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::SetupKeyboardconfiguration).isEnabled());
 }
 
 TEST(MainWindow, PreferencesApplyTheDashAndReachTheOtherServices)
@@ -362,7 +365,7 @@ TEST(MainWindow, PreferencesApplyTheDashAndReachTheOtherServices)
         f.preferences.DashWithSpace = false;
         f.preferences.DashCharSelector = 1;
     };
-    f.window->Commands().action(Cmd::SetupPreferences)->trigger();
+    f.window->Commands().action(Cmd::SetupPreferences).trigger();
     applied = f.dialogs.preferencesApplied;
     EXPECT_EQ(f.window->DashSpacing(), QString());
     EXPECT_EQ(f.window->DashCharacter(), QChar(0x2013));

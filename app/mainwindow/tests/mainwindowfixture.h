@@ -257,6 +257,9 @@ public:
             onPreferences(startPage);
     }
     void PreferencesApplied() override { ++preferencesApplied; }
+    void ShowKeyboardConfiguration() override { open(QStringLiteral("ShowKeyboardConfiguration")); }
+    void BatchConvert() override { open(QStringLiteral("BatchConvert")); }
+    void FileCompare() override { open(QStringLiteral("FileCompare")); }
 
     QStringList opened;
     QStringList preferencePages;

@@ -2,6 +2,10 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/undocommands.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/menustate.h>
 
 #include <QAction>
@@ -56,21 +60,21 @@ TEST(MenuState, FindAndToggleItemsInsideAGroup)
     WindowFixture f;
     CommandRegistry &c = f.window->Commands();
     MenuState &m = f.window->Menus();
-    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "MenuGroupEdit"), c.action(Cmd::MenuGroupEdit));
+    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "MenuGroupEdit"), &c.action(Cmd::MenuGroupEdit));
     // No top-level item of that name: the group holding it.
-    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "EditUndo"), c.action(Cmd::MenuGroupEdit));
+    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "EditUndo"), &c.action(Cmd::MenuGroupEdit));
     EXPECT_EQ(m.FindMenuGroupItem(nullptr, "NoSuchItem"), nullptr);
 
-    c.action(Cmd::MenuGroupEdit)->setEnabled(false);
+    c.action(Cmd::MenuGroupEdit).setEnabled(false);
     m.ToggleAllSubMenuItemsExcept("MenuGroupEdit", "EditUndo", true);
-    EXPECT_TRUE(c.action(Cmd::MenuGroupEdit)->isEnabled());
-    EXPECT_TRUE(c.action(Cmd::EditUndo)->isEnabled());
-    EXPECT_FALSE(c.action(Cmd::EditRedo)->isEnabled());
-    EXPECT_FALSE(c.action(Cmd::EditSelectall)->isEnabled());
+    EXPECT_TRUE(c.action(Cmd::MenuGroupEdit).isEnabled());
+    EXPECT_TRUE(c.action(Cmd::EditUndo).isEnabled());
+    EXPECT_FALSE(c.action(Cmd::EditRedo).isEnabled());
+    EXPECT_FALSE(c.action(Cmd::EditSelectall).isEnabled());
     m.ToggleAllSubMenuItems("MenuGroupEdit", "EditSelectall", true);
-    EXPECT_TRUE(c.action(Cmd::EditSelectall)->isEnabled());
+    EXPECT_TRUE(c.action(Cmd::EditSelectall).isEnabled());
     m.ToggleMenuItems("MenuGroupEdit", true, true);
-    EXPECT_TRUE(c.action(Cmd::EditRedo)->isEnabled());
+    EXPECT_TRUE(c.action(Cmd::EditRedo).isEnabled());
 }
 
 TEST(MenuState, ButtonsExceptTheListedOnes)
@@ -87,7 +91,7 @@ TEST(MenuState, ButtonsExceptTheListedOnes)
         EXPECT_EQ(a->isEnabled(), kept) << a->objectName().toStdString();
     }
     m.EnableAllButtons();
-    EXPECT_TRUE(c.action(Cmd::EditRedoButton)->isEnabled());
+    EXPECT_TRUE(c.action(Cmd::EditRedoButton).isEnabled());
 }
 
 TEST(CommandRegistry, EveryCommandIsNamedAndHiddenItemsKeepTheirShortcut)
@@ -96,22 +100,22 @@ TEST(CommandRegistry, EveryCommandIsNamedAndHiddenItemsKeepTheirShortcut)
     CommandRegistry &c = f.window->Commands();
     for (auto it = c.all().begin(); it != c.all().end(); ++it)
         EXPECT_EQ(it.value()->objectName(), it.key());
-    EXPECT_TRUE(c.action(Cmd::MenuGroupFile)->menu() != nullptr);
+    EXPECT_TRUE(c.action(Cmd::MenuGroupFile).menu() != nullptr);
 
     // Hidden at start-up: out of its menu, still active on the window.
-    QAction *inspect = c.action(Cmd::HelpInspectItem);
+    QAction *inspect = &c.action(Cmd::HelpInspectItem);
     EXPECT_TRUE(c.isHidden("HelpInspectItem"));
-    EXPECT_FALSE(c.action(Cmd::MenuGroupHelp)->menu()->actions().contains(inspect));
+    EXPECT_FALSE(c.action(Cmd::MenuGroupHelp).menu()->actions().contains(inspect));
     EXPECT_TRUE(f.window->actions().contains(inspect));
     EXPECT_TRUE(inspect->isVisible());
     inspect->setShortcut(QKeySequence("Ctrl+Shift+I"));
     EXPECT_TRUE(inspect->isEnabled());
     c.show("HelpInspectItem");
-    EXPECT_TRUE(c.action(Cmd::MenuGroupHelp)->menu()->actions().contains(inspect));
+    EXPECT_TRUE(c.action(Cmd::MenuGroupHelp).menu()->actions().contains(inspect));
 
     // Whole menus too: the Video menu is out of the menu bar until video cache mode.
     EXPECT_TRUE(c.isHidden("MenuGroupVideo"));
-    EXPECT_FALSE(c.menuBar()->actions().contains(c.action(Cmd::MenuGroupVideo)));
+    EXPECT_FALSE(c.menuBar()->actions().contains(&c.action(Cmd::MenuGroupVideo)));
 }
 
 // Setup > Video: On/Off makes a handler and starts its preview without video cache mode; the
@@ -126,9 +130,9 @@ TEST(CommandRegistry, SetupVideoItemsActOnTheHandlerOrSayWhy)
         return v;
     });
     CommandRegistry &c = f.window->Commands();
-    ASSERT_TRUE(c.action(Cmd::SetupVideo)->menu());
-    EXPECT_TRUE(c.action(Cmd::SetupVideo)->menu()->actions().contains(c.action(Cmd::SetupOnOff)));
-    c.action(Cmd::SetupOnOff)->trigger();
+    ASSERT_TRUE(c.action(Cmd::SetupVideo).menu());
+    EXPECT_TRUE(c.action(Cmd::SetupVideo).menu()->actions().contains(&c.action(Cmd::SetupOnOff)));
+    c.action(Cmd::SetupOnOff).trigger();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(f.video.get(), made);
     EXPECT_TRUE(made->calls.contains(QStringLiteral("SetPreviewMode")));
@@ -136,7 +140,7 @@ TEST(CommandRegistry, SetupVideoItemsActOnTheHandlerOrSayWhy)
 
     // The driver items open the capture device's settings under their own titles.
     for (CommandId id : {Cmd::SetupVideoSource, Cmd::SetupVideoFormat, Cmd::SetupVideoDisplay})
-        c.action(id)->trigger();
+        c.action(id).trigger();
     EXPECT_EQ(f.dialogs.opened, (QStringList{QStringLiteral("ShowDriverDialog Video Source"),
                                              QStringLiteral("ShowDriverDialog Video Format"),
                                              QStringLiteral("ShowDriverDialog Video display")}));
@@ -175,6 +179,6 @@ TEST(ModeSwitch, VideoCacheModeKeepsTheCurrentSubtitlesText)
     f.video.setFactory([] { return std::make_unique<ModalPlayVideo>(); });
     Mq::Core::TMemManager &doc = f.document.current();
     const QString before = doc.GetAllIntoLargeString(0, true);
-    f.window->Commands().action(Cmd::ModesRecordmode)->trigger();
+    f.window->Commands().action(Cmd::ModesRecordmode).trigger();
     EXPECT_EQ(doc.GetAllIntoLargeString(0, true), before);
 }

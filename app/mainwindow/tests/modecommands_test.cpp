@@ -6,9 +6,12 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/commands/windowchrome.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/editorbridge.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/menustate.h>
 #include <platform/wordproc/wordprocessorsession.h>
 
@@ -146,28 +149,28 @@ TEST(ModeCommands, WordModeRoundTripThroughTheBuiltInWordProcessor)
 {
     WindowFixture f;
     f.loadDocument(2);
-    f.window->Commands().action(Cmd::EditModesWordEdit)->trigger();
+    f.window->Commands().action(Cmd::EditModesWordEdit).trigger();
     QPlainTextEdit *editor = wordEditor(f);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(f.window->EditModes().WordMode());
-    EXPECT_FALSE(f.window->Commands().action(Cmd::MenuGroupFile)->isEnabled());
-    EXPECT_TRUE(f.window->Commands().action(Cmd::EditModesWordEdit)->isEnabled());
+    EXPECT_FALSE(f.window->Commands().action(Cmd::MenuGroupFile).isEnabled());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::EditModesWordEdit).isEnabled());
     // Save from its shortcut reads the word processor's text back first, never the empty editor.
     f.window->Session().FileName = QStringLiteral("/work/film.pac");
-    f.window->Commands().action(Cmd::FileSave)->trigger();
+    f.window->Commands().action(Cmd::FileSave).trigger();
     EXPECT_FALSE(f.window->EditModes().WordMode());
     EXPECT_EQ(f.document.current().At(1).Lines[11], QStringLiteral("Text 1"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    f.window->Commands().action(Cmd::EditModesWordEdit)->trigger();
+    f.window->Commands().action(Cmd::EditModesWordEdit).trigger();
     editor = wordEditor(f);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->toPlainText().contains(QStringLiteral("Text 1")));
     editor->setPlainText(editor->toPlainText().replace(QStringLiteral("Text 1"),
                                                        QStringLiteral("Changed in word mode")));
-    f.window->Commands().action(Cmd::EditModesEditmode)->trigger();
+    f.window->Commands().action(Cmd::EditModesEditmode).trigger();
     EXPECT_FALSE(f.window->EditModes().WordMode());
     EXPECT_EQ(f.document.current().At(1).Lines[11], QStringLiteral("Changed in word mode"));
-    EXPECT_TRUE(f.window->Commands().action(Cmd::MenuGroupFile)->isEnabled());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::MenuGroupFile).isEnabled());
     EXPECT_EQ(f.document.current().At(1).InCue, 1000);
 }
 
@@ -178,7 +181,7 @@ TEST(ModeCommands, WordModeReadBackIsOneUndoStep)
     WindowFixture f;
     f.loadDocument(2, true);
     const auto before = f.document.current().Texts();
-    f.window->Commands().action(Cmd::EditModesWordEdit)->trigger();
+    f.window->Commands().action(Cmd::EditModesWordEdit).trigger();
     QPlainTextEdit *editor = wordEditor(f);
     ASSERT_NE(editor, nullptr);
     const QString text = editor->toPlainText();
@@ -187,14 +190,14 @@ TEST(ModeCommands, WordModeReadBackIsOneUndoStep)
     editor->setPlainText(
         QString(text).replace(QStringLiteral("Text 1"), QStringLiteral("Changed")) +
         QLatin1Char('\n') + separator + QLatin1Char('\n') + text);
-    f.window->Commands().action(Cmd::EditModesEditmode)->trigger();
+    f.window->Commands().action(Cmd::EditModesEditmode).trigger();
     Mq::Core::TMemManager &doc = f.document.current();
     ASSERT_EQ(doc.Count(), 4);
     EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("Changed"));
     // A first click may only show the step's subtitle; the one that takes a step back takes it all.
     const int after = doc.UndoCount();
     for (int click = 0; click < 2 && doc.UndoCount() == after; ++click)
-        f.window->Commands().action(Cmd::EditUndo)->trigger();
+        f.window->Commands().action(Cmd::EditUndo).trigger();
     EXPECT_EQ(doc.Texts(), before);
 }
 
@@ -204,7 +207,7 @@ TEST(ModeCommands, CloseInWordModeAsksAboutTheWordProcessorsChanges)
     WindowFixture f;
     f.loadDocument(2);
     f.window->Session().Modified = false;
-    f.window->Commands().action(Cmd::EditModesWordEdit)->trigger();
+    f.window->Commands().action(Cmd::EditModesWordEdit).trigger();
     QPlainTextEdit *editor = wordEditor(f);
     ASSERT_NE(editor, nullptr);
     editor->setPlainText(QStringLiteral("Only this"));
@@ -222,7 +225,7 @@ TEST(ModeCommands, AWordProcessorThatFailsLeavesTheWindowEditable)
     m.modes->EditModesWordEditClick();
     EXPECT_FALSE(m.modes->WordMode());
     EXPECT_TRUE(m.f.prompts.asked().last().text.contains(QStringLiteral("not installed")));
-    EXPECT_TRUE(m.f.window->Commands().action(Cmd::MenuGroupFile)->isEnabled());
+    EXPECT_TRUE(m.f.window->Commands().action(Cmd::MenuGroupFile).isEnabled());
 }
 
 // Full screen on and off gives back placement, state, colour, layout variant and ratio, the time
@@ -234,7 +237,7 @@ TEST(ModeCommands, FullScreenOnAndOffRestoresTheWindow)
         m.f.layout.ViewPortLayout = 2;
         m.f.layout.VideoWindowScaling = QStringLiteral("4:3");
         m.f.store->TimeBarWindowOff = false;
-        m.f.window->Commands().action(Cmd::SetupUpperWindow)->setChecked(upperDisabled);
+        m.f.window->Commands().action(Cmd::SetupUpperWindow).setChecked(upperDisabled);
         m.modes->EditModesFullScreenClick();
         EXPECT_TRUE(m.f.window->Modes().FullScreen);
         EXPECT_EQ(m.chrome.state, Qt::WindowFullScreen);
@@ -324,10 +327,10 @@ TEST(ModeCommands, VideoCacheModeOnAndOff)
         m.busyTicks = 2;
         m.modes->ModesRecordmodeClick();
         EXPECT_TRUE(m.modes->StoppingVideo());
-        EXPECT_FALSE(m.f.window->Commands().action(Cmd::ModesRecordmode)->isEnabled());
+        EXPECT_FALSE(m.f.window->Commands().action(Cmd::ModesRecordmode).isEnabled());
         EXPECT_NE(m.f.video.get(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&m] { return m.f.video.get() == nullptr; }, 2000));
-        EXPECT_TRUE(m.f.window->Commands().action(Cmd::ModesRecordmode)->isEnabled());
+        EXPECT_TRUE(m.f.window->Commands().action(Cmd::ModesRecordmode).isEnabled());
         EXPECT_FALSE(m.f.window->Modes().VideoCacheMode);
         EXPECT_FALSE(m.f.window->Modes().ClipPlayback);
 

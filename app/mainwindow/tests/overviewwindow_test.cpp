@@ -5,6 +5,8 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/stage.h>
 #include <app/mainwindow/subtitleeditor.h>
 #include <app/overview/widgets/overviewlist.h>
@@ -37,7 +39,7 @@ struct ShownWindow
         dock->setFloating(floating);
         EXPECT_TRUE(dock->isVisible());
     }
-    QAction *off() { return f.window->Commands().action(Cmd::SetupOverViewWindow); }
+    QAction *off() { return &f.window->Commands().action(Cmd::SetupOverViewWindow); }
     bool storedOff()
     {
         f.window->SaveSettings();
@@ -88,10 +90,10 @@ TEST(OverviewWindow, HidingItOtherwiseLeavesTheSettingAlone)
     for (bool floating : {false, true}) {
         ShownWindow w(floating);
         QSignalSpy hidden(w.dock, &QDockWidget::visibilityChanged);
-        w.f.window->Commands().action(Cmd::EditModesFullScreen)->trigger();
+        w.f.window->Commands().action(Cmd::EditModesFullScreen).trigger();
         EXPECT_FALSE(w.dock->isVisible()) << floating;
         EXPECT_FALSE(w.off()->isChecked()) << floating;
-        w.f.window->Commands().action(Cmd::EditModesFullScreen)->trigger();
+        w.f.window->Commands().action(Cmd::EditModesFullScreen).trigger();
         EXPECT_TRUE(w.dock->isVisible()) << floating;
         // The window closes at exit and takes a docked dock with it; a floating one goes when
         // the window is freed, after the settings were written.
@@ -226,7 +228,7 @@ TEST(OverviewWindow, LeavingFullScreenRestoresTheSplitAndTheWindowState)
         const int context = w.dock->height(), below = notes->height();
         ASSERT_LT(context + 100, below) << "the split was not set";
         for (int k = 0; k < 2; ++k) {
-            w.f.window->Commands().action(Cmd::EditModesFullScreen)->trigger();
+            w.f.window->Commands().action(Cmd::EditModesFullScreen).trigger();
             QTest::qWait(50);
         }
         EXPECT_NEAR(w.dock->height(), context, 2) << maximised;

@@ -2,6 +2,7 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/spellcommands.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
@@ -191,7 +192,7 @@ TEST_F(SpellCommandsTest, UndoingEveryReplacementLeavesNothingToSave)
     undoStep();
     EXPECT_FALSE(f.window->Session().Modified);
     EXPECT_EQ(f.document.current().At(1).Lines[11], "Text teh 1");
-    f.window->Commands().action(Cmd::FileExit)->trigger();
+    f.window->Commands().action(Cmd::FileExit).trigger();
     EXPECT_EQ(saveQuestions(), 0);
     EXPECT_FALSE(f.window->isVisible());
 }
@@ -207,7 +208,7 @@ TEST_F(SpellCommandsTest, UndoAndRedoBackToTheSavedStateLeaveTheDocumentUnmodifi
     f.window->Session().FileName = QStringLiteral("/tmp/ok film.pac");
     replaceFirst();
     replaceFirst();
-    f.window->Commands().action(Cmd::FileSave)->trigger();
+    f.window->Commands().action(Cmd::FileSave).trigger();
     ASSERT_EQ(f.formats.saved.size(), 1);
     EXPECT_FALSE(f.window->Session().Modified);
 
@@ -231,12 +232,12 @@ TEST_F(SpellCommandsTest, UndoAndRedoBackToTheSavedStateLeaveTheDocumentUnmodifi
         EXPECT_TRUE(f.window->Session().Modified) << i;
     }
     f.prompts.queue(Mq::Platform::Prompts::Button::Cancel);
-    f.window->Commands().action(Cmd::FileExit)->trigger();
+    f.window->Commands().action(Cmd::FileExit).trigger();
     EXPECT_EQ(saveQuestions(), 1);
 
     // Saved again, then one more replacement undone and a new one made: the save lies below the
     // dropped branch and undoing the new one returns to it.
-    f.window->Commands().action(Cmd::FileSave)->trigger();
+    f.window->Commands().action(Cmd::FileSave).trigger();
     replaceFirst();
     undoStep();
     EXPECT_FALSE(f.window->Session().Modified);

@@ -2,6 +2,7 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <app/mainwindow/subtitleeditor.h>
@@ -118,7 +119,7 @@ TEST(SubtitleEditor, TakesTheLayoutSettings)
         EXPECT_EQ(box->widget()->focusPolicy(), Qt::NoFocus);
     }
     // "Show formatting tags" switches the tag markers of the editor alone.
-    QAction *tags = f.window->Commands().action(Cmd::SetupShowFormattingTags);
+    QAction *tags = &f.window->Commands().action(Cmd::SetupShowFormattingTags);
     ASSERT_TRUE(tags->isChecked());
     tags->trigger();
     EXPECT_FALSE(editor.HasOption(eoTags));

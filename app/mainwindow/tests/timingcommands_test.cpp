@@ -4,7 +4,14 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/cuecommands.h>
+#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/formatcommands.h>
+#include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
+#include <app/mainwindow/commands/toolcommands.h>
+#include <app/mainwindow/commands/undocommands.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
+#include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
 #include <app/timing/runningtime.h>
 #include <core/memmanager.h>
@@ -59,7 +66,7 @@ struct TimingWindow
     {
         return f.window->Commands().find(QString::fromLatin1(name));
     }
-    QAction *action(CommandId id) { return f.window->Commands().action(id); }
+    QAction *action(CommandId id) { return &f.window->Commands().action(id); }
     void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(editor(), Qt::Key(key), mods);

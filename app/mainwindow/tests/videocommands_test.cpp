@@ -11,6 +11,7 @@
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/videocues.h>
 #include <app/mainwindow/commands/videotransport.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
 #include <core/memmanager.h>
@@ -181,8 +182,8 @@ TEST(VideoCommands, StopCentresTheThumbnailsOnTheFrameMeantWithTheirOwnPictures)
         VideoWindow w(true);
         ASSERT_EQ(w.thumbnails().size(), 12);
         w.f.preferences.AutoRecutFrames = QStringLiteral("00:00:00:05");
-        w.f.window->Commands().action(Cmd::SetupUpperWindow)->setChecked(c.upperOff);
-        w.f.window->Commands().action(Cmd::SetupLowerWindow)->setChecked(c.lowerOff);
+        w.f.window->Commands().action(Cmd::SetupUpperWindow).setChecked(c.upperOff);
+        w.f.window->Commands().action(Cmd::SetupLowerWindow).setChecked(c.lowerOff);
         w.fake()->position = 100 * FakeVideo::Frame;
         w.trigger("VideoStop");
         EXPECT_TRUE(w.fake()->calls.contains("SeekToPosition 95"))

@@ -8,6 +8,7 @@
 #include <app/main/tests/modalanswers.h>
 #include <app/mainwindow/commandicons.h>
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/logoform.h>
 #include <app/mainwindow/stage.h>
 #include <app/mainwindow/subtitleeditor.h>
@@ -89,7 +90,7 @@ TEST(ViewCommands, LayoutDialogShowsChangesAtOnceAndOkStoresThem)
     EXPECT_EQ(f.window->OverviewList()->font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(editor(f).Model().GutterSize(), 9);
     EXPECT_NE(editor(f).geometry(), editorBefore); // laid out as variant 0 with 4:3
-    EXPECT_TRUE(f.window->Commands().action(Cmd::SetupUpperWindow)->isChecked());
+    EXPECT_TRUE(f.window->Commands().action(Cmd::SetupUpperWindow).isChecked());
     EXPECT_TRUE(f.store->UpperPreviewWindowOff);
     EXPECT_TRUE(f.window->StageArea().previewBoxes()[0]->widget()->isHidden());
     EXPECT_TRUE(f.prompts.asked().isEmpty());
@@ -190,7 +191,7 @@ TEST(ViewCommands, PaneStateIsOneForMenuDocksAndLayoutDialog)
     auto *notes = f.window->findChild<QDockWidget *>(QStringLiteral("NotesToolWindow"));
     auto *overview = f.window->findChild<QDockWidget *>(QStringLiteral("OverViewToolWindow"));
     auto item = [&f](const char *name) {
-        return f.window->Commands().action(CommandId{name})->isChecked();
+        return f.window->Commands().action(CommandId{name}).isChecked();
     };
     trigger(f, "SetupLowerWindow");
     notes->close();
