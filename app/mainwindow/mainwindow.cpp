@@ -111,24 +111,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
                                                                 *m_notesPanel});
     connect(&m_c->files, &FileCommands::documentLoaded, this, [this] { documentLoaded(); });
     connect(&m_c->files, &FileCommands::captionChanged, this, [this] { SetCaption(); });
-    m_c->bridge.FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
-    m_c->checks.ShowPreferences = [this](const QString &page) {
-        m_services.toolDialogs.ShowPreferences(page);
-        ApplyPreferences();
-    };
-    m_c->spell.ShowPreferences = [this](const QString &page) {
-        m_services.toolDialogs.ShowPreferences(page);
-    };
-    m_c->modeCommands.SetVideoControlsVisible = [this](bool on) {
-        m_videoControlBar->setVisible(on);
-        // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
-        if (on)
-            m_commands->show(QStringLiteral("MenuGroupVideo"));
-        else
-            m_commands->hide(QStringLiteral("MenuGroupVideo"));
-        if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
-            menu->setVisible(on);
-    };
+    connect(&m_c->bridge, &EditorBridge::followVideo, this, &TForm1::followVideo);
+    connect(&m_c->checks, &CheckCommands::preferencesShown, this, &TForm1::ApplyPreferences);
     m_overviewDock->setWindowTitle(QStringLiteral("Context window"));
     m_services.document.setView(m_overviewModel.get());
     // Their close buttons are "Disable context window" and "Disable notes window"; only a close
@@ -248,7 +232,8 @@ void TForm1::buildDocks()
     DocumentHolder &holder = m_services.document;
     m_overviewModel = std::make_unique<Overview::OverviewModel>(
         [&holder]() -> const Core::TMemManager & { return holder.current(); });
-    m_overviewList = new Overview::OverviewList(*m_overviewModel, m_overviewDock);
+    m_overviewList =
+        new Overview::OverviewList(*m_overviewModel, m_modes.DisplayMode, m_overviewDock);
     m_overviewDock->setWidget(m_overviewList);
     addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
     m_notesDock = new QDockWidget(QStringLiteral("Notes"), this);
@@ -520,6 +505,18 @@ void TForm1::RefreshOverview()
 void TForm1::SetOverviewEnabled(bool on)
 {
     m_overviewDock->setEnabled(on);
+}
+
+void TForm1::SetVideoControlsVisible(bool on)
+{
+    m_videoControlBar->setVisible(on);
+    // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
+    if (on)
+        m_commands->show(QStringLiteral("MenuGroupVideo"));
+    else
+        m_commands->hide(QStringLiteral("MenuGroupVideo"));
+    if (QAction *menu = m_commands->action(Cmd::MenuGroupVideo))
+        menu->setVisible(on);
 }
 
 void TForm1::SetEditorVisible(bool on)

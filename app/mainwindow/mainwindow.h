@@ -54,6 +54,7 @@ class CommandRegistry;
 class CueCommands;
 class DocumentHolder;
 class EditCommands;
+class EditingDialogs;
 class EditorBridge;
 class FileCommands;
 class IWindowChrome;
@@ -95,6 +96,8 @@ struct MainWindowServices
     VideoDialogs &videoDialogs;
     ToolDialogs &toolDialogs;
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
+    // The edit and range commands' windows: a test's scripted ones; null: the window's own.
+    EditingDialogs *editingDialogs = nullptr;
 };
 
 class TForm1 final : public QMainWindow, public IWindowShell, private Core::IMessageSubscriber
@@ -169,6 +172,7 @@ public:
     void RefreshOverview() override;
     void SetOverviewEnabled(bool on) override;
     void SetEditorVisible(bool on) override;
+    void SetVideoControlsVisible(bool on) override;
     void RelayoutForClip() override;
     bool Closing() const override { return m_closing; }
 

@@ -175,11 +175,11 @@ void WindowCommands::SetupLayoutConfigurationClick()
         box->setChecked(m_p.panes.IsOff(pane));
     form.DisableTimeBar->setChecked(m_store.TimeBarWindowOff);
     // Every change shows at once.
-    form.Changed = [this] {
+    QObject::connect(&form, &Widgets::TLayoutForm::settingsChanged, &form, [this] {
         applyFonts();
         m_p.shell.Relayout();
         m_p.shell.RefreshOverview();
-    };
+    });
     form.exec();
 
     for (const auto &[pane, box] : boxes)

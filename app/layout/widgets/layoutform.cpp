@@ -456,8 +456,7 @@ void TLayoutForm::changed()
         return;
     paintSwatches();
     updateSample();
-    if (Changed)
-        Changed();
+    emit settingsChanged();
 }
 
 void TLayoutForm::btnOkClick()
@@ -471,8 +470,7 @@ void TLayoutForm::btnOkClick()
             VideoWindowScaleCombo->setEditText(QStringLiteral("4:3"));
         }
         m_settings.VideoWindowScaling = QStringLiteral("4:3");
-        if (Changed)
-            Changed();
+        emit settingsChanged();
         accept();
         return;
     }
@@ -484,8 +482,7 @@ void TLayoutForm::reject()
 {
     m_settings = m_shown;
     FormActivate();
-    if (Changed)
-        Changed();
+    emit settingsChanged();
     QDialog::reject();
 }
 

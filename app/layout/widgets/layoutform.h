@@ -42,13 +42,14 @@ inline const QString RatioErrorMessage =
 
 class TLayoutForm final : public QDialog
 {
+    Q_OBJECT
+
 public:
     TLayoutForm(LayoutSettings &settings, Core::TRegistryManager &store,
                 Platform::Prompts::Prompts &prompts, QWidget *parent = nullptr);
 
-    // Runs after every change of a setting (and after Cancel put them back).
-    std::function<void()> Changed;
-    // Picks a colour starting at the given one; invalid when cancelled. Default: QColorDialog.
+    // Picks a colour starting at the given one; invalid when cancelled. Default: QColorDialog; a
+    // test may give its own.
     std::function<QColor(const QColor &)> ChooseColor;
 
     // The controls show the settings; remembered for Cancel.
@@ -77,6 +78,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void reject() override;
+
+signals:
+    // After every change of a setting (and after Cancel put them back).
+    void settingsChanged();
 
 private:
     void ImageClick(int variant);

@@ -4,7 +4,9 @@
 // Undo. Runs on the bare session (no window), as the commands do their work on the model.
 #include <app/mainwindow/commands/formatcommands.h>
 #include <app/mainwindow/commands/rangeformatcommands.h>
+#include <app/mainwindow/tests/scriptededitingdialogs.h>
 #include <app/mainwindow/tests/sessionfixture.h>
+#include <app/mainwindow/windowshell.h>
 #include <app/preferences/preferences.h>
 #include <core/settings/registrymanager.h>
 #include <platform/prompts/prompts.h>
@@ -45,14 +47,16 @@ struct Setup
     App::Preferences prefs{QStringLiteral("/tmp")};
     Platform::Prompts::TestPrompts prompts;
     App::Testing::ModelSession session;
-    RangeFormatCommands range{session, prefs, store, prompts};
+    App::Testing::ScriptedEditingDialogs dialogs;
+    App::RecordingWindowShell shell;
+    RangeFormatCommands range{session, prefs, store, prompts, dialogs, shell};
     RangeDialogAnswer answer;
 
     Setup()
     {
         prefs.MinimumInterval = QStringLiteral("00:00:00:02");
-        range.ShowRangeDialog = [this](const App::RangeDialogRequest &) { return answer; };
-        range.CorrectItalic = [](Core::MQText &t) {
+        dialogs.rangeDialog = [this](const App::RangeDialogRequest &) { return answer; };
+        dialogs.correctItalic = [](Core::MQText &t) {
             for (QString &row : t.Lines)
                 if (row.count(QLatin1Char('<')) > row.count(QLatin1Char('>')))
                     row += QLatin1Char('>');

@@ -303,8 +303,8 @@ bool CheckCommands::ShowCheckError(int index, int *jumpedTo, QString *jumpedMess
     };
     m_dialog->OnSettings = [&] {
         storeEditor();
-        if (ShowPreferences)
-            ShowPreferences(QStringLiteral("Global check settings"));
+        m_c.tools.ShowPreferences(QStringLiteral("Global check settings"));
+        emit preferencesShown();
         m_settings = CheckSettingsFrom(m_c.preferences);
     };
     m_dialog->ShowError(m_check->Message, index);

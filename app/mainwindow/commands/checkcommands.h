@@ -11,6 +11,7 @@
 #pragma once
 
 #include "../commandregistry.h"
+#include "dialogs.h"
 
 #include <editing/check/checksettings.h>
 
@@ -54,11 +55,14 @@ struct CheckContext
     MenuState &menus;
     const Preferences &preferences;
     Platform::Prompts::Prompts &prompts;
-    QWidget *window = nullptr; // the dialog's parent
+    QWidget *window;    // the dialog's parent
+    ToolDialogs &tools; // the preferences, from the dialog's Settings button
 };
 
 class CheckCommands final : public QObject, public CommandArea
 {
+    Q_OBJECT
+
 public:
     // dialog: null makes the "Global check" dialog; an injected one is not owned. reference: the
     // editor's measure at output size (a failure to measure is logged and counts as fitting).
@@ -85,8 +89,9 @@ public:
     // Ends a walk that is waiting, as "No" would; false when no walk runs.
     bool AbortWalk();
 
-    // Opens the preferences at a page; then re-applies them (set by the main window).
-    std::function<void(const QString &page)> ShowPreferences;
+signals:
+    // The preferences window was shown from the check: the window applies them again.
+    void preferencesShown();
 
 private:
     class MenuLock;

@@ -73,9 +73,9 @@ struct WalkFixture
         TForm1 &w = *f.window;
         checks = std::make_unique<CheckCommands>(CheckContext{f.document, w.Bridge(), w.Commands(),
                                                               w.Menus(), f.preferences, f.prompts,
-                                                              f.window.get()},
+                                                              f.window.get(), f.dialogs},
                                                  Editing::Check::ReferenceMeasure{}, &dialog);
-        checks->ShowPreferences = [this](const QString &page) {
+        f.dialogs.onPreferences = [this](const QString &page) {
             pages.append(page);
             f.preferences.DurationTooShort = false;
         };
@@ -294,7 +294,7 @@ TEST(GlobalCheck, AReferenceThatCannotMeasureYetCountsAsFitting)
     f.preferences.LineBreakMethod = LineBreakRadio::AtBestFit;
     CheckCommands checks(
         CheckContext{f.document, f.window->Bridge(), f.window->Commands(), f.window->Menus(),
-                     f.preferences, f.prompts, f.window.get()},
+                     f.preferences, f.prompts, f.window.get(), f.dialogs},
         [](const QString &, int) -> int { throw std::runtime_error("no reference canvas"); });
     bool tooLong = true;
     int over = -1;

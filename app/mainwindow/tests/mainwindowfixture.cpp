@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include <app/mainwindow/stage.h>
 #include <core/widgets/tcedit.h>
 
 namespace Mq::App::Testing {
@@ -60,10 +61,15 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive,
     store = std::make_unique<Core::TRegistryManager>(
         *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
     MainWindowServices services{
-        document, *store,   preferences, layout,  windowPrompts ? *windowPrompts : prompts,
-        video,    formats,  mailer,      dialogs, dialogs,
-        dialogs,  videoArea};
+        document, *store,    preferences, layout,  windowPrompts ? *windowPrompts : prompts,
+        video,    formats,   mailer,      dialogs, dialogs,
+        dialogs,  videoArea, &editing};
     window = std::make_unique<TForm1>(services);
+    realEditing = std::make_unique<WindowEditingDialogs>(
+        EditingDialogParts{document, windowPrompts ? *windowPrompts : prompts, preferences,
+                           window->Commands(), window->Spell(), *window->StageArea().editor(),
+                           window->Message(WindowMessage::InsertText), window.get()});
+    editing.real = realEditing.get();
     if (store->WinWidth < 0 &&
         !m_hive->keyExists(Platform::Registry::Root::LocalMachine,
                            QStringLiteral("\\SOFTWARE\\Marrowquill\\Toolbars")))

@@ -5,6 +5,7 @@
 
 #include <app/layout/layoutsettings.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/tests/scriptededitingdialogs.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/fileformats.h>
@@ -297,7 +298,10 @@ public:
     FakeLauncher launcher;
     Platform::Mail::Mailer mailer{launcher};
     ScriptedDialogs dialogs;
+    // The edit and range commands' windows: the window's own unless a test scripts one.
+    ScriptedEditingDialogs editing;
     std::unique_ptr<TForm1> window;
+    std::unique_ptr<WindowEditingDialogs> realEditing;
 };
 
 } // namespace Mq::App::Testing
