@@ -4,7 +4,6 @@
 // Undo. Runs on the bare session (no window), as the commands do their work on the model.
 #include <app/mainwindow/commands/formatcommands.h>
 #include <app/mainwindow/commands/rangeformatcommands.h>
-#include <app/mainwindow/tests/scriptededitingdialogs.h>
 #include <app/mainwindow/tests/sessionfixture.h>
 #include <app/mainwindow/windowshell.h>
 #include <app/preferences/preferences.h>
@@ -40,6 +39,24 @@ QList<Core::MQText> makeDocument()
     return subs;
 }
 
+// The range dialog answers what the case sets; italics are closed by a closing mark.
+struct BenchDialogs final : App::EditingDialogs
+{
+    void ShowCopyDialog(int, int) override {}
+    void ShowCutDialog(int, int) override {}
+    int PasteText(int, int, int) override { return -1; }
+    void ShowCharacterMap() override {}
+    RangeDialogAnswer ShowRangeDialog(const App::RangeDialogRequest &) override { return answer; }
+    void ShowRecutDialog(int, int) override {}
+    void CorrectItalic(Core::MQText &t) override
+    {
+        for (QString &row : t.Lines)
+            if (row.count(QLatin1Char('<')) > row.count(QLatin1Char('>')))
+                row += QLatin1Char('>');
+    }
+    RangeDialogAnswer answer;
+};
+
 struct Setup
 {
     std::unique_ptr<Platform::Registry::Hive> hive = Platform::Registry::Hive::inMemory();
@@ -47,21 +64,12 @@ struct Setup
     App::Preferences prefs{QStringLiteral("/tmp")};
     Platform::Prompts::TestPrompts prompts;
     App::Testing::ModelSession session;
-    App::Testing::ScriptedEditingDialogs dialogs;
+    BenchDialogs dialogs;
     App::RecordingWindowShell shell;
     RangeFormatCommands range{session, prefs, store, prompts, dialogs, shell};
-    RangeDialogAnswer answer;
+    RangeDialogAnswer &answer = dialogs.answer;
 
-    Setup()
-    {
-        prefs.MinimumInterval = QStringLiteral("00:00:00:02");
-        dialogs.rangeDialog = [this](const App::RangeDialogRequest &) { return answer; };
-        dialogs.correctItalic = [](Core::MQText &t) {
-            for (QString &row : t.Lines)
-                if (row.count(QLatin1Char('<')) > row.count(QLatin1Char('>')))
-                    row += QLatin1Char('>');
-        };
-    }
+    Setup() { prefs.MinimumInterval = QStringLiteral("00:00:00:02"); }
 };
 
 using Command = void (RangeFormatCommands::*)();

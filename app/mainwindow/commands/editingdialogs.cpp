@@ -74,6 +74,12 @@ RangeDialogAnswer showRangeDialog(const RangeDialogRequest &r, DocumentHolder &d
     return a;
 }
 
+// Whether a pasted line fits one row: the check rules without a reference control.
+bool pastedLineFits(const QString &line)
+{
+    return Editing::Check::LineFits(line, false, true, Editing::Check::CheckSettings{});
+}
+
 } // namespace
 
 void WindowEditingDialogs::ShowCopyDialog(int from, int to)
@@ -100,10 +106,7 @@ int WindowEditingDialogs::PasteText(int index, int row, int column)
     QString text;
     Core::WideClipboard().GetAsText(text);
     Editing::RangeText::PasteRules rules;
-    // Whether a pasted line fits one row: the check rules without a reference control.
-    rules.lineFits = [](const QString &line) {
-        return Editing::Check::LineFits(line, false, true, Editing::Check::CheckSettings{});
-    };
+    rules.lineFits = pastedLineFits;
     rules.splitLargeTextAtLine = m_p.preferences.SplitLargeTextAtLine;
     return Editing::RangeText::PasteText(m_p.document.current(), index, row, column, text, rules);
 }
