@@ -14,6 +14,7 @@
 #include "dialogs.h"
 
 #include <editing/check/checksettings.h>
+#include <editing/check/globalcheckdialog.h>
 
 #include <QObject>
 #include <QString>
@@ -30,7 +31,6 @@ namespace Mq::Core {
 class TMemManager;
 }
 namespace Mq::Editing::Check {
-class IGlobalCheckDialog;
 class TMarrowquillCheck;
 } // namespace Mq::Editing::Check
 namespace Mq::Platform::Prompts {
@@ -59,7 +59,9 @@ struct CheckContext
     ToolDialogs &tools; // the preferences, from the dialog's Settings button
 };
 
-class CheckCommands final : public QObject, public CommandArea
+class CheckCommands final : public QObject,
+                            public CommandArea,
+                            private Editing::Check::IGlobalCheckAnswers
 {
     Q_OBJECT
 
@@ -95,6 +97,12 @@ signals:
 
 private:
     class MenuLock;
+    struct Wait;
+
+    // The dialog's answers: to the walk's current wait; between waits they are ignored.
+    void Answer(bool goOn) override;
+    void Jump(int index, const QString &message) override;
+    void Settings() override;
 
     void walk();
     // How many of subtitle index's errors come up to the first with message (0: none has it).
@@ -110,6 +118,7 @@ private:
     bool m_running = false;
     bool m_aborted = false;
     QEventLoop *m_wait = nullptr;
+    Wait *m_waiting = nullptr;
 };
 
 } // namespace Mq::App

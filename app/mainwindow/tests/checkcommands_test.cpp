@@ -33,17 +33,24 @@ using Platform::Prompts::Button;
 // script has run out.
 struct ScriptedDialog final : Editing::Check::IGlobalCheckDialog
 {
-    void ShowError(const QString &message, int index) override
+    void ShowError(const QString &message, int index,
+                   Editing::Check::IGlobalCheckAnswers &to) override
     {
+        answers = &to;
         shown.append(QStringLiteral("%1: %2").arg(index).arg(message));
         QTimer::singleShot(0, [this] {
             if (script.isEmpty())
-                OnAnswer(false);
+                answers->Answer(false);
             else
                 script.takeFirst()();
         });
     }
     void CloseDialog() override { ++closed; }
+    // The subtitler's answers, as the dialog would send them.
+    void OnAnswer(bool goOn) { answers->Answer(goOn); }
+    void OnJump(int index, const QString &message) { answers->Jump(index, message); }
+    void OnSettings() { answers->Settings(); }
+    Editing::Check::IGlobalCheckAnswers *answers = nullptr;
     QList<std::function<void()>> script;
     QStringList shown;
     int closed = 0;
