@@ -56,10 +56,11 @@ void ApplicationDialogs::Create(TForm1 &window)
     m_preferencesForm =
         new Widgets::TPreferencesForm(m_services.preferences, Core::GetDataFolder(), m_window);
     m_preferencesForm->SetPrompts(&m_services.prompts);
-    m_preferencesForm->SetHelpHandler([this] {
-        Platform::Help::HelpWindow::showShared(
-            HelpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
-    });
+    QObject::connect(
+        m_preferencesForm, &Widgets::TPreferencesForm::helpRequested, m_window, [this] {
+            Platform::Help::HelpWindow::showShared(
+                HelpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
+        });
     m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
     // Owned by the main window as its Qt child.
     new Formats::Dialogs::TAutoSaveForm(m_window);

@@ -14,13 +14,10 @@
 #include <app/overview/widgets/overviewlist.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
-#include <core/clipboard/wideclipboard.h>
 #include <core/settings/registrymanager.h>
-#include <editing/check/linelength.h>
 #include <editing/check/marrowquillcheck.h>
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 
@@ -53,22 +50,23 @@ void wireOverview(Controllers &c, const MainWindowServices &s, const WindowParts
 {
     Overview::OverviewList &list = p.overviewList;
     DocumentHolder &document = s.document;
-    const ModeFlags &modes = p.modes;
     IWindowShell &shell = p.shell;
-    list.DisplayMode = [&modes] { return modes.DisplayMode; };
-    list.Current = [&document] { return document.current().GetCurrent(); };
-    list.StoreEditor = [&shell] { shell.StoreEditor(); };
-    list.MakeCurrent = [&c, &document](int index) {
-        document.current().SetCurrent(index);
-        c.bridge.HentTekst(index, true);
-        c.bridge.HentPreviewTekst(index);
-    };
+    QObject::connect(&list, &Overview::OverviewList::storeEditorRequested, &p.window,
+                     [&shell] { shell.StoreEditor(); });
+    QObject::connect(&list, &Overview::OverviewList::rowChosen, &p.window,
+                     [&c, &document](int index) {
+                         document.current().SetCurrent(index);
+                         c.bridge.HentTekst(index, true);
+                         c.bridge.HentPreviewTekst(index);
+                     });
     Core::TRegistryManager &store = s.store;
-    list.WidthSettled = [&store, &window = p.window, &notes = p.notesDock](int width) {
-        // The notes window keeps the overview's width; the store writes it on close.
-        store.MylistboxWidth = std::max(width, 30);
-        window.resizeDocks({&notes}, {store.MylistboxWidth}, Qt::Horizontal);
-    };
+    QObject::connect(&list, &Overview::OverviewList::widthSettled, &p.window,
+                     [&store, &window = p.window, &notes = p.notesDock](int width) {
+                         // The notes window keeps the overview's width; the store writes it on
+                         // close.
+                         store.MylistboxWidth = std::max(width, 30);
+                         window.resizeDocks({&notes}, {store.MylistboxWidth}, Qt::Horizontal);
+                     });
     // Its own Cut and Copy act at once on the rows; the Edit menu's would ask through dialogs.
     QMenu *popup = list.popupMenu();
     const std::pair<const char *, void (OverviewPopupCommands::*)()> own[] = {
@@ -107,27 +105,32 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     : bridge(s.document, editorControls(p.stage, p.notes), s.preferences, p.shell),
       undo(s.document, bridge, p.commands, p.session, p.modes, p.shell),
       editorSession(s.document, bridge, subtitleEditor(p.stage), *p.stage.cueBoxes()[2], p.notes),
-      edit(editorSession, s.store), overviewPopup(editorSession, s.prompts, &p.window),
+      spell(s.document, editorSession, s.preferences, s.prompts, &p.window, p.shell, s.toolDialogs),
+      ownEditingDialogs(EditingDialogParts{s.document, s.prompts, s.preferences, p.commands, spell,
+                                           *p.stage.editor(), p.insertText, &p.window}),
+      editingDialogs(s.editingDialogs ? *s.editingDialogs : ownEditingDialogs),
+      edit(editorSession, s.store, editingDialogs),
+      overviewPopup(editorSession, s.prompts, &p.window),
       format(editorSession, s.preferences, s.store, s.prompts),
-      rangeFormat(editorSession, s.preferences, s.store, s.prompts),
+      rangeFormat(editorSession, s.preferences, s.store, s.prompts, editingDialogs, p.shell),
       files(s.document, bridge, p.session, p.modes, s.formats, s.prompts, s.preferences, s.store,
             s.fileDialogs, format),
-      mail(p.session, s.mailer, s.prompts),
-      search(s.document, bridge, *p.stage.editor(), s.prompts, s.preferences, &p.window, p.shell),
+      mail(p.session, files, s.mailer, s.prompts),
+      search(s.document, bridge, *p.stage.editor(), s.prompts, s.preferences, &p.window, p.shell,
+             p.session),
       // The check rules: the global check measures lines as the editor wraps them.
       checks(CheckContext{s.document, bridge, p.commands, p.menus, s.preferences, s.prompts,
-                          &p.window},
+                          &p.window, s.toolDialogs},
              [&editor = subtitleEditor(p.stage)](const QString &line, int percent) {
                  return editor.Model().FakeCharactersTooLong(line, percent);
              }),
-      spell(s.document, editorSession, s.preferences, s.prompts, &p.window, p.shell),
       web(s.document, bridge, s.store, s.preferences, s.prompts, &p.window, p.shell),
       transport(TransportContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences,
                                  s.prompts, s.video, s.videoDialogs, files}),
       // The word processor lies over the video area, as the editor does.
       wordProcessor(&p.videoArea), chrome(p.window, p.stage),
       modeCommands(s.document, bridge, p.modes, p.menus, s.video, s.store, s.layout, s.prompts,
-                   wordProcessor, chrome, s.videoDialogs, transport),
+                   wordProcessor, chrome, s.videoDialogs, transport, p.shell),
       timing(TimingContext{s.document, bridge, p.stage, p.commands, p.menus, p.modes, s.preferences,
                            s.layout, s.prompts, s.video, transport, &p.window, &p.statusText}),
       cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences, s.video,
@@ -146,67 +149,40 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
           [&shell = p.shell] { return shell.Closing(); }})
 {
     DocumentHolder &doc = s.document;
-    IWindowShell &shell = p.shell;
     doc.setUndoCallBack([this](const QString &text) { undo.UndoCallBack(text); });
-    bridge.UpdateCharacterCounter = [this] { cues.UpdateCharacterCounter(); };
+    QObject *context = &p.window;
+    QObject::connect(&bridge, &EditorBridge::textLoaded, context,
+                     [this] { cues.UpdateCharacterCounter(); });
+    QObject::connect(&timing, &TimingCommands::countersDue, context, [this] {
+        cues.UpdateCharacterCounter();
+        cues.UpdateDurationBox();
+    });
 
     files.SetProgressBar(&p.progress);
-    files.LeaveWordMode = [this] { modeCommands.LeaveWordMode(); };
-    mail.SaveFile = [this] { return files.FileSaveClick(); };
+    QObject::connect(&files, &FileCommands::wordModeLeaveNeeded, &modeCommands,
+                     &ModeCommands::LeaveWordMode);
+    QObject::connect(&files, &FileCommands::readerResyncDue, context,
+                     [this] { timing.ResyncReader(); });
 
     SubtitleEditor &editor = subtitleEditor(p.stage);
-    editor.OnEdited = [this] {
+    QObject::connect(&editor, &SubtitleEditor::edited, context, [this] {
         if (bridge.HoldsSubtitle())
             undo.OfferUndo();
-    };
+    });
     const ModeFlags &modes = p.modes;
     editor.Model().SetLineWrapCallBack(
         [this, &modes](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
             checks.CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
                                                  modes.DisplayMode);
         });
-    editor.OnKeyPress = [this](QChar &) { keys.KeyPress(); };
-
-    format.CtrlHeld = [] {
-        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    };
-    edit.ClipboardText = [] {
-        QString text;
-        Core::WideClipboard().GetAsText(text);
-        return text;
-    };
-    edit.SetClipboardText = [](const QString &text) { Core::WideClipboard().SetAsText(text); };
-    Core::TSimpleMsgObj &insertText = p.insertText;
-    edit.ShowCharacterMap = [this, &editor, &insertText] {
-        spell.EditInsertCharacterClick(editor.widget()->font().family(), insertText);
-    };
-    rangeFormat.RefreshOverview = [&shell] { shell.RefreshOverview(); };
-    WireEditingDialogs(edit, rangeFormat, doc, s.prompts, s.preferences, p.commands, &p.window,
-                       [](const QString &line) {
-                           return Editing::Check::LineFits(line, false, true,
-                                                           Editing::Check::CheckSettings{});
-                       });
+    QObject::connect(&editor, &SubtitleEditor::characterTyped, context,
+                     [this] { keys.KeyPress(); });
 
     // The thumbnails lie on the stage, whose coordinates the layout gives.
     modeCommands.ThumbnailParent = &p.stage;
-    modeCommands.SetupForm = [&shell] { shell.Relayout(); };
-    modeCommands.SetOverviewEnabled = [&shell](bool on) { shell.SetOverviewEnabled(on); };
-    modeCommands.SetEditorVisible = [&shell](bool on) { shell.SetEditorVisible(on); };
 
-    timing.RefreshCounters = [this] {
-        cues.UpdateCharacterCounter();
-        cues.UpdateDurationBox();
-    };
-
-    FileSession &session = p.session;
-    search.MetaDataChanged = [&document = s.document, &session] {
-        // No undo step takes the properties back: no place in the undo list is the saved file.
-        document.current().ForgetSavedMark();
-        session.Modified = true;
-    };
     wireOverview(*this, s, p);
 
-    QObject *context = &p.window;
     for (CommandArea *area : std::initializer_list<CommandArea *>{
              &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
              &modeCommands, &timing, &cues, &viewCommands, &tools})

@@ -9,6 +9,7 @@
 #include "commands/checkcommands.h"
 #include "commands/cuecommands.h"
 #include "commands/editcommands.h"
+#include "commands/editingdialogs.h"
 #include "commands/filecommands.h"
 #include "commands/formatcommands.h"
 #include "commands/keycommands.h"
@@ -96,6 +97,9 @@ struct Controllers
     EditorBridge bridge;
     UndoCommands undo;
     WindowEditorSession editorSession;
+    SpellCommands spell; // it keeps the character map
+    WindowEditingDialogs ownEditingDialogs;
+    EditingDialogs &editingDialogs; // the services' when given, else the window's own
     EditCommands edit;
     OverviewPopupCommands overviewPopup;
     FormatCommands format;
@@ -104,7 +108,6 @@ struct Controllers
     MailCommands mail;
     SearchCommands search;
     CheckCommands checks;
-    SpellCommands spell;
     WebCommands web;
     // Play, stop, live input and the thumbnails: the modes, timing and cues receive it.
     VideoTransport transport;

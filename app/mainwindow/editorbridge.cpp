@@ -68,8 +68,7 @@ void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
         }
         m_c.cueBoxes[1]->SetMilisecs(text.InCue);
         m_c.cueBoxes[2]->SetMilisecs(text.OutCue);
-        if (UpdateCharacterCounter)
-            UpdateCharacterCounter();
+        emit textLoaded();
         if (m_c.textIndex)
             m_c.textIndex->setText(QString::number(index));
         m_shell.ShowStatus(QStringLiteral("Subtitle ") + QString::number(index));
@@ -78,8 +77,8 @@ void EditorBridge::HentTekst(int index, bool stopInThumbnailMode)
         if (m_c.notes)
             m_c.notes->setPlainText(text.Notes);
         m_lastLoadedIndex = index;
-        if (FollowVideo && !m_displayMode)
-            FollowVideo(index, stopInThumbnailMode);
+        if (!m_displayMode)
+            emit followVideo(index, stopInThumbnailMode);
     } catch (const std::exception &e) {
         Core::LogLine(QStringLiteral("Exception ocurred in TForm1.HentTekst(), Message: ") +
                       QString::fromUtf8(e.what()));

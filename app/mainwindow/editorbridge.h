@@ -5,16 +5,17 @@
 // builds the record without storing it; the caret routines.
 //
 // Holds references to the document holder, the controls and the preferences; all must outlive
-// the bridge. The optional hooks (italic correction, video seek) may be left empty.
-// GUI thread only.
+// the bridge. A load announces that the counters are due and, outside display mode, which subtitle
+// the video follows. GUI thread only.
 #pragma once
 
 #include "editorcontrol.h"
 
 #include <core/mqtext.h>
 
+#include <QObject>
+
 #include <array>
-#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -41,8 +42,10 @@ struct EditorControls
     QPlainTextEdit *notes = nullptr;
 };
 
-class EditorBridge final
+class EditorBridge final : public QObject
 {
+    Q_OBJECT
+
 public:
     EditorBridge(DocumentHolder &document, const EditorControls &controls,
                  const Preferences &preferences, IWindowShell &shell);
@@ -64,11 +67,11 @@ public:
     bool HoldsSubtitle() const { return !m_cleared; }
     const std::array<int, 4> &PreviewIndexes() const { return m_previewIndexes; }
 
-    // Single callbacks, each set once by the main window (none: the step is skipped).
-    // Seeks the video to the loaded subtitle.
-    std::function<void(int index, bool stopInThumbnailMode)> FollowVideo;
-    // Updates the character counter (cue commands).
-    std::function<void()> UpdateCharacterCounter;
+signals:
+    // The editor holds a newly loaded subtitle: the character counter is measured again.
+    void textLoaded();
+    // A subtitle was loaded outside display mode: the video seeks to it.
+    void followVideo(int index, bool stopInThumbnailMode);
 
 private:
     const EditorControls m_c;

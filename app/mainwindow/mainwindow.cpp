@@ -49,7 +49,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
 
     m_commands = std::make_unique<CommandRegistry>(this);
     m_menuState = std::make_unique<MenuState>(m_commands->menuBar(), m_commands->toolBar());
-    m_w = BuildWindowWidgets(*this, *m_commands, m_services.document, m_services.videoArea);
+    m_w = BuildWindowWidgets(*this, *m_commands, m_services.document, m_modes.DisplayMode,
+                             m_services.videoArea);
     m_messages = std::make_unique<WindowMessages>(m_services.video, m_services.prompts, m_modes,
                                                   *m_w.stage->editor());
 
@@ -82,23 +83,8 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
             [this] { m_c->transport.Stop(); });
     connect(m_messages.get(), &WindowMessages::recordRequested, this,
             [this] { Video().VideoRecordClick(false); });
-    m_c->bridge.FollowVideo = [this](int index, bool stop) { followVideo(index, stop); };
-    m_c->checks.ShowPreferences = [this](const QString &page) {
-        m_services.toolDialogs.ShowPreferences(page);
-        ApplyPreferences();
-    };
-    m_c->spell.ShowPreferences = [this](const QString &page) {
-        m_services.toolDialogs.ShowPreferences(page);
-    };
-    m_c->modeCommands.SetVideoControlsVisible = [this](bool on) {
-        m_w.videoControlBar->setVisible(on);
-        // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
-        if (on)
-            m_commands->show(QStringLiteral("MenuGroupVideo"));
-        else
-            m_commands->hide(QStringLiteral("MenuGroupVideo"));
-        m_commands->action(Cmd::MenuGroupVideo).setVisible(on);
-    };
+    connect(&m_c->bridge, &EditorBridge::followVideo, this, &TForm1::followVideo);
+    connect(&m_c->checks, &CheckCommands::preferencesShown, this, &TForm1::ApplyPreferences);
     m_services.document.setView(m_w.overviewModel.get());
     // Their close buttons are "Disable context window" and "Disable notes window"; only a close
     // event means the subtitler closed one: exit, full screen and tabbing hide them as well.
@@ -366,6 +352,17 @@ void TForm1::RefreshOverview()
 void TForm1::SetOverviewEnabled(bool on)
 {
     m_w.overviewDock->setEnabled(on);
+}
+
+void TForm1::SetVideoControlsVisible(bool on)
+{
+    m_w.videoControlBar->setVisible(on);
+    // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
+    if (on)
+        m_commands->show(QStringLiteral("MenuGroupVideo"));
+    else
+        m_commands->hide(QStringLiteral("MenuGroupVideo"));
+    m_commands->action(Cmd::MenuGroupVideo).setVisible(on);
 }
 
 void TForm1::SetEditorVisible(bool on)

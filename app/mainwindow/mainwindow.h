@@ -55,6 +55,7 @@ class CommandRegistry;
 class CueCommands;
 class DocumentHolder;
 class EditCommands;
+class EditingDialogs;
 class EditorBridge;
 class FileCommands;
 class IWindowChrome;
@@ -98,6 +99,8 @@ struct MainWindowServices
     QWidget *videoArea = nullptr; // AviCap1; null: a plain black area
     // How the change log and the log file open (a test's records what it was asked).
     std::function<bool(const QUrl &)> openUrl = &QDesktopServices::openUrl;
+    // The edit and range commands' windows: a test's scripted ones; null: the window's own.
+    EditingDialogs *editingDialogs = nullptr;
 };
 
 class TForm1 final : public QMainWindow, public IWindowShell
@@ -178,6 +181,7 @@ public:
     void RefreshOverview() override;
     void SetOverviewEnabled(bool on) override;
     void SetEditorVisible(bool on) override;
+    void SetVideoControlsVisible(bool on) override;
     void RelayoutForClip() override;
     bool Closing() const override { return m_closing; }
 

@@ -7,19 +7,12 @@ namespace Mq::App {
 
 using namespace Editing::Control;
 
-SubtitleEditor::SubtitleEditor(Kind kind, QWidget *parent) : TSubtitleControl(parent)
+SubtitleEditor::SubtitleEditor(Kind kind, QWidget *parent) : TSubtitleControl(parent), m_kind(kind)
 {
     if (kind == Kind::Editor) {
         // Italic markers stay visible characters in the editor; tag markers show as "»".
         SetOptions(eoInserting | eoWrapText | eoPaint | eoTags | eoMarkSafeZone | eoUseRegions);
         Model().SetAllowNumpad(true);
-        auto control = Model().OnChange;
-        Model().OnChange = [this, control] {
-            if (control)
-                control();
-            if (OnEdited && !Model().AsLoaded())
-                OnEdited();
-        };
     } else {
         SetMaxLineCount(1);
         SetLineSpacing(0);
@@ -27,6 +20,13 @@ SubtitleEditor::SubtitleEditor(Kind kind, QWidget *parent) : TSubtitleControl(pa
         setFocusPolicy(Qt::NoFocus);
         setAcceptDrops(false);
     }
+}
+
+void SubtitleEditor::modelChanged()
+{
+    TSubtitleControl::modelChanged();
+    if (m_kind == Kind::Editor && !Model().AsLoaded())
+        emit edited();
 }
 
 namespace {

@@ -11,12 +11,12 @@
 #include <editing/widgets/metricscanvas.h>
 #include <editing/widgets/subtitlecontrol.h>
 
-#include <functional>
-
 namespace Mq::App {
 
 class SubtitleEditor final : public Editing::Widgets::TSubtitleControl, public IEditorControl
 {
+    Q_OBJECT
+
 public:
     enum class Kind { Editor, PreviewBox };
 
@@ -43,15 +43,20 @@ public:
 
     // Switches one option on or off, keeping the others.
     void SetOption(Editing::Control::TSubtitleEditOption option, bool on);
-    // Called at once after each edit of the rows (never for LoadRows), before the queued
-    // changed() signal; one owner (the main window), may be empty.
-    std::function<void()> OnEdited;
-
     // The picture the line-length rules measure rows on: the editor's font, bold, 35 pixels
     // high, over a width of ratio x 396 and a height of 480.
     void SetReferenceFrame(double ratio);
 
+signals:
+    // Emitted at once after each edit of the editor's rows (never for LoadRows), before the
+    // queued changed() signal.
+    void edited();
+
+protected:
+    void modelChanged() override;
+
 private:
+    const Kind m_kind;
     Editing::Widgets::MetricsCanvas m_reference;
 };
 

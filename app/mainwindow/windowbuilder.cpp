@@ -39,13 +39,14 @@ QWidget *blackArea()
     return area;
 }
 
-void buildDocks(WindowWidgets &w, QMainWindow &window, DocumentHolder &holder)
+void buildDocks(WindowWidgets &w, QMainWindow &window, DocumentHolder &holder,
+                const bool &displayMode)
 {
     w.overviewDock = new QDockWidget(QStringLiteral("Context window"), &window);
     w.overviewDock->setObjectName(QStringLiteral("OverViewToolWindow"));
     w.overviewModel = std::make_unique<Overview::OverviewModel>(
         [&holder]() -> const Core::TMemManager & { return holder.current(); });
-    w.overviewList = new Overview::OverviewList(*w.overviewModel, w.overviewDock);
+    w.overviewList = new Overview::OverviewList(*w.overviewModel, displayMode, w.overviewDock);
     w.overviewDock->setWidget(w.overviewList);
     window.addDockWidget(Qt::RightDockWidgetArea, w.overviewDock);
     w.notesDock = new QDockWidget(QStringLiteral("Notes"), &window);
@@ -152,13 +153,14 @@ WindowWidgets &WindowWidgets::operator=(WindowWidgets &&) noexcept = default;
 WindowWidgets::~WindowWidgets() = default;
 
 WindowWidgets BuildWindowWidgets(QMainWindow &window, CommandRegistry &commands,
-                                 DocumentHolder &document, QWidget *videoArea)
+                                 DocumentHolder &document, const bool &displayMode,
+                                 QWidget *videoArea)
 {
     WindowWidgets w;
     w.videoArea = videoArea ? videoArea : blackArea();
     w.stage = new Stage(w.videoArea, &window);
     window.setCentralWidget(w.stage);
-    buildDocks(w, window, document);
+    buildDocks(w, window, document, displayMode);
     buildBars(w, window, commands);
     buildStatusBar(w, window);
     wireCueBoxes(*w.stage);

@@ -60,7 +60,9 @@ struct WindowWidgets
 QString FrameRateText();
 
 // videoArea: the window's video area, which the stage takes over; null: a plain black area.
+// displayMode: the window's mode flag, which the context list reads.
 WindowWidgets BuildWindowWidgets(QMainWindow &window, CommandRegistry &commands,
-                                 DocumentHolder &document, QWidget *videoArea);
+                                 DocumentHolder &document, const bool &displayMode,
+                                 QWidget *videoArea);
 
 } // namespace Mq::App

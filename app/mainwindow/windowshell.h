@@ -30,6 +30,8 @@ public:
     // Parts a mode hides: the overview window (enabled), the editor (shown and focused).
     virtual void SetOverviewEnabled(bool on) = 0;
     virtual void SetEditorVisible(bool on) = 0;
+    // The video cache mode's tool bar and the Video menu in the menu bar.
+    virtual void SetVideoControlsVisible(bool on) = 0;
     // Laid out again only when the open clip's shape is not the one the last layout used.
     virtual void RelayoutForClip() = 0;
     // True once the window is closing: nothing is handed to a new video handler then.
@@ -48,6 +50,7 @@ public:
     void RefreshOverview() override { ++overviewRefreshes; }
     void SetOverviewEnabled(bool on) override { overviewEnabled = on; }
     void SetEditorVisible(bool on) override { editorVisible = on; }
+    void SetVideoControlsVisible(bool on) override { videoControlsVisible = on; }
     void RelayoutForClip() override { ++clipRelayouts; }
     bool Closing() const override { return false; }
 
@@ -59,6 +62,7 @@ public:
     QString status;
     bool overviewEnabled = true;
     bool editorVisible = true;
+    bool videoControlsVisible = false;
 };
 
 } // namespace Mq::App

@@ -229,7 +229,12 @@ void OverviewModel::rowChanged(int index)
 
 bool OverviewModel::isVisible() const
 {
-    return !Visible || Visible();
+    return m_shown;
+}
+
+int OverviewModel::currentRow() const
+{
+    return m_document().GetCurrent();
 }
 
 std::vector<std::pair<int, int>> OverviewModel::selectedRuns() const
@@ -280,8 +285,7 @@ void OverviewModel::selectRow(int row, bool centre)
     const QModelIndex at = index(row);
     m_selection.setCurrentIndex(at, QItemSelectionModel::NoUpdate);
     m_selection.select(at, QItemSelectionModel::ClearAndSelect);
-    if (ScrollTo)
-        ScrollTo(row, centre);
+    emit scrollRequested(row, centre);
 }
 
 } // namespace Mq::App::Overview

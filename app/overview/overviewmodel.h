@@ -51,10 +51,10 @@ public:
     // How often the view has been reset (a whole new row set).
     int resetCount() const { return m_resets; }
 
-    // Set by the list that shows the model. Scrolls a row into view, centred when asked.
-    std::function<void(int row, bool centre)> ScrollTo;
-    // Whether the list is shown; without the hook it is taken as shown.
-    std::function<bool()> Visible;
+    // The list that shows the model says whether it is shown; until one does, it is taken as shown.
+    void setShown(bool shown) { m_shown = shown; }
+    // The document's current subtitle.
+    int currentRow() const;
 
     // IDocumentView
     void beginUpdate() override;
@@ -72,6 +72,8 @@ public:
 signals:
     // Row heights changed in place (the list lays out again).
     void heightsChanged();
+    // A selected row is to be scrolled into view, centred when asked.
+    void scrollRequested(int row, bool centre);
 
 private:
     struct Pending
@@ -98,6 +100,7 @@ private:
     int m_lineHeight = 16;
     int m_depth = 0;
     int m_resets = 0;
+    bool m_shown = true;
     Pending m_pending;
 };
 

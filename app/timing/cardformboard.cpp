@@ -20,4 +20,9 @@ void CardFormBoard::ReadTimeCode()
     m_form.ReadTimeCode();
 }
 
+void CardFormBoard::Resync()
+{
+    m_form.Resync();
+}
+
 } // namespace Mq::App

@@ -18,6 +18,7 @@ public:
     int ReaderKind() const override;
     QString TimeCodeText() const override;
     void ReadTimeCode() override;
+    void Resync() override;
 
 private:
     Media::TTimeCodeCardForm &m_form;

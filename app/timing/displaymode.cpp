@@ -28,9 +28,9 @@ int32_t framesOf(int32_t ms)
 
 DisplayModeEngine::DisplayModeEngine(DocumentHolder &document, IRunningTime &runningTime,
                                      VideoHandlerHolder &video, const Preferences &preferences,
-                                     IDisplayModeView &view)
+                                     IDisplayModeView &view, const bool &clipPlayback)
     : m_document(document), m_runningTime(runningTime), m_video(video), m_prefs(preferences),
-      m_view(view)
+      m_view(view), m_clipPlayback(clipPlayback)
 {}
 
 void DisplayModeEngine::Reset()
@@ -141,7 +141,7 @@ int32_t DisplayModeEngine::minimumIntervalFrames() const
 int32_t DisplayModeEngine::AdjustRunningTimeForSceneChange(int32_t time) const
 {
     IVideoHandler *video = m_video.get();
-    if (!ClipPlayback || !ClipPlayback() || !video)
+    if (!m_clipPlayback || !video)
         return time;
     const int32_t frame = video->FindFrameOfTimeCode(time);
     const int32_t scene = video->FindSceneChangeNearDefault(frame);

@@ -5,12 +5,11 @@
 // interval kept to the neighbour.
 //
 // The engine keeps references to the document holder, the running time, the video-handler holder,
-// the preferences and the view; all must outlive it. Settings are read at each grab. Cue
-// arithmetic is in whole frames at the current frame rate. Main thread only.
+// the preferences, the view and the "Clip playback" mode flag; all must outlive it. Settings are
+// read at each grab. Cue arithmetic is in whole frames at the current frame rate. Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace Mq::App {
 
@@ -45,10 +44,7 @@ class DisplayModeEngine final
 public:
     DisplayModeEngine(DocumentHolder &document, IRunningTime &runningTime,
                       VideoHandlerHolder &video, const Preferences &preferences,
-                      IDisplayModeView &view);
-
-    // "Clip playback" as the mode flags say (unset: off).
-    std::function<bool()> ClipPlayback;
+                      IDisplayModeView &view, const bool &clipPlayback);
 
     // State -1 and no subtitle decided: the next step reloads.
     void Reset();
@@ -93,6 +89,7 @@ private:
     VideoHandlerHolder &m_video;
     const Preferences &m_prefs;
     IDisplayModeView &m_view;
+    const bool &m_clipPlayback;
     int m_state = -1;
     int m_index = -1;
     int32_t m_inCue = -1;

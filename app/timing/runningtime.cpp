@@ -26,7 +26,9 @@ int32_t BoardTextToMs(const QString &text)
     return Core::ByteToMilisec(fields[0], fields[1], fields[2], fields[3]);
 }
 
-RunningClock::RunningClock(VideoHandlerHolder &video) : m_video(video) {}
+RunningClock::RunningClock(VideoHandlerHolder &video, const bool &clipPlayback)
+    : m_video(video), m_clipPlayback(clipPlayback)
+{}
 
 void RunningClock::readBoard()
 {
@@ -76,7 +78,7 @@ bool RunningClock::Tick(bool recording)
 int32_t RunningClock::GetRunningTime()
 {
     IVideoHandler *video = m_video.get();
-    if (ClipPlayback && ClipPlayback() && video)
+    if (m_clipPlayback && video)
         return video->GetCurrentTimeCode();
     if (boardOpen())
         return BoardTextToMs(m_board->TimeCodeText());

@@ -3,14 +3,13 @@
 // through the clip's time-code list, or the reader board's last time code) and what every cue grab
 // asks for (GetRunningTime).
 //
-// RunningClock keeps references to the video-handler holder and, when set, a reader board; both
-// must outlive it. Main thread only.
+// RunningClock keeps references to the video-handler holder, the "Clip playback" mode flag and,
+// when set, a reader board; all must outlive it. Main thread only.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 namespace Mq::App {
 
@@ -26,6 +25,9 @@ public:
     // The last time code read, "HH:MM:SS:FF" (letters when the board sent bad digits).
     virtual QString TimeCodeText() const = 0;
     virtual void ReadTimeCode() = 0;
+    // Opens the board again (or reads it): after the file dialogs, which may have held the
+    // program long enough for the board to lose its place.
+    virtual void Resync() = 0;
 };
 
 // Where a grab asks for the time; -1 when there is none.
@@ -43,13 +45,13 @@ int32_t BoardTextToMs(const QString &text);
 class RunningClock final : public IRunningTime
 {
 public:
-    explicit RunningClock(VideoHandlerHolder &video);
+    // clipPlayback: "Clip playback" as the mode flags say, read at each tick.
+    RunningClock(VideoHandlerHolder &video, const bool &clipPlayback);
 
     // Not owned; null: no board.
     void SetReaderBoard(IReaderBoard *board) { m_board = board; }
     IReaderBoard *ReaderBoard() const { return m_board; }
-    // "Clip playback" as the mode flags say (unset: off).
-    std::function<bool()> ClipPlayback;
+    bool ClipPlayback() const { return m_clipPlayback; }
 
     // The tick's reading steps. False when it did nothing at all (a recording runs, or the graph
     // lock is held elsewhere): then the display-mode step must not run either.
@@ -65,6 +67,7 @@ private:
     void readBoard();
 
     VideoHandlerHolder &m_video;
+    const bool &m_clipPlayback;
     IReaderBoard *m_board = nullptr;
     QString m_text = QStringLiteral("__:__:__:__");
     int32_t m_runningTime = -1;

@@ -413,8 +413,7 @@ void TSubtitleControl::typeCharacter(QChar ch)
     using Result = SubtitleControlModel::TypeResult;
     if (m_model.KeyPress(ch) == Result::Nothing)
         return;
-    if (OnKeyPress)
-        OnKeyPress(ch);
+    emit characterTyped();
 }
 
 void TSubtitleControl::keyReleaseEvent(QKeyEvent *event)

@@ -64,10 +64,8 @@ public:
     // Runs the wrap again (line-break preferences changed).
     void Rewrap();
 
-    // The owner's key hooks, run before the control's own handling; setting key (or ch) to 0
-    // swallows it. OnKeyPress runs after a typed character went in.
+    // The owner's key hooks, run before the control's own handling; setting key to 0 swallows it.
     std::function<void(int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
-    std::function<void(QChar &ch)> OnKeyPress;
     std::function<void(int &key, Qt::KeyboardModifiers shift)> OnKeyUp;
 
     // Drops the selected text of source (this control or another) at a pixel position, as a drop
@@ -78,6 +76,8 @@ public:
 
 signals:
     void changed();
+    // A typed character went in.
+    void characterTyped();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -98,9 +98,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
+    // Each change of the model's rows (queues changed()); an owner that must act at once
+    // extends it.
+    virtual void modelChanged();
+
 private:
     void fitFont();
-    void modelChanged();
     void caretChanged();
     void updateRegion();
     // Repaints what lies beneath the part of this control that no longer covers it.

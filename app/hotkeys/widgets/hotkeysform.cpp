@@ -50,15 +50,13 @@ bool KeyCaptureEdit::event(QEvent *event)
 
 void KeyCaptureEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (KeyDown)
-        KeyDown(event);
+    emit keyPressed(event);
     event->accept();
 }
 
 void KeyCaptureEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    if (KeyUp)
-        KeyUp(event);
+    emit keyReleased(event);
     event->accept();
 }
 
@@ -117,8 +115,8 @@ THotkeys::THotkeys(HotkeyConfig &config, Platform::Prompts::Prompts &prompts, QW
     connect(apply, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(remove, &QPushButton::clicked, this, [this] { ButtonDeleteClick(); });
-    m_capture->KeyDown = [this](QKeyEvent *e) { keyDown(e); };
-    m_capture->KeyUp = [this](QKeyEvent *e) { keyUp(e); };
+    connect(m_capture, &KeyCaptureEdit::keyPressed, this, [this](QKeyEvent *e) { keyDown(e); });
+    connect(m_capture, &KeyCaptureEdit::keyReleased, this, [this](QKeyEvent *e) { keyUp(e); });
 }
 
 int THotkeys::execute()

@@ -28,9 +28,15 @@ class HotkeyConfig;
 // The read-only capture box: every key goes to the dialog, none to a menu shortcut.
 class KeyCaptureEdit final : public QLineEdit
 {
+    Q_OBJECT
+
 public:
     explicit KeyCaptureEdit(QWidget *parent = nullptr);
-    std::function<void(QKeyEvent *)> KeyDown, KeyUp;
+
+signals:
+    // Every key pressed and let go while the box has the focus.
+    void keyPressed(QKeyEvent *event);
+    void keyReleased(QKeyEvent *event);
 
 protected:
     bool event(QEvent *event) override;

@@ -5,6 +5,7 @@
 #include <app/mainwindow/commands/formatcommands.h>
 #include <app/mainwindow/commands/rangeformatcommands.h>
 #include <app/mainwindow/tests/sessionfixture.h>
+#include <app/mainwindow/windowshell.h>
 #include <app/preferences/preferences.h>
 #include <core/settings/registrymanager.h>
 #include <platform/prompts/prompts.h>
@@ -38,6 +39,24 @@ QList<Core::MQText> makeDocument()
     return subs;
 }
 
+// The range dialog answers what the case sets; italics are closed by a closing mark.
+struct BenchDialogs final : App::EditingDialogs
+{
+    void ShowCopyDialog(int, int) override {}
+    void ShowCutDialog(int, int) override {}
+    int PasteText(int, int, int) override { return -1; }
+    void ShowCharacterMap() override {}
+    RangeDialogAnswer ShowRangeDialog(const App::RangeDialogRequest &) override { return answer; }
+    void ShowRecutDialog(int, int) override {}
+    void CorrectItalic(Core::MQText &t) override
+    {
+        for (QString &row : t.Lines)
+            if (row.count(QLatin1Char('<')) > row.count(QLatin1Char('>')))
+                row += QLatin1Char('>');
+    }
+    RangeDialogAnswer answer;
+};
+
 struct Setup
 {
     std::unique_ptr<Platform::Registry::Hive> hive = Platform::Registry::Hive::inMemory();
@@ -45,19 +64,12 @@ struct Setup
     App::Preferences prefs{QStringLiteral("/tmp")};
     Platform::Prompts::TestPrompts prompts;
     App::Testing::ModelSession session;
-    RangeFormatCommands range{session, prefs, store, prompts};
-    RangeDialogAnswer answer;
+    BenchDialogs dialogs;
+    App::RecordingWindowShell shell;
+    RangeFormatCommands range{session, prefs, store, prompts, dialogs, shell};
+    RangeDialogAnswer &answer = dialogs.answer;
 
-    Setup()
-    {
-        prefs.MinimumInterval = QStringLiteral("00:00:00:02");
-        range.ShowRangeDialog = [this](const App::RangeDialogRequest &) { return answer; };
-        range.CorrectItalic = [](Core::MQText &t) {
-            for (QString &row : t.Lines)
-                if (row.count(QLatin1Char('<')) > row.count(QLatin1Char('>')))
-                    row += QLatin1Char('>');
-        };
-    }
+    Setup() { prefs.MinimumInterval = QStringLiteral("00:00:00:02"); }
 };
 
 using Command = void (RangeFormatCommands::*)();

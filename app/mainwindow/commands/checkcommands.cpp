@@ -284,37 +284,59 @@ int CheckCommands::errorsUpTo(int index, const QString &message)
     return upTo;
 }
 
+// What the subtitler answered while one error waits.
+struct CheckCommands::Wait
+{
+    QEventLoop &loop;
+    bool answered = false;
+    bool goOn = false;
+    int jumped = -1;
+    QString chosen;
+};
+
+void CheckCommands::Answer(bool goOn)
+{
+    if (!m_waiting)
+        return;
+    m_waiting->answered = true;
+    m_waiting->goOn = goOn;
+    m_waiting->loop.quit();
+}
+
+void CheckCommands::Jump(int index, const QString &message)
+{
+    if (!m_waiting)
+        return;
+    GlobalCheckJump(index);
+    m_waiting->jumped = document().GetCurrent();
+    m_waiting->chosen = message;
+}
+
+void CheckCommands::Settings()
+{
+    if (!m_waiting)
+        return;
+    storeEditor();
+    m_c.tools.ShowPreferences(QStringLiteral("Global check settings"));
+    emit preferencesShown();
+    m_settings = CheckSettingsFrom(m_c.preferences);
+}
+
 bool CheckCommands::ShowCheckError(int index, int *jumpedTo, QString *jumpedMessage)
 {
     GlobalCheckJump(index);
-    bool answered = false, goOn = false;
-    int jumped = -1;
-    QString chosen;
-    QEventLoop wait;
-    m_dialog->OnAnswer = [&](bool yes) {
-        answered = true;
-        goOn = yes;
-        wait.quit();
-    };
-    m_dialog->OnJump = [&](int to, const QString &message) {
-        GlobalCheckJump(to);
-        jumped = document().GetCurrent();
-        chosen = message;
-    };
-    m_dialog->OnSettings = [&] {
-        storeEditor();
-        if (ShowPreferences)
-            ShowPreferences(QStringLiteral("Global check settings"));
-        m_settings = CheckSettingsFrom(m_c.preferences);
-    };
-    m_dialog->ShowError(m_check->Message, index);
-    m_wait = &wait;
-    if (!answered && !m_aborted)
-        wait.exec();
+    QEventLoop loop;
+    Wait wait{loop, false, false, -1, QString()};
+    m_waiting = &wait;
+    m_dialog->ShowError(m_check->Message, index, *this);
+    m_wait = &loop;
+    if (!wait.answered && !m_aborted)
+        loop.exec();
     m_wait = nullptr;
-    m_dialog->OnAnswer = {};
-    m_dialog->OnJump = {};
-    m_dialog->OnSettings = {};
+    m_waiting = nullptr;
+    const bool goOn = wait.goOn;
+    const int jumped = wait.jumped;
+    const QString chosen = wait.chosen;
     if (m_aborted)
         return false;
     // What was typed while the walk waited is checked by the rules that follow.

@@ -11,8 +11,10 @@
 #pragma once
 
 #include "../commandregistry.h"
+#include "dialogs.h"
 
 #include <editing/check/checksettings.h>
+#include <editing/check/globalcheckdialog.h>
 
 #include <QObject>
 #include <QString>
@@ -29,7 +31,6 @@ namespace Mq::Core {
 class TMemManager;
 }
 namespace Mq::Editing::Check {
-class IGlobalCheckDialog;
 class TMarrowquillCheck;
 } // namespace Mq::Editing::Check
 namespace Mq::Platform::Prompts {
@@ -60,11 +61,16 @@ struct CheckContext
     MenuState &menus;
     const Preferences &preferences;
     Platform::Prompts::Prompts &prompts;
-    QWidget *window = nullptr; // the dialog's parent
+    QWidget *window;    // the dialog's parent
+    ToolDialogs &tools; // the preferences, from the dialog's Settings button
 };
 
-class CheckCommands final : public QObject, public CommandArea
+class CheckCommands final : public QObject,
+                            public CommandArea,
+                            private Editing::Check::IGlobalCheckAnswers
 {
+    Q_OBJECT
+
 public:
     // dialog: null makes the "Global check" dialog; an injected one is not owned. reference: the
     // editor's measure at output size (a failure to measure is logged and counts as fitting).
@@ -91,11 +97,18 @@ public:
     // Ends a walk that is waiting, as "No" would; false when no walk runs.
     bool AbortWalk();
 
-    // Opens the preferences at a page; then re-applies them (set by the main window).
-    std::function<void(const QString &page)> ShowPreferences;
+signals:
+    // The preferences window was shown from the check: the window applies them again.
+    void preferencesShown();
 
 private:
     class MenuLock;
+    struct Wait;
+
+    // The dialog's answers: to the walk's current wait; between waits they are ignored.
+    void Answer(bool goOn) override;
+    void Jump(int index, const QString &message) override;
+    void Settings() override;
 
     void walk();
     // How many of subtitle index's errors come up to the first with message (0: none has it).
@@ -111,6 +124,7 @@ private:
     bool m_running = false;
     bool m_aborted = false;
     QEventLoop *m_wait = nullptr;
+    Wait *m_waiting = nullptr;
 };
 
 } // namespace Mq::App

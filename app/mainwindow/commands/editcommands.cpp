@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editcommands.h"
 
+#include "editingdialogs.h"
 #include "editorsession.h"
 
+#include <core/clipboard/wideclipboard.h>
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
 #include <editing/control/subtitlecontrolmodel.h>
@@ -40,8 +42,9 @@ int formatMode(const Core::TRegistryManager &store)
 
 } // namespace
 
-EditCommands::EditCommands(EditorSession &session, const Core::TRegistryManager &store)
-    : m_session(session), m_store(store)
+EditCommands::EditCommands(EditorSession &session, const Core::TRegistryManager &store,
+                           EditingDialogs &dialogs)
+    : m_session(session), m_store(store), m_dialogs(dialogs)
 {}
 
 std::span<const CommandDef> EditCommands::Definitions()
@@ -112,16 +115,14 @@ void EditCommands::EditCopyClick()
     SubtitleControlModel &ed = m_session.Editor();
     m_session.GemTekst(doc.GetCurrent());
     if (ed.SelAvail()) {
-        if (SetClipboardText)
-            SetClipboardText(ed.GetSelText());
+        SetClipboardText(ed.GetSelText());
         return;
     }
     if (doc.SelectedCount() <= 0)
         doc.SetCurrent(doc.GetCurrent()); // selects the current row
     int from = 0, to = 0;
     SelectedRange(doc, from, to);
-    if (ShowCopyDialog)
-        ShowCopyDialog(from, to);
+    m_dialogs.ShowCopyDialog(from, to);
 }
 
 void EditCommands::EditCutClick()
@@ -130,8 +131,7 @@ void EditCommands::EditCutClick()
     SubtitleControlModel &ed = m_session.Editor();
     m_session.GemTekst(doc.GetCurrent());
     if (ed.SelAvail()) {
-        if (SetClipboardText)
-            SetClipboardText(ed.GetSelText());
+        SetClipboardText(ed.GetSelText());
         ed.DeleteSelection();
         return;
     }
@@ -140,14 +140,13 @@ void EditCommands::EditCutClick()
         return;
     int from = 0, to = 0;
     SelectedRange(doc, from, to);
-    if (ShowCutDialog)
-        ShowCutDialog(from, to);
+    m_dialogs.ShowCutDialog(from, to);
     reload(m_session.Document().GetCurrent());
 }
 
 void EditCommands::EditPasteClick()
 {
-    const QString text = ClipboardText ? ClipboardText() : QString();
+    const QString text = ClipboardText();
     // The notes box is asked first: a paste there must leave the editor's selection alone.
     if (m_session.NotesHasFocus()) {
         m_session.ReplaceNotesSelection(text);
@@ -160,11 +159,9 @@ void EditCommands::EditPasteClick()
     Core::TMemManager &doc = m_session.Document();
     const int cur = doc.GetCurrent();
     m_session.GemTekst(cur);
-    if (PasteText) {
-        const int inserted = PasteText(cur, caret.y(), caret.x() + 1);
-        if (inserted >= 0)
-            caret.rx() += inserted;
-    }
+    const int inserted = m_dialogs.PasteText(cur, caret.y(), caret.x() + 1);
+    if (inserted >= 0)
+        caret.rx() += inserted;
     reload(m_session.Document().GetCurrent());
     placeCaret(m_session.Editor(), caret);
 }
@@ -232,8 +229,7 @@ void EditCommands::EditClearLineClick()
 
 void EditCommands::EditInsertCharacterClick()
 {
-    if (ShowCharacterMap)
-        ShowCharacterMap();
+    m_dialogs.ShowCharacterMap();
 }
 
 void EditCommands::EditSelectNotesBoxClick()
@@ -244,6 +240,18 @@ void EditCommands::EditSelectNotesBoxClick()
         m_session.FocusEditor();
     else
         m_session.FocusNotes();
+}
+
+QString EditCommands::SystemClipboardText()
+{
+    QString text;
+    Core::WideClipboard().GetAsText(text);
+    return text;
+}
+
+void EditCommands::SetSystemClipboardText(const QString &text)
+{
+    Core::WideClipboard().SetAsText(text);
 }
 
 } // namespace Mq::App

@@ -5,8 +5,7 @@
 // delete and insert record one undo step of their own kind.
 //
 // The range dialogs, the range paste and the character map belong to other windows and come in
-// as functions (none: that part does nothing). References must outlive the controller. GUI
-// thread only.
+// through EditingDialogs. References must outlive the controller. GUI thread only.
 #pragma once
 
 #include "../commandregistry.h"
@@ -39,6 +38,7 @@ inline constexpr CommandId EditCopyButton{"EditCopyButton"};
 inline constexpr CommandId EditPasteButton{"EditPasteButton"};
 } // namespace Cmd
 
+class EditingDialogs;
 class EditorSession;
 
 // The range the copy and cut commands take: the first selected subtitle (else the current one)
@@ -48,7 +48,8 @@ void SelectedRange(const Core::TMemManager &document, int &from, int &to);
 class EditCommands final : public CommandArea
 {
 public:
-    EditCommands(EditorSession &session, const Core::TRegistryManager &store);
+    EditCommands(EditorSession &session, const Core::TRegistryManager &store,
+                 EditingDialogs &dialogs);
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
     // The commands this area defines; the menu list places them.
@@ -65,23 +66,18 @@ public:
     void EditInsertCharacterClick();
     void EditSelectNotesBoxClick();
 
-    // The copy and cut dialogs for a range of subtitles (they fill the clipboard themselves).
-    std::function<void(int from, int to)> ShowCopyDialog;
-    std::function<void(int from, int to)> ShowCutDialog;
-    // Pastes the clipboard at (subtitle, row, 1-based column): the characters inserted into the
-    // row, or -1 when the text became subtitles.
-    std::function<int(int index, int row, int column)> PasteText;
-    // Shows the insert-character window (not modal).
-    std::function<void()> ShowCharacterMap;
-    // The clipboard's Unicode text; set by the main window (none: empty clipboard).
-    std::function<QString()> ClipboardText;
-    std::function<void(const QString &)> SetClipboardText;
+    // The clipboard's Unicode text: the system's; a test may give its own.
+    std::function<QString()> ClipboardText = SystemClipboardText;
+    std::function<void(const QString &)> SetClipboardText = SetSystemClipboardText;
 
 private:
+    static QString SystemClipboardText();
+    static void SetSystemClipboardText(const QString &text);
     void reload(int index);
 
     EditorSession &m_session;
     const Core::TRegistryManager &m_store;
+    EditingDialogs &m_dialogs;
 };
 
 } // namespace Mq::App

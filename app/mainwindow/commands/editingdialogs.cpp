@@ -6,11 +6,14 @@
 #include "editcommands.h"
 #include "formatcommands.h"
 #include "rangeformatcommands.h"
+#include "../editorcontrol.h"
+#include "spellcommands.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <core/clipboard/wideclipboard.h>
 #include <editing/check/correctitalic.h>
+#include <editing/check/linelength.h>
 #include <editing/range/dialogs/rangemodifierform.h>
 #include <editing/range/dialogs/recutform.h>
 #include <editing/rangetext/dialogs/copyform.h>
@@ -20,6 +23,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWidget>
 
 namespace Mq::App {
 
@@ -74,46 +78,64 @@ RangeDialogAnswer showRangeDialog(const RangeDialogRequest &r, DocumentHolder &d
     return a;
 }
 
+// Whether a pasted line fits one row: the check rules without a reference control.
+bool pastedLineFits(const QString &line)
+{
+    return Editing::Check::LineFits(line, false, true, Editing::Check::CheckSettings{});
+}
+
 } // namespace
 
-void WireEditingDialogs(EditCommands &edit, RangeFormatCommands &range, DocumentHolder &document,
-                        Platform::Prompts::Prompts &prompts, const Preferences &preferences,
-                        CommandRegistry &commands, QWidget *parent,
-                        std::function<bool(const QString &)> lineFits)
+void WindowEditingDialogs::ShowCopyDialog(int from, int to)
 {
-    edit.ShowCopyDialog = [&document, &prompts, parent](int from, int to) {
-        Editing::RangeText::TCopyForm dialog(prompts, parent);
-        dialog.SetDocument(&document.current());
-        dialog.sCopyFrom->setText(QString::number(from));
-        dialog.sCopyTo->setText(QString::number(to));
-        dialog.m_bIncludeTimeCode->setChecked(false);
-        dialog.exec();
-    };
-    edit.ShowCutDialog = [&document, &prompts, parent](int from, int to) {
-        Editing::RangeText::TCutForm dialog(prompts, parent);
-        dialog.SetDocument(&document.current());
-        dialog.CutFrom->setText(QString::number(from));
-        dialog.CutTo->setText(QString::number(to));
-        dialog.exec();
-    };
-    edit.PasteText = [&document, &preferences, lineFits](int index, int row, int column) {
-        QString text;
-        Core::WideClipboard().GetAsText(text);
-        Editing::RangeText::PasteRules rules;
-        rules.lineFits = lineFits;
-        rules.splitLargeTextAtLine = preferences.SplitLargeTextAtLine;
-        return Editing::RangeText::PasteText(document.current(), index, row, column, text, rules);
-    };
-    range.ShowRangeDialog = [&document, &commands, parent](const RangeDialogRequest &r) {
-        return showRangeDialog(r, document, commands, parent);
-    };
-    range.ShowRecutDialog = [&document, &prompts, parent](int from, int to) {
-        Editing::Range::Dialogs::TRecutForm dialog(prompts, parent);
-        dialog.SetDocument(&document.current());
-        dialog.SetRange(QString::number(from), QString::number(to));
-        dialog.exec();
-    };
-    range.CorrectItalic = [](Core::MQText &text) { Editing::Check::CorrectItalic(text); };
+    Editing::RangeText::TCopyForm dialog(m_p.prompts, m_p.parent);
+    dialog.SetDocument(&m_p.document.current());
+    dialog.sCopyFrom->setText(QString::number(from));
+    dialog.sCopyTo->setText(QString::number(to));
+    dialog.m_bIncludeTimeCode->setChecked(false);
+    dialog.exec();
+}
+
+void WindowEditingDialogs::ShowCutDialog(int from, int to)
+{
+    Editing::RangeText::TCutForm dialog(m_p.prompts, m_p.parent);
+    dialog.SetDocument(&m_p.document.current());
+    dialog.CutFrom->setText(QString::number(from));
+    dialog.CutTo->setText(QString::number(to));
+    dialog.exec();
+}
+
+int WindowEditingDialogs::PasteText(int index, int row, int column)
+{
+    QString text;
+    Core::WideClipboard().GetAsText(text);
+    Editing::RangeText::PasteRules rules;
+    rules.lineFits = pastedLineFits;
+    rules.splitLargeTextAtLine = m_p.preferences.SplitLargeTextAtLine;
+    return Editing::RangeText::PasteText(m_p.document.current(), index, row, column, text, rules);
+}
+
+void WindowEditingDialogs::ShowCharacterMap()
+{
+    m_p.spell.EditInsertCharacterClick(m_p.editor.widget()->font().family(), m_p.insertText);
+}
+
+RangeDialogAnswer WindowEditingDialogs::ShowRangeDialog(const RangeDialogRequest &request)
+{
+    return showRangeDialog(request, m_p.document, m_p.commands, m_p.parent);
+}
+
+void WindowEditingDialogs::ShowRecutDialog(int from, int to)
+{
+    Editing::Range::Dialogs::TRecutForm dialog(m_p.prompts, m_p.parent);
+    dialog.SetDocument(&m_p.document.current());
+    dialog.SetRange(QString::number(from), QString::number(to));
+    dialog.exec();
+}
+
+void WindowEditingDialogs::CorrectItalic(Core::MQText &text)
+{
+    Editing::Check::CorrectItalic(text);
 }
 
 } // namespace Mq::App

@@ -363,8 +363,8 @@ void FileCommands::FileOpenClick()
     const QString chosen = ChooseOpenFile ? ChooseOpenFile() : runOpenDialog();
     if (!chosen.isEmpty())
         OpenFile(chosen);
-    else if (ResyncReader)
-        ResyncReader();
+    else
+        emit readerResyncDue();
 }
 
 bool FileCommands::OpenFile(const QString &fileName)
@@ -377,8 +377,7 @@ bool FileCommands::OpenFile(const QString &fileName)
     }
     adoptFresh(std::move(fresh), fileName);
     rememberFile(fileName);
-    if (ResyncReader)
-        ResyncReader();
+    emit readerResyncDue();
     return true;
 }
 
@@ -498,8 +497,7 @@ bool FileCommands::saveByKind(const QString &fileName, int textFilter, bool &cho
 bool FileCommands::FileSaveClick()
 {
     // What was typed in the word processor is saved too.
-    if (LeaveWordMode)
-        LeaveWordMode();
+    emit wordModeLeaveNeeded();
     StoreEditor();
     if (m_session.FileName == Untitled)
         return FileSaveAsClick();
@@ -543,16 +541,14 @@ QString FileCommands::SaveAsSuggestion() const
 
 bool FileCommands::FileSaveAsClick()
 {
-    if (LeaveWordMode)
-        LeaveWordMode();
+    emit wordModeLeaveNeeded();
     SaveFilterIndex = SaveFilterFromOpenFilter(OpenFilterIndex);
     const QString suggestion = m_recoveredSource.isEmpty()
                                    ? SaveAsSuggestion()
                                    : FileNaming::SaveAsSuggestion(m_recoveredSource);
     const QString chosen = ChooseSaveFile ? ChooseSaveFile(suggestion) : runSaveDialog(suggestion);
     if (chosen.isEmpty()) {
-        if (ResyncReader)
-            ResyncReader();
+        emit readerResyncDue();
         return false;
     }
     if (IsInFolder(chosen, m_prefs.AutoSaveDirectory)) {
@@ -593,8 +589,7 @@ bool FileCommands::FileSaveAsClick()
             rememberFile(m_session.FileName);
         emit captionChanged();
     }
-    if (ResyncReader)
-        ResyncReader();
+    emit readerResyncDue();
     return ok;
 }
 
@@ -617,8 +612,7 @@ void FileCommands::DropFiles(const QStringList &files)
 
 bool FileCommands::SaveQuestion()
 {
-    if (LeaveWordMode)
-        LeaveWordMode();
+    emit wordModeLeaveNeeded();
     // What was typed since the last store counts as a change.
     StoreEditor();
     // Nothing changed, nothing to ask: also New, which would otherwise drop an untouched file

@@ -149,10 +149,6 @@ public:
     std::function<QString(const QString &suggestion)> ChooseSaveFile;
     int OpenFilterIndex = 1;
     int SaveFilterIndex = 1;
-    // Run before the save question: leaves word edit mode so its text is in the document.
-    std::function<void()> LeaveWordMode;
-    // The time-code reader's resynchronisation after the file dialogs.
-    std::function<void()> ResyncReader;
 
     // The balloon's last lines (tests).
     QStringList LastWarnings() const { return m_lastWarnings; }
@@ -164,6 +160,12 @@ signals:
     void documentChanged();
     // The file name changed without a new document (Save as).
     void captionChanged();
+    // Emitted before a save or the save question: word edit mode is to be left, so that what
+    // was typed in the word processor is in the document.
+    void wordModeLeaveNeeded();
+    // After Open (also cancelled) and Save as (also cancelled): the time-code reader is to be
+    // resynchronised.
+    void readerResyncDue();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

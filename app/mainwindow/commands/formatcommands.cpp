@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 
@@ -315,7 +316,7 @@ void FormatCommands::FormatSetColor(const QString &tag, bool wholeSubtitle)
 {
     SubtitleControlModel &ed = m_session.Editor();
     Core::TMemManager &doc = m_session.Document();
-    const bool whole = wholeSubtitle || (CtrlHeld && CtrlHeld());
+    const bool whole = wholeSubtitle || CtrlHeld();
     const bool selection = ed.SelAvail();
     const QPoint begin = ed.GetBlockBegin(), end = ed.GetBlockEnd();
     QPoint caret = ed.CaretXY();
@@ -530,6 +531,11 @@ void FormatCommands::SetFormat(int index)
     r.TextType =
         m_session.Editor().ClosedCaption() ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
     doc.Put(index, r);
+}
+
+bool FormatCommands::ControlHeldNow()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
 } // namespace Mq::App

@@ -116,10 +116,11 @@ public:
     // The tag of the "Font color" button's remembered item.
     QString ButtonColorTag() const;
 
-    // Whether Ctrl is held (colour to the whole subtitle); none: never.
-    std::function<bool()> CtrlHeld;
+    // Whether Ctrl is held (colour to the whole subtitle): the keyboard's; a test may give its own.
+    std::function<bool()> CtrlHeld = ControlHeldNow;
 
 private:
+    static bool ControlHeldNow();
     void chooseColor(QAction *item);
     void reload(int index);
 

@@ -3,6 +3,7 @@
 
 #include "../menulayout.h"
 #include "../session.h"
+#include "filecommands.h"
 
 #include <core/logging.h>
 #include <platform/mail/mailer.h>
@@ -30,9 +31,9 @@ const QString MailError = QStringLiteral("Error ocurred while trying to send mai
 
 } // namespace
 
-MailCommands::MailCommands(FileSession &session, Platform::Mail::Mailer &mailer,
-                           Platform::Prompts::Prompts &prompts)
-    : m_session(session), m_mailer(mailer), m_prompts(prompts)
+MailCommands::MailCommands(FileSession &session, FileCommands &files,
+                           Platform::Mail::Mailer &mailer, Platform::Prompts::Prompts &prompts)
+    : m_session(session), m_files(files), m_mailer(mailer), m_prompts(prompts)
 {}
 
 std::span<const CommandDef> MailCommands::Definitions()
@@ -51,8 +52,6 @@ void MailCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     m_context = context;
     commands.bind(Cmd::TBItem2, context, [this] { FileSendToClick(); });
     commands.bind(Cmd::FileSendToNew, context, [this] { FileSendToNewClick(); });
-    if (!AskRecipient)
-        AskRecipient = [this] { return askInDialog(); };
     rebuildRecipientMenu();
 }
 
@@ -103,7 +102,7 @@ void MailCommands::rebuildRecipientMenu()
 void MailCommands::SendFileByMail(const QString &recipient)
 {
     // Only a file that was really written goes out: a failed or cancelled save stops here.
-    if (!SaveFile || !SaveFile() || m_session.Modified || m_session.FileName == Untitled)
+    if (!m_files.FileSaveClick() || m_session.Modified || m_session.FileName == Untitled)
         return;
     Platform::Mail::MailMessage message;
     if (!recipient.isEmpty())
@@ -131,8 +130,6 @@ void MailCommands::SendFileByMail(const QString &recipient)
 
 void MailCommands::FileSendToNewClick()
 {
-    if (!AskRecipient)
-        return;
     const auto answer = AskRecipient();
     if (!answer)
         return;

@@ -33,6 +33,7 @@ inline constexpr CommandId TBItem2{"TBItem2"};
 inline constexpr CommandId FileSendToNew{"FileSendToNew"};
 } // namespace Cmd
 
+class FileCommands;
 struct FileSession;
 
 constexpr int MaxRecipients = 10;
@@ -40,12 +41,12 @@ constexpr int MaxRecipients = 10;
 class MailCommands final : public CommandArea
 {
 public:
-    MailCommands(FileSession &session, Platform::Mail::Mailer &mailer,
+    // The file goes out after the window's Save command (files) succeeded.
+    MailCommands(FileSession &session, FileCommands &files, Platform::Mail::Mailer &mailer,
                  Platform::Prompts::Prompts &prompts);
 
     // TBItem2 "No predefined recipient", FileSendToNew "New recipient..", and one item per
-    // recipient in the "Send to" menu, rebuilt whenever the list changes. Without an AskRecipient
-    // of the caller's, the "New recipient" dialog asks.
+    // recipient in the "Send to" menu, rebuilt whenever the list changes.
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
     // The commands this area defines; the menu list places them.
     static std::span<const CommandDef> Definitions();
@@ -60,11 +61,10 @@ public:
     void Load(Platform::Registry::Hive &hive);
     void Save(Platform::Registry::Hive &hive) const;
 
-    // Saves the file; true on success. One: the window's Save command.
-    std::function<bool()> SaveFile;
-    // The "New recipient" dialog: name and address, none when cancelled. One (a test may give
-    // its own); RegisterCommands fills in the real dialog.
-    std::function<std::optional<std::pair<QString, QString>>()> AskRecipient;
+    // The "New recipient" dialog: name and address, none when cancelled. A test may give its own.
+    std::function<std::optional<std::pair<QString, QString>>()> AskRecipient = [this] {
+        return askInDialog();
+    };
 
 private:
     void addRecipient(const QString &entry);
@@ -74,6 +74,7 @@ private:
     CommandRegistry *m_commands = nullptr;
     QObject *m_context = nullptr;
     FileSession &m_session;
+    FileCommands &m_files;
     Platform::Mail::Mailer &m_mailer;
     Platform::Prompts::Prompts &m_prompts;
     QStringList m_recipients;

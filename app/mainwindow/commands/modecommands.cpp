@@ -4,6 +4,7 @@
 #include "../editorbridge.h"
 #include "../menustate.h"
 #include "../session.h"
+#include "../windowshell.h"
 #include "videotransport.h"
 #include "windowchrome.h"
 
@@ -29,12 +30,6 @@ constexpr int MaxStopTries = 1001;
 // No handler at all, next to the engine's states.
 constexpr int NoHandler = -2;
 
-template <typename F, typename... A> void run(const F &hook, A... args)
-{
-    if (hook)
-        hook(args...);
-}
-
 } // namespace
 
 ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeFlags &modes,
@@ -42,10 +37,11 @@ ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeF
                            Core::TRegistryManager &store, LayoutSettings &layout,
                            Platform::Prompts::Prompts &prompts,
                            Platform::WordProc::IWordProcessorSession &wordProcessor,
-                           IWindowChrome &chrome, VideoDialogs &dialogs, VideoTransport &transport)
+                           IWindowChrome &chrome, VideoDialogs &dialogs, VideoTransport &transport,
+                           IWindowShell &shell)
     : m_document(document), m_editor(editor), m_modes(modes), m_menus(menus), m_video(video),
       m_store(store), m_layout(layout), m_prompts(prompts), m_word(wordProcessor), m_chrome(chrome),
-      m_dialogs(dialogs), m_transport(transport)
+      m_dialogs(dialogs), m_transport(transport), m_shell(shell)
 {
     m_stopTimer = new QTimer(this);
     m_stopTimer->setInterval(100);
@@ -128,8 +124,6 @@ bool ModeCommands::WordMode() const
 
 void ModeCommands::EditModesEditmodeClick()
 {
-    if (m_modes.DisplayMode)
-        run(LeaveDisplayMode);
     LeaveWordMode();
     m_menus.EnableAllMenuItems();
     setChecked("EditModesEditmode", true);
@@ -149,12 +143,12 @@ void ModeCommands::enterWordMode()
     Core::TMemManager &doc = m_document.current();
     m_editor.GemTekst(doc.GetCurrent());
     m_editor.ClearEdit();
-    run(SetEditorVisible, false);
+    m_shell.SetEditorVisible(false);
     m_menus.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupEditModes"));
     m_menus.DisableAllButtonsExcept(QStringLiteral("WordModeButton"));
     m_menus.ToggleAllSubMenuItems(QStringLiteral("MenuGroupEditModes"),
                                   QStringLiteral("EditModesDisplayMode"), false);
-    run(SetOverviewEnabled, false);
+    m_shell.SetOverviewEnabled(false);
     if (const Core::Result<void> started = Editing::RangeText::InitWindowWord(m_word, doc);
         !started) {
         m_prompts.message(Platform::Prompts::Kind::Error,
@@ -164,8 +158,8 @@ void ModeCommands::enterWordMode()
         // Without a word processor the window goes back to editing rather than staying locked.
         m_menus.EnableAllMenuItems();
         m_menus.EnableAllButtons();
-        run(SetOverviewEnabled, true);
-        run(SetEditorVisible, true);
+        m_shell.SetOverviewEnabled(true);
+        m_shell.SetEditorVisible(true);
         m_editor.HentTekst(doc.GetCurrent(), true);
         setChecked("EditModesWordEdit", false);
         setChecked("WordModeButton", false);
@@ -190,8 +184,8 @@ void ModeCommands::LeaveWordMode()
     m_menus.ToggleAllSubMenuItems(QStringLiteral("MenuGroupEditModes"),
                                   QStringLiteral("EditModesDisplayMode"), true);
     m_menus.EnableAllButtons();
-    run(SetOverviewEnabled, true);
-    run(SetEditorVisible, true);
+    m_shell.SetOverviewEnabled(true);
+    m_shell.SetEditorVisible(true);
     const int current = std::clamp(doc.GetCurrent(), 0, doc.Count() - 1);
     m_editor.HentTekst(current, true);
     m_editor.HentPreviewTekst(current);
@@ -265,7 +259,7 @@ void ModeCommands::EditModesFullScreenClick()
         setChecked("EditModesFullScreen", false);
         m_modes.FullScreen = false;
     }
-    run(SetupForm);
+    m_shell.Relayout();
     m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), true);
     if (!m_video.get())
         return;
@@ -328,7 +322,7 @@ void ModeCommands::ModesRecordmodeClick()
     IVideoHandler *v = m_video.get();
     if (v && v->EnableSceneDetection() && v->EnableStillImages())
         m_transport.MakeThumbnails(ThumbnailParent);
-    run(SetVideoControlsVisible, true);
+    m_shell.SetVideoControlsVisible(true);
     if (v && v->HasCaptureDevice()) {
         setEnabledShown("VideoRecordButton", true);
         for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
@@ -356,7 +350,7 @@ void ModeCommands::ModesRecordmodeClick()
         m_transport.ClipShown();
         m_modes.ClipPlayback = true;
     }
-    run(SetupForm);
+    m_shell.Relayout();
     m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), false);
 }
 
@@ -397,11 +391,11 @@ void ModeCommands::finishVideoCacheOff()
         image->hide();
     m_chrome.setPreviewBoxesVisible(!m_store.UpperPreviewWindowOff, !m_store.LowerPreviewWindowOff);
     m_modes.ClipPlayback = false;
-    run(SetVideoControlsVisible, false);
+    m_shell.SetVideoControlsVisible(false);
     m_video.destroy();
     if (QAction *a = m_commands ? &m_commands->action(Cmd::ModesRecordmode) : nullptr)
         a->setEnabled(true);
-    run(SetupForm);
+    m_shell.Relayout();
     Core::TMemManager &doc = m_document.current();
     m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), false);
 }

@@ -18,8 +18,6 @@
 #include <QObject>
 #include <QRect>
 
-#include <functional>
-
 class QLabel;
 class QTimer;
 class QWidget;
@@ -53,6 +51,7 @@ class DocumentHolder;
 class EditorBridge;
 class IVideoHandler;
 class IWindowChrome;
+class IWindowShell;
 class MenuState;
 class VideoHandlerHolder;
 class VideoTransport;
@@ -66,7 +65,7 @@ public:
                  VideoHandlerHolder &video, Core::TRegistryManager &store, LayoutSettings &layout,
                  Platform::Prompts::Prompts &prompts,
                  Platform::WordProc::IWordProcessorSession &wordProcessor, IWindowChrome &chrome,
-                 VideoDialogs &dialogs, VideoTransport &transport);
+                 VideoDialogs &dialogs, VideoTransport &transport, IWindowShell &shell);
     ~ModeCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
@@ -92,12 +91,6 @@ public:
     // True while video cache mode waits for a busy handler to stop.
     bool StoppingVideo() const { return m_stopTries > 0; }
 
-    // Window steps owned elsewhere; unset ones are skipped.
-    std::function<void()> LeaveDisplayMode;
-    std::function<void()> SetupForm;
-    std::function<void(bool)> SetOverviewEnabled;
-    std::function<void(bool)> SetVideoControlsVisible; // ToolBarVideoControl and MenuGroupVideo
-    std::function<void(bool)> SetEditorVisible;        // RichEdit1 (focused when shown)
     // Parent of the thumbnails (the main window).
     QWidget *ThumbnailParent = nullptr;
 
@@ -122,6 +115,7 @@ private:
     IWindowChrome &m_chrome;
     VideoDialogs &m_dialogs;
     VideoTransport &m_transport;
+    IWindowShell &m_shell; // the layout and the parts a mode hides
 
     // Kept while full screen is on.
     QByteArray m_savedPlacement;

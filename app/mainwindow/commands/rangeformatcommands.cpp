@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rangeformatcommands.h"
 
+#include "../windowshell.h"
 #include "editorsession.h"
 #include "formattext.h"
 
@@ -36,8 +37,10 @@ template <typename Change> void modifyRange(Core::TMemManager &doc, int from, in
 
 RangeFormatCommands::RangeFormatCommands(EditorSession &session, const Preferences &preferences,
                                          const Core::TRegistryManager &store,
-                                         Platform::Prompts::Prompts &prompts)
-    : m_session(session), m_prefs(preferences), m_store(store), m_prompts(prompts)
+                                         Platform::Prompts::Prompts &prompts,
+                                         EditingDialogs &dialogs, IWindowShell &shell)
+    : m_session(session), m_prefs(preferences), m_store(store), m_prompts(prompts),
+      m_dialogs(dialogs), m_shell(shell)
 {}
 
 std::span<const CommandDef> RangeFormatCommands::Definitions()
@@ -88,9 +91,7 @@ void RangeFormatCommands::RegisterCommands(CommandRegistry &commands, QObject *c
 
 RangeDialogAnswer RangeFormatCommands::ask(const RangeDialogRequest &request)
 {
-    RangeDialogAnswer answer;
-    if (ShowRangeDialog)
-        answer = ShowRangeDialog(request);
+    RangeDialogAnswer answer = m_dialogs.ShowRangeDialog(request);
     const int last = m_session.Document().Count() - 1;
     answer.from = std::clamp(answer.from, 0, std::max(last, 0));
     answer.to = std::clamp(answer.to, -1, last);
@@ -115,8 +116,7 @@ void RangeFormatCommands::FormatRangeRecutClick()
         from = doc.FirstSelected();
         to = doc.LastSelected();
     }
-    if (ShowRecutDialog)
-        ShowRecutDialog(from, to);
+    m_dialogs.ShowRecutDialog(from, to);
     finish(false);
 }
 
@@ -157,8 +157,7 @@ void RangeFormatCommands::FormatRangeSortByIncueClick()
     Core::TMemManager &doc = m_session.Document();
     m_session.GemTekst(doc.GetCurrent());
     doc.SortByInCue();
-    if (RefreshOverview)
-        RefreshOverview();
+    m_shell.RefreshOverview();
     finish(false);
 }
 
@@ -199,8 +198,8 @@ void RangeFormatCommands::FormatCorrectItalicClick()
                 balance += opens - closes;
                 open = open || balance != 0;
             }
-            if (open && CorrectItalic)
-                CorrectItalic(t);
+            if (open)
+                m_dialogs.CorrectItalic(t);
         });
     }
     finish(false);

@@ -3,6 +3,7 @@
 
 #include "../editorbridge.h"
 #include "../editorcontrol.h"
+#include "../session.h"
 #include "../windowshell.h"
 
 #include <app/preferences/languages.h>
@@ -27,15 +28,15 @@ using Platform::Prompts::Kind;
 
 SearchCommands::SearchCommands(DocumentHolder &document, EditorBridge &bridge,
                                IEditorControl &editor, Platform::Prompts::Prompts &prompts,
-                               const Preferences &preferences, QWidget *window, IWindowShell &shell)
+                               const Preferences &preferences, QWidget *window, IWindowShell &shell,
+                               FileSession &session)
     : m_document(document), m_bridge(bridge), m_editor(editor), m_prompts(prompts),
-      m_preferences(preferences), m_shell(shell),
+      m_preferences(preferences), m_shell(shell), m_session(session),
       m_find(new SearchDialog(SearchDialog::Kind::Find, window)),
       m_replace(new SearchDialog(SearchDialog::Kind::Replace, window)),
       m_goto(new Editing::GotoProps::TGotoForm(prompts, window)),
       m_properties(new Editing::GotoProps::TPropertiesForm(window))
 {
-    ExecDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     QObject::connect(m_find, &SearchDialog::findNext, m_find, [this] { find(Sender::Find); });
     QObject::connect(m_replace, &SearchDialog::findNext, m_replace,
                      [this] { find(Sender::Replace); });
@@ -274,8 +275,15 @@ void SearchCommands::FilePropertiesClick()
     if (!accepted || meta == doc.GetMetaData())
         return;
     doc.SetMetaData(meta);
-    if (MetaDataChanged)
-        MetaDataChanged();
+    // A change to save like any other; no undo step takes the properties back, so no place in
+    // the undo list is the saved file.
+    doc.ForgetSavedMark();
+    m_session.Modified = true;
+}
+
+bool SearchCommands::RunModal(QDialog &dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace Mq::App

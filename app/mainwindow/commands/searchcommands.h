@@ -48,13 +48,14 @@ class EditorBridge;
 class IEditorControl;
 class IWindowShell;
 class Preferences;
+struct FileSession;
 
 class SearchCommands final : public CommandArea
 {
 public:
     SearchCommands(DocumentHolder &document, EditorBridge &bridge, IEditorControl &editor,
                    Platform::Prompts::Prompts &prompts, const Preferences &preferences,
-                   QWidget *window, IWindowShell &shell);
+                   QWidget *window, IWindowShell &shell, FileSession &session);
     ~SearchCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
@@ -77,13 +78,11 @@ public:
     bool Finished() const { return m_finished; }
     bool Replaced() const { return m_replaced; }
 
-    // Single hooks, set once by the main window.
-    // File > Properties changed the document's metadata: a change to save like any other.
-    std::function<void()> MetaDataChanged;
     // Runs a modal dialog; true when accepted. Tests answer it without a loop.
-    std::function<bool(QDialog &)> ExecDialog;
+    std::function<bool(QDialog &)> ExecDialog = RunModal;
 
 private:
+    static bool RunModal(QDialog &dialog);
     enum class Sender { Find, Replace, Again };
     // FindDialog1Find: true when a hit is shown.
     bool find(Sender sender);
@@ -99,6 +98,7 @@ private:
     Platform::Prompts::Prompts &m_prompts;
     const Preferences &m_preferences;
     IWindowShell &m_shell;
+    FileSession &m_session; // File > Properties marks it modified
     Editing::Search::SearchDialog *m_find;
     Editing::Search::SearchDialog *m_replace;
     Editing::GotoProps::TGotoForm *m_goto;

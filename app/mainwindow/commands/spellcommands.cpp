@@ -26,9 +26,10 @@ using Editing::Spell::Dialogs::TSpellCheck;
 
 SpellCommands::SpellCommands(DocumentHolder &document, EditorSession &session,
                              const Preferences &preferences, Platform::Prompts::Prompts &prompts,
-                             QWidget *window, IWindowShell &shell)
-    : m_document(document), m_session(session), m_preferences(preferences), m_prompts(prompts),
-      m_shell(shell), m_window(window)
+                             QWidget *window, IWindowShell &shell, ToolDialogs &tools)
+    : MakeEngine(MakeDefaultEngine), m_document(document), m_session(session),
+      m_preferences(preferences), m_prompts(prompts), m_shell(shell), m_tools(tools),
+      m_window(window)
 {
     // The walk keeps the document it checks: a replaced document ends the check.
     QObject::connect(&m_document, &DocumentHolder::documentReplaced, m_window, [this] {
@@ -95,7 +96,7 @@ std::unique_ptr<Editing::Spell::SpellEngine> SpellCommands::MakeDefaultEngine()
 Editing::Spell::SpellEngine &SpellCommands::Engine()
 {
     if (!m_engine)
-        m_engine = MakeEngine ? MakeEngine() : MakeDefaultEngine();
+        m_engine = MakeEngine();
     if (!m_engine)
         m_engine = std::make_unique<Editing::Spell::NullSpellEngine>();
     return *m_engine;
@@ -118,12 +119,12 @@ void SpellCommands::FormatSpellcheckClick()
     m_shell.StoreEditor();
     if (!m_spellCheck) {
         m_spellCheck = new TSpellCheck(m_prompts, m_window);
-        m_spellCheck->BeforeAnswer = [this] { m_shell.StoreEditor(); };
-        m_spellCheck->AfterAnswer = [this](int index) { show(index); };
-        m_spellCheck->Configure = [this] {
-            if (ShowPreferences)
-                ShowPreferences(QStringLiteral("Spell check"));
-        };
+        QObject::connect(m_spellCheck, &TSpellCheck::answerStarting, m_window,
+                         [this] { m_shell.StoreEditor(); });
+        QObject::connect(m_spellCheck, &TSpellCheck::answered, m_window,
+                         [this](int index) { show(index); });
+        QObject::connect(m_spellCheck, &TSpellCheck::configureRequested, m_window,
+                         [this] { m_tools.ShowPreferences(QStringLiteral("Spell check")); });
         QObject::connect(m_spellCheck, &QDialog::finished, m_window, [this] { show(-1); });
     }
     if (m_spellCheck->isVisible())

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "../commandregistry.h"
+#include "dialogs.h"
 
 #include <QPointer>
 #include <QString>
@@ -52,7 +53,8 @@ class SpellCommands final : public CommandArea
 {
 public:
     SpellCommands(DocumentHolder &document, EditorSession &session, const Preferences &preferences,
-                  Platform::Prompts::Prompts &prompts, QWidget *window, IWindowShell &shell);
+                  Platform::Prompts::Prompts &prompts, QWidget *window, IWindowShell &shell,
+                  ToolDialogs &tools);
     ~SpellCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
@@ -68,11 +70,8 @@ public:
     Editing::Spell::Dialogs::TSpellCheck *SpellCheckWindow() const;
     Editing::Charmap::Dialogs::TUnicodeMapperForm *CharacterMapWindow() const;
 
-    // Single hooks, set once by the main window.
-    // Opens the preferences modally at a page.
-    std::function<void(const QString &page)> ShowPreferences;
-    // Makes the engine; empty: hunspell over the user's, the program's and the system's
-    // dictionaries.
+    // Makes the engine: hunspell over the user's, the program's and the system's dictionaries; a
+    // test may give its own.
     std::function<std::unique_ptr<Editing::Spell::SpellEngine>()> MakeEngine;
 
     // The hunspell engine of the program: "Marrowquill/Dictionaries" in the documents folder.
@@ -86,6 +85,7 @@ private:
     const Preferences &m_preferences;
     Platform::Prompts::Prompts &m_prompts;
     IWindowShell &m_shell;
+    ToolDialogs &m_tools; // the spell check's Configure: the preferences at "Spell check"
     QWidget *m_window;
     std::unique_ptr<Editing::Spell::SpellEngine> m_engine;
     QPointer<Editing::Spell::Dialogs::TSpellCheck> m_spellCheck;

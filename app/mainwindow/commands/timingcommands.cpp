@@ -59,7 +59,8 @@ const QStringList DisplayModeFormatItems = {
 } // namespace
 
 TimingCommands::TimingCommands(const TimingContext &context, IPointer *pointer)
-    : m_c(context), m_pointer(pointer), m_timer(new QTimer(this)), m_clock(context.video)
+    : m_c(context), m_pointer(pointer), m_timer(new QTimer(this)),
+      m_clock(context.video, context.modes.ClipPlayback)
 {
     if (!m_pointer) {
         m_ownPointer = std::make_unique<SystemPointer>();
@@ -68,10 +69,9 @@ TimingCommands::TimingCommands(const TimingContext &context, IPointer *pointer)
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(40);
     connect(m_timer, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    m_clock.ClipPlayback = [this] { return m_c.modes.ClipPlayback; };
     m_engine = std::make_unique<DisplayModeEngine>(
-        m_c.document, m_clock, m_c.video, m_c.preferences, static_cast<IDisplayModeView &>(*this));
-    m_engine->ClipPlayback = m_clock.ClipPlayback;
+        m_c.document, m_clock, m_c.video, m_c.preferences, static_cast<IDisplayModeView &>(*this),
+        m_c.modes.ClipPlayback);
     connect(m_c.stage.mouseLock(), &QCheckBox::clicked, this, [this] { MouseLockClick(); });
 }
 
@@ -148,8 +148,6 @@ void TimingCommands::DisplayModeRun()
 
 void TimingCommands::EditModesDisplayModeClick()
 {
-    if (LeaveWordMode)
-        LeaveWordMode();
     DisplayMode_Activate();
 }
 
@@ -453,10 +451,15 @@ void TimingCommands::ShowGap(int number, int above)
     setNumber(number, true);
 }
 
+void TimingCommands::ResyncReader()
+{
+    if (IReaderBoard *board = m_clock.ReaderBoard())
+        board->Resync();
+}
+
 void TimingCommands::UpdateCounters()
 {
-    if (RefreshCounters)
-        RefreshCounters();
+    emit countersDue();
 }
 
 int TimingCommands::FormatMode() const

@@ -79,6 +79,8 @@ struct TimingContext
 
 class TimingCommands final : public QObject, public CommandArea, private IDisplayModeView
 {
+    Q_OBJECT
+
 public:
     explicit TimingCommands(const TimingContext &context, IPointer *pointer = nullptr);
     ~TimingCommands() override;
@@ -99,6 +101,8 @@ public:
     HeldKeys &Held() { return m_held; }
     // Not owned; null: no board.
     void SetReaderBoard(IReaderBoard *board) { m_clock.SetReaderBoard(board); }
+    // The board, when there is one, opened again (after the file dialogs).
+    void ResyncReader();
     // The key of the menu item whose video action runs while its key is held; 0 none.
     int HeldVideoKey = 0;
 
@@ -118,10 +122,9 @@ public:
     // The main menu as a pop-up; false when the lock keeps it closed.
     bool FormContextPopup(const QPoint &globalPos);
 
-    // Set by the window: the character counter and duration box of the subtitle on show;
-    // leaving the word-processor mode before display mode starts.
-    std::function<void()> RefreshCounters;
-    std::function<void()> LeaveWordMode;
+signals:
+    // The character counter and duration box of the subtitle on show are to be measured again.
+    void countersDue();
 
 private:
     void ShowSubtitle(int index) override;

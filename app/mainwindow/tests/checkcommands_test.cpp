@@ -34,17 +34,24 @@ using Platform::Prompts::Button;
 // script has run out.
 struct ScriptedDialog final : Editing::Check::IGlobalCheckDialog
 {
-    void ShowError(const QString &message, int index) override
+    void ShowError(const QString &message, int index,
+                   Editing::Check::IGlobalCheckAnswers &to) override
     {
+        answers = &to;
         shown.append(QStringLiteral("%1: %2").arg(index).arg(message));
         QTimer::singleShot(0, [this] {
             if (script.isEmpty())
-                OnAnswer(false);
+                answers->Answer(false);
             else
                 script.takeFirst()();
         });
     }
     void CloseDialog() override { ++closed; }
+    // The subtitler's answers, as the dialog would send them.
+    void OnAnswer(bool goOn) { answers->Answer(goOn); }
+    void OnJump(int index, const QString &message) { answers->Jump(index, message); }
+    void OnSettings() { answers->Settings(); }
+    Editing::Check::IGlobalCheckAnswers *answers = nullptr;
     QList<std::function<void()>> script;
     QStringList shown;
     int closed = 0;
@@ -74,9 +81,9 @@ struct WalkFixture
         TForm1 &w = *f.window;
         checks = std::make_unique<CheckCommands>(CheckContext{f.document, w.Bridge(), w.Commands(),
                                                               w.Menus(), f.preferences, f.prompts,
-                                                              f.window.get()},
+                                                              f.window.get(), f.dialogs},
                                                  Editing::Check::ReferenceMeasure{}, &dialog);
-        checks->ShowPreferences = [this](const QString &page) {
+        f.dialogs.onPreferences = [this](const QString &page) {
             pages.append(page);
             f.preferences.DurationTooShort = false;
         };
@@ -295,7 +302,7 @@ TEST(GlobalCheck, AReferenceThatCannotMeasureYetCountsAsFitting)
     f.preferences.LineBreakMethod = LineBreakRadio::AtBestFit;
     CheckCommands checks(
         CheckContext{f.document, f.window->Bridge(), f.window->Commands(), f.window->Menus(),
-                     f.preferences, f.prompts, f.window.get()},
+                     f.preferences, f.prompts, f.window.get(), f.dialogs},
         [](const QString &, int) -> int { throw std::runtime_error("no reference canvas"); });
     bool tooLong = true;
     int over = -1;

@@ -9,6 +9,8 @@
 #include <app/mainwindow/commands/editcommands.h>
 #include <app/mainwindow/commands/formatcommands.h>
 #include <app/mainwindow/commands/rangeformatcommands.h>
+#include <app/mainwindow/tests/scriptededitingdialogs.h>
+#include <app/mainwindow/windowshell.h>
 #include <app/preferences/preferences.h>
 #include <core/settings/registrymanager.h>
 #include <platform/prompts/prompts.h>
@@ -40,9 +42,11 @@ struct CommandsFixture
     Preferences prefs{QStringLiteral("/tmp")};
     Platform::Prompts::TestPrompts prompts;
     ModelSession session;
+    ScriptedEditingDialogs dialogs;
+    RecordingWindowShell shell;
     FormatCommands format{session, prefs, store, prompts};
-    EditCommands edit{session, store};
-    RangeFormatCommands range{session, prefs, store, prompts};
+    EditCommands edit{session, store, dialogs};
+    RangeFormatCommands range{session, prefs, store, prompts, dialogs, shell};
     Core::MQTexts before;
     Core::MQTexts after;
 };

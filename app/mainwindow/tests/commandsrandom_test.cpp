@@ -66,14 +66,14 @@ TEST(CommandsRandom, SequencesKeepTheDocumentWhole)
             subs << randomSubtitle(rng);
         f.session.Load(subs, 0);
         RangeDialogAnswer next;
-        f.range.ShowRangeDialog = [&](const RangeDialogRequest &) { return next; };
-        f.range.CorrectItalic = [](Core::MQText &t) {
+        f.dialogs.rangeDialog = [&](const RangeDialogRequest &) { return next; };
+        f.dialogs.correctItalic = [](Core::MQText &t) {
             for (QString &row : t.Lines) {
                 row.remove(QLatin1Char('<'));
                 row.remove(QLatin1Char('>'));
             }
         };
-        f.edit.PasteText = [](int, int, int) { return -1; };
+        f.dialogs.paste = [](int, int, int) { return -1; };
         FormatCommands &fc = f.format;
         EditCommands &ec = f.edit;
         RangeFormatCommands &rc = f.range;

@@ -145,7 +145,7 @@ TEST(EditCommands, CopyOfASelectionPutsExactlyItsTextOnTheClipboard)
     QString clip;
     int dialogs = 0;
     f.edit.SetClipboardText = [&](const QString &t) { clip = t; };
-    f.edit.ShowCopyDialog = [&](int, int) { ++dialogs; };
+    f.dialogs.copyDialog = [&](int, int) { ++dialogs; };
     f.Load({"he[ll]o"});
     f.edit.EditCopyClick();
     EXPECT_EQ(clip, "ll");
@@ -157,7 +157,7 @@ TEST(EditCommands, CopyWithoutASelectionOpensTheDialogOnTheCurrentSubtitle)
 {
     CommandsFixture f;
     int from = -2, to = -2;
-    f.edit.ShowCopyDialog = [&](int a, int b) { from = a, to = b; };
+    f.dialogs.copyDialog = [&](int a, int b) { from = a, to = b; };
     f.Load({"a", "b^", "c"});
     f.edit.EditCopyClick();
     EXPECT_EQ(from, 1);
@@ -168,7 +168,7 @@ TEST(EditCommands, CutWithoutSelectionOrRowsOnlyStores)
 {
     CommandsFixture f;
     int dialogs = 0;
-    f.edit.ShowCutDialog = [&](int, int) { ++dialogs; };
+    f.dialogs.cutDialog = [&](int, int) { ++dialogs; };
     f.Load({"a^", "b"});
     f.RunAndRoundTrip([&] { f.edit.EditCutClick(); }, NoStep);
     EXPECT_EQ(dialogs, 0);
@@ -192,7 +192,7 @@ TEST(EditCommands, PasteMovesTheCaretByWhatWentIntoTheRow)
         CommandsFixture f;
         int row = -1, column = -1;
         f.edit.ClipboardText = [] { return QStringLiteral("xyz"); };
-        f.edit.PasteText = [&](int index, int r, int c) {
+        f.dialogs.paste = [&](int index, int r, int c) {
             row = r, column = c;
             Core::MQText t = f.session.document->At(index);
             if (result >= 0)
@@ -213,7 +213,7 @@ TEST(EditCommands, PasteIntoTheNotesBoxLeavesTheEditorsSelectionAlone)
     CommandsFixture f;
     int pastes = 0;
     f.edit.ClipboardText = [] { return QStringLiteral("note"); };
-    f.edit.PasteText = [&](int, int, int) { return ++pastes, 0; };
+    f.dialogs.paste = [&](int, int, int) { return ++pastes, 0; };
     f.Load({"he[ll]o"});
     f.session.notesFocus = true;
     f.edit.EditPasteClick();

@@ -180,7 +180,7 @@ TEST_F(EditingWindow, OneUndoGivesBackRemovedSubtitlesAndTypingAfterwardsIsKept)
             }
             trigger("EditCut");
         } else {
-            f.window->RangeFormat().ShowRangeDialog = [&c](const RangeDialogRequest &) {
+            f.editing.rangeDialog = [&c](const RangeDialogRequest &) {
                 RangeDialogAnswer a;
                 a.confirmed = true;
                 a.from = c.from;
@@ -216,7 +216,7 @@ TEST_F(EditingWindow, OneUndoGivesBackRemovedSubtitlesAndTypingAfterwardsIsKept)
 
 TEST_F(EditingWindow, DeleteARangeFromTheEditMenuKeepsWhatWasTyped)
 {
-    f.window->RangeFormat().ShowRangeDialog = [](const RangeDialogRequest &r) {
+    f.editing.rangeDialog = [](const RangeDialogRequest &r) {
         EXPECT_EQ(r.caption, "Delete a range");
         RangeDialogAnswer a;
         a.confirmed = true;
@@ -323,9 +323,7 @@ TEST_F(EditingWindow, CommandsStoreWhatWasTypedBeforeTheyAct)
 {
     const QString typed = QStringLiteral("Text 0 typed");
     auto cancelRange = [](WindowFixture &f) {
-        f.window->RangeFormat().ShowRangeDialog = [](const RangeDialogRequest &) {
-            return RangeDialogAnswer{};
-        };
+        f.editing.rangeDialog = [](const RangeDialogRequest &) { return RangeDialogAnswer{}; };
     };
     auto refuseDialogs = [](WindowFixture &f) {
         f.window->Search().ExecDialog = [](QDialog &) { return false; };
@@ -347,9 +345,7 @@ TEST_F(EditingWindow, CommandsStoreWhatWasTypedBeforeTheyAct)
              // The typing became the step that Undo took back; Redo brings it again.
              trigger("EditRedo");
          }},
-        {"FormatRangeRecut",
-         [](WindowFixture &f) { f.window->RangeFormat().ShowRecutDialog = [](int, int) {}; },
-         {}},
+        {"FormatRangeRecut", [](WindowFixture &f) { f.editing.recutDialog = [](int, int) {}; }, {}},
         {"FormatRangeTimeCodeInterval", cancelRange, {}},
         {"FormatRangeSortByIncue", {}, {}},
         {"FormatRangeItalic", cancelRange, {}},

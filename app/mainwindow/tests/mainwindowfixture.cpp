@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include <app/mainwindow/stage.h>
 #include <core/widgets/tcedit.h>
 
 namespace Mq::App::Testing {
@@ -71,8 +72,14 @@ WindowFixture::WindowFixture(Platform::Registry::Hive *hive,
                                 dialogs,
                                 dialogs,
                                 videoArea,
-                                [this](const QUrl &url) { return openUrl(url); }};
+                                [this](const QUrl &url) { return openUrl(url); },
+                                &editing};
     window = std::make_unique<TForm1>(services);
+    realEditing = std::make_unique<WindowEditingDialogs>(
+        EditingDialogParts{document, windowPrompts ? *windowPrompts : prompts, preferences,
+                           window->Commands(), window->Spell(), *window->StageArea().editor(),
+                           window->Message(WindowMessage::InsertText), window.get()});
+    editing.real = realEditing.get();
     if (store->WinWidth < 0 &&
         !m_hive->keyExists(Platform::Registry::Root::LocalMachine,
                            QStringLiteral("\\SOFTWARE\\Marrowquill\\Toolbars")))

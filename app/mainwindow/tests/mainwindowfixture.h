@@ -5,6 +5,7 @@
 
 #include <app/layout/layoutsettings.h>
 #include <app/mainwindow/mainwindow.h>
+#include <app/mainwindow/tests/scriptededitingdialogs.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/fileformats.h>
@@ -302,7 +303,10 @@ public:
     ScriptedDialogs dialogs;
     // How the window opens the change log and the log file.
     std::function<bool(const QUrl &)> openUrl = &QDesktopServices::openUrl;
+    // The edit and range commands' windows: the window's own unless a test scripts one.
+    ScriptedEditingDialogs editing;
     std::unique_ptr<TForm1> window;
+    std::unique_ptr<WindowEditingDialogs> realEditing;
 };
 
 } // namespace Mq::App::Testing

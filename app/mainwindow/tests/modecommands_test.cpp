@@ -13,6 +13,7 @@
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/menustate.h>
+#include <app/mainwindow/windowshell.h>
 #include <platform/wordproc/wordprocessorsession.h>
 
 #include <QAction>
@@ -121,9 +122,9 @@ struct ModeFixture
             v->capture = capture;
             return v;
         });
-        modes = std::make_unique<ModeCommands>(f.document, f.window->Bridge(), f.window->Modes(),
-                                               f.window->Menus(), f.video, *f.store, f.layout,
-                                               f.prompts, session, chrome, f.dialogs, transport);
+        modes = std::make_unique<ModeCommands>(
+            f.document, f.window->Bridge(), f.window->Modes(), f.window->Menus(), f.video, *f.store,
+            f.layout, f.prompts, session, chrome, f.dialogs, transport, shell);
         modes->RegisterCommands(f.window->Commands(), &owner);
         modes->ThumbnailParent = f.window.get();
     }
@@ -131,6 +132,7 @@ struct ModeFixture
     WindowFixture f;
     QObject owner;
     FakeChrome chrome;
+    RecordingWindowShell shell;
     Mq::Platform::WordProc::MemorySession session;
     QStringList calls;
     RecordingTransport transport{f, calls};

@@ -53,8 +53,8 @@ TEST_P(RangeTable, ChangesTheRangeInOneStepAndUndoesExactly)
     const RangeCase &c = GetParam();
     CommandsFixture f;
     f.store.FormatMode = 2;
-    f.range.ShowRangeDialog = [&](const RangeDialogRequest &) { return c.answer; };
-    f.range.CorrectItalic = [](Core::MQText &t) {
+    f.dialogs.rangeDialog = [&](const RangeDialogRequest &) { return c.answer; };
+    f.dialogs.correctItalic = [](Core::MQText &t) {
         for (QString &row : t.Lines)
             if (row.count(QLatin1Char('<')) > row.count(QLatin1Char('>')))
                 row += QLatin1Char('>');
@@ -194,7 +194,7 @@ TEST(RangeFormatCommands, TheRangeFieldsChangeAsAsked)
     CommandsFixture f;
     f.Load(four);
     auto run = [&](RangeCommand command, const RangeDialogAnswer &a) {
-        f.range.ShowRangeDialog = [a](const RangeDialogRequest &) { return a; };
+        f.dialogs.rangeDialog = [a](const RangeDialogRequest &) { return a; };
         (f.range.*command)();
     };
     const Core::TMemManager &doc = *f.session.document;
@@ -216,7 +216,7 @@ TEST(RangeFormatCommands, DeletingEverySubtitleLeavesOneEmptyOneAndUndoBringsThe
 {
     CommandsFixture f;
     f.Load({"a", "b", "c^"});
-    f.range.ShowRangeDialog = [](const RangeDialogRequest &) { return answer(0, 2, 0); };
+    f.dialogs.rangeDialog = [](const RangeDialogRequest &) { return answer(0, 2, 0); };
     f.range.FormatRangeDeleteClick();
     const Core::TMemManager &doc = *f.session.document;
     ASSERT_EQ(doc.Count(), 1);
@@ -235,7 +235,7 @@ TEST(RangeFormatCommands, DeleteARangeKeepsWhatWasTypedInTheCurrentSubtitle)
                                        &RangeFormatCommands::FormatRangeDeleteLineClick}) {
         CommandsFixture f;
         f.Load({"a^", "b", "c"});
-        f.range.ShowRangeDialog = [](const RangeDialogRequest &) {
+        f.dialogs.rangeDialog = [](const RangeDialogRequest &) {
             return answer(2, 2, 2, false, QStringLiteral("0"));
         };
         f.session.editor.InsertText(QStringLiteral("typed "));
@@ -259,7 +259,7 @@ TEST(RangeFormatCommands, CorrectIntervalMovesOnlyTooCloseInCuesAndUndoesTheOneA
         doc.InsertTime(i, cues[i][1], false, 0);
     }
     f.session.HentTekst(0, true);
-    f.range.ShowRangeDialog = [](const RangeDialogRequest &) { return answer(0, 2); };
+    f.dialogs.rangeDialog = [](const RangeDialogRequest &) { return answer(0, 2); };
     f.RunAndRoundTrip([&] { f.range.FormatRangeTimeCodeIntervalClick(); }, ukRange);
     // Subtitle 0 is never the left side; 1..2 and 2..3 were one frame apart; 3..4 are exactly
     // two frames apart and outside the range anyway.
@@ -274,7 +274,7 @@ TEST(RangeFormatCommands, CorrectIntervalReportsZeroCorrections)
 {
     CommandsFixture f;
     f.Load({"a^", "b"});
-    f.range.ShowRangeDialog = [](const RangeDialogRequest &) { return answer(0, 1); };
+    f.dialogs.rangeDialog = [](const RangeDialogRequest &) { return answer(0, 1); };
     f.range.FormatRangeTimeCodeIntervalClick();
     EXPECT_EQ(f.prompts.asked().last().text, "0 Corrections were made.");
 }
@@ -282,8 +282,7 @@ TEST(RangeFormatCommands, CorrectIntervalReportsZeroCorrections)
 TEST(RangeFormatCommands, SortByInCueSortsAndRefreshesTheOverview)
 {
     CommandsFixture f;
-    int refreshed = 0;
-    f.range.RefreshOverview = [&] { ++refreshed; };
+    const int &refreshed = f.shell.overviewRefreshes;
     f.Load({"a^", "b", "c"});
     Core::TMemManager &doc = *f.session.document;
     doc.InsertTime(0, 5000, false, 1);
@@ -301,7 +300,7 @@ TEST(RangeFormatCommands, RecutStartsAtTheCurrentSubtitleWithoutASelection)
 {
     CommandsFixture f;
     int from = -1, to = -1;
-    f.range.ShowRecutDialog = [&](int a, int b) { from = a, to = b; };
+    f.dialogs.recutDialog = [&](int a, int b) { from = a, to = b; };
     f.Load({"a", "b^", "c", "d"});
     f.range.FormatRangeRecutClick();
     EXPECT_EQ(from, 1);
@@ -313,7 +312,7 @@ TEST(RangeFormatCommands, EachCommandSetsUpTheDialogWithItsOwnCaptions)
     CommandsFixture f;
     f.Load(four);
     QList<RangeDialogRequest> asked;
-    f.range.ShowRangeDialog = [&](const RangeDialogRequest &r) {
+    f.dialogs.rangeDialog = [&](const RangeDialogRequest &r) {
         asked << r;
         return RangeDialogAnswer{};
     };

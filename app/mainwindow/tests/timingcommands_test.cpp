@@ -21,8 +21,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -42,8 +44,10 @@ struct ScriptedBoard final : IReaderBoard
     int ReaderKind() const override { return 1; }
     QString TimeCodeText() const override { return text; }
     void ReadTimeCode() override {}
+    void Resync() override { ++resyncs; }
     void set(int32_t ms) { text = MilisecToString(ms); }
     QString text = QStringLiteral("__:__:__:__");
+    int resyncs = 0;
 };
 
 struct TimingWindow
@@ -617,5 +621,43 @@ TEST(CueCommands, EachCommandStoresWhatWasTypedAndKeepsTheCueItSet)
         EXPECT_EQ(w.doc().At(2).InCue, r.nextIn);
         EXPECT_EQ(w.doc().At(0).InCue, 1000);
         EXPECT_EQ(w.doc().At(2).OutCue, 9000);
+    }
+}
+
+// A file dialog may hold the program long enough for the reader board to lose its place: Open and
+// Save as open it again afterwards, whether a file was chosen or the dialog cancelled.
+TEST(TimingCommands, TheReaderIsResynchronisedAfterOpenAndSaveAs)
+{
+    struct Case
+    {
+        Mq::App::CommandId command;
+        bool cancelled;
+    } cases[] = {
+        {Cmd::FileOpen, true},
+        {Cmd::FileOpen, false},
+        {Cmd::FileSaveAs, true},
+        {Cmd::FileSaveAs, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2")
+                         .arg(QString::fromLatin1(c.command.name))
+                         .arg(c.cancelled ? "cancelled" : "chosen")
+                         .toStdString());
+        WindowFixture f;
+        f.loadDocument(2);
+        ScriptedBoard board;
+        f.window->Timing().SetReaderBoard(&board);
+        QTemporaryDir dir;
+        QString chosen;
+        if (!c.cancelled) {
+            chosen = dir.filePath(QStringLiteral("ok.pac"));
+            QFile file(chosen);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        f.window->Files().ChooseOpenFile = [chosen] { return chosen; };
+        f.window->Files().ChooseSaveFile = [chosen](const QString &) { return chosen; };
+        f.window->Commands().action(c.command).trigger();
+        EXPECT_EQ(board.resyncs, 1);
+        f.window->Timing().SetReaderBoard(nullptr);
     }
 }

@@ -183,9 +183,9 @@ TEST_F(OverviewModelTest, SetCurrentSelectsAndScrollsOnlyWhileShown)
 {
     fill(20);
     std::vector<std::pair<int, bool>> scrolled;
-    model.ScrollTo = [&](int row, bool centre) { scrolled.emplace_back(row, centre); };
-    bool shown = true;
-    model.Visible = [&] { return shown; };
+    QObject::connect(&model, &Overview::OverviewModel::scrollRequested,
+                     [&](int row, bool centre) { scrolled.emplace_back(row, centre); });
+    model.setShown(true);
     select(2, 4);
     doc().SetCentreRow(true);
     doc().SetCurrent(9);
@@ -194,7 +194,7 @@ TEST_F(OverviewModelTest, SetCurrentSelectsAndScrollsOnlyWhileShown)
     EXPECT_EQ(model.selectionModel()->currentIndex().row(), 9);
     ASSERT_EQ(scrolled.size(), 1u);
     EXPECT_EQ(scrolled[0], std::make_pair(9, true));
-    shown = false;
+    model.setShown(false);
     doc().SetCurrent(11);
     EXPECT_EQ(doc().GetCurrent(), 11);
     EXPECT_EQ(doc().FirstSelected(), 9);

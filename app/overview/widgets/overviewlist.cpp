@@ -5,10 +5,12 @@
 #include <core/textdraw/taggeddraw.h>
 
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 
 namespace Mq::App::Overview {
@@ -70,8 +72,8 @@ private:
 
 } // namespace
 
-OverviewList::OverviewList(OverviewModel &model, QWidget *parent)
-    : QListView(parent), m_model(model), m_popup(new QMenu(this))
+OverviewList::OverviewList(OverviewModel &model, const bool &displayMode, QWidget *parent)
+    : QListView(parent), m_model(model), m_displayMode(displayMode), m_popup(new QMenu(this))
 {
     setObjectName(QStringLiteral("Mylbctl1"));
     m_popup->setObjectName(QStringLiteral("OverViewPopupMenu"));
@@ -87,26 +89,22 @@ OverviewList::OverviewList(OverviewModel &model, QWidget *parent)
     setFocusPolicy(Qt::NoFocus); // the editor keeps the keyboard
     setMinimumWidth(30);
     setListFont(QFont(QStringLiteral("Noto Sans"), 12));
-    m_model.ScrollTo = [this](int row, bool centre) {
+    connect(&m_model, &OverviewModel::scrollRequested, this, [this](int row, bool centre) {
         scrollTo(m_model.index(row), centre ? PositionAtCenter : EnsureVisible);
-    };
-    m_model.Visible = [this] { return isVisible(); };
+    });
+    m_model.setShown(false);
     connect(&m_model, &OverviewModel::heightsChanged, this, [this] {
         // Heights are read from the model's kept values: a new layout measures no text.
         scheduleDelayedItemsLayout();
     });
     m_widthTimer.setSingleShot(true);
     m_widthTimer.setInterval(300);
-    connect(&m_widthTimer, &QTimer::timeout, this, [this] {
-        if (WidthSettled)
-            WidthSettled(width());
-    });
+    connect(&m_widthTimer, &QTimer::timeout, this, [this] { emit widthSettled(width()); });
 }
 
 OverviewList::~OverviewList()
 {
-    m_model.ScrollTo = nullptr;
-    m_model.Visible = nullptr;
+    m_model.setShown(true);
 }
 
 void OverviewList::setListFont(const QFont &font)
@@ -144,18 +142,16 @@ void OverviewList::mouseReleaseEvent(QMouseEvent *event)
 
 void OverviewList::rowClicked()
 {
-    const int current = Current ? Current() : -1;
-    if (DisplayMode && DisplayMode()) {
+    if (m_displayMode) {
         // Live cueing: a click cannot change the current subtitle.
-        m_model.selectRow(current, false);
+        m_model.selectRow(m_model.currentRow(), false);
         return;
     }
-    if (StoreEditor)
-        StoreEditor();
+    emit storeEditorRequested();
     if (m_model.selectedCount() == 1) {
         const int row = m_model.firstSelected();
-        if (row >= 0 && row < m_model.rowCount() && MakeCurrent)
-            MakeCurrent(row);
+        if (row >= 0 && row < m_model.rowCount())
+            emit rowChosen(row);
     }
 }
 
@@ -170,6 +166,22 @@ void OverviewList::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     m_widthTimer.start();
+}
+
+// The model skips scrolling while the list is not visible. Only the events that come with a
+// change of isVisible() count: a minimised window's spontaneous ones leave it unchanged.
+void OverviewList::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    if (!event->spontaneous())
+        m_model.setShown(true);
+}
+
+void OverviewList::hideEvent(QHideEvent *event)
+{
+    QListView::hideEvent(event);
+    if (!event->spontaneous())
+        m_model.setShown(false);
 }
 
 } // namespace Mq::App::Overview

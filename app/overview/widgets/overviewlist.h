@@ -2,7 +2,8 @@
 // The overview list ("Context window"): a QListView over the OverviewModel whose rows are painted
 // with the tagged-text drawing (bold font, colours by state, lines placed by their
 // justification), multi-selection for the range commands, the click rules and the popup menu.
-// It never keeps the keyboard focus: the editor does. GUI thread only; the model must outlive it.
+// It never keeps the keyboard focus: the editor does. GUI thread only; the model and the display
+// mode flag must outlive it.
 #pragma once
 
 #include <app/overview/overviewmodel.h>
@@ -10,8 +11,6 @@
 
 #include <QListView>
 #include <QTimer>
-
-#include <functional>
 
 class QMenu;
 
@@ -22,7 +21,8 @@ class OverviewList final : public QListView
     Q_OBJECT
 
 public:
-    explicit OverviewList(OverviewModel &model, QWidget *parent = nullptr);
+    // displayMode is the window's display mode flag, read at each click.
+    OverviewList(OverviewModel &model, const bool &displayMode, QWidget *parent = nullptr);
     ~OverviewList() override;
 
     OverviewModel &model() const { return m_model; }
@@ -34,25 +34,27 @@ public:
     QMenu *popupMenu() const { return m_popup; }
     void selectAllRows();
 
-    // Click rules, set once by the main window. In display mode a click selects the current
-    // subtitle again; otherwise the editor is stored and, with exactly one row selected, that
-    // subtitle becomes current.
-    std::function<bool()> DisplayMode;
-    std::function<int()> Current;
-    std::function<void()> StoreEditor;
-    std::function<void(int index)> MakeCurrent;
+signals:
+    // The click rules. In display mode a click selects the current subtitle again; otherwise
+    // the editor is to be stored first and then, with exactly one row selected, that subtitle
+    // becomes current.
+    void storeEditorRequested();
+    void rowChosen(int index);
     // The client width after a resize has settled (the owner remembers it).
-    std::function<void(int width)> WidthSettled;
+    void widthSettled(int width);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void rowClicked();
 
     OverviewModel &m_model;
+    const bool &m_displayMode;
     OverviewColors m_colors;
     QMenu *m_popup;
     QTimer m_widthTimer;

@@ -93,10 +93,7 @@ void TPreferencesForm::buildPages()
     help->setObjectName(QStringLiteral("bPrefsHelp"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (m_onHelp)
-            m_onHelp();
-    });
+    connect(help, &QPushButton::clicked, this, &TPreferencesForm::helpRequested);
 
     auto *right = new QVBoxLayout;
     right->addWidget(m_topPanel);

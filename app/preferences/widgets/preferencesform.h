@@ -42,6 +42,8 @@ struct PageControls;
 
 class TPreferencesForm final : public QDialog
 {
+    Q_OBJECT
+
 public:
     // Makes the documents' subtitle folder (with the sample files from dataFolder) and the pages.
     TPreferencesForm(Preferences &prefs, const QString &dataFolder, QWidget *parent = nullptr);
@@ -62,7 +64,6 @@ public:
     void SetPrompts(Platform::Prompts::Prompts *prompts) { m_prompts = prompts; }
     // The engine behind the two spell pages; without one they stay empty.
     void SetSpellEngine(Editing::Spell::SpellEngine *engine);
-    void SetHelpHandler(std::function<void()> handler) { m_onHelp = std::move(handler); }
 
     // The title of the page on show.
     QString CurrentPageTitle() const;
@@ -72,6 +73,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+
+signals:
+    // The Help button: the preferences' help topic is to be shown.
+    void helpRequested();
 
 private:
     void buildPages();
@@ -90,7 +95,6 @@ private:
     Core::TSimpleMsgObj *m_frameRateMessage = nullptr;
     Platform::Prompts::Prompts *m_prompts = nullptr;
     Editing::Spell::SpellEngine *m_spellEngine = nullptr;
-    std::function<void()> m_onHelp;
     QString m_startPage;
     QList<LanguageChoice> m_languages;
     bool m_savedSinceActivation = false;

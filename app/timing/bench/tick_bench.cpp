@@ -21,6 +21,7 @@ struct Board final : IReaderBoard
     int ReaderKind() const override { return 1; }
     QString TimeCodeText() const override { return text; }
     void ReadTimeCode() override { text = Mq::Core::MilisecToString(ms); }
+    void Resync() override {}
     int32_t ms = 0;
     QString text;
 };
@@ -61,9 +62,10 @@ struct Session
     VideoHandlerHolder video;
     Preferences preferences{QStringLiteral("/tmp")};
     Board board;
-    RunningClock clock{video};
+    const bool clipPlayback = false;
+    RunningClock clock{video, clipPlayback};
     NullView view;
-    DisplayModeEngine engine{document, clock, video, preferences, view};
+    DisplayModeEngine engine{document, clock, video, preferences, view, clipPlayback};
 };
 
 // The picture runs on: 40 ms per tick through the whole document.

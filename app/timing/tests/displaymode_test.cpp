@@ -35,7 +35,6 @@ struct EngineFixture
         document.setUndoCallBack([](const QString &) {});
         preferences.MinimumInterval = QStringLiteral("00:00:00:02");
         preferences.AutoRecutFrames = QStringLiteral("00:00:00:00");
-        engine.ClipPlayback = [this] { return clipPlayback; };
     }
     Mq::Core::TMemManager &doc() { return document.current(); }
     Cue cue(int i) { return {doc().At(i).InCue, doc().At(i).OutCue}; }
@@ -58,8 +57,8 @@ struct EngineFixture
     VideoHandlerHolder video;
     Preferences preferences{QStringLiteral("/tmp")};
     ViewFake view;
-    DisplayModeEngine engine{document, time, video, preferences, view};
     bool clipPlayback = false;
+    DisplayModeEngine engine{document, time, video, preferences, view, clipPlayback};
 };
 
 bool operator==(const Cue &a, const Cue &b)

@@ -95,6 +95,7 @@ struct BoardFake final : IReaderBoard
         ++reads;
         shown = text;
     }
+    void Resync() override {}
     int kind = 1, reads = 0;
     QString text = QStringLiteral("10:00:00:00"); // what the next read gives
     QString shown = QStringLiteral("00:00:00:00");

@@ -12,11 +12,7 @@ namespace {
 
 struct ClockFixture
 {
-    ClockFixture()
-    {
-        clock.SetReaderBoard(&board);
-        clock.ClipPlayback = [this] { return clipPlayback; };
-    }
+    ClockFixture() { clock.SetReaderBoard(&board); }
     ClipFake *withClip()
     {
         holder.setFactory([] { return std::make_unique<ClipFake>(); });
@@ -25,8 +21,8 @@ struct ClockFixture
     }
     VideoHandlerHolder holder;
     BoardFake board;
-    RunningClock clock{holder};
     bool clipPlayback = false;
+    RunningClock clock{holder, clipPlayback};
 };
 
 } // namespace

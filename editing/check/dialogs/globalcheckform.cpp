@@ -70,8 +70,8 @@ TGlobalCheckFormInstance::TGlobalCheckFormInstance(QWidget *parent) : QDialog(pa
     connect(settings, &QPushButton::clicked, this, [this] {
         SettingsRequested = true;
         Done = false;
-        if (OnSettings)
-            OnSettings();
+        if (m_answers)
+            m_answers->Settings();
     });
 
     auto *hint = new QLabel(
@@ -111,8 +111,10 @@ void TGlobalCheckFormInstance::SetReferences(TMarrowquillCheck *check,
     m_settings = std::move(settings);
 }
 
-void TGlobalCheckFormInstance::ShowError(const QString &message, int index)
+void TGlobalCheckFormInstance::ShowError(const QString &message, int index,
+                                         IGlobalCheckAnswers &answers)
 {
+    m_answers = &answers;
     m_type->setText(message);
     m_location->setText(QStringLiteral("Text number %1").arg(index));
     if (isVisible())
@@ -167,8 +169,8 @@ void TGlobalCheckFormInstance::answer(bool goOn)
 {
     Continue = goOn;
     Done = true;
-    if (OnAnswer)
-        OnAnswer(goOn);
+    if (m_answers)
+        m_answers->Answer(goOn);
 }
 
 void TGlobalCheckFormInstance::reject()
@@ -185,10 +187,11 @@ void TGlobalCheckFormInstance::entryClicked(int row, bool close)
     JumpIndex = entry.index;
     m_type->setText(entry.text);
     m_location->setText(QStringLiteral("Text number %1").arg(entry.index));
-    if (OnJump) {
+    if (m_answers) {
         const QString location = QStringLiteral(" ( %1 )").arg(entry.index);
-        OnJump(entry.index,
-               entry.text.endsWith(location) ? entry.text.chopped(location.size()) : entry.text);
+        m_answers->Jump(entry.index, entry.text.endsWith(location)
+                                         ? entry.text.chopped(location.size())
+                                         : entry.text);
     }
     if (close)
         reject();

@@ -34,7 +34,7 @@ public:
     void SetReferences(TMarrowquillCheck *check, CheckSettingsProvider settings);
 
     // IGlobalCheckDialog
-    void ShowError(const QString &message, int index) override;
+    void ShowError(const QString &message, int index, IGlobalCheckAnswers &answers) override;
     void CloseDialog() override;
 
     // The answer flags of the last showing.
@@ -61,6 +61,7 @@ private:
     void refresh();
 
     TMarrowquillCheck *m_check = nullptr;
+    IGlobalCheckAnswers *m_answers = nullptr; // the last error's; none before the first
     CheckSettingsProvider m_settings;
     QLabel *m_type;
     QLabel *m_location;

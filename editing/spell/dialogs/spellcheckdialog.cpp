@@ -102,10 +102,7 @@ TSpellCheck::TSpellCheck(Platform::Prompts::Prompts &prompts, QWidget *parent)
     connect(m_replace, &QPushButton::clicked, this, [this] { ReplaceClick(); });
     connect(m_replaceAll, &QPushButton::clicked, this, [this] { ReplaceAllClick(); });
     connect(m_undo, &QPushButton::clicked, this, [this] { UndoButtonClick(); });
-    connect(m_configure, &QPushButton::clicked, this, [this] {
-        if (Configure)
-            Configure();
-    });
+    connect(m_configure, &QPushButton::clicked, this, &TSpellCheck::configureRequested);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_suggestions, &QListWidget::itemClicked, this,
@@ -159,12 +156,10 @@ void TSpellCheck::answer(const std::function<QString()> &step)
 {
     if (!m_walk)
         return;
-    if (BeforeAnswer)
-        BeforeAnswer();
+    emit answerStarting();
     const QString message = step();
     FillSpellCheckDialog();
-    if (AfterAnswer)
-        AfterAnswer(m_walk->TakeReportedIndex());
+    emit answered(m_walk->TakeReportedIndex());
     tell(message);
     if (m_walk->state() == SpellWalk::State::Finished && !m_finishedShown) {
         m_finishedShown = true;

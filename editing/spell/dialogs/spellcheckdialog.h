@@ -36,6 +36,8 @@ namespace Dialogs {
 
 class TSpellCheck final : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TSpellCheck(Platform::Prompts::Prompts &prompts, QWidget *parent = nullptr);
     ~TSpellCheck() override;
@@ -46,14 +48,6 @@ public:
                          bool suggestWordSplit);
     // Set when the window closes.
     bool Done() const { return m_done; }
-
-    // Hooks, each set once by the owner (none: skipped).
-    // Before an answer touches the document: the main window stores its editor.
-    std::function<void()> BeforeAnswer;
-    // After every answer and the first check: the subtitle to show (-1 when none is reported).
-    std::function<void(int reportedIndex)> AfterAnswer;
-    // "Configure": the preferences at their "Spell check" page, modally.
-    std::function<void()> Configure;
 
     // The buttons' handlers (tests call them as clicks do).
     void ContinueClick();
@@ -71,6 +65,14 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+
+signals:
+    // Before an answer touches the document: the main window stores its editor.
+    void answerStarting();
+    // After every answer: the subtitle to show (-1 when none is reported).
+    void answered(int reportedIndex);
+    // "Configure": the preferences at their "Spell check" page, modally.
+    void configureRequested();
 
 private:
     // Runs one answer of the walk and shows where it stopped.

@@ -42,7 +42,9 @@ std::unique_ptr<Core::TMemManager> makeDocument(int count)
 
 struct Shown
 {
-    Shown() : model([this]() -> const Core::TMemManager & { return holder.current(); }), list(model)
+    Shown()
+        : model([this]() -> const Core::TMemManager & { return holder.current(); }),
+          list(model, displayMode)
     {
         holder.setView(&model);
         holder.replace(makeDocument(Count));
@@ -52,6 +54,7 @@ struct Shown
     }
     ~Shown() { holder.setView(nullptr); }
     App::DocumentHolder holder;
+    const bool displayMode = false;
     App::Overview::OverviewModel model;
     App::Overview::OverviewList list;
 };

@@ -23,7 +23,8 @@ class OverviewListTest : public ::testing::Test
 {
 protected:
     OverviewListTest()
-        : model([this]() -> const Core::TMemManager & { return holder.current(); }), list(model)
+        : model([this]() -> const Core::TMemManager & { return holder.current(); }),
+          list(model, displayMode)
     {
         auto doc = DocumentHolder::fresh();
         doc->SetCount(0);
@@ -36,10 +37,9 @@ protected:
         }
         holder.replace(std::move(doc));
         holder.setView(&model);
-        list.DisplayMode = [this] { return displayMode; };
-        list.Current = [this] { return holder.current().GetCurrent(); };
-        list.StoreEditor = [this] { ++stores; };
-        list.MakeCurrent = [this](int i) { holder.current().SetCurrent(i); };
+        QObject::connect(&list, &OverviewList::storeEditorRequested, [this] { ++stores; });
+        QObject::connect(&list, &OverviewList::rowChosen,
+                         [this](int i) { holder.current().SetCurrent(i); });
         list.resize(300, 400);
         list.show();
         QCoreApplication::processEvents();
@@ -53,9 +53,9 @@ protected:
     }
 
     DocumentHolder holder;
+    bool displayMode = false;
     OverviewModel model;
     OverviewList list;
-    bool displayMode = false;
     int stores = 0;
 };
 

@@ -37,7 +37,13 @@ int main(int argc, char **argv)
                             [&] { return settings; });
     Dialogs::TGlobalCheckFormInstance dialog;
     dialog.SetReferences(&check, [&] { return settings; });
-    dialog.ShowError(QStringLiteral("Interval is too short!"), 1);
+    struct : IGlobalCheckAnswers
+    {
+        void Answer(bool) override {}
+        void Jump(int, const QString &) override {}
+        void Settings() override {}
+    } nobody;
+    dialog.ShowError(QStringLiteral("Interval is too short!"), 1, nobody);
     QEventLoop loop;
     QTimer::singleShot(100, &loop, &QEventLoop::quit);
     loop.exec();

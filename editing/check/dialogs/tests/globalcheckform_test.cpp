@@ -20,8 +20,17 @@ namespace {
 using Testing::Fill;
 using Testing::Record;
 
-struct DialogFixture
+struct DialogFixture final : IGlobalCheckAnswers
 {
+    // What the dialog sent.
+    void Answer(bool goOn) override { answers.append(goOn ? 1 : 0); }
+    void Jump(int index, const QString &message) override
+    {
+        jumps.append(index);
+        jumpMessages.append(message);
+    }
+    void Settings() override { ++settingsAsked; }
+
     DialogFixture()
     {
         // 1: empty and too short an interval; 2: twin spaces; 3: no errors.
@@ -30,12 +39,6 @@ struct DialogFixture
         settings.MinimumInterval = QStringLiteral("00:00:00:04");
         settings.IntervalUpperLimitViolation = false;
         dialog.SetReferences(&check, [this] { return settings; });
-        dialog.OnAnswer = [this](bool goOn) { answers.append(goOn ? 1 : 0); };
-        dialog.OnJump = [this](int index, const QString &message) {
-            jumps.append(index);
-            jumpMessages.append(message);
-        };
-        dialog.OnSettings = [this] { ++settingsAsked; };
     }
     QWidget *button(const char *name)
     {
@@ -65,7 +68,7 @@ TEST(GlobalCheckForm, SummaryListsEveryErrorAndSelectsTheCurrentSubtitle)
 {
     DialogFixture f;
     f.doc.SetCurrent(2);
-    f.dialog.ShowError(QStringLiteral("Line 11 has two or more spaces next to each other"), 2);
+    f.dialog.ShowError(QStringLiteral("Line 11 has two or more spaces next to each other"), 2, f);
     const QStringList expected = {
         QStringLiteral("Interval is too short! ( 1 )"), QStringLiteral("Text is empty ( 1 )"),
         QStringLiteral("Line 11 has two or more spaces next to each other ( 2 )")};
@@ -77,7 +80,7 @@ TEST(GlobalCheckForm, SummaryListsEveryErrorAndSelectsTheCurrentSubtitle)
     EXPECT_EQ(f.dialog.ErrorLocation()->text(), QStringLiteral("Text number 2"));
     // Settings the user switched off leave the list at once on the next stop.
     f.settings.EmptyTexts = false;
-    f.dialog.ShowError(QStringLiteral("x"), 1);
+    f.dialog.ShowError(QStringLiteral("x"), 1, f);
     EXPECT_EQ(f.dialog.ErrorFoundBox()->count(), 2);
     // Without a settings provider there is nothing to list.
     f.dialog.SetReferences(&f.check, {});
@@ -88,7 +91,7 @@ TEST(GlobalCheckForm, SummaryListsEveryErrorAndSelectsTheCurrentSubtitle)
 TEST(GlobalCheckForm, AnswerFlags)
 {
     DialogFixture f;
-    f.dialog.ShowError(QStringLiteral("Text is empty"), 1);
+    f.dialog.ShowError(QStringLiteral("Text is empty"), 1, f);
     QTest::mouseClick(f.button("Button1"), Qt::LeftButton); // Yes
     EXPECT_TRUE(f.dialog.Continue);
     EXPECT_TRUE(f.dialog.Done);
@@ -116,7 +119,7 @@ TEST(GlobalCheckForm, AnswerFlags)
 TEST(GlobalCheckForm, DoubleClickAndTitleBarCloseAnswerNo)
 {
     DialogFixture f;
-    f.dialog.ShowError(QStringLiteral("Text is empty"), 1);
+    f.dialog.ShowError(QStringLiteral("Text is empty"), 1, f);
     f.click(0, true);
     EXPECT_EQ(f.dialog.JumpIndex, 1);
     EXPECT_FALSE(f.dialog.Continue);
@@ -126,7 +129,7 @@ TEST(GlobalCheckForm, DoubleClickAndTitleBarCloseAnswerNo)
     EXPECT_EQ(f.jumps.last(), 1);
     EXPECT_EQ(f.answers, QList<int>{0});
     // A new showing clears the flags.
-    f.dialog.ShowError(QStringLiteral("Text is empty"), 1);
+    f.dialog.ShowError(QStringLiteral("Text is empty"), 1, f);
     EXPECT_EQ(f.dialog.JumpIndex, -1);
     EXPECT_FALSE(f.dialog.Done);
     f.dialog.close();
@@ -134,7 +137,7 @@ TEST(GlobalCheckForm, DoubleClickAndTitleBarCloseAnswerNo)
     EXPECT_TRUE(f.dialog.Done);
     EXPECT_EQ(f.answers, (QList<int>{0, 0}));
     // Closed by the walk's end: no answer.
-    f.dialog.ShowError(QStringLiteral("Text is empty"), 1);
+    f.dialog.ShowError(QStringLiteral("Text is empty"), 1, f);
     f.dialog.CloseDialog();
     EXPECT_EQ(f.answers.size(), 2);
 }
@@ -142,7 +145,7 @@ TEST(GlobalCheckForm, DoubleClickAndTitleBarCloseAnswerNo)
 TEST(GlobalCheckForm, SummarizeErrorsShowsAndHidesTheList)
 {
     DialogFixture f;
-    f.dialog.ShowError(QStringLiteral("Text is empty"), 1);
+    f.dialog.ShowError(QStringLiteral("Text is empty"), 1, f);
     const int tall = f.dialog.height();
     auto *box = f.dialog.findChild<QCheckBox *>(QStringLiteral("SummarizeErrors"));
     ASSERT_TRUE(box->isChecked());

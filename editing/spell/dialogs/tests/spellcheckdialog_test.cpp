@@ -57,7 +57,8 @@ protected:
     std::unique_ptr<TSpellCheck> open(SpellEngine &e, int start = 0)
     {
         auto form = std::make_unique<TSpellCheck>(prompts);
-        form->AfterAnswer = [this](int index) { reported.append(index); };
+        QObject::connect(form.get(), &TSpellCheck::answered,
+                         [this](int index) { reported.append(index); });
         form->SetPreDefValues(doc, start, e, false);
         form->show();
         return form;
@@ -176,7 +177,7 @@ TEST_F(SpellCheckDialogTest, IgnoreAllConfigureAndClosing)
     doc.Add(subtitle({"zork blah zork blah"}));
     auto form = open(*engine);
     int configured = 0;
-    form->Configure = [&] { ++configured; };
+    QObject::connect(form.get(), &TSpellCheck::configureRequested, [&] { ++configured; });
     button(*form, "IgnoreAll")->click();
     EXPECT_EQ(marked(*form), "0:blah");
     EXPECT_TRUE(doc.IsIgnoredWord("zork"));
