@@ -20,6 +20,7 @@
 #include "commands/spellcommands.h"
 #include "commands/timingcommands.h"
 #include "commands/undocommands.h"
+#include "commands/videokeys.h"
 #include "commands/videotransport.h"
 #include "commands/webcommands.h"
 #include "commands/windowchrome.h"
@@ -112,6 +113,7 @@ struct Controllers
     ModeCommands modeCommands;
     TimingCommands timing;
     CueCommands cues;
+    VideoKeys videoKeys; // the keypad transport, which the editor's keys reach too
     KeyCommands keys;
     WindowCommands windowCommands;
     // The video commands, their tool bar and the handler's surfaces, joined to those above.

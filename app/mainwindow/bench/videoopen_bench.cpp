@@ -8,6 +8,7 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/videocommands.h>
+#include <app/mainwindow/commands/videotoolbar.h>
 #include <app/video/videohandler.h>
 #include <media/engine/audiosink.h>
 #include <media/engine/videoengine.h>
@@ -87,13 +88,13 @@ void BM_FirstPictureAfterOpeningAClip(benchmark::State &state)
             });
             engine.setGraphLog(false);
         };
-        return std::make_unique<App::Video::TVideoHandler>(*f.store, f.prompts, options);
+        return std::make_unique<App::Video::TVideoHandler>(*f.store, f.prompts, f.video, options);
     });
     f.loadDocument(3);
     f.window->resize(1280, 800);
     f.window->show();
     f.window->Commands().action(App::Cmd::ModesRecordmode)->trigger();
-    App::VideoCommands &video = f.window->Video();
+    App::VideoToolBar &video = f.window->Video().ToolBar();
     for (auto _ : state) {
         if (App::IVideoHandler *v = f.video.get())
             v->StopVideo();

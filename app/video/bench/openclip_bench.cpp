@@ -52,6 +52,7 @@ void FirstPictureAfterOpening(benchmark::State &state)
     Core::TRegistryManager store(*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false);
     Platform::Prompts::TestPrompts prompts;
     CountingSink sink;
+    App::VideoHandlerHolder clipNews;
     for (auto _ : state) {
         App::Video::TVideoHandler::Options options;
         options.documentsFolder = folder.filePath(QStringLiteral("Documents"));
@@ -63,7 +64,7 @@ void FirstPictureAfterOpening(benchmark::State &state)
             });
             engine.setGraphLog(false);
         };
-        App::Video::TVideoHandler handler(store, prompts, options);
+        App::Video::TVideoHandler handler(store, prompts, clipNews, options);
         App::VideoSurfaces surfaces;
         surfaces.videoArea = &sink;
         handler.SetPreferences(surfaces);
