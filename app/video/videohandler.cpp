@@ -58,8 +58,7 @@ QString threeDecimals(double rate)
 TVideoHandler::TVideoHandler(Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts,
                              VideoHandlerHolder &holder, Options options)
     : m_store(store), m_prompts(prompts), m_holder(holder), m_options(std::move(options)),
-      m_frames(m_engine, m_settings, m_surfaces, m_store, m_busy, m_options.runner,
-               [this](const QString &text) { message(text); }),
+      m_frames(m_engine, m_settings, m_surfaces, m_store, m_busy, m_options.runner, m_prompts),
       m_live(m_settings, m_engine, m_controls, m_speedTable, m_speedIndex, m_frames)
 {
     m_shuttleTimer.setSingleShot(true);
