@@ -38,6 +38,17 @@ bool showsClip(const Media::VideoArea &area)
     return c.red() + c.green() + c.blue() > 60;
 }
 
+// Every engine of the bench plays its sound into nothing and keeps no graph log.
+void quietEngine(Media::VideoEngine &engine)
+{
+    engine.setAudioSinkFactory([](int rate, bool *fellBack) {
+        if (fellBack)
+            *fellBack = false;
+        return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
+    });
+    engine.setGraphLog(false);
+}
+
 void BM_FirstPictureAfterOpeningAClip(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -80,14 +91,7 @@ void BM_FirstPictureAfterOpeningAClip(benchmark::State &state)
         App::Video::TVideoHandler::Options options;
         options.documentsFolder = dir.filePath("Documents");
         options.dataFolder = dir.filePath("data");
-        options.engineSetUp = [](Media::VideoEngine &engine) {
-            engine.setAudioSinkFactory([](int rate, bool *fellBack) {
-                if (fellBack)
-                    *fellBack = false;
-                return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
-            });
-            engine.setGraphLog(false);
-        };
+        options.engineSetUp = quietEngine;
         return std::make_unique<App::Video::TVideoHandler>(*f.store, f.prompts, f.video, options);
     });
     f.loadDocument(3);
