@@ -140,7 +140,7 @@ void Application::CreateMainWindow()
         static Video::ModalProgressRunner runner;
         Video::TVideoHandler::Options options;
         options.runner = &runner;
-        return std::make_unique<Video::TVideoHandler>(*m_store, *m_prompts, options);
+        return std::make_unique<Video::TVideoHandler>(*m_store, *m_prompts, m_video, options);
     });
     if (m_boxPrompts)
         m_boxPrompts->setParent(m_window.get());

@@ -24,6 +24,7 @@
 #include <core/utils.h>
 #include <editing/compare/comparelines.h>
 #include <editing/compare/widgets/compareform.h>
+#include <editing/range/dialogs/rangemodifierform.h>
 #include <formats/dialogs/autosaverecoveryform.h>
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
@@ -35,7 +36,9 @@
 #include <platform/help/helpwindow.h>
 #include <platform/prompts/prompts.h>
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QSpinBox>
 
 namespace Mq::App {
 
@@ -184,6 +187,31 @@ void ApplicationDialogs::ShowPostCaptureDialog()
     m_postCapture->move(frame.x() + (frame.width() - m_postCapture->width()) / 2,
                         frame.y() + frame.height() / 3);
     m_postCapture->exec();
+}
+
+FitRangeAnswer ApplicationDialogs::ChooseFitRange()
+{
+    Editing::Range::Dialogs::TRangeModifierForm dialog(m_window);
+    dialog.SetupForm(QStringLiteral("Fit cues to scene changes"),
+                     QStringLiteral("Outcue will only be moved if interval is within limit"),
+                     m_services.document.current());
+    dialog.EnableSpinEdit(QStringLiteral("Interval Makeover upper limit:"), 17);
+    // The zero subtitle's cues are the format's, never a scene's.
+    if (auto *from = dialog.findChild<QSpinBox *>(QStringLiteral("FromSubtitle"));
+        from && from->value() == 0)
+        from->setValue(std::min(1, from->maximum()));
+    dialog.exec();
+    FitRangeAnswer answer;
+    answer.confirmed = dialog.OK();
+    answer.from = dialog.From();
+    answer.to = dialog.To();
+    answer.window = dialog.SpinValue();
+    return answer;
+}
+
+QString ApplicationDialogs::ChooseFolder(const QString &start)
+{
+    return QFileDialog::getExistingDirectory(m_window, QString(), start);
 }
 
 void ApplicationDialogs::ShowDriverDialog(const QString &title)

@@ -103,6 +103,8 @@ public:
     void ShowDriverDialog(const QString &title) override;
     bool ShowRecordingStatus() override;
     void CloseRecordingStatus() override;
+    FitRangeAnswer ChooseFitRange() override;
+    QString ChooseFolder(const QString &start) override;
     void ShowPreferences(const QString &startPage) override;
     void PreferencesApplied() override;
     void ShowKeyboardConfiguration() override;

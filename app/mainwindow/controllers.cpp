@@ -136,17 +136,17 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
       cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences, s.video,
                       transport, &p.notes, p.shell},
            timing.Clock(), timing.Engine()),
-      keys(s.document, bridge, p.stage, p.modes, timing, cues, format, &p.insertMode),
+      videoKeys(s.document, bridge, p.stage, p.commands, p.modes, s.video, timing, transport),
+      keys(s.document, bridge, p.stage, p.modes, timing, cues, format, videoKeys, p.commands,
+           &p.insertMode),
       viewCommands(ViewCommandParts{p.window, p.shell, p.commands, p.panes, p.stage, p.overviewDock,
                                     p.notesDock, p.videoControlBar, p.colorBar, p.notes,
                                     p.overviewList},
                    s.document, bridge, s.layout, s.store, s.prompts, s.openUrl),
       tools(s.toolDialogs),
-      video(VideoAssemblyParts{
-          s, bridge, p.stage, p.commands, p.modes, transport, timing, modeCommands, files, keys,
-          &p.window, &p.videoControlBar, &p.speedPanel, &p.handlerStatus,
-          [&shell = p.shell] { shell.Relayout(); }, [&shell = p.shell] { shell.RelayoutForClip(); },
-          [&shell = p.shell] { return shell.Closing(); }})
+      video(VideoAssemblyParts{s, bridge, p.stage, p.commands, p.modes, transport, timing,
+                               modeCommands, files, videoKeys, p.shell, &p.window,
+                               &p.videoControlBar, &p.speedPanel})
 {
     DocumentHolder &doc = s.document;
     doc.setUndoCallBack([this](const QString &text) { undo.UndoCallBack(text); });

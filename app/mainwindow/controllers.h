@@ -22,6 +22,7 @@
 #include "commands/timingcommands.h"
 #include "commands/toolcommands.h"
 #include "commands/undocommands.h"
+#include "commands/videokeys.h"
 #include "commands/videotransport.h"
 #include "commands/webcommands.h"
 #include "commands/windowchrome.h"
@@ -116,6 +117,7 @@ struct Controllers
     ModeCommands modeCommands;
     TimingCommands timing;
     CueCommands cues;
+    VideoKeys videoKeys; // the keypad transport, which the editor's keys reach too
     KeyCommands keys;
     ViewCommands viewCommands;
     ToolCommands tools;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's video side, put together once the controllers it joins exist: the video
-// commands and their tool bar, the keypad's reach over the whole window, the mode panel's click,
-// video cache mode's command, and the surfaces (video area, track bar, status) every new video
+// tool bar and the video commands, the keypad's reach over the whole window, the mode panel's
+// click, video cache mode's command, and the surfaces (video area, track bar) every new video
 // handler is given.
 //
 // Everything in VideoAssemblyParts is the window's and must outlive the object. GUI thread only.
@@ -9,7 +9,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -21,11 +20,13 @@ namespace Mq::App {
 class CommandRegistry;
 class EditorBridge;
 class FileCommands;
-class KeyCommands;
+class IWindowShell;
 class ModeCommands;
 class Stage;
 class TimingCommands;
 class VideoCommands;
+class VideoKeys;
+class VideoToolBar;
 class VideoTransport;
 struct MainWindowServices;
 struct ModeFlags;
@@ -41,16 +42,13 @@ struct VideoAssemblyParts
     TimingCommands &timing;
     ModeCommands &modeCommands;
     FileCommands &files;
-    KeyCommands &keys;
+    VideoKeys &keys;
+    // Lays the window out (again when the clip's shape changed); says when it is closing (no
+    // surfaces are handed out then).
+    IWindowShell &shell;
     QMainWindow *window;
-    QToolBar *controlBar;  // ToolBarVideoControl
-    QLabel *speedPanel;    // status panel 3
-    QLabel *handlerStatus; // the handler's diagnostic label
-    // The window lays itself out (SetupForm); again only when the clip's shape changed; true
-    // once the window is closing (no surfaces are handed out then).
-    std::function<void()> relayout;
-    std::function<void()> relayoutForClip;
-    std::function<bool()> closing;
+    QToolBar *controlBar; // ToolBarVideoControl
+    QLabel *speedPanel;   // status panel 3
 };
 
 class VideoAssembly final : public QObject
@@ -66,6 +64,7 @@ private:
     void applySurfaces();
 
     VideoAssemblyParts m_p;
+    std::unique_ptr<VideoToolBar> m_toolBar;
     std::unique_ptr<VideoCommands> m_commands;
 };
 

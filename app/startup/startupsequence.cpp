@@ -14,7 +14,7 @@ std::vector<StartupStep> bind(IStartupSubsystems &s,
 {
     std::vector<StartupStep> steps;
     for (const auto &[name, method] : list)
-        steps.push_back({QString::fromLatin1(name), [&s, m = method] { (s.*m)(); }});
+        steps.push_back({QString::fromLatin1(name), &s, method});
     return steps;
 }
 

@@ -11,7 +11,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 namespace Mq::App {
@@ -48,10 +47,14 @@ public:
     virtual void DestroyDocument() = 0;
 };
 
+// One step: a subsystem's operation under the name the log shows.
 struct StartupStep
 {
     QString name;
-    std::function<void()> run;
+    IStartupSubsystems *subsystems;
+    void (IStartupSubsystems::*operation)();
+
+    void run() const { (subsystems->*operation)(); }
 };
 
 std::vector<StartupStep> StartupSteps(IStartupSubsystems &subsystems);

@@ -27,15 +27,13 @@ class TrackBar;
 namespace Mq::App {
 
 // Where the handler shows video: the main window's parts it is handed in SetPreferences. Not
-// owned; each must outlive the handler or be handed again.
+// owned; each must outlive the handler or be handed again. A clip opened or closed is announced
+// by the holder (VideoHandlerHolder::clipChanged).
 struct VideoSurfaces
 {
-    Media::FrameSink *videoArea = nullptr;       // media/widgets VideoArea
-    Media::TrackBar *trackBar = nullptr;         // the position bar (may be null)
-    QWidget *dialogParent = nullptr;             // parent of the progress dialog
-    std::function<void(const QString &)> status; // the status line (may be unset)
-    // A clip was opened or closed, so its shape may have changed (may be unset); main thread.
-    std::function<void()> clipChanged;
+    Media::FrameSink *videoArea = nullptr; // media/widgets VideoArea
+    Media::TrackBar *trackBar = nullptr;   // the position bar (may be null)
+    QWidget *dialogParent = nullptr;       // parent of the progress dialog
 };
 
 class IVideoHandler
@@ -196,9 +194,14 @@ public:
     void destroy();
     // Handlers stopped but not yet freed.
     int retiredCount() const { return int(m_retired.size()); }
+    // A handler of this holder opened or closed a clip (main thread).
+    void AnnounceClipChanged() { emit clipChanged(); }
 
 signals:
     void changed();
+    // A clip was opened or closed, so its shape may have changed. The handler may be inside its
+    // own call: a receiver that lays the window out does so from the event loop.
+    void clipChanged();
 
 private:
     void freeRetired();

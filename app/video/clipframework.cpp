@@ -10,6 +10,7 @@
 #include <media/engine/videoengine.h>
 #include <media/grab/framegrabber.h>
 #include <media/timecode/timecodesynclist.h>
+#include <platform/prompts/prompts.h>
 
 #include <thread>
 
@@ -30,9 +31,9 @@ void WaitingRunner::run(const FrameJob &job)
 ClipFrameWork::ClipFrameWork(const std::unique_ptr<Media::VideoEngine> &engine,
                              const VideoSettings &settings, const VideoSurfaces &surfaces,
                              Core::TRegistryManager &store, std::atomic<bool> &busy,
-                             OperationRunner *runner, std::function<void(const QString &)> message)
+                             OperationRunner *runner, Platform::Prompts::Prompts &prompts)
     : m_engine(engine), m_settings(settings), m_surfaces(surfaces), m_store(store), m_busy(busy),
-      m_message(std::move(message))
+      m_prompts(prompts)
 {
     if (!runner)
         m_ownRunner = std::make_unique<WaitingRunner>();
@@ -80,7 +81,7 @@ bool ClipFrameWork::ProbeEmbeddedTimeCodes()
     // The probe reads the first packets only; no decode, no dialog.
     const Media::ScanResult r = Media::ScanVideoAndAudioStreams(request, true, stop, progress);
     if (!r.timeCodeError.isEmpty())
-        m_message(r.timeCodeError);
+        m_prompts.showMessage(r.timeCodeError);
     return r.timeCodesFound;
 }
 
@@ -103,11 +104,11 @@ void ClipFrameWork::Scan()
     if (m_engine.get() == engine && engine->clipFile() == request.fileName && result.ok)
         Media::ApplyScan(result, engine->GetTimeCodeSyncList());
     if (!result.ok && !aborted)
-        m_message(result.error);
+        m_prompts.showMessage(result.error);
     else if (!result.timeCodeError.isEmpty())
-        m_message(result.timeCodeError);
+        m_prompts.showMessage(result.timeCodeError);
     if (!aborted && result.ok)
-        m_message(QStringLiteral("Finished processing video."));
+        m_prompts.showMessage(QStringLiteral("Finished processing video."));
     Core::LogLine(QStringLiteral("TVideoHandlerForm.ScanVideo - finished"));
 }
 
@@ -131,7 +132,7 @@ bool ClipFrameWork::runSceneSearch(const SceneSearchWork &work)
         return true;
     if (!result.ok) {
         if (!result.stopped)
-            m_message(result.error);
+            m_prompts.showMessage(result.error);
         return true;
     }
     Media::ApplyScan(result, engine->GetTimeCodeSyncList());
@@ -175,7 +176,7 @@ void ClipFrameWork::CheckForDroppedFrames()
         return;
     if (!result.ok) {
         if (!result.stopped)
-            m_message(result.error);
+            m_prompts.showMessage(result.error);
         return;
     }
     Media::ApplyDroppedFrames(result, engine->GetTimeCodeSyncList());
@@ -206,7 +207,7 @@ bool ClipFrameWork::GrabThumbnails(QList<QImage> &images, int64_t startTime)
     }
     if (!result.ok) {
         if (!result.stopped)
-            m_message(result.error);
+            m_prompts.showMessage(result.error);
         return false;
     }
     bool taken = false;

@@ -31,6 +31,9 @@ struct SceneSearch;
 namespace Mq::App {
 struct VideoSurfaces;
 }
+namespace Mq::Platform::Prompts {
+class Prompts;
+}
 
 namespace Mq::App::Video {
 
@@ -39,11 +42,11 @@ struct VideoSettings;
 class ClipFrameWork
 {
 public:
-    // runner: null for a worker thread waited for (no dialog). message: tells the subtitler.
+    // runner: null for a worker thread waited for (no dialog). prompts tell the subtitler.
     ClipFrameWork(const std::unique_ptr<Media::VideoEngine> &engine, const VideoSettings &settings,
                   const VideoSurfaces &surfaces, Core::TRegistryManager &store,
                   std::atomic<bool> &busy, OperationRunner *runner,
-                  std::function<void(const QString &)> message);
+                  Platform::Prompts::Prompts &prompts);
     ~ClipFrameWork();
     ClipFrameWork(const ClipFrameWork &) = delete;
     ClipFrameWork &operator=(const ClipFrameWork &) = delete;
@@ -82,7 +85,7 @@ private:
     std::atomic<bool> &m_busy;
     std::unique_ptr<OperationRunner> m_ownRunner;
     OperationRunner *m_runner;
-    std::function<void(const QString &)> m_message;
+    Platform::Prompts::Prompts &m_prompts;
     std::atomic<bool> m_running{false};
     std::atomic<int32_t> m_progress{0};
     int m_operations = 0;

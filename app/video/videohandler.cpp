@@ -56,10 +56,9 @@ QString threeDecimals(double rate)
 } // namespace
 
 TVideoHandler::TVideoHandler(Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts,
-                             Options options)
-    : m_store(store), m_prompts(prompts), m_options(std::move(options)),
-      m_frames(m_engine, m_settings, m_surfaces, m_store, m_busy, m_options.runner,
-               [this](const QString &text) { message(text); }),
+                             VideoHandlerHolder &holder, Options options)
+    : m_store(store), m_prompts(prompts), m_holder(holder), m_options(std::move(options)),
+      m_frames(m_engine, m_settings, m_surfaces, m_store, m_busy, m_options.runner, m_prompts),
       m_live(m_settings, m_engine, m_controls, m_speedTable, m_speedIndex, m_frames)
 {
     m_shuttleTimer.setSingleShot(true);
@@ -232,8 +231,7 @@ bool TVideoHandler::Play()
         if (state != Media::StateReady && state != Media::StateStopped) {
             if (!engine.InitializeFilePlayer())
                 return false;
-            if (m_surfaces.clipChanged)
-                m_surfaces.clipChanged();
+            m_holder.AnnounceClipChanged();
         }
         const QString clip = engine.clipFile();
         const bool loaded = engine.LoadTimeCodes(r);
@@ -509,8 +507,7 @@ void TVideoHandler::TearDownGraph()
         // Dismantled even so: the engine has its own lock for this.
         m_engine->TearDownGraph();
     }
-    if (m_surfaces.clipChanged)
-        m_surfaces.clipChanged();
+    m_holder.AnnounceClipChanged();
     Core::LogLine(QStringLiteral("TVideoHandlerForm.TearDownGraph - finished"));
 }
 

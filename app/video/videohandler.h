@@ -62,8 +62,9 @@ public:
         std::function<std::unique_ptr<Media::IV4l2Io>(const QString &device)> captureControls;
     };
 
+    // holder announces each clip this handler opens or closes (VideoHandlerHolder::clipChanged).
     TVideoHandler(Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts,
-                  Options options);
+                  VideoHandlerHolder &holder, Options options);
     ~TVideoHandler() override;
 
     // --- IVideoHandler ------------------------------------------------------------------------
@@ -176,6 +177,7 @@ private:
 
     Core::TRegistryManager &m_store;
     Platform::Prompts::Prompts &m_prompts;
+    VideoHandlerHolder &m_holder;
     Options m_options;
     VideoSurfaces m_surfaces;
     std::unique_ptr<Media::VideoEngine> m_engine;

@@ -8,6 +8,7 @@
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
+#include <app/mainwindow/commands/videotoolbar.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/startup/videohandler.h>
 #include <app/video/videohandler.h>
@@ -517,7 +518,7 @@ TEST(VideoDialogs, AdjustVideoTimeCodeShiftsTheClipAndSavesItsTimeCodes)
     e.trigger("ModesRecordmode");
     ASSERT_TRUE(e.window().Modes().VideoCacheMode);
     // The clip chosen from the Play button's menu plays; Stop holds it.
-    VideoCommands &video = e.window().Video();
+    VideoToolBar &video = e.window().Video().ToolBar();
     video.VideoPlayButtonPopup();
     QAction *item = nullptr;
     for (QAction *a : video.ClipMenu()->actions())

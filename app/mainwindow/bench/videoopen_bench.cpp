@@ -9,6 +9,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/videocommands.h>
+#include <app/mainwindow/commands/videotoolbar.h>
 #include <app/video/videohandler.h>
 #include <media/engine/audiosink.h>
 #include <media/engine/videoengine.h>
@@ -36,6 +37,17 @@ bool showsClip(const Media::VideoArea &area)
         return false;
     const QColor c = picture.pixelColor(picture.width() / 2, picture.height() / 2);
     return c.red() + c.green() + c.blue() > 60;
+}
+
+// Every engine of the bench plays its sound into nothing and keeps no graph log.
+void quietEngine(Media::VideoEngine &engine)
+{
+    engine.setAudioSinkFactory([](int rate, bool *fellBack) {
+        if (fellBack)
+            *fellBack = false;
+        return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
+    });
+    engine.setGraphLog(false);
 }
 
 void BM_FirstPictureAfterOpeningAClip(benchmark::State &state)
@@ -80,21 +92,14 @@ void BM_FirstPictureAfterOpeningAClip(benchmark::State &state)
         App::Video::TVideoHandler::Options options;
         options.documentsFolder = dir.filePath("Documents");
         options.dataFolder = dir.filePath("data");
-        options.engineSetUp = [](Media::VideoEngine &engine) {
-            engine.setAudioSinkFactory([](int rate, bool *fellBack) {
-                if (fellBack)
-                    *fellBack = false;
-                return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
-            });
-            engine.setGraphLog(false);
-        };
-        return std::make_unique<App::Video::TVideoHandler>(*f.store, f.prompts, options);
+        options.engineSetUp = quietEngine;
+        return std::make_unique<App::Video::TVideoHandler>(*f.store, f.prompts, f.video, options);
     });
     f.loadDocument(3);
     f.window->resize(1280, 800);
     f.window->show();
     f.window->Commands().action(App::Cmd::ModesRecordmode).trigger();
-    App::VideoCommands &video = f.window->Video();
+    App::VideoToolBar &video = f.window->Video().ToolBar();
     for (auto _ : state) {
         if (App::IVideoHandler *v = f.video.get())
             v->StopVideo();

@@ -20,6 +20,15 @@ public:
     virtual void PrintPreview() = 0;
 };
 
+// What the fit command's range dialog answered.
+struct FitRangeAnswer
+{
+    bool confirmed = false;
+    int from = 0;
+    int to = -1;
+    int window = 17; // "Interval Makeover upper limit:", frames
+};
+
 class VideoDialogs
 {
 public:
@@ -35,6 +44,10 @@ public:
     virtual bool ShowRecordingStatus() = 0;
     // The recording ended: its status window closes.
     virtual void CloseRecordingStatus() = 0;
+    // Video > Fit cues to scene changes: the subtitles and the interval limit to fit.
+    virtual FitRangeAnswer ChooseFitRange() = 0;
+    // The video cache folder, from start; empty when cancelled.
+    virtual QString ChooseFolder(const QString &start) = 0;
 };
 
 class ToolDialogs

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keycommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
 #include "cuecommands.h"
+#include "editcommands.h"
 #include "formatcommands.h"
 #include "timingcommands.h"
-#include "videocommands.h"
+#include "videokeys.h"
 
 #include <editing/check/correctitalic.h>
 
@@ -17,18 +19,23 @@
 #include <core/taggedtext.h>
 #include <editing/control/subtitlecontrolmodel.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QWheelEvent>
 
+#include <optional>
+
 namespace Mq::App {
 
 KeyCommands::KeyCommands(DocumentHolder &document, EditorBridge &bridge, Stage &stage,
                          const ModeFlags &modes, TimingCommands &timing, CueCommands &cues,
-                         FormatCommands &format, QLabel *insertPanel)
+                         FormatCommands &format, VideoKeys &video, CommandRegistry &commands,
+                         QLabel *insertPanel)
     : m_document(document), m_bridge(bridge), m_stage(stage), m_modes(modes), m_timing(timing),
-      m_cues(cues), m_format(format), m_insertPanel(insertPanel)
+      m_cues(cues), m_format(format), m_video(video), m_commands(commands),
+      m_insertPanel(insertPanel)
 {}
 
 bool KeyCommands::EditorEvent(QEvent *event)
@@ -114,26 +121,25 @@ bool KeyCommands::keyDown(QKeyEvent *event)
         doc.SetCurrent(index);
         m_bridge.HentTekst(index, true);
         m_bridge.HentPreviewTekst(index);
-        if (Video)
-            Video->MovedToEnd();
+        m_video.MovedToEnd();
         return true;
     }
     // The clipboard keys of the main block: Ctrl only + Insert copies, Shift only + Insert
     // pastes, Shift only + Delete cuts; Ctrl+Shift+Insert is neither.
-    if (!m_modes.DisplayMode && physical == PhysicalKey::Other && RunCommand) {
-        const char *command = nullptr;
+    if (!m_modes.DisplayMode && physical == PhysicalKey::Other) {
+        std::optional<CommandId> command;
         if (key == Qt::Key_Insert && mods == Qt::ControlModifier)
-            command = "EditCopy";
+            command = Cmd::EditCopy;
         else if (key == Qt::Key_Insert && mods == Qt::ShiftModifier)
-            command = "EditPaste";
+            command = Cmd::EditPaste;
         else if (key == Qt::Key_Delete && mods == Qt::ShiftModifier)
-            command = "EditCut";
+            command = Cmd::EditCut;
         if (command) {
-            RunCommand(QString::fromLatin1(command));
+            m_commands.action(*command).trigger();
             return true;
         }
     }
-    if (m_modes.DisplayMode && Video && Video->VideoKeyDown(event, physical))
+    if (m_modes.DisplayMode && m_video.VideoKeyDown(event, physical))
         return true;
     if (m_modes.DisplayMode) {
         if (key == Qt::Key_Escape && m_stage.mouseLock()->isChecked())
@@ -142,7 +148,7 @@ bool KeyCommands::keyDown(QKeyEvent *event)
     }
     if (m_cues.CaptureKey(physical))
         return true;
-    if (Video && Video->VideoKeyDown(event, physical))
+    if (m_video.VideoKeyDown(event, physical))
         return true;
     EditorCaret caret;
     int line = 0, column = 0;
@@ -186,7 +192,7 @@ bool KeyCommands::keyUp(QKeyEvent *event)
     const PhysicalKey physical =
         ClassifyKey(event->key(), event->modifiers(), event->nativeScanCode());
     m_timing.Held().Release(event->key(), physical);
-    const bool videoKey = Video && Video->VideoKeyUp(event, physical);
+    const bool videoKey = m_video.VideoKeyUp(event, physical);
     if (m_modes.DisplayMode)
         return m_timing.DisplayModeKeyUp(event) || videoKey;
     if (videoKey)

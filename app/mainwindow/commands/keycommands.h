@@ -11,8 +11,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QEvent;
 class QKeyEvent;
 class QLabel;
@@ -20,21 +18,25 @@ class QWheelEvent;
 
 namespace Mq::App {
 
+class CommandRegistry;
 class CueCommands;
 class FormatCommands;
 class DocumentHolder;
 class EditorBridge;
 class Stage;
 class TimingCommands;
-class VideoCommands;
+class VideoKeys;
 struct ModeFlags;
 
 class KeyCommands final
 {
 public:
+    // video: the keypad transport of video cache mode; commands: what the clipboard keys run
+    // (the Edit menu's commands).
     KeyCommands(DocumentHolder &document, EditorBridge &bridge, Stage &stage,
                 const ModeFlags &modes, TimingCommands &timing, CueCommands &cues,
-                FormatCommands &format, QLabel *insertPanel);
+                FormatCommands &format, VideoKeys &video, CommandRegistry &commands,
+                QLabel *insertPanel);
 
     // An event of the editor widget; true when it is consumed.
     bool EditorEvent(QEvent *event);
@@ -50,11 +52,6 @@ public:
     // Stores the editor; on the last subtitle appends one in the Format mode; moves on.
     void NextText();
 
-    // The video commands, for the keypad transport of video cache mode (null: none).
-    VideoCommands *Video = nullptr;
-    // Runs a menu command by its name (the clipboard keys run the Edit menu's).
-    std::function<void(const QString &name)> RunCommand;
-
 private:
     bool keyDown(QKeyEvent *event);
     bool keyUp(QKeyEvent *event);
@@ -68,6 +65,8 @@ private:
     TimingCommands &m_timing;
     CueCommands &m_cues;
     FormatCommands &m_format; // the last colour tag a typed character takes
+    VideoKeys &m_video;
+    CommandRegistry &m_commands;
     QLabel *m_insertPanel;
     WheelSteps m_wheel;
     bool m_insertMode = true;

@@ -4,12 +4,13 @@
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
+#include "../windowshell.h"
 #include "filecommands.h"
 #include "modecommands.h"
 #include "timingcommands.h"
 #include "videocues.h"
+#include "videotoolbar.h"
 #include "videotransport.h"
-#include "warningballoon.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -19,19 +20,11 @@
 #include <core/timecode.h>
 #include <core/undostep.h>
 #include <core/widgets/progressform.h>
-#include <media/engine/trackbar.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QToolBar>
-#include <QToolButton>
 
 #include <cmath>
 
@@ -54,15 +47,10 @@ int heldKey(QAction *item)
 
 } // namespace
 
-VideoCommands::VideoCommands(const VideoContext &context) : m_c(context)
+VideoCommands::VideoCommands(const VideoContext &context, VideoToolBar &toolBar)
+    : m_c(context), m_toolBar(toolBar)
 {
     connect(&m_c.transport, &VideoTransport::recordingEnded, this, [this] { endRecording(); });
-    connect(&m_c.transport, &VideoTransport::recordingOpened, this, [this] {
-        if (m_durationLabel)
-            m_durationLabel->setText(DurationText());
-    });
-    connect(&m_c.transport, &VideoTransport::clipShown, this,
-            [this] { ToolBarVideoControlVisibleChanged(); });
 }
 
 VideoCommands::~VideoCommands() = default;
@@ -184,10 +172,6 @@ void VideoCommands::RegisterCommands(CommandRegistry &commands, QObject *context
                       [&transport] { transport.Stop(VideoTransport::Sender::StopItem); });
     commands.bind(Cmd::VideoRecord, context, [this] { VideoRecordClick(false); });
     commands.bind(Cmd::VideoRecordButton, context, [this] { VideoRecordClick(true); });
-    m_clipMenu = new QMenu(m_c.window);
-    m_clipMenu->setObjectName(QStringLiteral("VideoClipMenu"));
-    connect(m_clipMenu, &QMenu::aboutToShow, this, [this] { VideoPlayButtonPopup(); });
-    commands.action(Cmd::VideoPlayButton).setMenu(m_clipMenu);
 }
 
 IVideoHandler *VideoCommands::guardV() const
@@ -212,9 +196,9 @@ void VideoCommands::focusEditor()
         editor->setFocus(Qt::OtherFocusReason);
 }
 
-void VideoCommands::setDisplayMode(bool on)
+void VideoCommands::leaveDisplayMode()
 {
-    if (m_c.modes.DisplayMode != on)
+    if (m_c.modes.DisplayMode)
         m_c.timing.DisplayMode_Activate();
 }
 
@@ -440,7 +424,7 @@ void VideoCommands::scan(bool relayout, const std::function<void(IVideoHandler &
 {
     if (!handler() || m_c.modes.Recording)
         return;
-    setDisplayMode(false);
+    leaveDisplayMode();
     m_c.transport.UpdateVideoAndPreviewControls();
     QWidget *editor = m_c.stage.editor()->widget();
     editor->setFocus(Qt::OtherFocusReason);
@@ -459,7 +443,7 @@ void VideoCommands::scan(bool relayout, const std::function<void(IVideoHandler &
             editor->show();
             editor->setFocus(Qt::OtherFocusReason);
             if (relayout)
-                self->m_c.relayout();
+                self->m_c.shell.Relayout();
         }
     } restore{this, editor, relayout};
     if (IVideoHandler *v = handler())
@@ -489,7 +473,7 @@ void VideoCommands::VideoCorrectCuesToScenechangesClick()
         say(QStringLiteral("Please start video cache, before attempting to correct cues"));
         return;
     }
-    const FitRangeAnswer answer = ShowFitRangeDialog ? ShowFitRangeDialog() : FitRangeAnswer{};
+    const FitRangeAnswer answer = m_c.dialogs.ChooseFitRange();
     if (!answer.confirmed)
         return;
     m_c.files.StoreEditor();
@@ -588,7 +572,7 @@ void VideoCommands::VideoVideofilemanagerClick()
     if (refuseWhileRecording(QStringLiteral("the video clip manager")))
         return;
     m_c.dialogs.ShowClipManager();
-    ToolBarVideoControlVisibleChanged();
+    m_toolBar.ToolBarVideoControlVisibleChanged();
 }
 
 void VideoCommands::SetupVideoConfigurationClick()
@@ -598,7 +582,7 @@ void VideoCommands::SetupVideoConfigurationClick()
     if (!handler())
         m_c.video.create();
     else if (!handler()->IsVideoInitialized())
-        m_c.reapplySurfaces();
+        emit surfacesWanted();
     if (!m_c.dialogs.ShowVideoConfiguration())
         return;
     ModeCommands &modes = m_c.modeCommands;

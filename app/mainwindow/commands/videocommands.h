@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Video menu, the video tool bar and the keypad: play, stop and live input through the shared
-// transport, fast wind, frame steps, jumps, shuttle speeds, scene changes, the
-// last stop, jumps to the cues, scans, fitting cues to scene changes, recording and live input,
-// the clip menu of the Play button and the video cache folder, and cue setting from a thumbnail.
-// Every command asks the video handler through its holder and does nothing without one.
+// The Video menu and the video tool bar's commands: play, stop and live input through the shared
+// transport, fast wind, frame steps, jumps, shuttle speeds, scene changes, the last stop, jumps
+// to the cues, scans, fitting cues to scene changes, recording, the clip manager and the video
+// configuration. Every command asks the video handler through its holder and does nothing
+// without one. The tool bar itself (VideoToolBar) and the keypad (VideoKeys) are classes of
+// their own.
 //
 // Guard V (most transport commands): video cache mode is on and no recording runs.
 // Everything in VideoContext is the window's and must outlive the controller; its dialogs come
@@ -15,18 +16,12 @@
 #include "dialogs.h"
 
 #include <app/startup/videohandler.h>
-#include <app/timing/keyrouter.h>
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
-class QKeyEvent;
 class QLabel;
-class QMenu;
-class QSlider;
-class QToolBar;
 
 namespace Mq::Core {
 class TRegistryManager;
@@ -77,12 +72,13 @@ inline constexpr CommandId VideoVideoManagerButton{"VideoVideoManagerButton"};
 class DocumentHolder;
 class EditorBridge;
 class FileCommands;
+class IWindowShell;
 class ModeCommands;
 class Preferences;
 class Stage;
 class TimingCommands;
+class VideoToolBar;
 class VideoTransport;
-class WarningBalloon;
 struct ModeFlags;
 
 struct VideoContext
@@ -103,31 +99,22 @@ struct VideoContext
     QWidget *window;
     QLabel *statusPanel3; // the speed text
     VideoDialogs &dialogs;
-    std::function<void()> relayout; // the window lays itself out (SetupForm)
-    // Hands the window's surfaces to the handler again (SetPreferences).
-    std::function<void()> reapplySurfaces;
-};
-
-// What the fit command's range dialog answered.
-struct FitRangeAnswer
-{
-    bool confirmed = false;
-    int from = 0;
-    int to = -1;
-    int window = 17; // "Interval Makeover upper limit:", frames
+    IWindowShell &shell; // the window lays itself out after a scan
 };
 
 class VideoCommands final : public QObject, public CommandArea
 {
+    Q_OBJECT
+
 public:
-    explicit VideoCommands(const VideoContext &context);
+    // toolBar shows the clip's length again after the clip manager.
+    VideoCommands(const VideoContext &context, VideoToolBar &toolBar);
     ~VideoCommands() override;
 
     void RegisterCommands(CommandRegistry &commands, QObject *context) override;
     // The commands this area defines; the menu list places them.
     static std::span<const CommandDef> Definitions();
-    // Puts the buttons, the position track bar and the duration label on the video tool bar.
-    void BuildToolBar(QToolBar *bar);
+    VideoToolBar &ToolBar() const { return m_toolBar; }
 
     // Ends a running recording without opening it (the window is closing): the engine stops and
     // writes the clip and its side file, the status window closes, the timer runs again. False
@@ -156,37 +143,11 @@ public:
     void VideoAdjustvideotimecode1Click();
     void VideoVideofilemanagerClick();
     void SetupVideoConfigurationClick();
-    // Rebuilds the Play button's drop-down: the folder item, then the folder's clips.
-    void VideoPlayButtonPopup();
-    void PlayFileItem1Click(const QString &fileName);
-    void SelectVideoDirectoryClick();
-    void ToolBarVideoControlDockChanged();
-    void ToolBarVideoControlVisibleChanged();
 
-    // The window-wide keys in video cache mode (keypad transport, display-mode switching, the
-    // display-mode Page Up and Down); true when the key is swallowed.
-    bool VideoKeyDown(QKeyEvent *event, PhysicalKey physical);
-    bool VideoKeyUp(QKeyEvent *event, PhysicalKey physical);
-    // Lets the keypad reach VideoKeyDown and VideoKeyUp wherever the focus is in window (the
-    // editor's keys come through the window's key commands).
-    void PreviewWindowKeys(QWidget *window);
-    // Ctrl+Home or Ctrl+End moved to another subtitle: in display mode the clip follows.
-    void MovedToEnd();
-
-    // The clip's length text ("Duration: m Min. s Sec.    file").
-    QString DurationText() const;
-    QLabel *DurationLabel() const { return m_durationLabel; }
-    QSlider *TrackBar() const { return m_trackBar; }
-    QMenu *ClipMenu() const { return m_clipMenu; }
-    // The track bar as the engine sees it (handed to SetPreferences).
-    Media::TrackBar *EngineTrackBar() const { return m_engineTrackBar.get(); }
-
-    // Set by the window.
-    std::function<FitRangeAnswer()> ShowFitRangeDialog;
-    // The folder dialog from a start folder; empty: cancelled.
-    std::function<QString(const QString &start)> ChooseFolder;
-    // Loads or builds the clip's audio peaks from its ".wav" (no audio graph: unset).
-    std::function<void(const QString &wavFile)> LoadAudioPeaks;
+signals:
+    // The handler exists but has not built its engine: the window hands it its surfaces again
+    // before the video configuration opens.
+    void surfacesWanted();
 
 private:
     IVideoHandler *handler() const { return m_c.video.get(); }
@@ -194,8 +155,8 @@ private:
     IVideoHandler *guardV() const;
     IVideoHandler *recreateHandler();
     void focusEditor();
-    // Display mode on or off through the timing controller.
-    void setDisplayMode(bool on);
+    // Display mode off through the timing controller.
+    void leaveDisplayMode();
     void frameStep(QAction *item, const std::function<void(IVideoHandler &)> &step);
     void changeSpeed(bool faster);
     void scan(bool relayout, const std::function<void(IVideoHandler &)> &run);
@@ -205,17 +166,9 @@ private:
     // True (and says so) while a recording runs: the clip manager and the video settings would
     // replace the clip or the engine the recording writes through.
     bool refuseWhileRecording(const QString &what);
-    void videoKeypadCommand(int digit);
-    // The video cache folder, ending with "/".
-    QString cacheFolder() const;
 
     VideoContext m_c;
-    QLabel *m_durationLabel = nullptr;
-    QSlider *m_trackBar = nullptr;
-    QMenu *m_clipMenu = nullptr;
-    QToolBar *m_bar = nullptr;
-    std::unique_ptr<Media::TrackBar> m_engineTrackBar;
-    QPointer<WarningBalloon> m_balloon;
+    VideoToolBar &m_toolBar;
 };
 
 } // namespace Mq::App

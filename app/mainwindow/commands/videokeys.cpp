@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keypad transport of video cache mode: keypad 1 to 9 run video commands, some of them also
-// switch display mode, and Page Up and Down in display mode move the clip with the subtitle.
+#include "videokeys.h"
+
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
@@ -9,6 +10,7 @@
 #include "videotransport.h"
 
 #include <app/startup/documentholder.h>
+#include <app/startup/videohandler.h>
 #include <core/memmanager.h>
 #include <core/timecode.h>
 
@@ -22,17 +24,17 @@ namespace Mq::App {
 namespace {
 
 // The commands of keypad 1 to 9.
-constexpr const char *KeypadCommands[10] = {
-    nullptr,
-    "VideoGotopreviousscenechange", // 1
-    "VideoChangeSpeedBackward",     // 2
-    "VideoGotoNextSceneChange",     // 3
-    "VideoFastRewind",              // 4
-    "VideoVideoPlay",               // 5
-    "VideoFastForward",             // 6
-    "VideoFramestepback1",          // 7
-    "VideoChangeSpeedForward",      // 8
-    "VideoFramestepforward1",       // 9
+constexpr CommandId KeypadCommands[10] = {
+    {nullptr},
+    Cmd::VideoGotopreviousscenechange, // 1
+    Cmd::VideoChangeSpeedBackward,     // 2
+    Cmd::VideoGotoNextSceneChange,     // 3
+    Cmd::VideoFastRewind,              // 4
+    Cmd::VideoVideoPlay,               // 5
+    Cmd::VideoFastForward,             // 6
+    Cmd::VideoFramestepback1,          // 7
+    Cmd::VideoChangeSpeedForward,      // 8
+    Cmd::VideoFramestepforward1,       // 9
 };
 
 // The main window sees a key before the control that has the focus, as the window's key preview
@@ -42,7 +44,7 @@ constexpr const char *KeypadCommands[10] = {
 class WindowKeyPreview final : public QObject
 {
 public:
-    WindowKeyPreview(VideoCommands &video, HeldKeys &held, QWidget *window, QWidget *editor)
+    WindowKeyPreview(VideoKeys &video, HeldKeys &held, QWidget *window, QWidget *editor)
         : QObject(&video), m_video(video), m_held(held), m_window(window), m_editor(editor)
     {}
 
@@ -77,7 +79,7 @@ public:
     }
 
 private:
-    VideoCommands &m_video;
+    VideoKeys &m_video;
     HeldKeys &m_held;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_editor;
@@ -86,24 +88,43 @@ private:
 
 } // namespace
 
-void VideoCommands::PreviewWindowKeys(QWidget *window)
+VideoKeys::VideoKeys(DocumentHolder &document, EditorBridge &bridge, Stage &stage,
+                     CommandRegistry &commands, const ModeFlags &modes, VideoHandlerHolder &video,
+                     TimingCommands &timing, VideoTransport &transport)
+    : m_document(document), m_bridge(bridge), m_stage(stage), m_commands(commands), m_modes(modes),
+      m_video(video), m_timing(timing), m_transport(transport)
+{}
+
+VideoKeys::~VideoKeys() = default;
+
+IVideoHandler *VideoKeys::handler() const
 {
-    qApp->installEventFilter(
-        new WindowKeyPreview(*this, m_c.timing.Held(), window, m_c.stage.editor()->widget()));
+    return m_video.get();
 }
 
-void VideoCommands::videoKeypadCommand(int digit)
+void VideoKeys::setDisplayMode(bool on)
+{
+    if (m_modes.DisplayMode != on)
+        m_timing.DisplayMode_Activate();
+}
+
+void VideoKeys::PreviewWindowKeys(QWidget *window)
+{
+    qApp->installEventFilter(
+        new WindowKeyPreview(*this, m_timing.Held(), window, m_stage.editor()->widget()));
+}
+
+void VideoKeys::keypadCommand(int digit)
 {
     if (digit < 1 || digit > 9)
         return;
-    if (QAction *a = m_c.commands.find(QString::fromLatin1(KeypadCommands[digit])))
-        a->trigger();
+    m_commands.action(KeypadCommands[digit]).trigger();
 }
 
-bool VideoCommands::VideoKeyDown(QKeyEvent *event, PhysicalKey physical)
+bool VideoKeys::VideoKeyDown(QKeyEvent *event, PhysicalKey physical)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ShiftModifier || !handler() || !m_c.modes.VideoCacheMode)
+    if (mods == Qt::ShiftModifier || !handler() || !m_modes.VideoCacheMode)
         return false;
     const int digit = KeypadDigit(physical);
     const bool transport = digit >= 1 && digit <= 9;
@@ -117,20 +138,20 @@ bool VideoCommands::VideoKeyDown(QKeyEvent *event, PhysicalKey physical)
     if ((digit == 8 || digit == 2) && switchingAllowed())
         altOnly ? leave() : enter();
     if (transport)
-        videoKeypadCommand(digit);
+        keypadCommand(digit);
     const int key = event->key();
-    if (!transport && physical == PhysicalKey::Other && m_c.modes.ClipPlayback &&
-        m_c.modes.DisplayMode && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
-        Core::TMemManager &doc = m_c.document.current();
+    if (!transport && physical == PhysicalKey::Other && m_modes.ClipPlayback &&
+        m_modes.DisplayMode && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        Core::TMemManager &doc = m_document.current();
         const int current = doc.GetCurrent();
         const int target = key == Qt::Key_PageUp ? current - 1 : current + 1;
         if (target < 0 || target >= doc.Count())
             return true;
         doc.SetCurrent(target);
-        m_c.bridge.HentTekst(target, false);
-        m_c.bridge.HentPreviewTekst(target);
+        m_bridge.HentTekst(target, false);
+        m_bridge.HentPreviewTekst(target);
         const int32_t in = doc.GetTime(target, 1);
-        const int32_t running = m_c.timing.Clock().GetRunningTime();
+        const int32_t running = m_timing.Clock().GetRunningTime();
         IVideoHandler *v = handler();
         if (!v)
             return true;
@@ -166,26 +187,26 @@ bool VideoCommands::VideoKeyDown(QKeyEvent *event, PhysicalKey physical)
     return transport;
 }
 
-bool VideoCommands::VideoKeyUp(QKeyEvent *event, PhysicalKey physical)
+bool VideoKeys::VideoKeyUp(QKeyEvent *event, PhysicalKey physical)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     IVideoHandler *v = handler();
     const int key = event->key();
     if (v && v->EnableStillImages() && physical == PhysicalKey::Other &&
         (key == Qt::Key_PageUp || key == Qt::Key_PageDown) && mods != Qt::ControlModifier &&
-        !m_c.modes.DisplayMode && m_c.stage.editor()->widget()->hasFocus())
-        m_c.transport.Stop();
+        !m_modes.DisplayMode && m_stage.editor()->widget()->hasFocus())
+        m_transport.Stop();
     const int digit = KeypadDigit(physical);
-    return m_c.modes.VideoCacheMode && digit >= 1 && digit <= 9 &&
+    return m_modes.VideoCacheMode && digit >= 1 && digit <= 9 &&
            mods != (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
 }
 
-void VideoCommands::MovedToEnd()
+void VideoKeys::MovedToEnd()
 {
     IVideoHandler *v = handler();
-    if (!v || !m_c.modes.VideoCacheMode || !m_c.modes.ClipPlayback || !m_c.modes.DisplayMode)
+    if (!v || !m_modes.VideoCacheMode || !m_modes.ClipPlayback || !m_modes.DisplayMode)
         return;
-    const Core::TMemManager &doc = m_c.document.current();
+    const Core::TMemManager &doc = m_document.current();
     const int current = doc.GetCurrent();
     if (current < 0 || current >= doc.Count())
         return;

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The video tool bar (buttons, position track bar, duration label), the Play button's clip menu
-// and the video cache folder.
+#include "videotoolbar.h"
+
 #include "../commandregistry.h"
 #include "../session.h"
+#include "../windowshell.h"
+#include "dialogs.h"
 #include "videocommands.h"
 #include "videocues.h"
 #include "videotransport.h"
 #include "warningballoon.h"
 
 #include <app/preferences/preferences.h>
+#include <app/startup/videohandler.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
 #include <media/engine/trackbar.h>
 
 #include <QAction>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -53,17 +55,52 @@ private:
 
 } // namespace
 
-void VideoCommands::BuildToolBar(QToolBar *bar)
+VideoToolBar::VideoToolBar(CommandRegistry &commands, const ModeFlags &modes,
+                           Preferences &preferences, Core::TRegistryManager &store,
+                           VideoHandlerHolder &video, VideoTransport &transport,
+                           VideoDialogs &dialogs, IWindowShell &shell, QWidget *window,
+                           QToolBar *bar)
+    : m_commands(commands), m_modes(modes), m_preferences(preferences), m_store(store),
+      m_video(video), m_transport(transport), m_dialogs(dialogs), m_shell(shell), m_window(window),
+      m_bar(bar)
 {
-    m_bar = bar;
-    for (const char *name :
-         {"VideoPlayButton", "VideoStopButton", "VideoFastRewindButton", "VideoFastForwardButton",
-          "VideoRecordButton", "VideoLiveButton", "VideoVideoManagerButton"}) {
-        if (QAction *a = m_c.commands.find(QString::fromLatin1(name)))
-            bar->addAction(a);
+    m_clipMenu = new QMenu(m_window);
+    m_clipMenu->setObjectName(QStringLiteral("VideoClipMenu"));
+    connect(m_clipMenu, &QMenu::aboutToShow, this, [this] { VideoPlayButtonPopup(); });
+    m_commands.action(Cmd::VideoPlayButton).setMenu(m_clipMenu);
+    build();
+    connect(&m_transport, &VideoTransport::recordingOpened, this, [this] {
+        if (m_durationLabel)
+            m_durationLabel->setText(DurationText());
+    });
+    connect(&m_transport, &VideoTransport::clipShown, this,
+            [this] { ToolBarVideoControlVisibleChanged(); });
+}
+
+VideoToolBar::~VideoToolBar() = default;
+
+IVideoHandler *VideoToolBar::handler() const
+{
+    return m_video.get();
+}
+
+IVideoHandler *VideoToolBar::recreateHandler()
+{
+    // The holder hands every new handler to the window, which gives it its surfaces.
+    m_video.create();
+    return handler();
+}
+
+void VideoToolBar::build()
+{
+    QToolBar *bar = m_bar;
+    for (CommandId id : {Cmd::VideoPlayButton, Cmd::VideoStopButton, Cmd::VideoFastRewindButton,
+                         Cmd::VideoFastForwardButton, Cmd::VideoRecordButton, Cmd::VideoLiveButton,
+                         Cmd::VideoVideoManagerButton}) {
+        bar->addAction(&m_commands.action(id));
     }
     if (auto *button = qobject_cast<QToolButton *>(
-            bar->widgetForAction(&m_c.commands.action(Cmd::VideoPlayButton))))
+            bar->widgetForAction(&m_commands.action(Cmd::VideoPlayButton))))
         button->setPopupMode(QToolButton::MenuButtonPopup);
     m_trackBar = new QSlider(Qt::Horizontal, bar);
     m_trackBar->setObjectName(QStringLiteral("VideoTrackBar"));
@@ -73,7 +110,7 @@ void VideoCommands::BuildToolBar(QToolBar *bar)
     // Only the subtitler's own moves seek the clip.
     connect(m_trackBar, &QSlider::actionTriggered, this, [this](int) {
         IVideoHandler *v = handler();
-        if (!v || m_c.modes.Recording)
+        if (!v || m_modes.Recording)
             return;
         const Media::EngineState state = v->PlayState();
         if (state == Media::StateReady || state == Media::StateStopped)
@@ -90,18 +127,18 @@ void VideoCommands::BuildToolBar(QToolBar *bar)
     });
 }
 
-QString VideoCommands::cacheFolder() const
+QString VideoToolBar::cacheFolder() const
 {
     // The handler opens a chosen clip inside the folder it reads itself.
     QString folder = handler() ? handler()->GetCaptureDirectory() : QString();
     if (folder.isEmpty())
-        folder = m_c.preferences.VideoCacheDirectory;
+        folder = m_preferences.VideoCacheDirectory;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
 }
 
-void VideoCommands::VideoPlayButtonPopup()
+void VideoToolBar::VideoPlayButtonPopup()
 {
     if (!m_clipMenu)
         return;
@@ -116,10 +153,11 @@ void VideoCommands::VideoPlayButtonPopup()
     }
 }
 
-void VideoCommands::PlayFileItem1Click(const QString &fileName)
+void VideoToolBar::PlayFileItem1Click(const QString &fileName)
 {
-    IVideoHandler *v = guardV();
-    if (!v)
+    // Guard V: video cache mode and no recording.
+    IVideoHandler *v = handler();
+    if (!v || !m_modes.VideoCacheMode || m_modes.Recording)
         return;
     v->StopVideo();
     if (!v->Busy()) {
@@ -128,45 +166,42 @@ void VideoCommands::PlayFileItem1Click(const QString &fileName)
             return;
         v->SetCaptureFileName(fileName);
     }
-    if (LoadAudioPeaks)
-        LoadAudioPeaks(cacheFolder() + QFileInfo(fileName).completeBaseName() +
-                       QStringLiteral(".wav"));
-    m_c.transport.PlayClick();
-    m_c.relayout();
+    m_transport.PlayClick();
+    m_shell.Relayout();
     v = handler();
     const QStringList warnings = v ? v->GetWarnings() : QStringList();
     if (warnings.isEmpty())
         return;
     if (!m_balloon) {
-        m_balloon = new WarningBalloon(m_c.window);
+        m_balloon = new WarningBalloon(m_window);
         m_balloon->setObjectName(QStringLiteral("VideoWarningsBalloon"));
     }
-    QPoint at = m_c.window->mapToGlobal(QPoint(m_c.window->width() / 2, m_c.window->height() / 2));
-    QAction *play = &m_c.commands.action(Cmd::VideoPlayButton);
+    QPoint at = m_window->mapToGlobal(QPoint(m_window->width() / 2, m_window->height() / 2));
+    QAction *play = &m_commands.action(Cmd::VideoPlayButton);
     if (QWidget *button = m_bar ? m_bar->widgetForAction(play) : nullptr)
         at = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
     m_balloon->showAt(at, QStringLiteral("Videoplayer warnings"), warnings);
 }
 
-void VideoCommands::SelectVideoDirectoryClick()
+void VideoToolBar::SelectVideoDirectoryClick()
 {
-    if (m_c.modes.Recording)
+    if (m_modes.Recording)
         return;
     if (IVideoHandler *v = handler())
         v->StopVideo();
-    Preferences &prefs = m_c.preferences;
-    const QString chosen = ChooseFolder ? ChooseFolder(prefs.VideoCacheDirectory) : QString();
+    Preferences &prefs = m_preferences;
+    const QString chosen = m_dialogs.ChooseFolder(prefs.VideoCacheDirectory);
     if (!chosen.isEmpty())
         prefs.VideoCacheDirectory =
             chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/');
-    m_c.store.Write(QStringLiteral("Videocapture directory"), prefs.VideoCacheDirectory);
+    m_store.Write(QStringLiteral("Videocapture directory"), prefs.VideoCacheDirectory);
     // Made afresh after the folder is written, so the new handler reads the chosen one.
     IVideoHandler *v = handler();
     if (v && !v->Busy())
         recreateHandler();
 }
 
-void VideoCommands::ToolBarVideoControlDockChanged()
+void VideoToolBar::ToolBarVideoControlDockChanged()
 {
     if (!m_bar || !m_trackBar || !m_durationLabel)
         return;
@@ -184,7 +219,7 @@ void VideoCommands::ToolBarVideoControlDockChanged()
     }
 }
 
-QString VideoCommands::DurationText() const
+QString VideoToolBar::DurationText() const
 {
     IVideoHandler *v = handler();
     if (!v)
@@ -197,9 +232,9 @@ QString VideoCommands::DurationText() const
         .arg(v->GetCaptureFileName());
 }
 
-void VideoCommands::ToolBarVideoControlVisibleChanged()
+void VideoToolBar::ToolBarVideoControlVisibleChanged()
 {
-    if (!m_durationLabel || !m_c.window->isVisible() || !m_c.modes.VideoCacheMode || !handler())
+    if (!m_durationLabel || !m_window->isVisible() || !m_modes.VideoCacheMode || !handler())
         return;
     m_durationLabel->setText(DurationText());
 }

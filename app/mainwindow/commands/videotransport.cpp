@@ -339,8 +339,7 @@ void VideoTransport::setCuesFromFrame(int32_t frame)
     const int32_t code = v ? v->GetTimeCodeOfFrame(frame) : -1;
     if (code == -1)
         return;
-    const Qt::KeyboardModifiers mods =
-        KeyModifiers ? KeyModifiers() : QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = KeyModifiers();
     SetCuesFromFrame(m_c.document.current(), Core::MsToFrames(code),
                      mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier),
                      m_c.preferences.MinimumIntervalMs());

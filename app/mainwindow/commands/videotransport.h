@@ -10,6 +10,7 @@
 
 #include "dialogs.h"
 
+#include <QGuiApplication>
 #include <QList>
 #include <QObject>
 
@@ -94,7 +95,9 @@ public:
     bool FollowSuppressed() const { return m_followSuppressed; }
 
     // Test seam: the keys held at a thumbnail click.
-    std::function<Qt::KeyboardModifiers()> KeyModifiers;
+    std::function<Qt::KeyboardModifiers()> KeyModifiers = [] {
+        return QGuiApplication::keyboardModifiers();
+    };
 
 signals:
     // A recording ended (stopped, or gone in the engine): its status window closes and the main

@@ -251,6 +251,14 @@ public:
         return open(QStringLiteral("ShowRecordingStatus")), true;
     }
     void CloseRecordingStatus() override { open(QStringLiteral("CloseRecordingStatus")); }
+    FitRangeAnswer ChooseFitRange() override
+    {
+        return open(QStringLiteral("ChooseFitRange")), fitRange;
+    }
+    QString ChooseFolder(const QString &start) override
+    {
+        return open(QStringLiteral("ChooseFolder ") + start), folder;
+    }
     void ShowPreferences(const QString &startPage) override
     {
         preferencePages.append(startPage);
@@ -268,6 +276,8 @@ public:
     int preferencesApplied = 0;
     QString backup;                     // ChooseBackup's answer (empty: cancelled)
     bool configurationAccepted = false; // ShowVideoConfiguration's answer
+    FitRangeAnswer fitRange;            // ChooseFitRange's answer (not confirmed: cancelled)
+    QString folder;                     // ChooseFolder's answer (empty: cancelled)
 
 private:
     void open(const QString &what) { opened.append(what); }

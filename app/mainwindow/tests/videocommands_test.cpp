@@ -10,6 +10,7 @@
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/videocues.h>
+#include <app/mainwindow/commands/videotoolbar.h>
 #include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/editorbridge.h>
@@ -85,7 +86,7 @@ TEST(VideoCommands, EveryHandlerGetsTheWindowsSurfaces)
 {
     VideoWindow w;
     EXPECT_EQ(w.fake()->preferenceCalls, 1);
-    EXPECT_EQ(w.fake()->surfaces.trackBar, w.video().EngineTrackBar());
+    EXPECT_EQ(w.fake()->surfaces.trackBar, w.video().ToolBar().EngineTrackBar());
     EXPECT_EQ(w.fake()->surfaces.dialogParent, w.f.window.get());
     w.f.video.create();
     EXPECT_EQ(w.fake()->preferenceCalls, 1) << "a new handler is handed them too";
@@ -328,7 +329,7 @@ TEST(VideoCommands, AResizeOfTheWindowLeavesTheClipWhereItIs)
 TEST(VideoCommands, DraggingThePositionBarMovesTheClipThroughTheHandlersTrackBar)
 {
     VideoWindow w;
-    QSlider *bar = w.video().TrackBar();
+    QSlider *bar = w.video().ToolBar().TrackBar();
     bar->setRange(0, 500);
     const struct
     {
@@ -349,7 +350,7 @@ TEST(VideoCommands, DraggingThePositionBarMovesTheClipThroughTheHandlersTrackBar
     // The program's own moves of the bar never seek.
     w.fake()->playState = 5;
     w.fake()->calls.clear();
-    w.video().EngineTrackBar()->setPosition(40);
+    w.video().ToolBar().EngineTrackBar()->setPosition(40);
     EXPECT_EQ(bar->value(), 40);
     EXPECT_TRUE(w.fake()->calls.isEmpty()) << w.fake()->calls.join(", ").toStdString();
 }
@@ -359,7 +360,7 @@ TEST(VideoCommands, FitCuesToSceneChangesThroughTheWindow)
     VideoWindow w(false, 4);
     // Subtitle 2's in cue (frame 50) lies 10 frames before a scene change.
     w.fake()->scenes = {60};
-    w.video().ShowFitRangeDialog = [] { return FitRangeAnswer{true, 2, 2, 17}; };
+    w.f.dialogs.fitRange = FitRangeAnswer{true, 2, 2, 17};
     w.f.prompts.queue(Button::Ok);
     w.trigger("VideoCorrectCuesToScenechanges");
     EXPECT_EQ(w.doc().GetTime(2, 1), 60 * 40);
@@ -381,13 +382,9 @@ TEST(VideoCommands, FitCuesNeedsPlayedVideoAndAnIdleHandler)
     w.trigger("ModesRecordmode"); // off
     w.f.video.create();
     w.f.window->Modes().VideoCacheMode = true;
-    bool asked = false;
-    w.video().ShowFitRangeDialog = [&asked] {
-        asked = true;
-        return FitRangeAnswer{};
-    };
     w.f.prompts.queue(Button::Ok);
     w.trigger("VideoCorrectCuesToScenechanges");
+    const bool asked = w.f.dialogs.opened.contains("ChooseFitRange");
     EXPECT_FALSE(asked);
     ASSERT_EQ(w.f.prompts.asked().size(), 1);
     EXPECT_EQ(w.f.prompts.asked().last().text,
@@ -469,9 +466,9 @@ TEST(VideoCommands, ClipMenuListsTheFolderAndPlaysTheChosenClip)
     }
     VideoWindow w;
     w.f.preferences.VideoCacheDirectory = dir.path() + "/";
-    w.video().VideoPlayButtonPopup();
+    w.video().ToolBar().VideoPlayButtonPopup();
     QStringList items;
-    for (QAction *a : w.video().ClipMenu()->actions())
+    for (QAction *a : w.video().ToolBar().ClipMenu()->actions())
         items << a->text();
     EXPECT_EQ(items, (QStringList{"Select video cache directory...", "a.avi", "b.MP4", "d.mkv"}));
     const int before = w.made;
@@ -489,7 +486,7 @@ TEST(VideoCommands, ClipMenuListsTheFolderAndPlaysTheChosenClip)
     // A window down at the bottom of the screen: the warnings must still be readable.
     const QRect screen = w.f.window->screen()->availableGeometry();
     w.f.window->setGeometry(screen.x(), screen.bottom() - 400, 700, 400);
-    w.video().ClipMenu()->actions()[2]->trigger();
+    w.video().ToolBar().ClipMenu()->actions()[2]->trigger();
     EXPECT_FALSE(busyAtTearDown);
     EXPECT_EQ(w.made, before + 1) << "a fresh handler for the clip";
     EXPECT_EQ(w.fake()->captureFile, "b.MP4");
@@ -499,6 +496,28 @@ TEST(VideoCommands, ClipMenuListsTheFolderAndPlaysTheChosenClip)
     EXPECT_TRUE(balloon->isVisible());
     EXPECT_TRUE(screen.contains(balloon->frameGeometry()))
         << balloon->frameGeometry().y() << "+" << balloon->height() << " on " << screen.height();
+}
+
+// The clip menu's folder item offers the folder in use; a chosen one is stored with its slash and
+// a fresh handler reads it, a cancelled choice keeps the folder.
+TEST(VideoCommands, ClipMenuChoosesTheVideoCacheFolder)
+{
+    VideoWindow w;
+    w.f.preferences.VideoCacheDirectory = QStringLiteral("/clips/old/");
+    const auto chooseFolder = [&w] {
+        w.video().ToolBar().VideoPlayButtonPopup();
+        w.video().ToolBar().ClipMenu()->actions()[0]->trigger();
+    };
+    w.f.dialogs.folder = QStringLiteral("/clips/new");
+    const int before = w.made;
+    chooseFolder();
+    EXPECT_EQ(w.f.dialogs.opened.last(), "ChooseFolder /clips/old/");
+    EXPECT_EQ(w.f.preferences.VideoCacheDirectory, "/clips/new/");
+    EXPECT_EQ(w.f.store->Read(QStringLiteral("Videocapture directory")), "/clips/new/");
+    EXPECT_EQ(w.made, before + 1) << "the new handler reads the chosen folder";
+    w.f.dialogs.folder.clear();
+    chooseFolder();
+    EXPECT_EQ(w.f.preferences.VideoCacheDirectory, "/clips/new/");
 }
 
 TEST(VideoCommands, AFailedRecordingStartGivesTheEditorBack)

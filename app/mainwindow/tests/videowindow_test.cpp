@@ -9,6 +9,7 @@
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>
+#include <app/mainwindow/commands/videotoolbar.h>
 #include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/stage.h>
 #include <app/video/videohandler.h>
@@ -110,7 +111,7 @@ struct ClipWindow
                 engine.setGraphLog(false);
             };
             return std::make_unique<App::Video::TVideoHandler>(
-                *f->store, handlerPrompts ? *handlerPrompts : f->prompts, options);
+                *f->store, handlerPrompts ? *handlerPrompts : f->prompts, f->video, options);
         });
         f->loadDocument(5);
         f->window->resize(1000, 700);
@@ -230,7 +231,7 @@ TEST(VideoWindow, PlayStopStepJumpCueAndScanOnARealClip)
     w.trigger("VideoJumpToOutCue");
     EXPECT_EQ(w.waitForFrame(70), 70);
     // The main timer moves the track bar.
-    QSlider *bar = w.f->window->Video().TrackBar();
+    QSlider *bar = w.f->window->Video().ToolBar().TrackBar();
     waitUntil([&] { return bar->value() == 70; });
     EXPECT_EQ(bar->value(), 70);
     // A drag of the bar shows the frame it was let go on, stopped there.

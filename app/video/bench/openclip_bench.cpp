@@ -35,6 +35,17 @@ public:
     std::atomic<int> presented{0};
 };
 
+// Every engine of the bench plays its sound into nothing and keeps no graph log.
+void quietEngine(Media::VideoEngine &engine)
+{
+    engine.setAudioSinkFactory([](int rate, bool *fellBack) {
+        if (fellBack)
+            *fellBack = false;
+        return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
+    });
+    engine.setGraphLog(false);
+}
+
 void FirstPictureAfterOpening(benchmark::State &state)
 {
     static int argc = 1;
@@ -52,18 +63,12 @@ void FirstPictureAfterOpening(benchmark::State &state)
     Core::TRegistryManager store(*hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), false);
     Platform::Prompts::TestPrompts prompts;
     CountingSink sink;
+    App::VideoHandlerHolder clipNews;
     for (auto _ : state) {
         App::Video::TVideoHandler::Options options;
         options.documentsFolder = folder.filePath(QStringLiteral("Documents"));
-        options.engineSetUp = [](Media::VideoEngine &engine) {
-            engine.setAudioSinkFactory([](int rate, bool *fellBack) {
-                if (fellBack)
-                    *fellBack = false;
-                return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
-            });
-            engine.setGraphLog(false);
-        };
-        App::Video::TVideoHandler handler(store, prompts, options);
+        options.engineSetUp = quietEngine;
+        App::Video::TVideoHandler handler(store, prompts, clipNews, options);
         App::VideoSurfaces surfaces;
         surfaces.videoArea = &sink;
         handler.SetPreferences(surfaces);

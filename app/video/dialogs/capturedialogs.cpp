@@ -279,7 +279,7 @@ void TRecordingStatus::Finish()
 void TRecordingStatus::Tick()
 {
     // Real time, not ticks: a main thread kept busy delays ticks but not the recording.
-    const int64_t elapsed = Elapsed ? Elapsed() : m_clock.elapsed();
+    const int64_t elapsed = Elapsed();
     if (m_progress.Over(elapsed)) {
         stopRecording();
         return;

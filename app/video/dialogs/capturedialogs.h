@@ -76,8 +76,8 @@ public:
     void Finish();
     // One refresh, as the 1-second timer runs it.
     void Tick();
-    // Milliseconds since the window showed; unset: a monotonic clock started then.
-    std::function<int64_t()> Elapsed;
+    // Test seam: milliseconds since the window showed, by a monotonic clock started then.
+    std::function<int64_t()> Elapsed = [this] { return m_clock.elapsed(); };
 
 protected:
     void showEvent(QShowEvent *event) override;

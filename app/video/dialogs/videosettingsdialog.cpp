@@ -462,16 +462,18 @@ void VideoSettingsDialog::OkClick()
     accept();
 }
 
+QString VideoSettingsDialog::chooseFolder(const QString &start)
+{
+    return QFileDialog::getExistingDirectory(
+        this,
+        QStringLiteral("Select directory for video cache, we recommend a separate drive for "
+                       "video recordings."),
+        start);
+}
+
 void VideoSettingsDialog::SelectVidCacheDirClick()
 {
-    const QString start = m_captureDirectory->text();
-    QString chosen = ChooseFolder
-                         ? ChooseFolder(start)
-                         : QFileDialog::getExistingDirectory(
-                               this,
-                               QStringLiteral("Select directory for video cache, we recommend a "
-                                              "separate drive for video recordings."),
-                               start);
+    QString chosen = chooseFolder(m_captureDirectory->text());
     if (chosen.isEmpty())
         return;
     if (!chosen.endsWith(QLatin1Char('/')) && !chosen.endsWith(QLatin1Char('\\')))

@@ -8,8 +8,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -36,19 +34,20 @@ namespace Mq::App::Video {
 
 class TVideoHandler;
 
-class VideoSettingsDialog final : public QDialog
+class VideoSettingsDialog : public QDialog
 {
 public:
     VideoSettingsDialog(TVideoHandler &handler, Core::TRegistryManager &store,
                         Platform::Prompts::Prompts &prompts, QWidget *parent = nullptr);
 
-    // The folder browser from a start folder; empty: cancelled. Unset: the Qt folder dialog.
-    std::function<QString(const QString &start)> ChooseFolder;
     // The picture-control ranges were read when the dialog showed.
     bool ProcAmpReady() const { return m_procAmpReady; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The folder browser from a start folder (the Qt folder dialog); empty: cancelled. Tests
+    // answer it themselves.
+    virtual QString chooseFolder(const QString &start);
 
 private:
     void FormShow();

@@ -78,7 +78,7 @@ HandlerRig::make(OperationRunner *runner,
     };
     if (adjust)
         adjust(options);
-    auto made = std::make_unique<TVideoHandler>(*store, prompts, options);
+    auto made = std::make_unique<TVideoHandler>(*store, prompts, clipNews, options);
     VideoSurfaces surfaces;
     surfaces.videoArea = &sink;
     made->SetPreferences(surfaces);

@@ -47,6 +47,7 @@ public:
     std::unique_ptr<Core::TRegistryManager> store;
     Platform::Prompts::TestPrompts prompts;
     Media::Fixture::ReadingSink sink;
+    VideoHandlerHolder clipNews; // announces the rig's handlers' clips
     std::unique_ptr<TVideoHandler> handler;
 };
 

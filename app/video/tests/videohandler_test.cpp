@@ -47,7 +47,7 @@ QString sideFile(const QString &clip)
 TEST(VideoHandler, WithoutAnEngineEveryOperationGivesItsNeutralAnswer)
 {
     HandlerRig rig;
-    TVideoHandler handler(*rig.store, rig.prompts, {});
+    TVideoHandler handler(*rig.store, rig.prompts, rig.clipNews, {});
     handler.SetCaptureFileName(QStringLiteral("clip.avi"));
     EXPECT_TRUE(rig.store->Read(QStringLiteral("Videocapture file")).isEmpty());
     QList<QImage> images(3);
@@ -390,6 +390,20 @@ TEST(VideoHandler, PlayingGoesOnThroughAResizeAndStopShowsTheStoppedFrame)
     ASSERT_TRUE(h.StopVideo());
     EXPECT_EQ(h.PlayState(), Media::StateStopped);
     EXPECT_EQ(rig.sink.shown(), h.GetCurrentFrame());
+}
+
+// The window lays itself out for the clip's shape: its holder hears of each clip the handler
+// opens and closes.
+TEST(VideoHandler, OpeningAndClosingAClipIsAnnouncedByTheHolder)
+{
+    HandlerRig rig;
+    int announced = 0;
+    QObject::connect(&rig.clipNews, &VideoHandlerHolder::clipChanged,
+                     [&announced] { ++announced; });
+    TVideoHandler &h = rig.open(rig.copyClip("h264.mp4"));
+    EXPECT_EQ(announced, 1) << "opened";
+    h.TearDownGraph();
+    EXPECT_EQ(announced, 2) << "closed";
 }
 
 TEST(VideoHandler, TheGraphGuardIsTriedAndAHeldGuardRefusesInsteadOfWaiting)

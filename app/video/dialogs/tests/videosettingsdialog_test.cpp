@@ -293,17 +293,34 @@ TEST(VideoSettingsDialog, OkWritesEveryValueCancelWritesNothing)
     }
 }
 
+namespace {
+
+// The settings dialog whose folder browser answers chosen and keeps the folder it was offered.
+class FolderAnswered final : public VideoSettingsDialog
+{
+public:
+    using VideoSettingsDialog::VideoSettingsDialog;
+    QString chosen;
+    QString offered;
+
+protected:
+    QString chooseFolder(const QString &start) override
+    {
+        offered = start;
+        return chosen;
+    }
+};
+
+} // namespace
+
 TEST(VideoSettingsDialog, ANewClipFolderIsStoredAndUsedAtOnce)
 {
     DialogRig d(false);
     d.rig.store->Write(QStringLiteral("Videocapture file"), QStringLiteral("talk.avi"));
-    VideoSettingsDialog dialog(*d.handler, *d.rig.store, d.rig.prompts);
+    FolderAnswered dialog(*d.handler, *d.rig.store, d.rig.prompts);
     const QString chosen = d.rig.folder.path();
-    QString offered;
-    dialog.ChooseFolder = [&](const QString &start) {
-        offered = start;
-        return chosen;
-    };
+    dialog.chosen = chosen;
+    const QString &offered = dialog.offered;
     dialog.show();
     const QString shown = child<QLineEdit>(dialog, "CaptureDirectory")->text();
     child<QPushButton>(dialog, "SelectVidCacheDir")->click();
