@@ -358,10 +358,7 @@ void TForm1::SetVideoControlsVisible(bool on)
 {
     m_w.videoControlBar->setVisible(on);
     // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
-    if (on)
-        m_commands->show(QStringLiteral("MenuGroupVideo"));
-    else
-        m_commands->hide(QStringLiteral("MenuGroupVideo"));
+    on ? m_commands->show(Cmd::MenuGroupVideo.Name()) : m_commands->hide(Cmd::MenuGroupVideo.Name());
     m_commands->action(Cmd::MenuGroupVideo).setVisible(on);
 }
 

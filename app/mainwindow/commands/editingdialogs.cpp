@@ -2,11 +2,11 @@
 #include "editingdialogs.h"
 
 #include "../commandregistry.h"
+#include "../editorcontrol.h"
 #include "../menulayout.h"
 #include "editcommands.h"
 #include "formatcommands.h"
 #include "rangeformatcommands.h"
-#include "../editorcontrol.h"
 #include "spellcommands.h"
 
 #include <app/preferences/preferences.h>

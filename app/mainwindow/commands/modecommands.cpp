@@ -5,6 +5,7 @@
 #include "../menustate.h"
 #include "../session.h"
 #include "../windowshell.h"
+#include "videocommands.h"
 #include "videotransport.h"
 #include "windowchrome.h"
 
@@ -97,21 +98,21 @@ void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     commands.bind(Cmd::WordModeButton, context, [this] { EditModesWordEditClick(); });
 }
 
-bool ModeCommands::checked(const char *name) const
+bool ModeCommands::checked(CommandId id) const
 {
-    QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr;
+    QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr;
     return a && a->isChecked();
 }
 
-void ModeCommands::setChecked(const char *name, bool on)
+void ModeCommands::setChecked(CommandId id, bool on)
 {
-    if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
+    if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr)
         a->setChecked(on);
 }
 
-void ModeCommands::setEnabledShown(const char *name, bool on)
+void ModeCommands::setEnabledShown(CommandId id, bool on)
 {
-    if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr) {
+    if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr) {
         a->setEnabled(on);
         a->setVisible(on);
     }
@@ -126,8 +127,8 @@ void ModeCommands::EditModesEditmodeClick()
 {
     LeaveWordMode();
     m_menus.EnableAllMenuItems();
-    setChecked("EditModesEditmode", true);
-    setChecked("EditModesDisplayMode", false);
+    setChecked(Cmd::EditModesEditmode, true);
+    setChecked(Cmd::EditModesDisplayMode, false);
 }
 
 void ModeCommands::EditModesWordEditClick()
@@ -161,15 +162,15 @@ void ModeCommands::enterWordMode()
         m_shell.SetOverviewEnabled(true);
         m_shell.SetEditorVisible(true);
         m_editor.HentTekst(doc.GetCurrent(), true);
-        setChecked("EditModesWordEdit", false);
-        setChecked("WordModeButton", false);
-        setChecked("EditModesEditmode", true);
+        setChecked(Cmd::EditModesWordEdit, false);
+        setChecked(Cmd::WordModeButton, false);
+        setChecked(Cmd::EditModesEditmode, true);
         return;
     }
     m_modes.WordMode = true;
-    setChecked("EditModesWordEdit", true);
-    setChecked("WordModeButton", true);
-    setChecked("EditModesEditmode", false);
+    setChecked(Cmd::EditModesWordEdit, true);
+    setChecked(Cmd::WordModeButton, true);
+    setChecked(Cmd::EditModesEditmode, false);
 }
 
 void ModeCommands::LeaveWordMode()
@@ -189,9 +190,9 @@ void ModeCommands::LeaveWordMode()
     const int current = std::clamp(doc.GetCurrent(), 0, doc.Count() - 1);
     m_editor.HentTekst(current, true);
     m_editor.HentPreviewTekst(current);
-    setChecked("EditModesWordEdit", false);
-    setChecked("WordModeButton", false);
-    setChecked("EditModesEditmode", true);
+    setChecked(Cmd::EditModesWordEdit, false);
+    setChecked(Cmd::WordModeButton, false);
+    setChecked(Cmd::EditModesEditmode, true);
 }
 
 void ModeCommands::EditModesFullScreenClick()
@@ -238,15 +239,15 @@ void ModeCommands::EditModesFullScreenClick()
         m_desktopRect = m_chrome.screenGeometry();
         m_fullScreenRect = m_desktopRect;
         m_chrome.setWindowState(Qt::WindowFullScreen);
-        setChecked("FullscreenModeButton", true);
-        setChecked("EditModesFullScreen", true);
+        setChecked(Cmd::FullscreenModeButton, true);
+        setChecked(Cmd::EditModesFullScreen, true);
         m_modes.FullScreen = true;
     } else {
         m_layout.VideoWindowScaling = m_savedRatioText;
         m_layout.ViewPortLayout = m_savedLayoutVariant;
         m_chrome.setColor(m_savedColor);
-        const bool upperOff = checked("SetupUpperWindow");
-        const bool lowerOff = checked("SetupLowerWindow");
+        const bool upperOff = checked(Cmd::SetupUpperWindow);
+        const bool lowerOff = checked(Cmd::SetupLowerWindow);
         m_store.UpperPreviewWindowOff = upperOff;
         m_store.LowerPreviewWindowOff = lowerOff;
         m_chrome.setPreviewBoxesVisible(!upperOff, !lowerOff);
@@ -255,8 +256,8 @@ void ModeCommands::EditModesFullScreenClick()
         m_chrome.setTimeBarVisible(!m_savedTimeBarOff);
         m_chrome.setWindowState(m_savedWindowState);
         m_chrome.restorePlacement(m_savedPlacement);
-        setChecked("FullscreenModeButton", false);
-        setChecked("EditModesFullScreen", false);
+        setChecked(Cmd::FullscreenModeButton, false);
+        setChecked(Cmd::EditModesFullScreen, false);
         m_modes.FullScreen = false;
     }
     m_shell.Relayout();
@@ -305,7 +306,7 @@ void ModeCommands::ModesRecordmodeClick()
     m_editor.ClearEdit();
     m_modes.Recording = false;
     m_modes.VideoCacheMode = !m_modes.VideoCacheMode;
-    setChecked("ModesRecordmode", m_modes.VideoCacheMode);
+    setChecked(Cmd::ModesRecordmode, m_modes.VideoCacheMode);
     // In video cache mode the numeric pad drives the video.
     m_transport.KeypadDrivesVideo(m_modes.VideoCacheMode);
     if (!m_modes.VideoCacheMode) {
@@ -324,9 +325,9 @@ void ModeCommands::ModesRecordmodeClick()
         m_transport.MakeThumbnails(ThumbnailParent);
     m_shell.SetVideoControlsVisible(true);
     if (v && v->HasCaptureDevice()) {
-        setEnabledShown("VideoRecordButton", true);
-        for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
-            if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
+        setEnabledShown(Cmd::VideoRecordButton, true);
+        for (CommandId id : {Cmd::VideoVideofilemanager, Cmd::VideoRecord})
+            if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr)
                 a->setEnabled(true);
         v->SetPreviewMode();
     } else {
@@ -340,10 +341,11 @@ void ModeCommands::ModesRecordmodeClick()
                                                  "configuration."),
                               Platform::Prompts::Button::Ok);
         }
-        for (const char *name : {"VideoVideoManagerButton", "VideoLiveButton", "VideoRecordButton"})
-            setEnabledShown(name, false);
-        for (const char *name : {"VideoVideofilemanager", "VideoRecord"})
-            if (QAction *a = m_commands ? m_commands->find(QString::fromLatin1(name)) : nullptr)
+        for (CommandId id :
+             {Cmd::VideoVideoManagerButton, Cmd::VideoLiveButton, Cmd::VideoRecordButton})
+            setEnabledShown(id, false);
+        for (CommandId id : {Cmd::VideoVideofilemanager, Cmd::VideoRecord})
+            if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr)
                 a->setEnabled(false);
         if (v)
             m_transport.Play();

@@ -98,9 +98,9 @@ private:
     void enterWordMode();
     void finishVideoCacheOff();
     void stopTick();
-    bool checked(const char *name) const;
-    void setChecked(const char *name, bool on);
-    void setEnabledShown(const char *name, bool on);
+    bool checked(CommandId id) const;
+    void setChecked(CommandId id, bool on);
+    void setEnabledShown(CommandId id, bool on);
 
     CommandRegistry *m_commands = nullptr;
     DocumentHolder &m_document;

@@ -40,12 +40,11 @@ void UndoCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     commands.bind(Cmd::EditRedoButton, context, [this] { EditRedoClick(); });
 }
 
-void UndoCommands::setEnabled(const char *item, const char *button, bool on)
+void UndoCommands::setEnabled(std::optional<CommandId> item, CommandId button, bool on)
 {
-    for (const char *name : {item, button}) {
-        if (QAction *a = name ? m_commands.find(QString::fromLatin1(name)) : nullptr)
-            a->setEnabled(on);
-    }
+    if (item)
+        m_commands.action(*item).setEnabled(on);
+    m_commands.action(button).setEnabled(on);
 }
 
 void UndoCommands::updateHints()
@@ -72,14 +71,14 @@ void UndoCommands::load(int index)
 void UndoCommands::RefreshEnabled()
 {
     const Core::TMemManager &doc = m_document.current();
-    setEnabled("EditUndo", "EditUndoButton", doc.UndoCount() > 0);
-    setEnabled("EditRedo", "EditRedoButton", doc.CanRedo());
+    setEnabled(Cmd::EditUndo, Cmd::EditUndoButton, doc.UndoCount() > 0);
+    setEnabled(Cmd::EditRedo, Cmd::EditRedoButton, doc.CanRedo());
     updateHints();
 }
 
 void UndoCommands::OfferUndo()
 {
-    setEnabled("EditUndo", "EditUndoButton", true);
+    setEnabled(Cmd::EditUndo, Cmd::EditUndoButton, true);
 }
 
 void UndoCommands::EditUndoClick()
@@ -90,7 +89,7 @@ void UndoCommands::EditUndoClick()
     m_editor.GemTekst(doc.GetCurrent());
     if (doc.UndoCount() == 0) {
         // What waited in the editor came to nothing: there is nothing to undo.
-        setEnabled("EditUndo", "EditUndoButton", false);
+        setEnabled(Cmd::EditUndo, Cmd::EditUndoButton, false);
         return;
     }
     // A step whose subtitle is not there (a deleted range at the end) has nothing to show.
@@ -104,9 +103,9 @@ void UndoCommands::EditUndoClick()
     m_session.Modified = !doc.AtSavedMark();
     m_shell.RefreshOverview();
     updateHints();
-    setEnabled("EditRedo", "EditRedoButton", true);
+    setEnabled(Cmd::EditRedo, Cmd::EditRedoButton, true);
     // Nothing left to undo: Undo is no longer offered.
-    setEnabled("EditUndo", "EditUndoButton", doc.UndoCount() > 0);
+    setEnabled(Cmd::EditUndo, Cmd::EditUndoButton, doc.UndoCount() > 0);
     if (i < 0)
         return;
     load(i);
@@ -117,7 +116,7 @@ void UndoCommands::EditRedoClick()
 {
     Core::TMemManager &doc = m_document.current();
     if (!doc.CanRedo() || m_modes.DisplayMode) {
-        setEnabled("EditRedo", "EditRedoButton", false);
+        setEnabled(Cmd::EditRedo, Cmd::EditRedoButton, false);
         return;
     }
     int index = -1;
@@ -130,19 +129,19 @@ void UndoCommands::EditRedoClick()
     const int i = doc.Redo();
     m_session.Modified = !doc.AtSavedMark();
     if (!doc.CanRedo())
-        setEnabled("EditRedo", "EditRedoButton", false);
+        setEnabled(Cmd::EditRedo, Cmd::EditRedoButton, false);
     updateHints();
     if (i == -1)
         return;
-    setEnabled("EditUndo", "EditUndoButton", true);
+    setEnabled(Cmd::EditUndo, Cmd::EditUndoButton, true);
     load(i);
 }
 
 void UndoCommands::UndoCallBack(const QString &)
 {
     m_session.Modified = true;
-    setEnabled("EditUndo", "EditUndoButton", true);
-    setEnabled(nullptr, "EditRedoButton", false);
+    setEnabled(Cmd::EditUndo, Cmd::EditUndoButton, true);
+    setEnabled(std::nullopt, Cmd::EditRedoButton, false);
     int index = 0;
     QString undo;
     m_document.current().GetUndoDescription(index, undo);

@@ -4,6 +4,8 @@
 // file modified. References must outlive the controller. GUI thread only.
 #pragma once
 
+#include <optional>
+
 #include "../commandregistry.h"
 
 #include <QString>
@@ -45,7 +47,7 @@ public:
     void OfferUndo();
 
 private:
-    void setEnabled(const char *item, const char *button, bool on);
+    void setEnabled(std::optional<CommandId> item, CommandId button, bool on);
     void updateHints();
     void load(int index);
 
