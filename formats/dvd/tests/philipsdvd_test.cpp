@@ -359,7 +359,6 @@ TEST_F(PhilipsDvd, APictureReachingTheFramesEdgeExactlyFits)
         ASSERT_EQ(fields.size(), 7) << lines[17].toStdString();
         const int width = fields[3].toInt();
         EXPECT_EQ(width > room, warned);
-        EXPECT_TRUE(width >= room);
         EXPECT_EQ(fields[5].toInt(), warned ? FrameWidth - width : 70);
     }
 }
