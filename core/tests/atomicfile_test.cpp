@@ -178,6 +178,16 @@ TEST(AtomicWrite, FailureAfterTheTemporaryFileExistsLeavesNothingBehind)
     // The failure is injected once.
     EXPECT_EQ(errnoOf(WriteFileAtomically(path, "new")), 0);
     EXPECT_EQ(contents(path), "new");
+
+    // Nothing is left while the failed writer is still held either (its caller tells the
+    // subtitler first), and a second commit fails the same way.
+    AtomicFileWriter writer(path);
+    EXPECT_TRUE(writer.write("newer", 5));
+    FailNextAtomicWriteForTests(EIO);
+    EXPECT_EQ(errnoOf(writer.commit()), EIO);
+    EXPECT_EQ(hiddenFiles(dir.path()), QStringList{"clip.peak"});
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_NE(errnoOf(writer.commit()), 0);
 }
 
 namespace {

@@ -127,13 +127,20 @@ bool PrintSubtitles(const Core::TMemManager &document, int first, int last,
 
     bool deviceOk = true;
     bool pageUsed = false;
+    // The next page is begun only when something is printed on it, so that the last subtitle
+    // ending on a page's last row leaves no empty sheet after it.
+    bool breakPending = false;
     int y = clipTop + options.topMargin;
     auto pageBreak = [&] {
         // A page with nothing on it yet is not left blank: the rows start again at its top.
-        if (pageUsed)
-            deviceOk = page.newPage() && deviceOk;
+        breakPending = breakPending || pageUsed;
         pageUsed = false;
         y = clipTop + options.topMargin;
+    };
+    auto onPage = [&] {
+        if (breakPending)
+            deviceOk = page.newPage() && deviceOk;
+        breakPending = false;
     };
     auto advance = [&] {
         y += rowHeight;
@@ -162,12 +169,15 @@ bool PrintSubtitles(const Core::TMemManager &document, int first, int last,
             pageBreak();
         pageUsed = true;
         if (options.timeCodes) {
+            onPage();
             const int x = clipRight - cueWidth - options.rightMargin;
             canvas.drawText(x, y, QRect(), Core::MilisecToString(text.InCue), false);
             canvas.drawText(x, y + rowHeight, QRect(), Core::MilisecToString(text.OutCue), false);
         }
-        if (options.numbers)
+        if (options.numbers) {
+            onPage();
             canvas.drawText(clipLeft + options.leftMargin, y, QRect(), QString::number(i), false);
+        }
         for (const auto &[line, justification] : rows) {
             const int width = Core::WideTextWidth(line, PrintFlags, &canvas);
             int x = 0;
@@ -184,6 +194,9 @@ bool PrintSubtitles(const Core::TMemManager &document, int first, int last,
             }
             // A centred row near the column's width would reach into the number or cue column.
             x = std::max(columnLeft, std::min(x, columnRight - width));
+            // Rows that ran on to a new page use it.
+            onPage();
+            pageUsed = true;
             Core::DrawTaggedText(x, y, line, QRect(), PrintFlags, &canvas, text.Tags);
             advance();
         }

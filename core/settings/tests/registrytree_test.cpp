@@ -101,6 +101,21 @@ TEST(CopyRegistryTree, ADestinationInsideTheSourceIsCopiedOnce)
     EXPECT_FALSE(hive->keyExists(Root::LocalMachine, "A\\Copy\\Copy"));
 }
 
+// A key that cannot be written (here: too deep below the destination) fails the copy, but every
+// key and value after it is still copied: one bad key does not lose the rest of the settings.
+TEST(CopyRegistryTree, AKeyThatCannotBeWrittenLeavesTheOthersCopied)
+{
+    auto hive = Hive::inMemory();
+    QString deep = QStringLiteral("S\\A");
+    for (int i = 0; i < 250; ++i)
+        deep += QStringLiteral("\\K");
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, deep, "Deep", Value::dword(1)));
+    ASSERT_TRUE(hive->setValue(Root::LocalMachine, "S\\Z", "Last", Value::dword(2)));
+    const QString dest = QStringLiteral("D1\\D2\\D3\\D4\\D5\\D6\\D7\\D8");
+    EXPECT_FALSE(CopyRegistryTree(*hive, Root::LocalMachine, "S", Root::LocalMachine, dest));
+    EXPECT_EQ(hive->value(Root::LocalMachine, dest + "\\Z", "Last"), Value::dword(2));
+}
+
 TEST(RegistryText, ExportsTheLineFormAndImportsItBack)
 {
     auto hive = Hive::inMemory();

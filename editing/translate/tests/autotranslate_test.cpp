@@ -239,7 +239,7 @@ TEST(Translate, ARangeKeepsMarkersBreaksSignsAndTagsInOneUndoStep)
     EXPECT_EQ(linesOf(d.doc, 8), QStringList{"SYV " + QString(QChar(0xE000)) + "TAGGED"});
     EXPECT_EQ(d.doc.Get(8).Tags, QStringList{QStringLiteral("<font color=\"red\">")});
     EXPECT_EQ(d.doc.UndoCount(), 1);
-    d.doc.Undo();
+    EXPECT_EQ(d.doc.Undo(), 1) << "Undo shows the first subtitle that changed";
     EXPECT_EQ(d.doc.Texts(), before);
 }
 
@@ -375,6 +375,64 @@ TEST(Translate, AMalformedAnswerChangesNothing)
         EXPECT_EQ(out.translated, 0);
         EXPECT_EQ(d.doc.Texts(), before);
         EXPECT_EQ(d.doc.UndoCount(), 0);
+    }
+}
+
+// The message names the first twenty subtitles kept as they were, and says when there are more.
+TEST(Translate, TheKeptOriginalMessageNamesTheFirstTwentySubtitles)
+{
+    const auto numbers = [](int count) {
+        QList<int> list;
+        for (int i = 1; i <= count; ++i)
+            list << i;
+        return list;
+    };
+    const QString twenty =
+        QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20");
+    const struct
+    {
+        int count;
+        QString listed;
+    } cases[] = {{2, QStringLiteral("1, 2")}, {20, twenty}, {21, twenty + QStringLiteral(", ...")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(KeptOriginalMessage(numbers(c.count)),
+                  QStringLiteral("The translation service dropped or changed the italics, tags or "
+                                 "line breaks of %1 subtitle(s); they keep their original text: "
+                                 "%2.")
+                      .arg(c.count)
+                      .arg(c.listed));
+    }
+}
+
+// An answer of the longest length a subtitle takes is checked for its markers like any other;
+// one character more is refused.
+TEST(Translate, AnAnswerOfTheLongestLengthKeepsItsMarkerCheck)
+{
+    const QString body4000 = QString(3998, QLatin1Char('A'));
+    const struct
+    {
+        const char *what;
+        QString answer;
+        bool ok, lost;
+        QString result;
+    } cases[] = {
+        {"4000 characters with both markers", Open + body4000 + Close, true, false,
+         "<" + body4000 + ">\r\n"},
+        {"4000 characters without the markers", QString(4000, QLatin1Char('A')), true, true,
+         "<a>\r\n"},
+        {"4001 characters", Open + body4000 + "A" + Close, false, false,
+         "Error using google translate, the answer is longer than a subtitle can hold."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Loop loop;
+        loop.server.answer = [&](const QByteArray &) { return GoogleAnswer(c.answer); };
+        bool lost = false;
+        const auto translated = loop.translator->Translate(QStringLiteral("<a>\r\n"), &lost);
+        ASSERT_EQ(translated.ok(), c.ok);
+        EXPECT_EQ(c.ok ? translated.value() : translated.error(), c.result);
+        EXPECT_EQ(lost, c.lost);
     }
 }
 

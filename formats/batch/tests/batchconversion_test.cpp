@@ -260,6 +260,43 @@ TEST(BatchConverter, NoOutputReplacesAnotherInputAndExistingFilesNeedConsent)
     EXPECT_FALSE(unasked[0].converted);
 }
 
+// Files of one run whose outputs share a name form a chain: the question about the existing
+// output is asked once for the chain, the first file that converts is written, and every later
+// file of the chain is skipped, however many follow it.
+TEST(BatchConverter, AChainOfFilesForOneOutputAsksOnceAndKeepsTheFirstConversion)
+{
+    Registered f;
+    QTemporaryDir in, out;
+    const QDir input(in.path()), output(out.path());
+    QStringList files;
+    for (const int count : {2, 3, 4}) {
+        const QString folder = input.filePath(QStringLiteral("f%1").arg(count));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        files << QDir(folder).filePath(QStringLiteral("film.stl"));
+        f.write(files.last(), count);
+    }
+    writeBytes(output.filePath("film.usf"), "earlier");
+    QStringList asked;
+    BatchConverter converter(f.factory);
+    const auto results =
+        converter.Run(files, out.path(), f.exporter("usf"), {}, [&](const QString &file) {
+            asked << QFileInfo(file).fileName();
+            return true;
+        });
+    EXPECT_EQ(asked, QStringList{"film.usf"});
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_TRUE(results[0].converted);
+    for (int k : {1, 2}) {
+        EXPECT_FALSE(results[k].converted) << k;
+        EXPECT_EQ(results[k].messages,
+                  QStringList{"Another file of this batch was already converted to this name."})
+            << k;
+    }
+    Mq::Core::TMemManager back;
+    ASSERT_TRUE(f.factory.LoadFile(output.filePath("film.usf"), back));
+    EXPECT_EQ(back.Count(), 2) << "the first file of the chain";
+}
+
 TEST(DescribeResults, AConvertedFilesWarningsAreListed)
 {
     const QStringList lines = DescribeResults(

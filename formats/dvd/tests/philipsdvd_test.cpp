@@ -323,6 +323,47 @@ TEST_F(PhilipsDvd, DoubtfulSubtitlesWarn)
     }
 }
 
+// A left-aligned picture starts at x 70: one that reaches exactly the frame's right edge fits and
+// is not warned about; a pixel more and it is moved left and the subtitler told.
+TEST_F(PhilipsDvd, APictureReachingTheFramesEdgeExactlyFits)
+{
+    const int room = FrameWidth - 70;
+    // Wide letters, then the narrow ones that make up the exact width in this font.
+    QString row;
+    while (textWidth(row + QLatin1Char('W')) <= room - 40)
+        row += QLatin1Char('W');
+    const QString fill = QStringLiteral("abcdefghijklmnopqrstuvwxyz.");
+    QString exact;
+    for (qsizetype a = 0; a < fill.size() && exact.isEmpty(); ++a)
+        for (qsizetype b = 0; b < fill.size() && exact.isEmpty(); ++b)
+            for (qsizetype c = 0; c < fill.size() && exact.isEmpty(); ++c) {
+                const QString tried = row + fill[a] + fill[b] + fill[c];
+                if (textWidth(tried) == room)
+                    exact = tried;
+            }
+    ASSERT_FALSE(exact.isEmpty()) << "no row of " << room << " pixels";
+    for (const auto &[text, warned] : {std::pair{exact, false}, std::pair{exact + "i", true}}) {
+        SCOPED_TRACE(text.toStdString());
+        TMemManager doc;
+        doc.Clear();
+        doc.Add(subtitle(text, 0, 1000));
+        FormatOperation op;
+        bool ok = false;
+        const QString file = exportDocument(doc, op, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(op.warnings().size(), warned ? 1 : 0) << op.warnings().join('\n').toStdString();
+        const QList<QByteArray> lines =
+            readArchive(file).entries.value(QStringLiteral("test.sub")).chopped(1).split('\r');
+        ASSERT_EQ(lines.size(), 18);
+        // name, in, out, width, height, x, y
+        const QList<QByteArray> fields = lines[17].split(' ');
+        ASSERT_EQ(fields.size(), 7) << lines[17].toStdString();
+        const int width = fields[3].toInt();
+        EXPECT_EQ(width > room, warned);
+        EXPECT_EQ(fields[5].toInt(), warned ? FrameWidth - width : 70);
+    }
+}
+
 TEST_F(PhilipsDvd, FrameRateOtherThanPalWarns)
 {
     TMemManager doc;
@@ -336,6 +377,22 @@ TEST_F(PhilipsDvd, FrameRateOtherThanPalWarns)
     EXPECT_TRUE(ok);
     ASSERT_EQ(op.warnings().size(), 1);
     EXPECT_TRUE(op.warnings()[0].contains(QStringLiteral("30 frames per second")));
+}
+
+// The progress runs up to 100 with the last subtitle, empty ones counted, then goes back to 0.
+TEST_F(PhilipsDvd, ProgressReachesAHundredWithTheLastSubtitle)
+{
+    TMemManager doc;
+    doc.Clear();
+    for (int i = 0; i < 4; ++i)
+        doc.Add(i == 2 ? InitMQText()
+                       : subtitle(QStringLiteral("s%1").arg(i), i * 1000, i * 1000 + 500));
+    QList<int> seen;
+    FormatOperation op([&](int percent) { seen << percent; }, nullptr);
+    bool ok = false;
+    exportDocument(doc, op, &ok);
+    ASSERT_TRUE(ok) << op.warnings().join('\n').toStdString();
+    EXPECT_EQ(seen, (QList<int>{25, 50, 75, 100, 0}));
 }
 
 // The earlier export stays whole when the new one cannot be written.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The streamed zip archive read back through libzip: entries whole and in order, past 65,535
-// entries too (the zip64 end records), and a sink that fails stops the archive.
+// The streamed zip archive read back through libzip: entries whole and in order, from 65,535
+// entries on too (the zip64 end records), and a sink that fails stops the archive.
 #include <formats/dvd/streamzip.h>
 
 #include <QByteArray>
@@ -35,6 +35,12 @@ TEST(StreamZip, EveryEntryReadsBackInOrderAlsoPastTheSixteenBitCount)
         const auto finished = zip.finish();
         ASSERT_TRUE(finished) << finished.error().toStdString();
         file.close();
+        // From 65,535 entries on, the 16-bit count holds the value that sends readers to the
+        // zip64 end record, whose locator then comes right before the end record.
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray tail = file.readAll().right(20 + 22);
+        file.close();
+        EXPECT_EQ(tail.startsWith(QByteArray("PK\x06\x07", 4)), count >= 65535);
 
         int code = 0;
         zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);

@@ -90,6 +90,8 @@ begin Log := Log + 'A:' + sName + '=' + sValue + B(bSpecified) + '|'; end;
 procedure OnStart(oOwner: TObject; sValue: WideString); begin Log := Log + 'S:' + sValue + '|'; end;
 procedure OnStart2(oOwner: TObject; sValue: WideString); begin Log := Log + 's:' + sValue + '|'; end;
 procedure OnEnd(oOwner: TObject; sValue: WideString); begin Log := Log + 'E:' + sValue + '|'; end;
+procedure OnEndAt(oOwner: TObject; sValue: WideString);
+begin Log := Log + 'E(' + x.GetCurrentElement(oOwner) + '):' + sValue + '|'; end;
 procedure OnStartFrees(oOwner: TObject; sValue: WideString);
 begin if sValue = 'i' then begin y.Free; y := nil; end; end;
 procedure OnStartFails(oOwner: TObject; sValue: WideString);
@@ -283,9 +285,9 @@ TEST(XmlUtility, EventParserDeliversNestedEntitiesOnce)
     EXPECT_EQ(events.join(QLatin1Char(' ')), QStringLiteral("2r 0x-x 0| 0x-x 2i 0& 3i 3r"));
 }
 
-// The current element follows the nesting: back to the parent after each end, in mixed content
-// too. White space is dropped between the USF document's elements only: inside its text it is
-// the subtitle's own.
+// The current element follows the nesting: at an end it is still the element that ends, and back
+// to the parent after it, in mixed content too. White space is dropped between the USF document's
+// elements only: inside its text it is the subtitle's own.
 TEST(XmlUtility, CurrentElementAndWhiteSpaceFollowTheNesting)
 {
     XmlFixture f;
@@ -300,9 +302,9 @@ TEST(XmlUtility, CurrentElementAndWhiteSpaceFollowTheNesting)
     const QString got = f.script(QStringLiteral(R"(
 procedure Main;
 begin
-  x.ParserCharDataCallBack := @OnChars;
+  x.ParserCharDataCallBack := @OnChars; x.ParserEndElementCallBack := @OnEndAt;
   Check('parse', B(x.ParseDataSource(D + '\mixed.xml')), 'T');
-  Check('events', Log, 'C(r):head|C(i):x|C(b):y|C(i):z|C(r):tail|C(r):end|');
+  Check('events', Log, 'C(r):head|C(i):x|C(b):y|E(b):b|C(i):z|E(i):i|C(r):tail|E(e):e|C(r):end|E(r):r|');
   x.CreateUSFDocument('Title', True, False);
   Check('usf saved', B(x.SaveToFile(D + '\usf.xml')), 'T');
 end;)"));

@@ -138,6 +138,7 @@ TEST(PrintLayout, RowsNumbersAndCuesTakeTheirPlaces)
     const int left = 30, right = 30 + 1000;
     const QList<Case> cases{
         {"left, MMMM indent", false, false, 1, 0, {{"ab", left + 100 + 40}}},
+        {"left at 9999, still MMMM", false, false, 1, 9999, {{"ab", left + 100 + 40}}},
         {"left beyond 9999, MMMMM", false, false, 1, 10000, {{"ab", left + 100 + 50}}},
         {"centred", false, false, 2, 0, {{"ab", left + (1000 - 100 - 20) / 2}}},
         {"right", false, false, 3, 0, {{"ab", right - 20 - 100}}},
@@ -281,6 +282,40 @@ TEST(PrintLayout, SubtitleThatWouldPassTheBottomStartsANewPage)
     EXPECT_EQ(p[9].y, 50 + H);
     EXPECT_EQ(p[10].y, 50);
     EXPECT_EQ(p[11].y, 50 + H);
+}
+
+// A subtitle taller than the page runs on at the top of the next: on a page of rows 50..150 a
+// row may start at the bottom limit, not past it. A page is begun only for something printed on
+// it: a subtitle that ends on the last row leaves no empty page after it.
+TEST(PrintLayout, RowsRunOnToTheNextPageOnlyPastTheBottomLimit)
+{
+    const struct
+    {
+        int rows;
+        QList<int> ys;
+        int pages;
+    } cases[] = {
+        {8, {50, 70, 90, 110, 130, 150, 50, 70}, 2},
+        {6, {50, 70, 90, 110, 130, 150}, 1},
+        {5, {50, 70, 90, 110, 130}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        QStringList rows;
+        for (int k = 0; k < c.rows; ++k)
+            rows << QString(QChar(u'a' + k));
+        TMemManager doc;
+        fill(doc, {subtitle(rows)});
+        FakePage page(QRect(0, 0, 1000, 200));
+        ASSERT_TRUE(PrintSubtitles(doc, 0, 0, margins(), page));
+        QList<int> ys;
+        for (int k = 0; k < page.pieces().size(); ++k) {
+            ys << page.pieces()[k].y;
+            EXPECT_EQ(page.pageOf(k), k < 6 ? 0 : 1) << k;
+        }
+        EXPECT_EQ(ys, c.ys);
+        EXPECT_EQ(page.pages(), c.pages);
+    }
 }
 
 // A page with room for one row below the top margin: the out cue stays with its in cue, one row

@@ -274,7 +274,7 @@ TEST(Recorder, SoundPlaysWhereItWasCapturedWithEveryCompressor)
         ASSERT_GE(avcodec_open2(sound.get(), decoder, nullptr), 0);
         AvFramePtr decoded = makeFrame();
         SwrContext *toFloat = nullptr;
-        int64_t played = 0, loudest = -1;
+        int64_t played = 0, loudest = -1, block = 0;
         float peak = 0;
         const auto take = [&](const AVPacket *packet) {
             if (avcodec_send_packet(sound.get(), packet) < 0)
@@ -298,6 +298,7 @@ TEST(Recorder, SoundPlaysWhereItWasCapturedWithEveryCompressor)
                         loudest = played + k;
                     }
                 played += decoded->nb_samples;
+                block = std::max<int64_t>(block, decoded->nb_samples);
                 av_frame_unref(decoded.get());
             }
         };
@@ -316,6 +317,11 @@ TEST(Recorder, SoundPlaysWhereItWasCapturedWithEveryCompressor)
         // The lossy encoders smear the click over a few milliseconds.
         EXPECT_NEAR(double(loudest - Click) / Rate, 0.0, 0.005) << "the click plays at 0.5 s";
         EXPECT_NEAR(double(played) / Rate, 1.0, 0.04) << "sound and pictures play as long";
+        // The last block is filled up or left out, whichever is nearer to the pictures' end (the
+        // MP3 encoder pads the end with a block of its own).
+        const int64_t endPadding = QByteArray(codec) == "libmp3lame" ? block : 0;
+        EXPECT_LE(std::abs(played - endPadding - Rate), block / 2)
+            << played << " samples in blocks of " << block;
     }
 }
 
@@ -560,6 +566,13 @@ void registerTestDevices()
                                     QStringLiteral("nosuchsource"),
                                     {},
                                     {}});
+        // Pictures 6 ms early and late by turns, as real cards deliver them.
+        RegisterVideoCaptureSource({QStringLiteral("ATI jitter (lavfi)"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("testsrc2=size=%1x%2:rate=%3,settb=1/1000,"
+                                                   "setpts=PTS+(1-2*mod(N\\,2))*0.006/TB,realtime"),
+                                    {},
+                                    {}});
         RegisterAudioCaptureSource({QStringLiteral("ATI silent (lavfi)"),
                                     QStringLiteral("lavfi"),
                                     QStringLiteral("nosuchsource"),
@@ -743,6 +756,34 @@ Timing readTiming(const QString &file)
     av_packet_free(&packet);
     avformat_close_input(&in);
     return t;
+}
+
+// A card whose pictures come a little early and late, as real cards deliver them, still gets one
+// clip frame for each picture: each is filed at its nearest frame time, so no two share a frame
+// and the encoder never refuses one.
+TEST(Capture, PicturesThatComeEarlyOrLateKeepAFrameEach)
+{
+    registerTestDevices();
+    CaptureRig rig;
+    rig.engine.SetCaptureDeviceName(QStringLiteral("ATI jitter"));
+    ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+    // The failure of a recording is told through the event loop: it ends the wait at once.
+    QElapsedTimer timer;
+    timer.start();
+    while (rig.engine.GetState() == StateRecording && rig.engine.GetRecordedFrameCount() < 30 &&
+           timer.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(rig.engine.GetState(), StateRecording) << rig.messages.join('\n').toStdString();
+    rig.engine.Stop();
+    ASSERT_EQ(rig.engine.GetState(), StateStopped) << rig.messages.join('\n').toStdString();
+
+    const Timing t = readTiming(rig.engine.clipFile());
+    EXPECT_GE(t.pictures, 30);
+    EXPECT_EQ(t.headerFrames, t.pictures);
+    EXPECT_EQ(t.lastPicture, t.pictures - 1) << "a frame left empty or filed twice";
+    EXPECT_EQ(rig.engine.GetFrameCount(), t.pictures);
 }
 
 TEST(Capture, EveryOfferedCompressorPairKeepsPicturesTimeCodesAndSoundTogether)
