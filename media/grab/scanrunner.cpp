@@ -95,14 +95,26 @@ void averageTiles(const uint8_t *plane, int stride, int depth, int log2W, int lo
 {
     const int blockW = 8 >> log2W;
     const size_t width = static_cast<size_t>(tilesX) * static_cast<size_t>(blockW);
-    const uint32_t divisor = static_cast<uint32_t>(8 * blockW) << (depth - 8);
+    // 8 x blockW samples of depth bits make one 8-bit mean: a power of two to divide by.
+    const int shift = 3 + (3 - log2W) + (depth - 8);
     columns.resize(width);
     for (int ty = 0; ty < tilesY; ++ty) {
         // Down the band first (contiguous, so the compiler vectorises it), each sample row
         // weighted by the tile rows it spans, then across a tile.
-        std::fill(columns.begin(), columns.end(), Sum(0));
         const int top = first + 8 * ty;
-        for (int y = top >> log2H; y <= (top + 7) >> log2H; ++y) {
+        if (log2H == 0) {
+            // Eight rows of weight one (every luma band): summed in one sweep, which keeps the
+            // column sums in registers instead of adding into them row by row.
+            const Sample *r[8];
+            for (int y = 0; y < 8; ++y)
+                r[y] = reinterpret_cast<const Sample *>(plane + ptrdiff_t(top + y) * stride);
+            for (size_t i = 0; i < width; ++i)
+                columns[i] = static_cast<Sum>(r[0][i] + r[1][i] + r[2][i] + r[3][i] + r[4][i] +
+                                              r[5][i] + r[6][i] + r[7][i]);
+        } else {
+            std::fill(columns.begin(), columns.end(), Sum(0));
+        }
+        for (int y = top >> log2H; log2H > 0 && y <= (top + 7) >> log2H; ++y) {
             const int weight = std::min(top + 8, (y + 1) << log2H) - std::max(top, y << log2H);
             const auto *row = reinterpret_cast<const Sample *>(plane + ptrdiff_t(y) * stride);
             for (size_t i = 0; i < width; ++i)
@@ -114,7 +126,8 @@ void averageTiles(const uint8_t *plane, int stride, int depth, int log2W, int lo
             uint32_t sum = 0;
             for (int x = 0; x < blockW; ++x)
                 sum += c[x];
-            o[tx] = static_cast<uint8_t>(std::min<uint32_t>((sum + divisor / 2) / divisor, 255));
+            o[tx] =
+                static_cast<uint8_t>(std::min<uint32_t>((sum + (1u << (shift - 1))) >> shift, 255));
         }
     }
 }
