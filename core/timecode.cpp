@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "timecode.h"
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -68,12 +67,21 @@ int32_t RoundToInt32(long double value)
         return 0;
     constexpr long double lo = std::numeric_limits<int32_t>::min();
     constexpr long double hi = std::numeric_limits<int32_t>::max();
-    const long double r = std::nearbyintl(value); // default mode: nearest, ties to even
-    if (r <= lo)
+    if (value <= lo)
         return std::numeric_limits<int32_t>::min();
-    if (r >= hi)
+    if (value >= hi)
         return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(r);
+    // Rounded in the current mode (nearest, ties to even) as nearbyintl rounds, without its
+    // saving and restoring of the floating-point state, which cost a tenth of reading a PAC
+    // file: added to 1.5 x 2^(digits - 1) the value keeps no fraction bits in the significand.
+    constexpr long double shift = [] {
+        long double s = 1.5L;
+        for (int i = 1; i < std::numeric_limits<long double>::digits; ++i)
+            s *= 2;
+        return s;
+    }();
+    const long double sum = value + shift;
+    return static_cast<int32_t>(sum - shift);
 }
 
 int32_t FramesToMs(int32_t frames)

@@ -71,6 +71,39 @@ TEST(TimeCode, RoundsHalvesToEven)
     EXPECT_EQ(SnapToFrame(-1), -1);
 }
 
+TEST(TimeCode, RoundingTiesToEvenAndClampsToTheRange)
+{
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+    constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+    const long double justUnderHalf = 0.5L - std::numeric_limits<long double>::epsilon();
+    const struct
+    {
+        long double value;
+        int32_t rounded;
+    } cases[] = {
+        {0.5L, 0},
+        {1.5L, 2},
+        {2.5L, 2},
+        {-0.5L, 0},
+        {-1.5L, -2},
+        {-2.5L, -2},
+        {justUnderHalf, 0},
+        {1 + justUnderHalf, 1},
+        {-justUnderHalf, 0},
+        {40.0L * 1000 / 1001 * 3, 120},
+        {2147483646.5L, 2147483646},
+        {2147483646.6L, Max},
+        {-2147483647.5L, Min},
+        {1e12L, Max},
+        {-1e12L, Min},
+        {std::numeric_limits<long double>::infinity(), Max},
+        {-std::numeric_limits<long double>::infinity(), Min},
+        {std::numeric_limits<long double>::quiet_NaN(), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundToInt32(c.value), c.rounded) << double(c.value);
+}
+
 TEST(TimeCode, ClockText)
 {
     EXPECT_EQ(ConvertMilisecToISOStr(0), "00:00:00.000");

@@ -143,23 +143,51 @@ QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
         raw.truncate(nul);
     QString s = (m_pu2020 ? m_tableCodec : m_plainCodec).decode(raw);
 
-    if (m_settings.forceHyphen) {
-        s.replace(u'_', u'-');
-    } else if (m_pu2020) {
-        s.replace(u'_', QChar(EnDash));
-    } else {
-        s.replace(u'-', QChar(EnDash));
-        s.replace(u'_', u'-');
+    // Dashes, the signs the checks below look for and the note mark, in one pass over the line.
+    const char16_t underscore = m_settings.forceHyphen ? u'-' : m_pu2020 ? EnDash : u'-';
+    const char16_t hyphen = m_settings.forceHyphen || m_pu2020 ? u'-' : EnDash;
+    bool opens = false, closes = false, two = false, sign = false, code = false;
+    qsizetype note = -1;
+    char16_t *const begin = reinterpret_cast<char16_t *>(s.data());
+    char16_t *const end = begin + s.size();
+    for (char16_t *c = begin; c != end; ++c) {
+        switch (*c) {
+        case u'_':
+            *c = underscore;
+            break;
+        case u'-':
+            *c = hyphen;
+            break;
+        case u'<':
+            opens = true;
+            break;
+        case u'>':
+            closes = true;
+            break;
+        case 1:
+            sign = true;
+            break;
+        case 2:
+            two = true;
+            break;
+        case NoteMark:
+            if (note < 0)
+                note = c - begin;
+            break;
+        default:
+            code = code || isCodeChar(QChar(*c), 3, 8);
+            break;
+        }
     }
     // A lone 2 closing an opened italic is the old italic sign, not green.
-    if (s.contains(u'<') && !s.contains(u'>') && s.contains(QChar(2))) {
-        s.replace(QChar(2), u'>');
+    if (opens && !closes && two) {
+        std::replace(begin, end, char16_t(2), u'>');
         m_coloursDropped = true;
+        two = false;
     }
-    m_pu2000Signs = m_pu2000Signs || containsCode(s, 1, 2);
-    m_colourCodes = m_colourCodes || containsCode(s, 3, 8);
+    m_pu2000Signs = m_pu2000Signs || sign || two;
+    m_colourCodes = m_colourCodes || code;
 
-    const qsizetype note = s.indexOf(QChar(NoteMark));
     if (note >= 0 && note < s.size() - 1) {
         if (m_pu2020)
             text.Notes += s.mid(note + 2);
@@ -197,7 +225,7 @@ MQText BlockCodec::decode(BlockImage &image, int index)
             s.erase(
                 std::remove_if(s.begin(), s.end(), [](QChar ch) { return isCodeChar(ch, 2, 8); }),
                 s.end());
-        text.Lines[size_t(line)] = s;
+        text.Lines[size_t(line)] = std::move(s);
         text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
     }
     for (int line = 0; line < Core::MaxLines - 1; ++line)

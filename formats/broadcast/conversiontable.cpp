@@ -116,12 +116,13 @@ void ConversionTable::setEntry(const QByteArray &bytes, char32_t ch)
 
 void ConversionTable::reindex()
 {
-    for (auto &list : m_byFirst)
-        list.clear();
     m_byChar.clear();
+    m_maskWords = (m_entries.size() + 63) / 64;
+    m_firstMasks.assign(256 * size_t(m_maskWords), 0);
     for (int i = 0; i < m_entries.size(); ++i) {
         const ConversionEntry &e = m_entries[i];
-        m_byFirst[uint8_t(e.bytes[0])].push_back(i);
+        m_firstMasks[size_t(uint8_t(e.bytes[0])) * size_t(m_maskWords) + size_t(i / 64)] |=
+            uint64_t(1) << (i % 64);
         if (!m_byChar.contains(e.ch))
             m_byChar.insert(e.ch, i);
     }
@@ -148,15 +149,17 @@ QString TextCodec::decode(QByteArrayView raw, bool colourCodes) const
     int firstOf[256];
     std::fill(std::begin(firstOf), std::end(firstOf), -1);
     // The entries that may apply, as bits in table order (no sorting per line).
-    const qsizetype entryCount = m_table.entries().size();
-    QVarLengthArray<uint64_t, 16> candidates((entryCount + 63) / 64);
+    const qsizetype words = m_table.maskWords();
+    QVarLengthArray<uint64_t, 16> candidates(words);
     std::fill(candidates.begin(), candidates.end(), uint64_t(0));
     for (qsizetype i = n - 1; i >= 0; --i) {
         const uint8_t b = uint8_t(raw[i]);
         done[i] = gone[i] = 0;
-        if (firstOf[b] < 0)
-            for (int index : m_table.entriesStartingWith(b))
-                candidates[index / 64] |= uint64_t(1) << (index % 64);
+        if (firstOf[b] < 0) {
+            const uint64_t *mask = m_table.entryMaskStartingWith(b);
+            for (qsizetype w = 0; w < words; ++w)
+                candidates[w] |= mask[w];
+        }
         nextSame[i] = firstOf[b];
         firstOf[b] = int(i);
     }
@@ -166,6 +169,9 @@ QString TextCodec::decode(QByteArrayView raw, bool colourCodes) const
         for (uint64_t bits = candidates[word]; bits; bits &= bits - 1) {
             const ConversionEntry &e = m_table.entries()[word * 64 + std::countr_zero(bits)];
             const bool pair = e.bytes.size() == 2;
+            // A pair whose second byte is nowhere in the line converts nothing.
+            if (pair && firstOf[uint8_t(e.bytes[1])] < 0)
+                continue;
             for (int i = firstOf[uint8_t(e.bytes[0])]; i >= 0; i = nextSame[i]) {
                 if (done[i])
                     continue;

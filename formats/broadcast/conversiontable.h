@@ -45,8 +45,13 @@ public:
     // Gives the first entry for these bytes the character, or appends an entry.
     void setEntry(const QByteArray &bytes, char32_t ch);
 
-    // Entry indexes whose first byte is b, in file order.
-    const std::vector<int> &entriesStartingWith(uint8_t b) const { return m_byFirst[b]; }
+    // The entries whose first byte is b, as bits in file order (entry i is bit i % 64 of word
+    // i / 64), maskWords() words.
+    const uint64_t *entryMaskStartingWith(uint8_t b) const
+    {
+        return m_firstMasks.data() + size_t(b) * size_t(m_maskWords);
+    }
+    qsizetype maskWords() const { return m_maskWords; }
     // The first entry for ch, -1 when none.
     int entryFor(char32_t ch) const { return m_byChar.value(ch, -1); }
 
@@ -54,7 +59,8 @@ private:
     void reindex();
 
     QList<ConversionEntry> m_entries;
-    std::array<std::vector<int>, 256> m_byFirst;
+    std::vector<uint64_t> m_firstMasks;
+    qsizetype m_maskWords = 0;
     QHash<char32_t, int> m_byChar;
 };
 

@@ -6,6 +6,7 @@
 #include <media/scene/scenedetection.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -83,16 +84,67 @@ private:
     SwsContext *m_ctx = nullptr;
 };
 
-// Frame straight to the detector's tiles: swscale averages each 8 x 8 block as it converts, so
-// the full-size picture is never made (converting and tiling it cost as much as decoding). The
-// blocks are those the detector tiles from the bottom row: a top remainder is left out.
+// The mean colour plane of each 8 x 8 tile, tilesX x tilesY tiles from the frame's row `first`
+// (top-down), rounded to 8 bits, into out (tilesX bytes a row), as if the plane were first
+// stretched to the frame's size by repeating samples (as a point conversion does). A sample spans
+// 1 << log2W columns and 1 << log2H rows, so a tile row may start inside a sample row. Sample is
+// uint8_t or, for deeper samples, uint16_t in the machine's order; Sum holds 8 weighted rows.
+template <typename Sample, typename Sum>
+void averageTiles(const uint8_t *plane, int stride, int depth, int log2W, int log2H, int first,
+                  int tilesX, int tilesY, std::vector<Sum> &columns, uint8_t *out)
+{
+    const int blockW = 8 >> log2W;
+    const size_t width = static_cast<size_t>(tilesX) * static_cast<size_t>(blockW);
+    // 8 x blockW samples of depth bits make one 8-bit mean: a power of two to divide by.
+    const int shift = 3 + (3 - log2W) + (depth - 8);
+    columns.resize(width);
+    for (int ty = 0; ty < tilesY; ++ty) {
+        // Down the band first (contiguous, so the compiler vectorises it), each sample row
+        // weighted by the tile rows it spans, then across a tile.
+        const int top = first + 8 * ty;
+        if (log2H == 0) {
+            // Eight rows of weight one (every luma band): summed in one sweep, which keeps the
+            // column sums in registers instead of adding into them row by row.
+            const Sample *r[8];
+            for (int y = 0; y < 8; ++y)
+                r[y] = reinterpret_cast<const Sample *>(plane + ptrdiff_t(top + y) * stride);
+            for (size_t i = 0; i < width; ++i)
+                columns[i] = static_cast<Sum>(r[0][i] + r[1][i] + r[2][i] + r[3][i] + r[4][i] +
+                                              r[5][i] + r[6][i] + r[7][i]);
+        } else {
+            std::fill(columns.begin(), columns.end(), Sum(0));
+        }
+        for (int y = top >> log2H; log2H > 0 && y <= (top + 7) >> log2H; ++y) {
+            const int weight = std::min(top + 8, (y + 1) << log2H) - std::max(top, y << log2H);
+            const auto *row = reinterpret_cast<const Sample *>(plane + ptrdiff_t(y) * stride);
+            for (size_t i = 0; i < width; ++i)
+                columns[i] = static_cast<Sum>(columns[i] + weight * row[i]);
+        }
+        uint8_t *o = out + static_cast<ptrdiff_t>(ty) * tilesX;
+        const Sum *c = columns.data();
+        for (int tx = 0; tx < tilesX; ++tx, c += blockW) {
+            uint32_t sum = 0;
+            for (int x = 0; x < blockW; ++x)
+                sum += c[x];
+            o[tx] =
+                static_cast<uint8_t>(std::min<uint32_t>((sum + (1u << (shift - 1))) >> shift, 255));
+        }
+    }
+}
+
+// Frame straight to the detector's tiles: the full-size picture is never made (converting and
+// tiling it cost as much as decoding). Planar YUV is averaged per tile on its own planes and only
+// the tile-sized picture is converted to colour (swscale's area scaling spent a tenth of the scan
+// in its horizontal pass, and turned deeper samples into wrong colours); other formats have
+// swscale average each 8 x 8 block as it converts. The blocks are those the detector tiles from
+// the bottom row: a top remainder is left out.
 class TileConverter
 {
 public:
     ~TileConverter() { sws_freeContext(m_ctx); }
 
-    // False when the frame cannot be cut so (a remainder that splits the chroma rows): the
-    // caller converts the whole picture then.
+    // False when the frame cannot be cut so (a remainder that splits the chroma rows of a
+    // format swscale averages): the caller converts the whole picture then.
     bool convert(const AVFrame &f, std::vector<uint8_t> &tiles)
     {
         bool fullRange = f.color_range == AVCOL_RANGE_JPEG;
@@ -103,31 +155,49 @@ public:
         const int tilesX = f.width / 8;
         const int tilesY = f.height / 8;
         const int top = f.height - 8 * tilesY;
-        if (top % (1 << desc->log2_chroma_h) != 0)
+        const int depth = averagedDepth(*desc);
+        if (depth == 0 && top % (1 << desc->log2_chroma_h) != 0)
             return false;
         tiles.clear();
         if (tilesX == 0 || tilesY == 0)
             return true;
-        m_ctx = sws_getCachedContext(m_ctx, tilesX * 8, tilesY * 8, format, tilesX, tilesY,
-                                     AV_PIX_FMT_BGR24, SWS_AREA, nullptr, nullptr, nullptr);
-        if (!m_ctx)
-            return false;
-        int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
-        if (sws_getColorspaceDetails(m_ctx, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0 &&
-            srcRange != int(fullRange))
-            sws_setColorspaceDetails(m_ctx, inv, fullRange, table, dstRange, b, c, s);
-        const uint8_t *planes[4] = {};
-        for (int i = 0; i < 4 && f.data[i]; ++i) {
-            const bool chroma = (i == 1 || i == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
-            const int rows = chroma ? top >> desc->log2_chroma_h : top;
-            planes[i] = f.data[i] + static_cast<ptrdiff_t>(rows) * f.linesize[i];
-        }
         const int stride = (tilesX * 3 + 63) & ~63;
         m_small.resize(static_cast<size_t>(stride) * static_cast<size_t>(tilesY) + 64);
         uint8_t *dst[4] = {m_small.data(), nullptr, nullptr, nullptr};
         int dstStrides[4] = {stride, 0, 0, 0};
-        if (sws_scale(m_ctx, planes, f.linesize, 0, tilesY * 8, dst, dstStrides) != tilesY)
-            return false;
+        if (depth > 0) {
+            // One byte per tile and plane, converted as the frame's own pixels would be.
+            const size_t plane = static_cast<size_t>(tilesX) * static_cast<size_t>(tilesY);
+            m_means.resize(plane * 3);
+            const uint8_t *means[4] = {m_means.data(), m_means.data() + plane,
+                                       m_means.data() + 2 * plane, nullptr};
+            const int meanStrides[4] = {tilesX, tilesX, tilesX, 0};
+            for (int i = 0; i < 3; ++i) {
+                const int w = i == 0 ? 0 : desc->log2_chroma_w;
+                const int h = i == 0 ? 0 : desc->log2_chroma_h;
+                uint8_t *mean = m_means.data() + plane * static_cast<size_t>(i);
+                if (depth == 8)
+                    averageTiles<uint8_t>(f.data[i], f.linesize[i], depth, w, h, top, tilesX,
+                                          tilesY, m_byteColumns, mean);
+                else
+                    averageTiles<uint16_t>(f.data[i], f.linesize[i], depth, w, h, top, tilesX,
+                                           tilesY, m_wordColumns, mean);
+            }
+            if (!prepare(tilesX, tilesY, AV_PIX_FMT_YUV444P, tilesX, tilesY, SWS_POINT,
+                         fullRange) ||
+                sws_scale(m_ctx, means, meanStrides, 0, tilesY, dst, dstStrides) != tilesY)
+                return false;
+        } else {
+            const uint8_t *planes[4] = {};
+            for (int i = 0; i < 4 && f.data[i]; ++i) {
+                const bool chroma = (i == 1 || i == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+                const int rows = chroma ? top >> desc->log2_chroma_h : top;
+                planes[i] = f.data[i] + static_cast<ptrdiff_t>(rows) * f.linesize[i];
+            }
+            if (!prepare(tilesX * 8, tilesY * 8, format, tilesX, tilesY, SWS_AREA, fullRange) ||
+                sws_scale(m_ctx, planes, f.linesize, 0, tilesY * 8, dst, dstStrides) != tilesY)
+                return false;
+        }
         // The detector's order: tile rows from the bottom, left to right, blue, green, red.
         const size_t rowBytes = static_cast<size_t>(tilesX) * 3;
         tiles.resize(rowBytes * static_cast<size_t>(tilesY));
@@ -138,8 +208,48 @@ public:
     }
 
 private:
+    // The sample depth of three planes of Y, U and V, 8 to 16 bits in the machine's order, whose
+    // chroma blocks lie whole within a tile; 0 for any other layout.
+    static int averagedDepth(const AVPixFmtDescriptor &desc)
+    {
+        const bool bigEndian = desc.flags & AV_PIX_FMT_FLAG_BE;
+        if ((desc.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BITSTREAM |
+                           AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_FLOAT)) ||
+            !(desc.flags & AV_PIX_FMT_FLAG_PLANAR) || desc.nb_components != 3 ||
+            desc.log2_chroma_w > 3 || desc.log2_chroma_h > 3)
+            return 0;
+        const int depth = desc.comp[0].depth;
+        if (depth < 8 || depth > 16 ||
+            (depth > 8 && bigEndian != (std::endian::native == std::endian::big)))
+            return 0;
+        for (int i = 0; i < 3; ++i) {
+            const AVComponentDescriptor &c = desc.comp[i];
+            if (c.plane != i || c.depth != depth || c.step != (depth > 8 ? 2 : 1) || c.shift != 0 ||
+                c.offset != 0)
+                return 0;
+        }
+        return depth;
+    }
+
+    bool prepare(int width, int height, AVPixelFormat format, int tilesX, int tilesY, int flags,
+                 bool fullRange)
+    {
+        m_ctx = sws_getCachedContext(m_ctx, width, height, format, tilesX, tilesY, AV_PIX_FMT_BGR24,
+                                     flags, nullptr, nullptr, nullptr);
+        if (!m_ctx)
+            return false;
+        int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
+        if (sws_getColorspaceDetails(m_ctx, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0 &&
+            srcRange != int(fullRange))
+            sws_setColorspaceDetails(m_ctx, inv, fullRange, table, dstRange, b, c, s);
+        return true;
+    }
+
     SwsContext *m_ctx = nullptr;
     std::vector<uint8_t> m_small;
+    std::vector<uint8_t> m_means;
+    std::vector<uint16_t> m_byteColumns;
+    std::vector<uint32_t> m_wordColumns;
 };
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Mq::Formats::Broadcast;
 
 namespace {
@@ -78,6 +80,12 @@ void BM_ReadPac(benchmark::State &state)
     state.counters["rss_mb"] = residentMb();
 }
 
+// The slowest repetition beside the median: a reader's worst case is what a subtitler waits for.
+double slowest(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
 } // namespace
 
 BENCHMARK(BM_WritePac)
@@ -85,10 +93,12 @@ BENCHMARK(BM_WritePac)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
+    ->ComputeStatistics("max", slowest)
     ->ReportAggregatesOnly();
 BENCHMARK(BM_ReadPac)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
+    ->ComputeStatistics("max", slowest)
     ->ReportAggregatesOnly();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <media/engine/tests/clipfixtures.h>
 #include <media/grab/framegrabber.h>
+#include <media/grab/scanrunner.h>
+#include <media/scene/scenedetection.h>
 #include <media/timecode/timecodesynclist.h>
 
 #include <QCoreApplication>
@@ -11,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
 
 namespace Mq::Media {
 namespace {
@@ -337,6 +345,110 @@ TEST(FrameGrabber, BackwardSearchFindsCutsOnTheEdgesOfItsWindows)
         EXPECT_EQ(r.found, c.found) << "forward from " << c.current;
         if (c.found < 0) {
             EXPECT_EQ(r.lastFrame, c.lastFrame) << "forward from " << c.current;
+        }
+    }
+}
+
+// The detector's tiles worked out pixel by pixel: each pixel of a planar YUV frame converted with
+// the BT.601 matrix (as the scan's conversion does), then averaged per 8 x 8 block from the
+// bottom row, blue, green, red.
+std::vector<double> tileColours(const AVFrame &f)
+{
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(f.format));
+    const int depth = desc->comp[0].depth;
+    const bool full = f.color_range == AVCOL_RANGE_JPEG || f.format == AV_PIX_FMT_YUVJ420P;
+    auto sample = [&](int plane, int x, int y) {
+        const uint8_t *row = f.data[plane] + ptrdiff_t(y) * f.linesize[plane];
+        const double v = depth > 8 ? reinterpret_cast<const uint16_t *>(row)[x] : row[x];
+        return v / double(1 << (depth - 8));
+    };
+    const int tilesX = f.width / 8, tilesY = f.height / 8;
+    std::vector<double> tiles;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            double b = 0, g = 0, r = 0;
+            for (int y = f.height - 8 - 8 * ty; y < f.height - 8 * ty; ++y) {
+                for (int x = 8 * tx; x < 8 * tx + 8; ++x) {
+                    const int cx = x >> desc->log2_chroma_w, cy = y >> desc->log2_chroma_h;
+                    const double u = sample(1, cx, cy) - 128, v = sample(2, cx, cy) - 128;
+                    const double l = full ? sample(0, x, y) : (sample(0, x, y) - 16) * 255 / 219;
+                    const double c = full ? 1.0 : 255.0 / 224;
+                    b += std::clamp(l + c * 1.772 * u, 0.0, 255.0);
+                    g += std::clamp(l - c * (0.344136 * u + 0.714136 * v), 0.0, 255.0);
+                    r += std::clamp(l + c * 1.402 * v, 0.0, 255.0);
+                }
+            }
+            tiles.insert(tiles.end(), {b / 64, g / 64, r / 64});
+        }
+    }
+    return tiles;
+}
+
+// The scan makes the detector's tiles without converting the full-size picture: they must be the
+// full picture's tile colours whatever the clip's chroma layout, sample depth and range, on a
+// clip whose height leaves a top remainder, also one that splits its chroma rows. The source is
+// desaturated so that no pixel clips and averages commute with the conversion.
+TEST(FrameGrabber, ScanTilesAreTheColoursOfTheFullPicture)
+{
+    struct Case
+    {
+        const char *name;
+        const char *size;
+        const char *encode;
+        double worst; // rounding at another step of the conversion
+    };
+    const Case cases[] = {
+        {"tiles420.mp4", "320x244", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", 3},
+        {"tiles422.mkv", "328x200", "-c:v ffv1 -pix_fmt yuv422p", 3},
+        {"tiles444.mkv", "200x164", "-c:v ffv1 -pix_fmt yuv444p", 3},
+        {"tilesj420.avi", "176x120", "-c:v mjpeg -q:v 3 -pix_fmt yuvj420p", 3},
+        {"tiles10bit.mkv", "160x120", "-c:v ffv1 -pix_fmt yuv420p10le", 3},
+        // A chroma sample spans 4 x 4 pixels: dark pixels beside colour clip at black.
+        {"tiles410.mkv", "160x128", "-c:v ffv1 -pix_fmt yuv410p", 8},
+        {"tiles410top.mkv", "160x130", "-c:v ffv1 -pix_fmt yuv410p", 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeClip(
+            c.name,
+            QStringLiteral("testsrc2=s=%1:r=25:d=0.2,hue=s=0.3").arg(QString::fromLatin1(c.size)),
+            QString::fromLatin1(c.encode));
+        ASSERT_FALSE(path.isEmpty());
+        std::atomic<bool> stop{false};
+
+        std::map<int64_t, std::vector<uint8_t>> scanned;
+        ScanRunner runner(2);
+        ASSERT_TRUE(runner.open(path, L25, L25));
+        ASSERT_TRUE(runner.run(0, -1, stop, [&](const ScanRunner::Picture &p) {
+            if (p.tiles)
+                scanned[p.index] = *p.tiles;
+            return true;
+        }));
+
+        std::map<int64_t, std::vector<double>> expected;
+        ScanRunner decoded(1);
+        ASSERT_TRUE(decoded.open(path, L25, L25));
+        ASSERT_TRUE(decoded.frames(0, -1, stop, [&](const AVFrame &f, int64_t index) {
+            expected[index] = tileColours(f);
+            return true;
+        }));
+
+        ASSERT_EQ(scanned.size(), 5u);
+        ASSERT_EQ(expected.size(), 5u);
+        for (const auto &[index, tiles] : scanned) {
+            const std::vector<double> &want = expected[index];
+            ASSERT_EQ(tiles.size(), want.size()) << index;
+            ASSERT_FALSE(tiles.empty());
+            double worst = 0, sum = 0;
+            for (size_t i = 0; i < tiles.size(); ++i) {
+                const double d = std::abs(tiles[i] - want[i]);
+                worst = std::max(worst, d);
+                sum += d;
+            }
+            EXPECT_LE(worst, c.worst) << "frame " << index;
+            // No bias: another tile or colour, or means cut off instead of rounded, are off
+            // further on average.
+            EXPECT_LE(sum / double(tiles.size()), 0.6) << "frame " << index;
         }
     }
 }
