@@ -358,7 +358,8 @@ void TForm1::SetVideoControlsVisible(bool on)
 {
     m_w.videoControlBar->setVisible(on);
     // The menu was taken out of the menu bar at start-up; it goes back while the mode is on.
-    on ? m_commands->show(Cmd::MenuGroupVideo.Name()) : m_commands->hide(Cmd::MenuGroupVideo.Name());
+    on ? m_commands->show(Cmd::MenuGroupVideo.Name())
+       : m_commands->hide(Cmd::MenuGroupVideo.Name());
     m_commands->action(Cmd::MenuGroupVideo).setVisible(on);
 }
 

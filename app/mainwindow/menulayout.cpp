@@ -259,6 +259,8 @@ std::span<const MenuEntry> MenuLayout()
         Button(Cmd::FormatGlobalcheckButton),
         Button(Cmd::DisplayModeButton),
         Button(Cmd::WordModeButton),
+        // Off the tool bar; it follows full screen like its menu item.
+        Detached(Cmd::FullscreenModeButton),
     };
     return layout;
 }

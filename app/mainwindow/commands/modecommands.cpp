@@ -5,9 +5,11 @@
 #include "../menustate.h"
 #include "../session.h"
 #include "../windowshell.h"
+#include "timingcommands.h"
 #include "videocommands.h"
 #include "videotransport.h"
 #include "windowchrome.h"
+#include "windowdefinitions.h"
 
 #include <app/layout/layoutsettings.h>
 #include <app/startup/documentholder.h>
@@ -58,6 +60,8 @@ std::span<const CommandDef> ModeCommands::Definitions()
         {Cmd::EditModesWordEdit, "&WordEdit", nullptr, nullptr, Checkable},
         {Cmd::ModesRecordmode, "&Video cache mode", nullptr, nullptr, Checkable},
         {Cmd::EditModesFullScreen, "&Full screen", nullptr, "Fullscreen", Checkable},
+        {Cmd::FullscreenModeButton, "&FullScreen", nullptr, "Activates/Deactivates Fullscreen mode",
+         Checkable},
         {Cmd::SetupOnOff, "On/Off"},
         {Cmd::SetupVideoSource, "Video Source"},
         {Cmd::SetupVideoFormat, "Video Format"},
@@ -82,6 +86,7 @@ void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     m_commands = &commands;
     commands.bind(Cmd::EditModesWordEdit, context, [this] { EditModesWordEditClick(); });
     commands.bind(Cmd::EditModesFullScreen, context, [this] { EditModesFullScreenClick(); });
+    commands.bind(Cmd::FullscreenModeButton, context, [this] { EditModesFullScreenClick(); });
     commands.bind(Cmd::SetupOnOff, context, [this] { SetupOnOffClick(); });
     // The capture driver's dialogs: the device's settings in one generic dialog.
     const std::pair<CommandId, const char *> driverDialogs[] = {

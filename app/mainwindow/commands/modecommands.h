@@ -40,6 +40,7 @@ inline constexpr CommandId EditModesEditmode{"EditModesEditmode"};
 inline constexpr CommandId EditModesWordEdit{"EditModesWordEdit"};
 inline constexpr CommandId ModesRecordmode{"ModesRecordmode"};
 inline constexpr CommandId EditModesFullScreen{"EditModesFullScreen"};
+inline constexpr CommandId FullscreenModeButton{"FullscreenModeButton"};
 inline constexpr CommandId SetupOnOff{"SetupOnOff"};
 inline constexpr CommandId SetupVideoSource{"SetupVideoSource"};
 inline constexpr CommandId SetupVideoFormat{"SetupVideoFormat"};

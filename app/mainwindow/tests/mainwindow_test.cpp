@@ -4,6 +4,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/mailcommands.h>
+#include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/toolcommands.h>
 #include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/commands/windowdefinitions.h>
@@ -101,6 +102,29 @@ TEST(UndoCommands, UndoIsOfferedOnlyWhileThereIsAStepToUndo)
     f.prompts.queue(Button::No);
     c.action(Cmd::FileNew).trigger();
     EXPECT_FALSE(offered());
+}
+
+// Full screen has a menu item and a button off the tool bar; whichever the subtitler used, both
+// show the mode, and the button leaves it as the item does.
+TEST(ModeCommands, TheFullScreenItemAndItsButtonBothShowTheMode)
+{
+    WindowFixture f;
+    f.window->show();
+    CommandRegistry &c = f.window->Commands();
+    QAction &item = c.action(Cmd::EditModesFullScreen);
+    QAction &button = c.action(Cmd::FullscreenModeButton);
+    for (QAction *enter : {&item, &button}) {
+        for (QAction *leave : {&item, &button}) {
+            enter->trigger();
+            ASSERT_TRUE(f.window->Modes().FullScreen);
+            EXPECT_TRUE(item.isChecked());
+            EXPECT_TRUE(button.isChecked());
+            leave->trigger();
+            ASSERT_FALSE(f.window->Modes().FullScreen);
+            EXPECT_FALSE(item.isChecked());
+            EXPECT_FALSE(button.isChecked());
+        }
+    }
 }
 
 TEST(UndoCommands, RedoInDisplayModeOnlyDisables)
