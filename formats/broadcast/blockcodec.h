@@ -32,7 +32,7 @@ inline const QString PU2000QuestionText = QStringLiteral(
 class BlockCodec final
 {
 public:
-    // table: the PU2020 conversion table, or nullptr when it is not available (then PU2020 text
+    // table: the PU2020 conversion table, or nullptr when there is none (then PU2020 text
     // passes through the code pages alone). Everything given must outlive the codec.
     BlockCodec(const BroadcastSettings &settings, FormatOperation &operation,
                const ConversionTable *table);
