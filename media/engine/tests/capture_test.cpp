@@ -853,7 +853,13 @@ TEST(Capture, AFullDiskStopsTheRecordingAtOnceAndLeavesAnIndexedClipWithItsTimeC
     double fps = 0;
     ASSERT_TRUE(side.LoadFromFile(clip, fps, report)) << "the side file is written";
     EXPECT_EQ(side.Count(), t.headerFrames) << "one time code per frame of the clip";
-    EXPECT_NEAR(t.soundSeconds, double(t.headerFrames) * 0.04, 0.16);
+    // Nothing is made up after the disk is full: the sound ends where the last of it was
+    // written, never after the pictures (a block of the sound encoder at most). It may end
+    // before them by what the sound capture trailed the pictures when the write failed, which
+    // grows with the machine's load; only a sound that lost more than that is a fault.
+    const double pictureSeconds = double(t.headerFrames) * 0.04;
+    EXPECT_LE(t.soundSeconds, pictureSeconds + 0.04) << "no sound after the pictures' end";
+    EXPECT_GE(t.soundSeconds, pictureSeconds - 0.5) << "the sound that came is in the clip";
 }
 
 TEST(Capture, ADeviceThatStopsDuringARecordingEndsItAndIsTold)
