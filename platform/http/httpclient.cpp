@@ -338,10 +338,11 @@ HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
     QEventLoop loop;
     bool timedOut = false, closed = false;
     QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
-    bool failed = false;
+    bool failed = false, over = false;
+    // A socket may tell of its end before the loop runs; the loop then does not start.
     auto finish = [&] {
-        if (loop.isRunning())
-            loop.quit();
+        over = true;
+        loop.quit();
     };
     auto read = [&] {
         if (!reader.feed(socket->readAll()) || reader.done())
@@ -382,7 +383,8 @@ HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
     deadline.start(timeoutMs);
     m_socket = socket.get();
     m_loop = &loop;
-    loop.exec();
+    if (!over)
+        loop.exec();
     m_loop = nullptr;
     m_socket = nullptr;
     deadline.stop();
