@@ -3,13 +3,263 @@
 
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
 #include <QStringDecoder>
+#include <QTcpSocket>
 #include <QTimer>
 
+#include <zlib.h>
+
+#include <memory>
+
 namespace Mq::Platform::Http {
+
+namespace {
+
+// The status line and headers together; a server sending more is not one we talk to.
+constexpr qsizetype MaxHeadBytes = 64 * 1024;
+
+// The HTTP/1.1 answer read from the connection's bytes as they come. The framing is ours, not the
+// network library's: that library ends a chunked answer where the connection closes, as if it were
+// whole, so an answer cut before its last chunk passed for a complete one. Here an answer is whole
+// only when its framing says so: the announced length, the last (empty) chunk and its trailer, or,
+// with neither, the server's close.
+class AnswerReader
+{
+public:
+    enum class State {
+        Head,
+        Length,
+        ChunkSize,
+        ChunkData,
+        ChunkEnd,
+        Trailer,
+        UntilClose,
+        Done,
+        Broken
+    };
+
+    explicit AnswerReader(qint64 maxBody) : m_maxBody(maxBody) {}
+
+    // Takes the bytes that came; false once the answer is broken or larger than the bound.
+    bool feed(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        while (step()) {
+        }
+        return m_state != State::Broken && !m_tooLarge;
+    }
+    // The server closed the connection: an answer framed only by that close is whole now.
+    void closed()
+    {
+        if (m_state == State::UntilClose)
+            m_state = State::Done;
+    }
+
+    State state() const { return m_state; }
+    bool done() const { return m_state == State::Done; }
+    bool headRead() const { return m_status != 0; }
+    bool tooLarge() const { return m_tooLarge; }
+    int status() const { return m_status; }
+    const QByteArray &contentType() const { return m_contentType; }
+    const QByteArray &contentEncoding() const { return m_contentEncoding; }
+    const QByteArray &body() const { return m_body; }
+
+private:
+    bool step()
+    {
+        switch (m_state) {
+        case State::Head:
+            return readHead();
+        case State::Length: {
+            const qint64 take = std::min<qint64>(m_remaining, m_buffer.size());
+            append(m_buffer.left(take));
+            m_buffer.remove(0, take);
+            m_remaining -= take;
+            if (m_remaining == 0)
+                m_state = State::Done;
+            return false;
+        }
+        case State::ChunkSize: {
+            const qsizetype end = m_buffer.indexOf("\r\n");
+            if (end < 0)
+                return brokenIf(m_buffer.size() > 1024);
+            // Extensions after ';' carry nothing we use.
+            QByteArray size = m_buffer.left(end);
+            if (const qsizetype semicolon = size.indexOf(';'); semicolon >= 0)
+                size.truncate(semicolon);
+            size = size.trimmed();
+            m_buffer.remove(0, end + 2);
+            bool ok = false;
+            m_remaining = size.toLongLong(&ok, 16);
+            if (!ok || m_remaining < 0 || size.startsWith('-') || size.startsWith('+'))
+                return broken();
+            m_state = m_remaining == 0 ? State::Trailer : State::ChunkData;
+            return true;
+        }
+        case State::ChunkData: {
+            const qint64 take = std::min<qint64>(m_remaining, m_buffer.size());
+            append(m_buffer.left(take));
+            m_buffer.remove(0, take);
+            m_remaining -= take;
+            if (m_remaining > 0 || m_tooLarge)
+                return false;
+            m_state = State::ChunkEnd;
+            return true;
+        }
+        case State::ChunkEnd:
+            if (m_buffer.size() < 2)
+                return false;
+            if (!m_buffer.startsWith("\r\n"))
+                return broken();
+            m_buffer.remove(0, 2);
+            m_state = State::ChunkSize;
+            return true;
+        case State::Trailer: {
+            const qsizetype end = m_buffer.indexOf("\r\n");
+            if (end < 0)
+                return brokenIf(m_buffer.size() > MaxHeadBytes);
+            m_buffer.remove(0, end + 2);
+            if (end == 0)
+                m_state = State::Done;
+            return end != 0;
+        }
+        case State::UntilClose:
+            append(m_buffer);
+            m_buffer.clear();
+            return false;
+        case State::Done:
+        case State::Broken:
+            return false;
+        }
+        return false;
+    }
+
+    bool readHead()
+    {
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return brokenIf(m_buffer.size() > MaxHeadBytes ||
+                            (m_buffer.size() >= 5 && !m_buffer.startsWith("HTTP/")));
+        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+        m_buffer.remove(0, end + 4);
+        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+        bool ok = false;
+        const int status = statusLine.value(1).toInt(&ok);
+        if (!statusLine.value(0).startsWith("HTTP/1.") || !ok || status < 100 || status > 999)
+            return broken();
+        qint64 length = -1;
+        bool chunked = false;
+        m_contentType.clear();
+        m_contentEncoding.clear();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray &line = lines[i];
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                return broken();
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length") {
+                const qint64 n = value.toLongLong(&ok);
+                if (!ok || n < 0 || (length >= 0 && n != length))
+                    return broken();
+                length = n;
+            } else if (name == "transfer-encoding") {
+                // Only chunked framing is read; any other coding is one we cannot undo.
+                if (value.toLower() != "chunked")
+                    return broken();
+                chunked = true;
+            } else if (name == "content-type") {
+                m_contentType = value;
+            } else if (name == "content-encoding") {
+                m_contentEncoding = value.toLower();
+            }
+        }
+        // An interim answer (100 Continue) is followed by the real one.
+        if (status < 200 && status != 101)
+            return true;
+        m_status = status;
+        if (status == 204 || status == 304) {
+            m_state = State::Done;
+        } else if (chunked) {
+            m_state = State::ChunkSize;
+        } else if (length >= 0) {
+            if (length > m_maxBody)
+                m_tooLarge = true;
+            m_remaining = length;
+            m_state = length == 0 ? State::Done : State::Length;
+        } else {
+            m_state = State::UntilClose;
+        }
+        return !m_tooLarge;
+    }
+
+    void append(const QByteArray &bytes)
+    {
+        m_body += bytes.left(m_maxBody + 1 - m_body.size());
+        if (m_body.size() > m_maxBody)
+            m_tooLarge = true;
+    }
+    bool broken()
+    {
+        m_state = State::Broken;
+        return false;
+    }
+    bool brokenIf(bool condition) { return condition ? broken() : false; }
+
+    qint64 m_maxBody;
+    State m_state = State::Head;
+    QByteArray m_buffer;
+    QByteArray m_body;
+    QByteArray m_contentType;
+    QByteArray m_contentEncoding;
+    qint64 m_remaining = 0;
+    int m_status = 0;
+    bool m_tooLarge = false;
+};
+
+enum class Inflated { Ok, Broken, TooLarge };
+
+// A gzip or deflate body undone, at most maxBytes of it. "deflate" is meant as a zlib stream;
+// some servers send raw deflate under that name, so that is tried as well.
+Inflated Inflate(const QByteArray &packed, const QByteArray &coding, qint64 maxBytes,
+                 QByteArray *out)
+{
+    if (coding != "deflate" && coding != "gzip" && coding != "x-gzip")
+        return Inflated::Broken;
+    const int windowBits = coding == "deflate" ? 15 : 15 + 16;
+    for (const int bits : {windowBits, -15}) {
+        z_stream z{};
+        if (inflateInit2(&z, bits) != Z_OK)
+            return Inflated::Broken;
+        out->clear();
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+        z.avail_in = uInt(packed.size());
+        int rc = Z_OK;
+        char block[16384];
+        while (rc == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef *>(block);
+            z.avail_out = sizeof block;
+            rc = inflate(&z, Z_NO_FLUSH);
+            out->append(block, qsizetype(sizeof block - z.avail_out));
+            if (out->size() > maxBytes) {
+                inflateEnd(&z);
+                return Inflated::TooLarge;
+            }
+            if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0)
+                rc = Z_BUF_ERROR; // input ended before the stream did
+        }
+        inflateEnd(&z);
+        if (rc == Z_STREAM_END)
+            return Inflated::Ok;
+        if (coding != "deflate" || bits == -15)
+            break;
+    }
+    out->clear();
+    return Inflated::Broken;
+}
+
+} // namespace
 
 bool IsAllowedUrl(const QUrl &url)
 {
@@ -42,17 +292,17 @@ QString DecodeBody(const QByteArray &body, const QByteArray &contentType)
     return QString::fromUtf8(body);
 }
 
-HttpClient::HttpClient(qint64 maxBodyBytes)
-    : m_manager(std::make_unique<QNetworkAccessManager>()), m_maxBody(maxBodyBytes)
-{}
+HttpClient::HttpClient(qint64 maxBodyBytes) : m_maxBody(maxBodyBytes) {}
 
 HttpClient::~HttpClient() = default;
 
 void HttpClient::cancel()
 {
     m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
+    if (m_socket)
+        m_socket->abort();
+    if (m_loop)
+        m_loop->quit();
 }
 
 HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
@@ -62,64 +312,116 @@ HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
         result.errorText = QStringLiteral("The address is not a secure (https) address.");
         return result;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
+    const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (secure && !QSslSocket::supportsSsl()) {
+        result.errorText = QStringLiteral("The secure connection to the server failed.");
+        return result;
+    }
+    std::unique_ptr<QTcpSocket> socket =
+        secure ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
     m_cancelled = false;
-    QNetworkReply *reply = m_manager->get(request);
-    m_reply = reply;
-    bool timedOut = false, tooLarge = false;
-    QByteArray body;
-    auto drop = [&] {
-        tooLarge = true;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > m_maxBody)
-            drop();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        if (tooLarge)
-            return;
-        body += reply->read(m_maxBody + 1 - body.size());
-        if (body.size() > m_maxBody)
-            drop();
-    });
+
+    QByteArray target =
+        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host +
+                               "\r\nUser-Agent: Mozilla/5.0\r\nAccept-Encoding: gzip, deflate\r\n"
+                               "Connection: close\r\n\r\n";
+
+    AnswerReader reader(m_maxBody);
     QEventLoop loop;
+    bool timedOut = false, closed = false;
+    QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
+    bool failed = false, over = false;
+    // A socket may tell of its end before the loop runs; the loop then does not start.
+    auto finish = [&] {
+        over = true;
+        loop.quit();
+    };
+    auto read = [&] {
+        if (!reader.feed(socket->readAll()) || reader.done())
+            finish();
+    };
+    QObject::connect(socket.get(), &QAbstractSocket::readyRead, &loop, read);
+    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, [&] {
+        closed = true;
+        finish();
+    });
+    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop,
+                     [&](QAbstractSocket::SocketError error) {
+                         // The server's close is the end of some answers, not a failure itself.
+                         if (error == QAbstractSocket::RemoteHostClosedError) {
+                             closed = true;
+                         } else {
+                             failed = true;
+                             socketError = error;
+                         }
+                         finish();
+                     });
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
         timedOut = true;
-        reply->abort();
+        finish();
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    if (secure) {
+        auto *ssl = static_cast<QSslSocket *>(socket.get());
+        QObject::connect(ssl, &QSslSocket::encrypted, &loop, [&] { socket->write(request); });
+        ssl->connectToHostEncrypted(url.host(), port);
+    } else {
+        QObject::connect(socket.get(), &QAbstractSocket::connected, &loop,
+                         [&] { socket->write(request); });
+        socket->connectToHost(url.host(), port);
+    }
     deadline.start(timeoutMs);
-    if (!reply->isFinished())
+    m_socket = socket.get();
+    m_loop = &loop;
+    if (!over)
         loop.exec();
+    m_loop = nullptr;
+    m_socket = nullptr;
     deadline.stop();
-    if (!tooLarge && reply->isOpen())
-        body += reply->read(m_maxBody + 1 - body.size());
-    if (body.size() > m_maxBody)
-        tooLarge = true;
-    m_reply = nullptr;
+    // Bytes that came with the close are part of the answer.
+    if (!m_cancelled && !timedOut && reader.feed(socket->readAll()) && closed)
+        reader.closed();
+    socket->disconnect(&loop);
+    socket->abort();
 
-    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    delete reply;
+    result.httpStatus = reader.status();
+    QByteArray body = reader.body();
+    bool tooLarge = reader.tooLarge();
+    bool broken = !reader.done();
+    if (reader.done() && !reader.contentEncoding().isEmpty() &&
+        reader.contentEncoding() != "identity") {
+        QByteArray inflated;
+        switch (Inflate(body, reader.contentEncoding(), m_maxBody, &inflated)) {
+        case Inflated::Ok:
+            body = inflated;
+            break;
+        case Inflated::TooLarge:
+            tooLarge = true;
+            break;
+        case Inflated::Broken:
+            broken = true;
+            break;
+        }
+    }
     body.truncate(m_maxBody);
     result.body = body;
-    result.text = DecodeBody(body, contentType);
+    result.text = DecodeBody(body, reader.contentType());
 
     if (m_cancelled)
         result.errorText = QStringLiteral("Cancelled.");
     else if (tooLarge)
         result.errorText = QStringLiteral("The server's answer is too large.");
-    else if (timedOut || error == QNetworkReply::OperationCanceledError ||
-             error == QNetworkReply::TimeoutError)
+    else if (timedOut || socketError == QAbstractSocket::SocketTimeoutError)
         result.errorText = QStringLiteral("The server did not answer in time.");
     else if (result.httpStatus >= 300 && result.httpStatus < 400)
         result.errorText =
@@ -128,16 +430,19 @@ HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
     else if (result.httpStatus >= 400)
         result.errorText =
             QStringLiteral("The server answered with an error (HTTP %1).").arg(result.httpStatus);
-    else if (error == QNetworkReply::ConnectionRefusedError ||
-             error == QNetworkReply::HostNotFoundError ||
-             error == QNetworkReply::TemporaryNetworkFailureError ||
-             error == QNetworkReply::NetworkSessionFailedError ||
-             error == QNetworkReply::UnknownNetworkError)
+    else if (failed && !reader.headRead() &&
+             (socketError == QAbstractSocket::ConnectionRefusedError ||
+              socketError == QAbstractSocket::HostNotFoundError ||
+              socketError == QAbstractSocket::NetworkError ||
+              socketError == QAbstractSocket::TemporaryError))
         result.errorText = QStringLiteral("The server could not be reached.");
-    else if (error == QNetworkReply::SslHandshakeFailedError)
+    else if (failed && (socketError == QAbstractSocket::SslHandshakeFailedError ||
+                        socketError == QAbstractSocket::SslInternalError ||
+                        socketError == QAbstractSocket::SslInvalidUserDataError))
         result.errorText = QStringLiteral("The secure connection to the server failed.");
-    else if (error != QNetworkReply::NoError ||
-             (length.isValid() && length.toLongLong() != body.size()))
+    else if (reader.state() == AnswerReader::State::Broken && !reader.headRead())
+        result.errorText = QStringLiteral("The server's answer could not be read.");
+    else if (broken || failed)
         result.errorText = QStringLiteral("The server's answer was cut short or broken.");
     else if (result.httpStatus < 200)
         result.errorText = QStringLiteral("The server's answer could not be read.");

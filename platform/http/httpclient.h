@@ -10,10 +10,8 @@
 #include <QString>
 #include <QUrl>
 
-#include <memory>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+class QEventLoop;
+class QTcpSocket;
 
 namespace Mq::Platform::Http {
 
@@ -47,8 +45,8 @@ public:
     void cancel();
 
 private:
-    std::unique_ptr<QNetworkAccessManager> m_manager;
-    QNetworkReply *m_reply = nullptr;
+    QTcpSocket *m_socket = nullptr; // of the running get
+    QEventLoop *m_loop = nullptr;
     qint64 m_maxBody;
     bool m_cancelled = false;
 };

@@ -487,7 +487,9 @@ struct ReadBack
     QString videoCodec, audioCodec;
     int width = 0, height = 0;
     double fps = 0;
+    // The clip's frames by its header: a picture dropped while recording keeps its place, empty.
     int64_t frames = 0;
+    int64_t pictures = 0; // frames with a picture
     int sampleRate = 0, channels = 0, bits = 0;
     int64_t audioPackets = 0;
 };
@@ -508,6 +510,7 @@ ReadBack readBack(const QString &file)
             r.width = p->width;
             r.height = p->height;
             r.fps = av_q2d(in->streams[i]->avg_frame_rate);
+            r.frames = in->streams[i]->nb_frames;
         } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
             audio = int(i);
             r.audioCodec = QString::fromUtf8(avcodec_get_name(p->codec_id));
@@ -519,7 +522,7 @@ ReadBack readBack(const QString &file)
     AVPacket *packet = av_packet_alloc();
     while (av_read_frame(in, packet) >= 0) {
         if (packet->stream_index == video && packet->size > 0)
-            ++r.frames;
+            ++r.pictures;
         if (packet->stream_index == audio)
             ++r.audioPackets;
         av_packet_unref(packet);
@@ -630,6 +633,7 @@ TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
         EXPECT_EQ(rig.engine.recordingSize(), c.size);
         EXPECT_EQ(rig.engine.GetTimeCodeCount(), 25 * 60 + 1) << "the planned length's entries";
         ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 50; }));
+        const int32_t dropped = rig.engine.GetDroppedFrameCount();
         rig.engine.Stop();
 
         EXPECT_EQ(rig.engine.GetState(), StateStopped) << "the recorded clip is open, stopped";
@@ -646,6 +650,10 @@ TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
         EXPECT_DOUBLE_EQ(back.fps, 25.0);
         EXPECT_GE(back.frames, 50);
         EXPECT_LE(back.frames, 75);
+        // A machine too busy to encode drops pictures, each leaving its frame empty.
+        if (dropped == 0)
+            EXPECT_EQ(back.pictures, back.frames) << "no empty frames in a clean recording";
+        EXPECT_GT(back.pictures, 0);
         EXPECT_EQ(back.audioCodec, c.sound);
         EXPECT_EQ(back.sampleRate, c.rate);
         EXPECT_EQ(back.channels, c.channels);
@@ -895,7 +903,13 @@ TEST(Capture, AFullDiskStopsTheRecordingAtOnceAndLeavesAnIndexedClipWithItsTimeC
     double fps = 0;
     ASSERT_TRUE(side.LoadFromFile(clip, fps, report)) << "the side file is written";
     EXPECT_EQ(side.Count(), t.headerFrames) << "one time code per frame of the clip";
-    EXPECT_NEAR(t.soundSeconds, double(t.headerFrames) * 0.04, 0.16);
+    // Nothing is made up after the disk is full: the sound ends where the last of it was
+    // written, never after the pictures (a block of the sound encoder at most). It may end
+    // before them by what the sound capture trailed the pictures when the write failed, which
+    // grows with the machine's load; only a sound that lost more than that is a fault.
+    const double pictureSeconds = double(t.headerFrames) * 0.04;
+    EXPECT_LE(t.soundSeconds, pictureSeconds + 0.04) << "no sound after the pictures' end";
+    EXPECT_GE(t.soundSeconds, pictureSeconds - 0.5) << "the sound that came is in the clip";
 }
 
 TEST(Capture, ADeviceThatStopsDuringARecordingEndsItAndIsTold)

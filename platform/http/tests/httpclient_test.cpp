@@ -78,10 +78,8 @@ TEST(HttpClient, AnswersOfEveryKindGiveTheirOwnResultAndNeverTheAddress)
         if (c.text) {
             EXPECT_EQ(r.text, QString::fromUtf8(c.text));
         }
-        // Qt asks again after a broken answer; never anything else.
-        ASSERT_FALSE(server.targets.isEmpty());
-        for (const QByteArray &target : server.targets)
-            EXPECT_EQ(target, "/t?key=SECRETKEY");
+        // One request, as it was given, whatever the answer.
+        EXPECT_EQ(server.targets, QList<QByteArray>{"/t?key=SECRETKEY"});
     }
 }
 
@@ -165,6 +163,56 @@ TEST(HttpClient, AnAnswerShorterThanItsLengthIsCutShortByOneByteAlready)
             EXPECT_EQ(r.body, c.answer.body.isEmpty() && c.answer.announcedLength == 5
                                   ? QByteArray()
                                   : body);
+        }
+    }
+}
+
+// A server that ends the connection before its answer is whole: a chunked body without its last
+// (empty) chunk, a chunk cut inside its bytes or its size line, or headers cut off. Each is a
+// failure with the cut-short text, never a success holding part of the body, however soon after
+// the last byte the connection is closed or reset; the whole chunked answer still reads.
+TEST(HttpClient, AnAnswerCutBeforeItsEndIsBrokenWhateverItsFraming)
+{
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                            "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray raw;
+        bool ok;
+    } cases[] = {
+        {"whole chunked", head + "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", true},
+        {"chunked without its last chunk", head + "5\r\nhello\r\n6\r\n world\r\n", false},
+        {"chunked cut inside a chunk", head + "5\r\nhello\r\n6\r\n wo", false},
+        {"chunked cut inside a size line", head + "5\r\nhello\r\n6", false},
+        {"headers cut off", "HTTP/1.1 200 OK\r\nContent-Type: text/pl", false},
+        {"headers without their blank line", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", false},
+    };
+    // How the connection ends changes which way the reading side learns of it.
+    const struct
+    {
+        int closeDelayMs;
+        bool reset;
+    } ends[] = {{0, false}, {5, false}, {50, false}, {5, true}, {50, true}};
+    for (const auto &c : cases) {
+        for (const auto &end : ends) {
+            SCOPED_TRACE(std::string(c.name) + (end.reset ? ", reset after " : ", closed after ") +
+                         std::to_string(end.closeDelayMs) + " ms");
+            CannedAnswer answer{200, {}, {}, 0, -1, c.raw};
+            answer.closeDelayMs = end.closeDelayMs;
+            answer.reset = end.reset;
+            LoopbackServer server;
+            server.answer = [&](const QByteArray &) { return answer; };
+            HttpClient client;
+            const HttpResult r = client.get(server.url("/t"), 3000);
+            EXPECT_EQ(r.ok, c.ok) << r.errorText.toStdString();
+            if (c.ok) {
+                EXPECT_EQ(r.body, "hello world");
+                EXPECT_EQ(r.errorText, QString());
+            } else {
+                EXPECT_EQ(r.errorText,
+                          QStringLiteral("The server's answer was cut short or broken."));
+            }
         }
     }
 }

@@ -46,12 +46,19 @@ void LoopbackServer::serve(QTcpSocket *socket)
               "\r\nConnection: close\r\n\r\n" + a.body;
     }
     QPointer<QTcpSocket> s(socket);
-    QTimer::singleShot(a.delayMs, this, [s, out] {
+    QTimer::singleShot(a.delayMs, this, [this, s, out, a] {
         if (!s)
             return;
         s->write(out);
         s->flush();
-        s->disconnectFromHost();
+        QTimer::singleShot(a.closeDelayMs, this, [s, a] {
+            if (!s)
+                return;
+            if (a.reset)
+                s->abort();
+            else
+                s->disconnectFromHost();
+        });
     });
 }
 

@@ -29,6 +29,8 @@ struct CannedAnswer
     qint64 announcedLength; // the Content-Length sent; -1: the body's size
     QByteArray raw;         // sent as it is in place of a whole answer when not empty
     bool never;             // no answer at all (the connection stays open)
+    int closeDelayMs = 0;   // between the answer's last byte and the close
+    bool reset = false;     // the connection is reset rather than closed
 };
 
 class LoopbackServer final : public QObject
