@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,7 +133,8 @@ TEST(FileCommands, TheSaveQuestionIsAskedOnlyWhenItShouldBe)
 // old file, and the message says why.
 TEST(FileCommands, AFailedOpenLeavesTheWindowAsItWasAndSaysWhy)
 {
-    QTemporaryDir dir;
+    // A folder whose name holds what a good file's name holds: only the file's name counts.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/okXXXXXX"));
     const QString bad = touch(dir, "damaged.pac");
     const QString missing = dir.filePath("gone.pac");
     struct Case

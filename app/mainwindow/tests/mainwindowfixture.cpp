@@ -8,9 +8,11 @@
 
 namespace Mq::App::Testing {
 
+// The fakes judge a file by its own name: the folder a test gets may hold "ok" or "fail" by chance.
 bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document, QStringList &warnings)
 {
-    if (fileName.contains(QLatin1String("texts"))) {
+    const QString name = QFileInfo(fileName).fileName();
+    if (name.contains(QLatin1String("texts"))) {
         document.SetCount(0);
         for (int i = 0; i < 3; ++i) {
             Core::MQText t = Core::InitMQText();
@@ -22,11 +24,11 @@ bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document, QSt
         warnings += openWarnings;
         return true;
     }
-    if (fileName.contains(QLatin1String("empty"))) {
+    if (name.contains(QLatin1String("empty"))) {
         document.SetCount(0);
         return true;
     }
-    if (!fileName.contains(QLatin1String("ok"))) {
+    if (!name.contains(QLatin1String("ok"))) {
         warnings << QStringLiteral("The file is too short.");
         return false;
     }
@@ -37,14 +39,14 @@ bool FakeFormats::Open(const QString &fileName, Core::TMemManager &document, QSt
 bool FakeFormats::Save(const QString &fileName, Core::TMemManager &, QStringList &)
 {
     saved << fileName;
-    return saveWorks && !fileName.contains(QLatin1String("fail"));
+    return saveWorks && !QFileInfo(fileName).fileName().contains(QLatin1String("fail"));
 }
 
 bool FakeFormats::SaveText(const QString &fileName, Core::TMemManager &, bool withCues,
                            QStringList &)
 {
     saved << fileName + (withCues ? QStringLiteral(" with cues") : QStringLiteral(" without cues"));
-    return saveWorks && !fileName.contains(QLatin1String("fail"));
+    return saveWorks && !QFileInfo(fileName).fileName().contains(QLatin1String("fail"));
 }
 
 WindowFixture::WindowFixture(Platform::Registry::Hive *hive,
