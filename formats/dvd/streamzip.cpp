@@ -95,7 +95,8 @@ struct StreamZip::Deflater
 StreamZip::StreamZip(Sink sink) : m_sink(std::move(sink)), m_deflater(std::make_unique<Deflater>())
 {
     if (!m_deflater->ready)
-        m_error = QStringLiteral("The zip archive could not be started: zlib could not set up its compressor.");
+        m_error = QStringLiteral(
+            "The zip archive could not be started: zlib could not set up its compressor.");
 }
 
 StreamZip::~StreamZip() = default;

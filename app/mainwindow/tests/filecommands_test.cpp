@@ -12,9 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
