@@ -344,7 +344,9 @@ TEST(BatchFileConvertForm, StopDuringAConversionOnEveryCoreLeavesTheWindowReadyF
     QStringList files;
     for (int i = 0; i < 40; ++i) {
         files << QDir(in.path()).filePath(QStringLiteral("film%1.usf").arg(i, 2, 10, QChar('0')));
-        formats.write(files.last(), 200);
+        // Files long enough that the progress window shows before the workers are through them
+        // all, also on a loaded machine.
+        formats.write(files.last(), 1000);
     }
     TBatchFileConvertForm form(formats.factory, prompts);
     form.ChooseFiles = [&](const QString &, const QString &) { return files; };
