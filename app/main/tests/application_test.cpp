@@ -133,18 +133,31 @@ TEST(Application, AChangedReaderAddressWorksWithoutARestart)
     EXPECT_EQ(run.app->boards().form().ReaderKind(), Mq::Media::TTimeCodeCardForm::Alpermann);
 }
 
+// A log of the test's own, started afresh, so it holds this test's lines only (other test
+// processes log into the shared one at the same time); the shared one comes back at the end.
+struct PrivateLog
+{
+    PrivateLog()
+    {
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
+        Mq::Core::ResetLogForTests();
+    }
+    ~PrivateLog()
+    {
+        qputenv("XDG_DATA_HOME", m_shared);
+        Mq::Core::ResetLogForTests();
+    }
+    PrivateLog(const PrivateLog &) = delete;
+    PrivateLog &operator=(const PrivateLog &) = delete;
+
+    QTemporaryDir m_dataHome;
+    QByteArray m_shared = qgetenv("XDG_DATA_HOME");
+};
+
 TEST(Application, VideoCacheModeBuildsOneEngineOnTheWindowsVideoArea)
 {
-    // A log of this test's own, started afresh, so it holds this run's engine set-ups only (other
-    // test processes log their video set-ups into the shared one at the same time).
-    QTemporaryDir dataHome;
-    const QByteArray sharedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    Mq::Core::ResetLogForTests();
-    const auto restore = qScopeGuard([&sharedDataHome] {
-        qputenv("XDG_DATA_HOME", sharedDataHome);
-        Mq::Core::ResetLogForTests();
-    });
+    // Only this run's engine set-ups.
+    const PrivateLog log_;
     ApplicationRun run;
     run.app->start();
     run.app->window()->Commands().action(Cmd::ModesRecordmode).trigger();
@@ -161,14 +174,7 @@ TEST(Application, VideoCacheModeBuildsOneEngineOnTheWindowsVideoArea)
 // files cannot be written, the log says which and why.
 TEST(Application, SettingsThatCannotBeStoredAtExitAreLoggedWithTheReason)
 {
-    QTemporaryDir dataHome;
-    const QByteArray sharedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    Mq::Core::ResetLogForTests();
-    const auto restore = qScopeGuard([&sharedDataHome] {
-        qputenv("XDG_DATA_HOME", sharedDataHome);
-        Mq::Core::ResetLogForTests();
-    });
+    const PrivateLog log_;
     QStringList unreadable;
     {
         ApplicationRun run;
