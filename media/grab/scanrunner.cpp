@@ -56,6 +56,22 @@ struct Made
 
 // Frame to 24-bit pixels of the same size. Plain rounding lets swscale take its vector path; the
 // detector averages tiles, so the last bit of a pixel does not matter to it.
+// A conversion to BGR of the given size that reads the source in its own range (the plain
+// formats lose the full-range mark, so it is set on the context).
+bool prepareBgr(SwsContext *&ctx, int width, int height, AVPixelFormat format, int outWidth,
+                int outHeight, int flags, bool fullRange)
+{
+    ctx = sws_getCachedContext(ctx, width, height, format, outWidth, outHeight, AV_PIX_FMT_BGR24,
+                               flags, nullptr, nullptr, nullptr);
+    if (!ctx)
+        return false;
+    int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
+    if (sws_getColorspaceDetails(ctx, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0 &&
+        srcRange != int(fullRange))
+        sws_setColorspaceDetails(ctx, inv, fullRange, table, dstRange, b, c, s);
+    return true;
+}
+
 class BgrConverter
 {
 public:
@@ -67,14 +83,8 @@ public:
         const AVPixelFormat format = AVPixelFormat(PlainPixelFormat(f.format, fullRange));
         if (format < 0)
             return false;
-        m_ctx = sws_getCachedContext(m_ctx, f.width, f.height, format, f.width, f.height,
-                                     AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
-        if (!m_ctx)
+        if (!prepareBgr(m_ctx, f.width, f.height, format, f.width, f.height, SWS_POINT, fullRange))
             return false;
-        int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
-        if (sws_getColorspaceDetails(m_ctx, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0 &&
-            srcRange != int(fullRange))
-            sws_setColorspaceDetails(m_ctx, inv, fullRange, table, dstRange, b, c, s);
         uint8_t *planes[4] = {dst, nullptr, nullptr, nullptr};
         int strides[4] = {stride, 0, 0, 0};
         return sws_scale(m_ctx, f.data, f.linesize, 0, f.height, planes, strides) == f.height;
@@ -234,15 +244,7 @@ private:
     bool prepare(int width, int height, AVPixelFormat format, int tilesX, int tilesY, int flags,
                  bool fullRange)
     {
-        m_ctx = sws_getCachedContext(m_ctx, width, height, format, tilesX, tilesY, AV_PIX_FMT_BGR24,
-                                     flags, nullptr, nullptr, nullptr);
-        if (!m_ctx)
-            return false;
-        int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
-        if (sws_getColorspaceDetails(m_ctx, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0 &&
-            srcRange != int(fullRange))
-            sws_setColorspaceDetails(m_ctx, inv, fullRange, table, dstRange, b, c, s);
-        return true;
+        return prepareBgr(m_ctx, width, height, format, tilesX, tilesY, flags, fullRange);
     }
 
     SwsContext *m_ctx = nullptr;
