@@ -54,8 +54,6 @@ struct Made
     bool tilesOk = false;
 };
 
-// Frame to 24-bit pixels of the same size. Plain rounding lets swscale take its vector path; the
-// detector averages tiles, so the last bit of a pixel does not matter to it.
 // A conversion to BGR of the given size that reads the source in its own range (the plain
 // formats lose the full-range mark, so it is set on the context).
 bool prepareBgr(SwsContext *&ctx, int width, int height, AVPixelFormat format, int outWidth,
@@ -72,6 +70,8 @@ bool prepareBgr(SwsContext *&ctx, int width, int height, AVPixelFormat format, i
     return true;
 }
 
+// Frame to 24-bit pixels of the same size. Plain rounding lets swscale take its vector path; the
+// detector averages tiles, so the last bit of a pixel does not matter to it.
 class BgrConverter
 {
 public:
