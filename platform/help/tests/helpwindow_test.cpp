@@ -13,9 +13,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -155,16 +157,16 @@ TEST_F(Help, IndexSearchFindsEachPageByItsWords)
     // The best page for words that are only, or mostly, on that page; several words must all occur.
     const std::pair<const char *, const char *> cases[] = {
         {"keypad", "cues.html"},
-        {"reaction time", "displaymode.html"},
-        {"drop-frame", "videocache.html"},
+        {"reaction time", "livetiming.html"},
+        {"drop-frame", "adjusttimecode.html"},
         {"HOTKEYS", "hotkeys.html"},
         {"Rigwarden", "timecodereader.html"},
         {"backup", "recovery.html"},
         {"crash", "recovery.html"},
         {"dictionary", "spelling.html"},
         {"ignore case", "compare.html"},
-        {"PhilipsDVD", "importexport.html"},
-        {"Goto", "search.html"},
+        {"PhilipsDVD", "export.html"},
+        {"Goto", "goto.html"},
         {"plug-ins", "plugins.html"},
         {"reading speed", "preview.html"},
         {"Lock mouse", "displaymode.html"},
@@ -283,4 +285,64 @@ TEST_F(Help, F1InAModalDialogShowsTheHelpAboveItAndUsable)
     EXPECT_EQ(again->parentWidget(), nullptr);
     EXPECT_EQ(shownFile(*again), "editor.html");
     again->close();
+}
+
+// Every page can be found by the index: each holds a word no other page holds (nor begins), and
+// that word typed in the viewer's search field finds that page alone, and Enter opens it. A page
+// the index leaves out, or two pages that say the same, fail here by name.
+TEST_F(Help, EveryPageIsFoundByAWordOfItsOwnThroughTheSearchField)
+{
+    static const QRegularExpression body(QStringLiteral("<body>(.*)</body>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QHash<QString, QSet<QString>> wordsOf;
+    for (const QString &page : pageFiles()) {
+        QTextDocument text;
+        text.setHtml(body.match(readPage(page)).captured(1));
+        const QStringList words = HelpIndex::words(text.toPlainText());
+        wordsOf.insert(page, QSet<QString>(words.begin(), words.end()));
+    }
+    ASSERT_GT(wordsOf.size(), 20);
+    HelpWindow window(HelpFolder);
+    window.execute(2, 0); // Help > Index search
+    for (auto page = wordsOf.cbegin(); page != wordsOf.cend(); ++page) {
+        QString own;
+        for (const QString &word : page.value()) {
+            bool elsewhere = false;
+            for (auto other = wordsOf.cbegin(); other != wordsOf.cend() && !elsewhere; ++other)
+                if (other.key() != page.key())
+                    for (const QString &w : other.value())
+                        if (w.startsWith(word)) {
+                            elsewhere = true;
+                            break;
+                        }
+            // The longest such word, the first in order among equals, so a failure repeats.
+            if (!elsewhere &&
+                (word.size() > own.size() || (word.size() == own.size() && word < own)))
+                own = word;
+        }
+        ASSERT_FALSE(own.isEmpty()) << page.key().toStdString() << " has no word of its own";
+        window.searchField()->setText(own);
+        emit window.searchField()->textEdited(own);
+        EXPECT_EQ(shownLinks(window), QStringList{page.key()})
+            << own.toStdString() << " should find " << page.key().toStdString();
+        emit window.searchField()->returnPressed();
+        EXPECT_EQ(shownFile(window), page.key()) << own.toStdString();
+    }
+}
+
+// The house style: a page names itself the same in its title and its heading, and ends with its
+// "See also" links (the contents itself excepted).
+TEST_F(Help, EveryPageHasItsTitleAsHeadingAndSeeAlsoLinks)
+{
+    static const QRegularExpression title(QStringLiteral("<title>(.*?)</title>"));
+    static const QRegularExpression heading(QStringLiteral("<h1>(.*?)</h1>"));
+    for (const QString &page : pageFiles()) {
+        const QString html = readPage(page);
+        const QString named = title.match(html).captured(1);
+        EXPECT_FALSE(named.isEmpty()) << page.toStdString();
+        EXPECT_EQ(heading.match(html).captured(1), named) << page.toStdString();
+        if (page != QLatin1String("index.html"))
+            EXPECT_TRUE(html.contains(QStringLiteral("<p>See also: <a href=")))
+                << page.toStdString();
+    }
 }
