@@ -2,11 +2,14 @@
 // The application object over its real subsystems, with the prompts queued: what a subtitler
 // meets at start-up, in the help and after the preferences.
 #include "../application.h"
+#include "../applicationdialogs.h"
 #include "../boardservices.h"
 #include "editorrun.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/editcommands.h>
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/searchcommands.h>
 #include <app/mainwindow/commands/toolcommands.h>
 #include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/mainwindow.h>
@@ -118,6 +121,72 @@ TEST(Application, HelpOpensTheTopicOfWhereTheSubtitlerIs)
         form->close();
     });
     window->Commands().action(Cmd::SetupPreferences).trigger();
+}
+
+// Help > Index opens the contents and Help > Index search the index of every page; F1 in the
+// windows that stay open beside the main window opens their own page.
+TEST(Application, TheHelpMenuAndF1InTheToolWindowsOpenTheirPages)
+{
+    ApplicationRun run;
+    run.app->start();
+    TForm1 *window = run.app->window();
+    const auto shownHelp = []() -> Mq::Platform::Help::HelpWindow * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *help = dynamic_cast<Mq::Platform::Help::HelpWindow *>(w);
+                help && help->isVisible())
+                return help;
+        return nullptr;
+    };
+
+    window->Commands().action(Cmd::Index1).trigger();
+    ASSERT_NE(shownHelp(), nullptr);
+    EXPECT_EQ(helpPage(), QStringLiteral("index.html"));
+    shownHelp()->close();
+
+    window->Commands().action(Cmd::HelpIndexsearch).trigger();
+    Mq::Platform::Help::HelpWindow *index = shownHelp();
+    ASSERT_NE(index, nullptr);
+    const QString listed = index->browser()->toPlainText();
+    EXPECT_TRUE(listed.startsWith(QStringLiteral("Index")));
+    const QDir folder(ApplicationDialogs::HelpFolder());
+    const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_GT(pages.size(), 20);
+    for (const QString &page : pages) {
+        QFile file(folder.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        const qsizetype from = html.indexOf(QStringLiteral("<title>")) + 7;
+        const QString title = html.mid(from, html.indexOf(QStringLiteral("</title>")) - from);
+        EXPECT_TRUE(listed.contains(title)) << page.toStdString();
+    }
+    index->close();
+
+    const struct
+    {
+        CommandId command;
+        const char *window;
+        const char *page;
+    } tools[] = {
+        {Cmd::SearchFind, "FindDialog1", "search.html"},
+        {Cmd::SearchReplace, "ReplaceDialog1", "replace.html"},
+        {Cmd::EditInsertCharacter, "UnicodeMapperForm", "unicode.html"},
+    };
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.window);
+        window->Commands().action(tool.command).trigger();
+        QWidget *shown = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String(tool.window))
+                shown = w;
+        ASSERT_NE(shown, nullptr);
+        QApplication::setActiveWindow(shown);
+        QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown;
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_EQ(helpPage().toStdString(), tool.page);
+        if (QWidget *help = shownHelp())
+            help->close();
+        shown->close();
+    }
 }
 
 TEST(Application, AChangedReaderAddressWorksWithoutARestart)

@@ -585,9 +585,9 @@ TEST(HelpKeys, F1InEachWindowOpensItsOwnPage)
     } dialogs[] = {
         {"SetupKeyboardconfiguration", "Hotkeys", "hotkeys.html"},
         {"SetupLayoutConfiguration", "LayoutForm", "layout.html"},
-        {"VideoVideofilemanager", "TVideoFileManagerForm", "videocache.html"},
-        {"VideoAdjustvideotimecode1", "TPostCaptureConfig", "videocache.html"},
-        {"SetupVideoConfiguration", "VideoSettingsDialog", "recording.html"},
+        {"VideoVideofilemanager", "TVideoFileManagerForm", "clipmanager.html"},
+        {"VideoAdjustvideotimecode1", "TPostCaptureConfig", "adjusttimecode.html"},
+        {"SetupVideoConfiguration", "VideoSettingsDialog", "videoconfig.html"},
     };
     for (const auto &dialog : dialogs) {
         SCOPED_TRACE(dialog.command);

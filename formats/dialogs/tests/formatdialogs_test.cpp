@@ -86,9 +86,9 @@ TEST(FormatDialogs, F1InEachWindowOpensThePageAboutIt)
     TExportForm exportForm(factory, prompts, {});
     TBatchFileConvertForm batch(factory, prompts);
     TAutoSaveRecoveryForm recovery(prompts);
-    const std::pair<QWidget *, const char *> cases[] = {{&import, "importexport.html"},
-                                                        {&exportForm, "importexport.html"},
-                                                        {&batch, "importexport.html"},
+    const std::pair<QWidget *, const char *> cases[] = {{&import, "import.html"},
+                                                        {&exportForm, "export.html"},
+                                                        {&batch, "batchconvert.html"},
                                                         {&recovery, "recovery.html"}};
     QList<int> seen;
     for (const auto &[window, page] : cases) {

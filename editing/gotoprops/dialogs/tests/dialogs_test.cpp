@@ -121,6 +121,6 @@ TEST(GotoPropsDialogs, F1OpensThePageAboutEachWindow)
     Platform::Prompts::TestPrompts prompts;
     TGotoForm gotoForm(prompts);
     TPropertiesForm properties;
-    EXPECT_EQ(pageOf(gotoForm), "search.html");
-    EXPECT_EQ(pageOf(properties), "formats.html");
+    EXPECT_EQ(pageOf(gotoForm), "goto.html");
+    EXPECT_EQ(pageOf(properties), "properties.html");
 }

@@ -259,7 +259,7 @@ TEST(RecutForm, F1OpensTheRangeEditPage)
     const auto table =
         Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
     EXPECT_EQ(table.page(Platform::Help::HelpKeyFilter::contextFor(form.findChild<QWidget *>())),
-              "format.html");
+              "rangeedit.html");
 }
 
 } // namespace

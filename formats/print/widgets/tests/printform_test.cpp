@@ -156,7 +156,7 @@ TEST_F(PrintForm, F1OpensThePrintingPage)
         Mq::Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
     EXPECT_EQ(
         table.page(Mq::Platform::Help::HelpKeyFilter::contextFor(form.findChild<QWidget *>())),
-        "importexport.html");
+        "print.html");
 }
 
 } // namespace
