@@ -9,6 +9,7 @@
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/editcommands.h>
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/rangeformatcommands.h>
 #include <app/mainwindow/commands/searchcommands.h>
 #include <app/mainwindow/commands/toolcommands.h>
 #include <app/mainwindow/commands/windowdefinitions.h>
@@ -124,7 +125,8 @@ TEST(Application, HelpOpensTheTopicOfWhereTheSubtitlerIs)
 }
 
 // Help > Index opens the contents and Help > Index search the index of every page; F1 in the
-// windows that stay open beside the main window opens their own page.
+// windows that stay open beside the main window, and in a range command's window, opens their own
+// page.
 TEST(Application, TheHelpMenuAndF1InTheToolWindowsOpenTheirPages)
 {
     ApplicationRun run;
@@ -187,6 +189,20 @@ TEST(Application, TheHelpMenuAndF1InTheToolWindowsOpenTheirPages)
             help->close();
         shown->close();
     }
+
+    // The range commands ask in a modal window of their own: F1 there too.
+    std::string rangePage;
+    QTimer::singleShot(0, [&] {
+        QWidget *form = QApplication::activeModalWidget();
+        ASSERT_NE(form, nullptr);
+        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F1);
+        rangePage = helpPage().toStdString();
+        if (QWidget *help = shownHelp())
+            help->close();
+        form->close();
+    });
+    window->Commands().action(Cmd::FormatRangeTimeCodeInterval).trigger();
+    EXPECT_EQ(rangePage, "rangeedit.html");
 }
 
 TEST(Application, AChangedReaderAddressWorksWithoutARestart)

@@ -4,6 +4,7 @@
 #include <editing/range/rangeselection.h>
 
 #include <core/memmanager.h>
+#include <platform/help/helptopics.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,6 +36,8 @@ template <typename W> W *named(W *widget, const char *name)
 TRangeModifierForm::TRangeModifierForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RangeModifierForm"));
+    // Every range command asks in this window; its page covers them all.
+    Mq::Platform::Help::setTopic(this, Mq::Platform::Help::TopicRangeEdit);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_group = named(new QGroupBox(this), "GroupBox1");
     auto *groupLayout = new QVBoxLayout(m_group);

@@ -252,14 +252,19 @@ TEST(RecutForm, RefusedRangesStayAndNegativeResultsClose)
     EXPECT_EQ(f.doc.UndoCount(), 0);
 }
 
-TEST(RecutForm, F1OpensTheRangeEditPage)
+// Recut and the one window every other range command asks in.
+TEST(RecutForm, F1InEitherRangeWindowOpensTheRangeEditPage)
 {
     Platform::Prompts::TestPrompts prompts;
-    TRecutForm form{prompts};
+    TRecutForm recut{prompts};
+    TRangeModifierForm range;
     const auto table =
         Platform::Help::HelpContexts::load(QStringLiteral(MQ_SOURCE_DIR "/data/help"));
-    EXPECT_EQ(table.page(Platform::Help::HelpKeyFilter::contextFor(form.findChild<QWidget *>())),
-              "rangeedit.html");
+    for (const QDialog *form : {static_cast<QDialog *>(&recut), static_cast<QDialog *>(&range)})
+        EXPECT_EQ(
+            table.page(Platform::Help::HelpKeyFilter::contextFor(form->findChild<QWidget *>())),
+            "rangeedit.html")
+            << form->objectName().toStdString();
 }
 
 } // namespace
