@@ -248,6 +248,8 @@ function(mq_add_bench name)
         add_executable(${name} ${A_SOURCES})
         target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
     endif()
+    # Benchmarks reuse the tests' fixtures, which include each other from the source root.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
 # mq_add_subdirectories([ORDER part...]): adds every sub-folder of the current folder that has a
