@@ -477,6 +477,24 @@ TEST(CueCommands, FitCommandsAtTheFirstAndLastSubtitleAndAtZero)
     }
 }
 
+// An emptied minimum-interval box counts as no interval: the fitted cue meets the current one
+// exactly, never a frame over it.
+TEST(CueCommands, FitCommandsWithoutAMinimumIntervalMeetTheCue)
+{
+    for (const char *interval : {"__:__:__:__", "00:00:00:00"}) {
+        SCOPED_TRACE(interval);
+        TimingWindow w(3);
+        w.f.preferences.MinimumInterval = QString::fromLatin1(interval);
+        w.f.window->GoToSubtitle(1);
+        w.box(1)->SetMilisecs(1000);
+        w.box(2)->SetMilisecs(2000);
+        w.action(Cmd::FormatFitOutToInCue)->trigger();
+        w.action(Cmd::FormatFitNextInToOutCue)->trigger();
+        EXPECT_EQ(w.doc().At(0).OutCue, 1000);
+        EXPECT_EQ(w.doc().At(2).InCue, 2000);
+    }
+}
+
 TEST(DisplayMode, TheModePanelNamesTheMode)
 {
     TimingWindow w(2);
