@@ -131,7 +131,7 @@ TEST(PreferencesWindow, TheAutoSaveIntervalTakesEffectAsTheDialogCloses)
 }
 
 // The layout an earlier session's Ok stored is what the next session starts with: the window uses
-// it and the dialog shows it.
+// it and the dialog shows it. Every value differs from the first run's default.
 TEST(LayoutWindow, TheStoredLayoutIsWhatTheNextSessionStartsWith)
 {
     EditorRun run([](Mq::Core::TRegistryManager &store) {
@@ -140,19 +140,19 @@ TEST(LayoutWindow, TheStoredLayoutIsWhatTheNextSessionStartsWith)
         store.WriteInteger(QStringLiteral("VerticalOffset"), 33);
         store.WriteInteger(QStringLiteral("OverViewFontSize"), 15);
         store.Writeboolean(QStringLiteral("bSpacingCheckBox"), false);
-        store.Writeboolean(QStringLiteral("ColorTagSpacing"), true);
-        store.Writeboolean(QStringLiteral("OverviewCenterFocusedSubtitle"), true);
-        store.Writeboolean(QStringLiteral("OverviewShowSubtitleAlignment"), true);
+        store.Writeboolean(QStringLiteral("ColorTagSpacing"), false);
+        store.Writeboolean(QStringLiteral("OverviewCenterFocusedSubtitle"), false);
+        store.Writeboolean(QStringLiteral("OverviewShowSubtitleAlignment"), false);
         store.WriteInteger(QStringLiteral("ViewPortLayout"), 2);
         store.WriteInteger(QStringLiteral("OverViewBackgroundColor"), 0x563412);
     });
     const Overview::OverviewColors &colors = run.window().OverviewList()->colors();
-    EXPECT_TRUE(colors.showAlignment);
+    EXPECT_FALSE(colors.showAlignment);
     EXPECT_EQ(colors.plain, QColor(0x12, 0x34, 0x56));
     struct Shown
     {
         int gutter = 0, spacing = 0, offset = 0, overviewFont = 0;
-        bool italic = true, colorTags = false, centre = false, alignment = false, variant2 = false;
+        bool italic = true, colorTags = true, centre = true, alignment = true, variant2 = false;
     } shown;
     ModalAnswers answers({{QStringLiteral("LayoutForm"), [&shown](QWidget &w) {
                                auto &form = dynamic_cast<Widgets::TLayoutForm &>(w);
@@ -174,8 +174,8 @@ TEST(LayoutWindow, TheStoredLayoutIsWhatTheNextSessionStartsWith)
     EXPECT_EQ(shown.offset, 33);
     EXPECT_EQ(shown.overviewFont, 15);
     EXPECT_FALSE(shown.italic);
-    EXPECT_TRUE(shown.colorTags);
-    EXPECT_TRUE(shown.centre);
-    EXPECT_TRUE(shown.alignment);
+    EXPECT_FALSE(shown.colorTags);
+    EXPECT_FALSE(shown.centre);
+    EXPECT_FALSE(shown.alignment);
     EXPECT_TRUE(shown.variant2);
 }
