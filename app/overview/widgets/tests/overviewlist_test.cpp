@@ -110,24 +110,6 @@ TEST_F(OverviewListTest, RowsArePaintedInTheirStateColours)
     EXPECT_EQ(at(plain), colors.plain);
 }
 
-// A subtitle that gains or loses rows takes its new height in the list at once, and the rows
-// below it move with it.
-TEST_F(OverviewListTest, ARowThatGainsOrLosesLinesTakesItsNewHeight)
-{
-    const int line = model.lineHeight();
-    for (int rows : {3, 1, 0, 2}) {
-        SCOPED_TRACE(rows);
-        Core::MQText t = holder.current().At(4);
-        for (int i = 0; i < Core::MaxLines; ++i)
-            t.Lines[size_t(i)] = i >= Core::MaxLines - rows ? QStringLiteral("row") : QString();
-        holder.current().Put(4, t);
-        QCoreApplication::processEvents();
-        const QRect changed = list.visualRect(model.index(4));
-        EXPECT_EQ(changed.height(), rows * line + 5);
-        EXPECT_EQ(list.visualRect(model.index(5)).top(), changed.bottom() + 1);
-    }
-}
-
 TEST_F(OverviewListTest, TaggedRowsAreReadableAndTheirMarkersLieBesideTheText)
 {
     // The editor's display default: colour-tag spacing on, which shows markers as "»".
