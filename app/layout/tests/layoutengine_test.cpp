@@ -137,6 +137,9 @@ TEST(LayoutEngine, FullScreenKeepsThePicturesProportionsAndCentresIt)
         EXPECT_EQ(r.video.size(), c.picture);
         const int above = r.video.y(), below = c.screen.height() - (r.video.bottom() + 1);
         EXPECT_LE(std::abs(above - below), 1) << above << " above, " << below << " below";
+        // Side to side as well (the 2-pixel left margin stays).
+        const int left = r.video.x(), right = c.screen.width() - (r.video.right() + 1);
+        EXPECT_LE(std::abs(left - right), 2) << left << " left, " << right << " right";
     }
 }
 

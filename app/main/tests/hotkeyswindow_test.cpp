@@ -339,3 +339,40 @@ TEST(HotkeysWindow, MenuTitlesHaveTheirOwnLettersAndCtrlShiftZRedoes)
                     Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(run.document().Count(), count + 1);
 }
+
+// Ctrl+Shift+Z is Redo's second key only while Redo has a key of its own and no other command
+// takes it: deleting Redo's key in the dialog ends both, a key given to Redo brings it back.
+TEST(HotkeysWindow, CtrlShiftZRedoesOnlyBesideAKeyOfRedosOwn)
+{
+    using Hotkeys::THotkeys;
+    const QKeySequence ctrlShiftZ(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    const struct
+    {
+        const char *item; // the Edit item the dialog acts on
+        int key;          // with Ctrl+Alt, or 0: the item's key is deleted
+        QList<QKeySequence> redo;
+    } rows[] = {
+        {"EditRedo", 0, {}},
+        {"EditRedo", Qt::Key_R, {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), ctrlShiftZ}},
+        {"EditUndo", 0, {QKeySequence(Qt::CTRL | Qt::Key_Y), ctrlShiftZ}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.item << (r.key ? " gets a key" : " loses its key"));
+        HotkeyRun run;
+        ModalAnswers answers({{QStringLiteral("Hotkeys"), [&r](QWidget &w) {
+                                   auto &dialog = dynamic_cast<THotkeys &>(w);
+                                   selectItem(dialog, QStringLiteral("Edit"),
+                                              QString::fromLatin1(r.item));
+                                   if (r.key)
+                                       QTest::keyClick(dialog.capture(), Qt::Key(r.key),
+                                                       Qt::ControlModifier | Qt::AltModifier);
+                                   else
+                                       dialog.findChild<QPushButton *>("ButtonDelete")->click();
+                                   dialog.findChild<QPushButton *>("Button1")->click();
+                                   return true;
+                               }}});
+        run.trigger("SetupKeyboardconfiguration");
+        ASSERT_EQ(answers.answered.size(), 1);
+        EXPECT_EQ(run.action(Cmd::EditRedo)->shortcuts(), r.redo);
+    }
+}

@@ -477,6 +477,24 @@ TEST(CueCommands, FitCommandsAtTheFirstAndLastSubtitleAndAtZero)
     }
 }
 
+// An emptied minimum-interval box counts as no interval: the fitted cue meets the current one
+// exactly, never a frame over it.
+TEST(CueCommands, FitCommandsWithoutAMinimumIntervalMeetTheCue)
+{
+    for (const char *interval : {"__:__:__:__", "00:00:00:00"}) {
+        SCOPED_TRACE(interval);
+        TimingWindow w(3);
+        w.f.preferences.MinimumInterval = QString::fromLatin1(interval);
+        w.f.window->GoToSubtitle(1);
+        w.box(1)->SetMilisecs(1000);
+        w.box(2)->SetMilisecs(2000);
+        w.action(Cmd::FormatFitOutToInCue)->trigger();
+        w.action(Cmd::FormatFitNextInToOutCue)->trigger();
+        EXPECT_EQ(w.doc().At(0).OutCue, 1000);
+        EXPECT_EQ(w.doc().At(2).InCue, 2000);
+    }
+}
+
 TEST(DisplayMode, TheModePanelNamesTheMode)
 {
     TimingWindow w(2);
@@ -581,6 +599,69 @@ TEST(DisplayMode, GrabsKeepTheMinimumIntervalAtItsBoundaries)
         EXPECT_EQ(w.doc().At(1).InCue, r.in);
         EXPECT_EQ(w.doc().At(0).InCue, 1000);
     }
+}
+
+// "Stop at next text": leaving display mode in the gap after a subtitle makes the next one current,
+// ready for typing; on a subtitle, after the last one, or with the preference off, the subtitle
+// the search found stays current.
+TEST(DisplayMode, LeavingInAGapStopsAtTheNextTextOnlyWhenAsked)
+{
+    const struct
+    {
+        bool stop;
+        int32_t running;
+        int current;
+    } rows[] = {
+        {true, 2500, 1},  // the gap after subtitle 0
+        {false, 2500, 0}, //
+        {true, 3500, 1},  // on subtitle 1
+        {true, 500, 0},   // before the first
+        {true, 6500, 2},  // after the last: there is no next
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << (r.stop ? "stop at " : "run on at ") << r.running);
+        TimingWindow w(3);
+        w.f.preferences.StopAtNextText = r.stop;
+        for (int i = 0; i < 3; ++i) {
+            w.doc().InsertTime(i, 1000 + 2000 * i, false, 1);
+            w.doc().InsertTime(i, 2000 + 2000 * i, false, 0);
+        }
+        w.f.window->ShowFirstDocument();
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        w.tickAt(r.running);
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        ASSERT_FALSE(w.f.window->Modes().DisplayMode);
+        EXPECT_EQ(w.doc().GetCurrent(), r.current);
+        EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11],
+                  QStringLiteral("Text %1").arg(r.current));
+    }
+}
+
+// The override grab (Ctrl with a cue key) holds the subtitle it timed on screen while Ctrl is down,
+// whatever the running time; letting go of Ctrl hands the screen back to the running time.
+TEST(DisplayMode, TheOverrideHoldsItsSubtitleUntilCtrlIsLetGo)
+{
+    TimingWindow w(3);
+    for (int i = 0; i < 3; ++i) {
+        w.doc().InsertTime(i, 1000 + 2000 * i, false, 1);
+        w.doc().InsertTime(i, 2000 + 2000 * i, false, 0);
+    }
+    w.f.window->ShowFirstDocument();
+    w.action(Cmd::EditModesDisplayMode)->trigger();
+    auto shown = [&w] { return w.f.window->StageArea().editor()->Lines()[11]; };
+    w.tickAt(3600);
+    ASSERT_EQ(shown(), QStringLiteral("Text 1"));
+    // Ctrl and Enter down, then Enter up while Ctrl stays down.
+    QTest::keyPress(w.editor(), Qt::Key_Return, Qt::ControlModifier);
+    QKeyEvent enterUp(QEvent::KeyRelease, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(w.editor(), &enterUp);
+    EXPECT_EQ(w.doc().At(1).InCue, 3600);
+    w.tickAt(5500);
+    EXPECT_EQ(shown(), QStringLiteral("Text 1")) << "held while Ctrl is down";
+    QTest::keyRelease(w.editor(), Qt::Key_Control);
+    w.tickAt(5520);
+    EXPECT_EQ(shown(), QStringLiteral("Text 2"));
+    EXPECT_EQ(w.doc().GetCurrent(), 2);
 }
 
 // The cue and timing commands work on what the subtitler has typed and not yet left: the editor's

@@ -22,6 +22,7 @@
 #include <QDockWidget>
 #include <QFontComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -30,6 +31,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace Mq::App;
 using Mq::App::Testing::ModalAnswers;
@@ -156,6 +159,119 @@ TEST(ViewCommands, LayoutDialogShowsTheVariant)
     // The stored font is kept although the box shows the family standing in for it.
     EXPECT_EQ(f.layout.Font, QStringLiteral("Arial"));
     EXPECT_EQ(f.store->FontName, QStringLiteral("Arial"));
+}
+
+// Every control of the layout dialog: Ok stores the value it shows under its own setting's name,
+// and no other setting moves with it.
+TEST(ViewCommands, LayoutDialogOkStoresEachControlUnderItsOwnName)
+{
+    const auto spin = [](QSpinBox *TLayoutForm::*box, int value) {
+        return [box, value](TLayoutForm &f) {
+            (f.*box)->setValue(value);
+            return value;
+        };
+    };
+    const auto flip = [](QCheckBox *TLayoutForm::*box) {
+        return [box](TLayoutForm &f) {
+            (f.*box)->setChecked(!(f.*box)->isChecked());
+            return int32_t((f.*box)->isChecked());
+        };
+    };
+    struct Row
+    {
+        const char *setting;
+        std::function<int32_t(TLayoutForm &)> set; // returns the value to be stored
+    };
+    const Row rows[] = {
+        {"GutterSizeSpinEdit", spin(&TLayoutForm::GutterSizeSpinEdit, 13)},
+        {"LineSpacingSpinEdit", spin(&TLayoutForm::LineSpacingSpinEdit, 7)},
+        {"VerticalOffset", spin(&TLayoutForm::VerticalOffsetSpinEdit, 37)},
+        {"OverViewFontSize", spin(&TLayoutForm::OverViewFontSizeSpin, 19)},
+        {"bSpacingCheckBox", flip(&TLayoutForm::cbItalicSpacing)},
+        {"ColorTagSpacing", flip(&TLayoutForm::cbColorTagSpacing)},
+        {"OverviewCenterFocusedSubtitle", flip(&TLayoutForm::OverviewCenterFocusedSubtitle)},
+        {"OverviewShowSubtitleAlignment", flip(&TLayoutForm::OverviewShowSubtitleAlignment)},
+        {"ViewPortLayout",
+         [](TLayoutForm &f) {
+             f.Panel[2]->click();
+             return 2;
+         }},
+    };
+    auto storedAll = [&rows](WindowFixture &f) {
+        std::map<std::string, int32_t> values;
+        for (const Row &r : rows)
+            values[r.setting] = f.store->ReadInt(QString::fromLatin1(r.setting));
+        return values;
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.setting);
+        WindowFixture f;
+        layoutDialog(f, [](TLayoutForm &form) {
+            form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+        std::map<std::string, int32_t> expected = storedAll(f);
+        const int32_t before = expected[r.setting];
+        layoutDialog(f, [&](TLayoutForm &form) {
+            expected[r.setting] = r.set(form);
+            form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+        ASSERT_NE(expected[r.setting], before) << "the row must change its setting";
+        EXPECT_EQ(storedAll(f), expected);
+    }
+}
+
+// A second use of the dialog in one session: Cancel goes back to what the first one's Ok left,
+// in the settings, in the store and in the window.
+TEST(ViewCommands, LayoutDialogCancelGoesBackToWhatTheLastOkLeft)
+{
+    WindowFixture f;
+    f.window->show();
+    layoutDialog(f, [](TLayoutForm &form) {
+        form.GutterSizeSpinEdit->setValue(9);
+        form.VerticalOffsetSpinEdit->setValue(40);
+        form.Panel[1]->click();
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    ASSERT_EQ(f.layout.GutterSize, 9);
+    const QRect editorAfterOk = editor(f).geometry();
+    layoutDialog(f, [](TLayoutForm &form) {
+        form.GutterSizeSpinEdit->setValue(15);
+        form.VerticalOffsetSpinEdit->setValue(80);
+        form.Panel[0]->click();
+        form.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    EXPECT_EQ(f.layout.GutterSize, 9);
+    EXPECT_EQ(f.layout.VerticalOffset, 40);
+    EXPECT_EQ(f.layout.ViewPortLayout, 1);
+    EXPECT_EQ(f.store->ReadInt("GutterSizeSpinEdit"), 9);
+    EXPECT_EQ(editor(f).Model().GutterSize(), 9);
+    EXPECT_EQ(editor(f).geometry(), editorAfterOk);
+}
+
+// A colour chosen in the dialog is stored as the settings keep colours (0x00BBGGRR) and is the one
+// the window shows: display mode's background and the context window's rows.
+TEST(ViewCommands, LayoutDialogColoursAreStoredAndShownAsChosen)
+{
+    const QColor chosen(0x12, 0x34, 0x56);
+    const int32_t stored = 0x563412;
+    WindowFixture f;
+    f.loadDocument(2);
+    f.window->show();
+    layoutDialog(f, [&](TLayoutForm &form) {
+        form.ChooseColor = [&](const QColor &) { return chosen; };
+        form.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        QToolButton *background = form.OverviewColor[3];
+        QPushButton *other = background->menu()->findChild<QPushButton *>();
+        ASSERT_NE(other, nullptr);
+        other->click();
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    EXPECT_EQ(f.store->ReadInt("DisplayModeColor"), stored);
+    EXPECT_EQ(f.store->ReadInt("OverViewBackgroundColor"), stored);
+    EXPECT_EQ(f.window->OverviewList()->colors().plain, chosen);
+    trigger(f, "EditModesDisplayMode");
+    EXPECT_EQ(f.window->StageArea().palette().color(QPalette::Window), chosen);
+    trigger(f, "EditModesDisplayMode");
 }
 
 TEST(ViewCommands, PanesComeBackDockedOnTheRight)
