@@ -160,11 +160,13 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
         // land in the group before, where the container lists the key frame early).
         m_reader.locate(fromKey ? to : from, from, keep);
         m_reader.decodeTo(to, keep, [&] {
+            m_pictures = m_reader.pictures();
             while (m_paused && !stale(serial))
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             return unstamped || stale(serial);
         });
         m_reader.endLocate();
+        m_pictures = m_reader.pictures();
         done = serial;
         {
             std::lock_guard lock(m_mutex);

@@ -53,6 +53,8 @@ public:
     bool busy() const;
     // Whether the stretch asked last includes frame `index` and is not finished yet.
     bool working(int64_t index) const;
+    // Any thread: pictures decoded so far (not all of them kept).
+    int64_t pictures() const { return m_pictures.load(); }
     // Moves the decoded frames out, in frame order.
     void take(std::vector<Frame> &out);
     // Waits until frame `index` is in the outbox, the stretch has ended, or timeoutMs passed.
@@ -75,6 +77,7 @@ private:
     uint64_t m_finished = 0; // of the stretch ended last
     bool m_quit = false;
     std::atomic<bool> m_paused{false};
+    std::atomic<int64_t> m_pictures{0};
     bool m_failed = false; // the clip could not be opened again
     std::vector<Frame> m_out;
 };
