@@ -105,10 +105,14 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
         std::lock_guard lock(m_mutex);
         return m_quit || (m_serial != done && m_finished != m_serial);
     };
-    // The pool first: the pipeline's own seeks draw on it too.
+    // The pool first, as the pipeline's own seeks draw on it too; the clip opens meanwhile, so
+    // a stretch asked by the first seek (which ends the warming) starts without waiting for it.
+    Core::Result<void> opened;
+    std::thread opener([&] { opened = m_reader.openLike(numbering); });
     if (warmFrames > 0 && numbering.pool)
         numbering.pool->warm(warmFrames, asked);
-    if (auto opened = m_reader.openLike(numbering); !opened) {
+    opener.join();
+    if (!opened) {
         EngineLog(QStringLiteral("No background decoding: %1").arg(opened.error()));
         {
             std::lock_guard lock(m_mutex);
