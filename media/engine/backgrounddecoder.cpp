@@ -60,6 +60,17 @@ void BackgroundDecoder::cancel()
     m_to = -1;
 }
 
+void BackgroundDecoder::shorten(int64_t to)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_finished == m_serial || to >= m_to)
+            return;
+        m_to = to;
+    }
+    m_progress.notify_all();
+}
+
 bool BackgroundDecoder::busy() const
 {
     std::lock_guard lock(m_mutex);
@@ -154,7 +165,7 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
                 return;
             {
                 std::lock_guard lock(m_mutex);
-                if (m_serial != serial)
+                if (m_serial != serial || index > m_to)
                     return;
                 m_out.push_back({std::move(frame), index, mediaTime});
             }
@@ -167,7 +178,12 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
             m_pictures = m_reader.pictures();
             while (m_paused && !stale(serial))
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return unstamped || stale(serial);
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_serial == serial)
+                    to = std::min(to, m_to);
+            }
+            return unstamped || stale(serial) || m_reader.decoded() >= to;
         });
         m_reader.endLocate();
         m_pictures = m_reader.pictures();

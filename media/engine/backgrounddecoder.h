@@ -47,6 +47,8 @@ public:
     // start is known only to lie near a key frame).
     void request(int64_t from, int64_t to, bool fromKey = false);
     void cancel();
+    // Ends the stretch under way at frame `to` instead, when that is sooner.
+    void shorten(int64_t to);
     // Any thread: pauses decoding (between frames) while on.
     void setPaused(bool on) { m_paused = on; }
     // Any thread: whether a stretch is under way.

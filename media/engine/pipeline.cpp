@@ -618,7 +618,7 @@ bool Pipeline::askGroupBefore(int64_t index, int64_t keepFrom)
     // cross it soon, and the end of the group before decodes from that group's own key frame, a
     // whole group's decode: the background decoder starts on it now, beside this decode, rather
     // than once it is over. The key frame's number is a guess here, so the stretch runs on to
-    // the target: it is under way wherever this decode's frames turn out to start.
+    // the target until this decode's frames show where they start.
     const int64_t window = std::min(windowFrames(), BackgroundFrames);
     m_backAsked = index;
     m_background.request(std::max<int64_t>(0, key - window), index);
@@ -636,6 +636,10 @@ void Pipeline::settleGroupBefore(int64_t keepFrom, bool asked)
     if (asked && !reached) {
         // Frames of this group lie before those kept, cheap to decode and needed first.
         cancelBackground();
+    } else if (asked && start > 0) {
+        // This decode brings the frames from its start on.
+        m_backAsked = start - 1;
+        m_background.shorten(start - 1);
     } else if (!asked && reached && start > 0 && !m_playing && m_background.isRunning() &&
                !m_cache.find(start - 1)) {
         const int64_t window = std::min(windowFrames(), BackgroundFrames);

@@ -58,6 +58,22 @@ TEST_P(Stretch, BackgroundFramesAreNumberedAsTheSequentialDecodeNumbersThem)
                 << clip << " frame " << from + i;
         }
     }
+    // A stretch shortened while under way ends at its new end, with every frame up to it.
+    background.request(key - 12, key + 4);
+    background.shorten(key - 1);
+    EXPECT_FALSE(background.working(key));
+    background.waitFor(key - 1, WaitMs);
+    QElapsedTimer timer;
+    timer.start();
+    while (background.busy() && timer.elapsed() < WaitMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        std::vector<BackgroundDecoder::Frame> frames;
+        background.take(frames);
+        ASSERT_EQ(int(frames.size()), 12) << clip;
+        EXPECT_EQ(frames.front().index, key - 12) << clip;
+        EXPECT_EQ(frames.back().index, key - 1) << clip;
+    }
     // A cancelled stretch is over at once; what it decoded is still numbered right.
     background.request(0, int(ref.md5.size()) - 1);
     background.cancel();
