@@ -60,6 +60,17 @@ void BackgroundDecoder::cancel()
     m_to = -1;
 }
 
+void BackgroundDecoder::shorten(int64_t to)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_finished == m_serial || to >= m_to)
+            return;
+        m_to = to;
+    }
+    m_progress.notify_all();
+}
+
 bool BackgroundDecoder::busy() const
 {
     std::lock_guard lock(m_mutex);
@@ -105,10 +116,14 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
         std::lock_guard lock(m_mutex);
         return m_quit || (m_serial != done && m_finished != m_serial);
     };
-    // The pool first: the pipeline's own seeks draw on it too.
+    // The pool first, as the pipeline's own seeks draw on it too; the clip opens meanwhile, so
+    // a stretch asked by the first seek (which ends the warming) starts without waiting for it.
+    Core::Result<void> opened;
+    std::thread opener([&] { opened = m_reader.openLike(numbering); });
     if (warmFrames > 0 && numbering.pool)
         numbering.pool->warm(warmFrames, asked);
-    if (auto opened = m_reader.openLike(numbering); !opened) {
+    opener.join();
+    if (!opened) {
         EngineLog(QStringLiteral("No background decoding: %1").arg(opened.error()));
         {
             std::lock_guard lock(m_mutex);
@@ -150,7 +165,7 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
                 return;
             {
                 std::lock_guard lock(m_mutex);
-                if (m_serial != serial)
+                if (m_serial != serial || index > m_to)
                     return;
                 m_out.push_back({std::move(frame), index, mediaTime});
             }
@@ -160,11 +175,18 @@ void BackgroundDecoder::run(const FrameReader::Numbering &numbering,
         // land in the group before, where the container lists the key frame early).
         m_reader.locate(fromKey ? to : from, from, keep);
         m_reader.decodeTo(to, keep, [&] {
+            m_pictures = m_reader.pictures();
             while (m_paused && !stale(serial))
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return unstamped || stale(serial);
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_serial == serial)
+                    to = std::min(to, m_to);
+            }
+            return unstamped || stale(serial) || m_reader.decoded() >= to;
         });
         m_reader.endLocate();
+        m_pictures = m_reader.pictures();
         done = serial;
         {
             std::lock_guard lock(m_mutex);

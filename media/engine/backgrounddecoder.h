@@ -47,12 +47,16 @@ public:
     // start is known only to lie near a key frame).
     void request(int64_t from, int64_t to, bool fromKey = false);
     void cancel();
+    // Ends the stretch under way at frame `to` instead, when that is sooner.
+    void shorten(int64_t to);
     // Any thread: pauses decoding (between frames) while on.
     void setPaused(bool on) { m_paused = on; }
     // Any thread: whether a stretch is under way.
     bool busy() const;
     // Whether the stretch asked last includes frame `index` and is not finished yet.
     bool working(int64_t index) const;
+    // Any thread: pictures decoded so far (not all of them kept).
+    int64_t pictures() const { return m_pictures.load(); }
     // Moves the decoded frames out, in frame order.
     void take(std::vector<Frame> &out);
     // Waits until frame `index` is in the outbox, the stretch has ended, or timeoutMs passed.
@@ -75,6 +79,7 @@ private:
     uint64_t m_finished = 0; // of the stretch ended last
     bool m_quit = false;
     std::atomic<bool> m_paused{false};
+    std::atomic<int64_t> m_pictures{0};
     bool m_failed = false; // the clip could not be opened again
     std::vector<Frame> m_out;
 };

@@ -570,7 +570,7 @@ void Pipeline::planBackground()
     int64_t low = m_cursor;
     while (low > 0 && m_cache.find(low - 1))
         --low;
-    if (low == 0 || low - 1 == m_backAsked)
+    if (low == 0 || low - 1 == m_backAsked || m_background.working(low - 1))
         return;
     const GopCache::Entry *first = m_cache.find(low);
     const bool atKey = first && first->frame->key_frame;
@@ -602,6 +602,51 @@ void Pipeline::planBackground()
     }
     m_backAsked = low - 1;
     m_background.request(from, low - 1, fromKey);
+}
+
+bool Pipeline::askGroupBefore(int64_t index, int64_t keepFrom)
+{
+    if (m_playing || !m_background.isRunning())
+        return false;
+    // The container may list a key frame by its decode stamp, before the picture by up to the
+    // decoder's reordering delay, and twice that where it shifts every decode stamp by it too.
+    const int delay = std::max(m_reader.demuxer().videoStream()->codecpar->video_delay, 0);
+    const int64_t key = m_reader.keyFrameBefore(index);
+    if (key <= 0 || keepFrom > key + 2 * delay || m_cache.find(key - 1))
+        return false;
+    // The frames this decode keeps reach back to the key frame, so the steps back from here
+    // cross it soon, and the end of the group before decodes from that group's own key frame, a
+    // whole group's decode: the background decoder starts on it now, beside this decode, rather
+    // than once it is over. The key frame's number is a guess here, so the stretch runs on to
+    // the target until this decode's frames show where they start.
+    const int64_t window = std::min(windowFrames(), BackgroundFrames);
+    m_backAsked = index;
+    m_background.request(std::max<int64_t>(0, key - window), index);
+    m_background.setPaused(false);
+    return true;
+}
+
+void Pipeline::settleGroupBefore(int64_t keepFrom, bool asked)
+{
+    // The decoder has started: its first frame kept is its group's first when it lies after the
+    // first frame asked for, or is the key frame itself.
+    const int64_t start = m_reader.runFrom();
+    const GopCache::Entry *first = m_cache.find(start);
+    const bool reached = start > keepFrom || (first && first->frame->key_frame);
+    if (asked && !reached) {
+        // Frames of this group lie before those kept, cheap to decode and needed first.
+        cancelBackground();
+    } else if (asked && start > 0) {
+        // This decode brings the frames from its start on.
+        m_backAsked = start - 1;
+        m_background.shorten(start - 1);
+    } else if (!asked && reached && start > 0 && !m_playing && m_background.isRunning() &&
+               !m_cache.find(start - 1)) {
+        const int64_t window = std::min(windowFrames(), BackgroundFrames);
+        m_backAsked = start - 1;
+        m_background.request(std::max<int64_t>(0, start - window), start - 1);
+        m_background.setPaused(false);
+    }
 }
 
 void Pipeline::absorbBackground()
@@ -679,7 +724,9 @@ bool Pipeline::showFrame(int64_t index, bool before)
         const GopCache::Entry *after = m_cache.findAtOrAfter(index);
         const bool stepBack = after && after->index - index <= 2;
         const int64_t keep = stepBack ? windowFrames() : SeekNeighbourhood;
+        const bool asked = askGroupBefore(index, index - keep);
         m_reader.locate(index, index - keep, m_keep);
+        settleGroupBefore(index - keep, asked);
     } else if (decodeOn && !near) {
         m_reader.skipAhead(index - SeekNeighbourhood);
     }

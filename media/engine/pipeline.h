@@ -84,6 +84,8 @@ public:
     // Pictures the pipeline thread decoded while a seek or step waited for them (not those
     // decoded between commands or by the background decoder).
     int64_t decodedOnDemand() const { return m_decodedOnDemand.load(); }
+    // Pictures the background decoder decoded.
+    int64_t decodedInBackground() const { return m_background.pictures(); }
     // Whether the pipeline thread is paused with nothing left to decode ahead, and the
     // background decoder has no stretch under way.
     bool isIdle();
@@ -131,6 +133,12 @@ private:
     void absorbAhead();
     // Asks the background decoder for the frames before the cached stretch behind the cursor.
     void planBackground();
+    // A decode about to keep frames from `keepFrom` on toward frame `index`: when they seem to
+    // reach back to the group's key frame, asks the background decoder for the end of the group
+    // before (true when asked). Once the decoder has started, settleGroupBefore() asks or cancels
+    // as where its frames start shows.
+    bool askGroupBefore(int64_t index, int64_t keepFrom);
+    void settleGroupBefore(int64_t keepFrom, bool asked);
     // Takes what the background decoder has decoded into the cache.
     void absorbBackground();
     void cancelBackground();

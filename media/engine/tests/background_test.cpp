@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace Mq::Media {
@@ -55,6 +57,22 @@ TEST_P(Stretch, BackgroundFramesAreNumberedAsTheSequentialDecodeNumbersThem)
             EXPECT_EQ(Fixture::pictureMd5(*frames[i].frame), ref.md5.value(from + i))
                 << clip << " frame " << from + i;
         }
+    }
+    // A stretch shortened while under way ends at its new end, with every frame up to it.
+    background.request(key - 12, key + 4);
+    background.shorten(key - 1);
+    EXPECT_FALSE(background.working(key));
+    background.waitFor(key - 1, WaitMs);
+    QElapsedTimer timer;
+    timer.start();
+    while (background.busy() && timer.elapsed() < WaitMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        std::vector<BackgroundDecoder::Frame> frames;
+        background.take(frames);
+        ASSERT_EQ(int(frames.size()), 12) << clip;
+        EXPECT_EQ(frames.front().index, key - 12) << clip;
+        EXPECT_EQ(frames.back().index, key - 1) << clip;
     }
     // A cancelled stretch is over at once; what it decoded is still numbered right.
     background.request(0, int(ref.md5.size()) - 1);
@@ -134,6 +152,85 @@ TEST(PausedPipeline, SteppingBackTowardAKeyFrameDecodesTheEndOfTheGroupBeforeItE
     for (int n : {240, 249, 250})
         EXPECT_TRUE(rig.on(n));
     EXPECT_EQ(rig.pipeline.decodedOnDemand(), before);
+}
+
+// Shows frames as the reading sink does, but holds the pipeline thread on one frame's picture
+// until released (a slow renderer), at most a bounded time.
+class HoldingSink final : public FrameSink
+{
+public:
+    explicit HoldingSink(int64_t hold) : m_hold(hold) {}
+    void present(const VideoFrame &frame) override
+    {
+        m_inner.present(frame);
+        if (frame.index != m_hold)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_holding = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::milliseconds(WaitMs), [&] { return m_released; });
+        m_holding = false;
+    }
+    bool setRenderMode(RenderMode mode) override { return m_inner.setRenderMode(mode); }
+    void setBufferDrawing(bool on) override { m_inner.setBufferDrawing(on); }
+    void clear() override { m_inner.clear(); }
+    bool waitHeld()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(WaitMs),
+                                  [&] { return m_holding; });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    const Fixture::ReadingSink &shown() const { return m_inner; }
+
+private:
+    Fixture::ReadingSink m_inner;
+    const int64_t m_hold;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_released = false;
+};
+
+TEST(PausedPipeline, ASeekJustPastAKeyFrameHasTheGroupBeforeDecodedAlongsideIt)
+{
+    // Open groups of 252 frames: steps back from a seek a few frames past a key frame soon need
+    // the end of the group before, a whole group's decode from that group's own key frame. The
+    // background decoder starts on it as the seek starts, not once the seek is over: while the
+    // seek's picture is still being shown, it gets through the group before. Each frame the steps
+    // back across the key frame then show is the picture of ffmpeg's sequential decode.
+    const char *clip = "longgop_open.mp4";
+    const Fixture::Reference &ref = Fixture::reference(clip);
+    int key = 0;
+    for (int i = 1; i < int(ref.key.size()) && !key; ++i)
+        key = ref.key[i] ? i : 0;
+    ASSERT_GT(key, 100);
+    const int target = key + 11;
+    HoldingSink sink(target);
+    PausedRig rig(clip);
+    rig.pipeline.setFrameSink(&sink);
+    EXPECT_FALSE(rig.pipeline.seekToFrame(target, 0));
+    ASSERT_TRUE(sink.waitHeld());
+    // Bounded well below the sink's own hold, and far above a 320x240 group's decode.
+    QElapsedTimer timer;
+    timer.start();
+    while (rig.pipeline.decodedInBackground() < key - 2 && timer.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int64_t meanwhile = rig.pipeline.decodedInBackground();
+    sink.release();
+    EXPECT_GE(meanwhile, key - 2) << "pictures the background decoder decoded during the seek";
+
+    ASSERT_TRUE(rig.pipeline.seekToFrame(target, WaitMs));
+    for (int n = target - 1; n >= key - 12; --n) {
+        ASSERT_TRUE(rig.pipeline.seekToFrame(rig.pipeline.position() - 1, WaitMs, true));
+        ASSERT_EQ(rig.pipeline.frameOnScreen(), n);
+        EXPECT_EQ(sink.shown().shownMd5(), ref.md5.value(n)) << "frame " << n;
+    }
 }
 
 TEST(PausedPipeline, AStepAfterASeekThatOutlastedItsWaitCountsFromThatSeeksTarget)

@@ -36,6 +36,12 @@ const ClipSpec Specs[] = {
     {"long1080.mp4", "25", "-c:v libx264 -preset ultrafast -g 250 -bf 2", false, 20, 1920, 1080},
     // Groups of 250 frames at a small size: seeks forward inside a group.
     {"longgop.mp4", "25", "-c:v libx264 -preset ultrafast -g 250 -keyint_min 250 -bf 2", false, 12},
+    // Open groups of 252: the two B pictures shown before each key frame are decoded after it
+    // and refer to both groups.
+    {"longgop_open.mp4", "25",
+     "-c:v libx264 -preset ultrafast -g 252 -keyint_min 252 -bf 2 -sc_threshold 0 "
+     "-x264-params open-gop=1:b-adapt=0",
+     false, 12},
     // One clip per container we accept, each with a group structure of its own.
     {"vp8.webm", "25", "-c:v libvpx -deadline realtime -cpu-used 8 -g 40 -b:v 400k -c:a libopus"},
     {"theora.ogg", "25", "-c:v libtheora -q:v 6 -g 45 -c:a libvorbis", true, 8},
