@@ -237,9 +237,9 @@ TEST(PausedPipeline, AStepAfterASeekThatOutlastedItsWaitCountsFromThatSeeksTarge
 {
     // A caller's wait can run out on a busy machine while the seek goes on. The position must
     // be where the transport was sent, or each later step lands a frame short of where it should.
+    // The first seek of a fresh pipeline: nothing is decoded ahead yet, so no wait is long enough.
     PausedRig rig("longgop.mp4");
-    ASSERT_TRUE(rig.on(20));
-    EXPECT_FALSE(rig.pipeline.seekToFrame(290, 0)); // in the next group: no time to decode
+    EXPECT_FALSE(rig.pipeline.seekToFrame(290, 0)); // 40 frames past its key frame
     EXPECT_EQ(rig.pipeline.position(), 290);
     for (int n = 289; n >= 287; --n) {
         ASSERT_TRUE(rig.pipeline.seekToFrame(rig.pipeline.position() - 1, WaitMs, true));
