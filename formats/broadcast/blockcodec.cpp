@@ -233,6 +233,11 @@ MQText BlockCodec::decode(BlockImage &image, int index)
             text.Alignment[size_t(line)] = text.Alignment[Core::MaxLines - 1];
     text.InCue = image.inCue();
     text.OutCue = image.outCue();
+    // Subtitles in the same colours share one list, as they share its strings.
+    if (text.Tags == m_lastTags)
+        text.Tags = m_lastTags;
+    else
+        m_lastTags = text.Tags;
     return text;
 }
 
