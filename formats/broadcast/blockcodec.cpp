@@ -7,6 +7,8 @@
 #include <platform/codepage/codepage.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace Mq::Formats::Broadcast {
 
@@ -18,6 +20,17 @@ namespace {
 constexpr char16_t EnDash = 0x2013;
 constexpr char16_t NoteMark = 0x1F;
 constexpr int MaxNoteChars = 50;
+
+// The characters a decoded line is looked through for: dashes, italic and colour signs, the
+// note mark.
+constexpr auto Special = [] {
+    std::array<bool, 0x60> special{};
+    for (char16_t ch : {u'_', u'-', u'<', u'>', NoteMark})
+        special[ch] = true;
+    for (char16_t ch = 1; ch <= 8; ++ch)
+        special[ch] = true;
+    return special;
+}();
 
 bool isCodeChar(QChar ch, int from, int to)
 {
@@ -138,9 +151,8 @@ QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
     if (length == 0)
         return {};
     QByteArrayView raw(reinterpret_cast<const char *>(cells.data()) + 1, length);
-    const qsizetype nul = raw.indexOf('\0');
-    if (nul >= 0)
-        raw.truncate(nul);
+    if (const void *nul = std::memchr(raw.data(), 0, size_t(raw.size())))
+        raw.truncate(static_cast<const char *>(nul) - raw.data());
     QString s = (m_pu2020 ? m_tableCodec : m_plainCodec).decode(raw);
 
     // Dashes, the signs the checks below look for and the note mark, in one pass over the line.
@@ -151,6 +163,8 @@ QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
     char16_t *const begin = reinterpret_cast<char16_t *>(s.data());
     char16_t *const end = begin + s.size();
     for (char16_t *c = begin; c != end; ++c) {
+        if (*c >= Special.size() || !Special[*c])
+            continue;
         switch (*c) {
         case u'_':
             *c = underscore;
@@ -231,8 +245,8 @@ MQText BlockCodec::decode(BlockImage &image, int index)
     for (int line = 0; line < Core::MaxLines - 1; ++line)
         if (text.Lines[size_t(line)].isEmpty())
             text.Alignment[size_t(line)] = text.Alignment[Core::MaxLines - 1];
-    text.InCue = image.inCue();
-    text.OutCue = image.outCue();
+    text.InCue = image.inCue(m_frameTimes);
+    text.OutCue = image.outCue(m_frameTimes);
     // Subtitles in the same colours share one list, as they share its strings.
     if (text.Tags == m_lastTags)
         text.Tags = m_lastTags;

@@ -63,6 +63,7 @@ private:
     TextCodec m_plainCodec;
     TextCodec m_tableCodec;
     Pu2000Pass m_pu2000;
+    FrameFieldTimes m_frameTimes;
     QStringList m_lastTags; // those of the subtitle read last
     bool m_pu2020;
     bool m_pu2000Signs = false;

@@ -24,22 +24,31 @@ constexpr qsizetype BlockHeaderSize = 14; // number, kind, four cue words, lengt
 // time (minutes or seconds of 60 and more) ended them.
 enum class Stop { AtEnd, Kind, Trailer, Damaged, Cancelled };
 
-// Bytes of one block, counted against its length word.
+// Bytes of one block from a place of the data, counted against its length word. Works on the
+// bytes themselves rather than through the reader, so that the place stays in a register while
+// the line's cells are written.
 class CountedReader
 {
 public:
-    CountedReader(ByteReader &reader, int count) : m_reader(reader), m_count(count) {}
+    CountedReader(QByteArrayView data, qsizetype from, int count)
+        : m_begin(reinterpret_cast<const uint8_t *>(data.data()) + from), m_next(m_begin),
+          m_end(reinterpret_cast<const uint8_t *>(data.data()) + data.size()), m_count(count)
+    {}
     bool read(uint8_t &b)
     {
-        if (!m_reader.readU8(b))
+        if (m_next == m_end)
             return false;
+        b = *m_next++;
         ++m_count;
         return true;
     }
     int count() const { return m_count; }
+    qsizetype taken() const { return m_next - m_begin; }
 
 private:
-    ByteReader &m_reader;
+    const uint8_t *const m_begin;
+    const uint8_t *m_next;
+    const uint8_t *const m_end;
     int m_count;
 };
 
@@ -90,14 +99,17 @@ bool readLines(CountedReader &in, int length, uint8_t vertical, BlockImage &imag
     return true;
 }
 
-Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
+Stop readBlocks(QByteArrayView data, ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
                 FormatOperation &operation, qsizetype &stopAt)
 {
     BlockImage image;
     while (!reader.atEnd()) {
         const int index = int(texts.size());
         stopAt = reader.pos();
-        image.clear(codec.defaultAlignment());
+        if (codec.pu2020())
+            image.clearLengths(codec.defaultAlignment());
+        else
+            image.clear(codec.defaultAlignment());
         uint8_t kind = 0;
         if (!reader.readU16LE(image.number) || !reader.readU8(kind)) {
             operation.warn(endsInsideWarning(index));
@@ -129,8 +141,9 @@ Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
             if (b == 0xFF)
                 return Stop::Trailer;
         } else {
-            CountedReader in(reader, 1); // the vertical position counts
+            CountedReader in(data, reader.pos(), 1); // the vertical position counts
             const bool complete = readLines(in, length, vertical, image);
+            reader.skip(in.taken());
             if (!complete && in.count() < length)
                 operation.warn(endsInsideWarning(index));
             texts.append(codec.decode(image, index));
@@ -177,7 +190,7 @@ bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
     reader.skip(HeaderSize);
     QList<MQText> texts;
     qsizetype stopAt = HeaderSize;
-    const Stop stop = readBlocks(reader, texts, codec, operation, stopAt);
+    const Stop stop = readBlocks(data, reader, texts, codec, operation, stopAt);
     if (stop == Stop::Cancelled)
         return false;
     // Our empty file is the header and the trailer; anything else without one block is not ours
