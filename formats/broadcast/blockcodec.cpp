@@ -213,11 +213,10 @@ QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
     return s;
 }
 
-MQText BlockCodec::decode(BlockImage &image, int index)
+void BlockCodec::decode(BlockImage &image, int index, MQText &text)
 {
     if (!m_pu2020)
         m_pu2000.run(image, true);
-    MQText text = Core::InitMQText();
     for (int line = 0; line < Core::MaxLines; ++line) {
         QString s = decodeLine(image, line, text);
         if (!m_coloursDropped) {
@@ -239,7 +238,8 @@ MQText BlockCodec::decode(BlockImage &image, int index)
             s.erase(
                 std::remove_if(s.begin(), s.end(), [](QChar ch) { return isCodeChar(ch, 2, 8); }),
                 s.end());
-        text.Lines[size_t(line)] = std::move(s);
+        if (!s.isNull())
+            text.Lines[size_t(line)] = std::move(s);
         text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
     }
     for (int line = 0; line < Core::MaxLines - 1; ++line)
@@ -252,7 +252,6 @@ MQText BlockCodec::decode(BlockImage &image, int index)
         text.Tags = m_lastTags;
     else
         m_lastTags = text.Tags;
-    return text;
 }
 
 void BlockCodec::finishWrite()

@@ -47,8 +47,10 @@ public:
     // EPU2020FormatDetected.
     void encode(const Core::MQText &text, int index, BlockImage &image);
     // Reader: the PU2000 pass over the image, then the image to a subtitle. Empty lines above
-    // line 12 take line 12's justification. index names the subtitle in warnings.
-    Core::MQText decode(BlockImage &image, int index);
+    // line 12 take line 12's justification. index names the subtitle in warnings. text is a
+    // fresh record (no note, no tags; default or InitMQText): it is filled where it lies, so a
+    // reader can decode straight into its list.
+    void decode(BlockImage &image, int index, Core::MQText &text);
 
     // Called once at the end of a write: the warnings that count lost characters.
     void finishWrite();

@@ -16,9 +16,9 @@ const std::array<const char *, 8> Colours = {"#FF0000", "#00FF00", "#FFFF00", "#
 constexpr int White = 7, Black = 8; // codes
 constexpr char16_t BackgroundMark = 0x1D;
 
-int codeAt(const QString &line, qsizetype i, const CodeStyle &style)
+int codeAt(QChar ch, const CodeStyle &style)
 {
-    const int code = int(line[i].unicode()) - int(style.base);
+    const int code = int(ch.unicode()) - int(style.base);
     return code >= 1 && code <= 8 ? code : 0;
 }
 
@@ -96,14 +96,18 @@ bool CodesToTags(QString &line, MQText &text, const CodeStyle &style)
             line.insert(i, QChar(char16_t(Core::FirstTagMarkerChar + index)));
         return i + 1;
     };
-    qsizetype i = 0;
-    while (i < line.size()) {
-        int code = codeAt(line, i, style);
-        if (!code) {
+    // The place of the next code from i on, the line's size when none.
+    auto nextCode = [&](qsizetype i) {
+        const QChar *chars = line.constData();
+        const qsizetype size = line.size();
+        while (i < size && !codeAt(chars[i], style))
             ++i;
-            continue;
-        }
-        if (style.pacBackground && i + 1 < line.size() && line[i + 1] == QChar(BackgroundMark)) {
+        return i;
+    };
+    qsizetype i = 0;
+    while ((i = nextCode(i)) < line.size()) {
+        int code = codeAt(line.at(i), style);
+        if (style.pacBackground && i + 1 < line.size() && line.at(i + 1) == QChar(BackgroundMark)) {
             const int background = code;
             const bool wholeLine = line.size() == 2;
             line.remove(i, 2);
@@ -113,7 +117,7 @@ bool CodesToTags(QString &line, MQText &text, const CodeStyle &style)
             }
             if (i >= line.size())
                 break; // a background for nothing: dropped
-            code = codeAt(line, i, style);
+            code = codeAt(line.at(i), style);
             if (!code) {
                 // Text right after the pair: it keeps its letters and gets white on the background.
                 i = mark(i, readTag(White, background), false);

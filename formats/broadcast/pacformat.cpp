@@ -5,6 +5,9 @@
 
 #include <formats/common/bytereader.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Mq::Formats::Broadcast {
 
 using Core::MQText;
@@ -44,6 +47,17 @@ public:
     }
     int count() const { return m_count; }
     qsizetype taken() const { return m_next - m_begin; }
+    // Takes the bytes up to the next line mark, zero or pushed italic, stopping before the data's
+    // end and before the byte that would count past limit.
+    QByteArrayView takePlain(int limit)
+    {
+        const uint8_t *stop = m_next + std::clamp<qsizetype>(limit - m_count, 0, m_end - m_next);
+        const uint8_t *from = m_next;
+        while (m_next != stop && *m_next != LineMark && *m_next != 0x00 && *m_next != 0xFF)
+            ++m_next;
+        m_count += int(m_next - from);
+        return QByteArrayView(from, m_next - from);
+    }
 
 private:
     const uint8_t *const m_begin;
@@ -76,6 +90,14 @@ bool readLines(CountedReader &in, int length, uint8_t vertical, BlockImage &imag
         auto &cells = image.grid[size_t(line)];
         int column = 1;
         for (;;) {
+            // Text bytes go in as a run; what follows it byte by byte.
+            const QByteArrayView run = in.takePlain(length);
+            const qsizetype fits = std::clamp<qsizetype>(MaxLineBytes + 1 - column, 0, run.size());
+            if (fits > 0) {
+                std::memcpy(cells.data() + column, run.data(), size_t(fits));
+                column += int(fits);
+                cells[0] = uint8_t(column - 1);
+            }
             if (!in.read(last))
                 return false;
             if (last == LineMark || last == 0x00 || in.count() > length)
@@ -135,7 +157,7 @@ Stop readBlocks(QByteArrayView data, ByteReader &reader, QList<MQText> &texts, B
             bool more = false;
             while ((more = reader.readU8(b)) && b == 0x80) {
             }
-            texts.append(codec.decode(image, index));
+            codec.decode(image, index, texts.emplaceBack());
             if (!more)
                 return Stop::AtEnd;
             if (b == 0xFF)
@@ -146,7 +168,7 @@ Stop readBlocks(QByteArrayView data, ByteReader &reader, QList<MQText> &texts, B
             reader.skip(in.taken());
             if (!complete && in.count() < length)
                 operation.warn(endsInsideWarning(index));
-            texts.append(codec.decode(image, index));
+            codec.decode(image, index, texts.emplaceBack());
             if (!complete)
                 return Stop::AtEnd;
         }
