@@ -218,6 +218,9 @@ void BlockCodec::decode(BlockImage &image, int index, MQText &text)
     if (!m_pu2020)
         m_pu2000.run(image, true);
     for (int line = 0; line < Core::MaxLines; ++line) {
+        text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
+        if (image.grid[size_t(line)][0] == 0)
+            continue; // nothing to decode, look at or store
         QString s = decodeLine(image, line, text);
         if (!m_coloursDropped) {
             if (!m_pu2020 && containsCode(s, 2, 8)) {
@@ -240,7 +243,6 @@ void BlockCodec::decode(BlockImage &image, int index, MQText &text)
                 s.end());
         if (!s.isNull())
             text.Lines[size_t(line)] = std::move(s);
-        text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
     }
     for (int line = 0; line < Core::MaxLines - 1; ++line)
         if (text.Lines[size_t(line)].isEmpty())
