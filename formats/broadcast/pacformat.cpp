@@ -22,6 +22,7 @@ const QByteArray TrailerText = QByteArrayLiteral("dummy end of file");
 
 constexpr qsizetype TrailerSize = 31;
 constexpr qsizetype BlockHeaderSize = 14; // number, kind, four cue words, length, position
+constexpr qsizetype SizingBlocks = 256;   // read before the list is sized for the whole file
 
 // Kind: a kind byte outside the range ended the blocks; Damaged: a block whose cue words hold no
 // time (minutes or seconds of 60 and more) ended them.
@@ -171,6 +172,17 @@ Stop readBlocks(QByteArrayView data, ByteReader &reader, QList<MQText> &texts, B
             codec.decode(image, index, texts.emplaceBack());
             if (!complete)
                 return Stop::AtEnd;
+        }
+        if (texts.size() == SizingBlocks) {
+            // Room for the rest at the size of the blocks so far, and an eighth more: a list
+            // that grows block by block copies its records again at each step. Never more than
+            // eight times the file in records (a subtitle of text takes about four), so that a
+            // start of tiny blocks cannot claim memory for millions; past that it grows.
+            const qsizetype perBlock =
+                std::max<qsizetype>(1, (reader.pos() - HeaderSize) / SizingBlocks);
+            const qsizetype estimate = SizingBlocks + reader.remaining() / perBlock * 9 / 8 + 1;
+            texts.reserve(
+                std::min<qsizetype>(estimate, data.size() * 8 / qsizetype(sizeof(MQText))));
         }
         if (!operation.progressOf(reader.pos(), reader.size()))
             return Stop::Cancelled;
