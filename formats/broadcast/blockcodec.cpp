@@ -217,6 +217,8 @@ void BlockCodec::decode(BlockImage &image, int index, MQText &text)
 {
     if (!m_pu2020)
         m_pu2000.run(image, true);
+    // The tags collect in a list kept from subtitle to subtitle, which holds its room.
+    text.Tags.swap(m_tags);
     for (int line = 0; line < Core::MaxLines; ++line) {
         text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
         if (image.grid[size_t(line)][0] == 0)
@@ -250,10 +252,13 @@ void BlockCodec::decode(BlockImage &image, int index, MQText &text)
     text.InCue = image.inCue(m_frameTimes);
     text.OutCue = image.outCue(m_frameTimes);
     // Subtitles in the same colours share one list, as they share its strings.
-    if (text.Tags == m_lastTags)
+    if (text.Tags == m_lastTags) {
+        text.Tags.swap(m_tags);
+        m_tags.clear();
         text.Tags = m_lastTags;
-    else
+    } else {
         m_lastTags = text.Tags;
+    }
 }
 
 void BlockCodec::finishWrite()

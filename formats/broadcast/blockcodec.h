@@ -67,6 +67,7 @@ private:
     Pu2000Pass m_pu2000;
     FrameFieldTimes m_frameTimes;
     QStringList m_lastTags; // those of the subtitle read last
+    QStringList m_tags;     // empty; room for the next subtitle's
     bool m_pu2020;
     bool m_pu2000Signs = false;
     bool m_colourCodes = false;
