@@ -175,9 +175,10 @@ Stop readBlocks(QByteArrayView data, ByteReader &reader, QList<MQText> &texts, B
         }
         if (texts.size() == SizingBlocks) {
             // Room for the rest at the size of the blocks so far, and an eighth more: a list
-            // that grows block by block copies its records again at each step. Never more than
-            // eight times the file in records (a subtitle of text takes about four), so that a
-            // start of tiny blocks cannot claim memory for millions; past that it grows.
+            // that grows block by block copies its records again at each step. The records never
+            // take more than eight times the file's size (a subtitle's record is about four times
+            // its block), so that a start of tiny blocks cannot claim memory for millions; past
+            // that the list grows as it would.
             const qsizetype perBlock =
                 std::max<qsizetype>(1, (reader.pos() - HeaderSize) / SizingBlocks);
             const qsizetype estimate = SizingBlocks + reader.remaining() / perBlock * 9 / 8 + 1;
