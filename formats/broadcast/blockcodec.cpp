@@ -7,6 +7,8 @@
 #include <platform/codepage/codepage.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace Mq::Formats::Broadcast {
 
@@ -18,6 +20,17 @@ namespace {
 constexpr char16_t EnDash = 0x2013;
 constexpr char16_t NoteMark = 0x1F;
 constexpr int MaxNoteChars = 50;
+
+// The characters a decoded line is looked through for: dashes, italic and colour signs, the
+// note mark.
+constexpr auto Special = [] {
+    std::array<bool, 0x60> special{};
+    for (char16_t ch : {u'_', u'-', u'<', u'>', NoteMark})
+        special[ch] = true;
+    for (char16_t ch = 1; ch <= 8; ++ch)
+        special[ch] = true;
+    return special;
+}();
 
 bool isCodeChar(QChar ch, int from, int to)
 {
@@ -138,9 +151,8 @@ QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
     if (length == 0)
         return {};
     QByteArrayView raw(reinterpret_cast<const char *>(cells.data()) + 1, length);
-    const qsizetype nul = raw.indexOf('\0');
-    if (nul >= 0)
-        raw.truncate(nul);
+    if (const void *nul = std::memchr(raw.data(), 0, size_t(raw.size())))
+        raw.truncate(static_cast<const char *>(nul) - raw.data());
     QString s = (m_pu2020 ? m_tableCodec : m_plainCodec).decode(raw);
 
     // Dashes, the signs the checks below look for and the note mark, in one pass over the line.
@@ -151,6 +163,8 @@ QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
     char16_t *const begin = reinterpret_cast<char16_t *>(s.data());
     char16_t *const end = begin + s.size();
     for (char16_t *c = begin; c != end; ++c) {
+        if (*c >= Special.size() || !Special[*c])
+            continue;
         switch (*c) {
         case u'_':
             *c = underscore;
@@ -199,12 +213,16 @@ QString BlockCodec::decodeLine(const BlockImage &image, int line, MQText &text)
     return s;
 }
 
-MQText BlockCodec::decode(BlockImage &image, int index)
+void BlockCodec::decode(BlockImage &image, int index, MQText &text)
 {
     if (!m_pu2020)
         m_pu2000.run(image, true);
-    MQText text = Core::InitMQText();
+    // The tags collect in a list kept from subtitle to subtitle, which holds its room.
+    text.Tags.swap(m_tags);
     for (int line = 0; line < Core::MaxLines; ++line) {
+        text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
+        if (image.grid[size_t(line)][0] == 0)
+            continue; // nothing to decode, look at or store
         QString s = decodeLine(image, line, text);
         if (!m_coloursDropped) {
             if (!m_pu2020 && containsCode(s, 2, 8)) {
@@ -225,15 +243,22 @@ MQText BlockCodec::decode(BlockImage &image, int index)
             s.erase(
                 std::remove_if(s.begin(), s.end(), [](QChar ch) { return isCodeChar(ch, 2, 8); }),
                 s.end());
-        text.Lines[size_t(line)] = std::move(s);
-        text.Alignment[size_t(line)] = JustificationOfByte(image.alignment[size_t(line)]);
+        if (!s.isNull())
+            text.Lines[size_t(line)] = std::move(s);
     }
     for (int line = 0; line < Core::MaxLines - 1; ++line)
         if (text.Lines[size_t(line)].isEmpty())
             text.Alignment[size_t(line)] = text.Alignment[Core::MaxLines - 1];
-    text.InCue = image.inCue();
-    text.OutCue = image.outCue();
-    return text;
+    text.InCue = image.inCue(m_frameTimes);
+    text.OutCue = image.outCue(m_frameTimes);
+    // Subtitles in the same colours share one list, as they share its strings.
+    if (text.Tags == m_lastTags) {
+        text.Tags.swap(m_tags);
+        m_tags.clear();
+        text.Tags = m_lastTags;
+    } else {
+        m_lastTags = text.Tags;
+    }
 }
 
 void BlockCodec::finishWrite()

@@ -47,8 +47,10 @@ public:
     // EPU2020FormatDetected.
     void encode(const Core::MQText &text, int index, BlockImage &image);
     // Reader: the PU2000 pass over the image, then the image to a subtitle. Empty lines above
-    // line 12 take line 12's justification. index names the subtitle in warnings.
-    Core::MQText decode(BlockImage &image, int index);
+    // line 12 take line 12's justification. index names the subtitle in warnings. text is a
+    // fresh record (no note, no tags; default or InitMQText): it is filled where it lies, so a
+    // reader can decode straight into its list.
+    void decode(BlockImage &image, int index, Core::MQText &text);
 
     // Called once at the end of a write: the warnings that count lost characters.
     void finishWrite();
@@ -63,6 +65,9 @@ private:
     TextCodec m_plainCodec;
     TextCodec m_tableCodec;
     Pu2000Pass m_pu2000;
+    FrameFieldTimes m_frameTimes;
+    QStringList m_lastTags; // those of the subtitle read last
+    QStringList m_tags;     // empty; room for the next subtitle's
     bool m_pu2020;
     bool m_pu2000Signs = false;
     bool m_colourCodes = false;

@@ -8,12 +8,26 @@
 
 namespace Mq::Formats::Broadcast {
 
+FrameFieldTimes::FrameFieldTimes()
+{
+    for (int frame = 0; frame < 256; ++frame)
+        ms[size_t(frame)] = Core::ByteToMilisec(0, 0, 0, uint8_t(frame));
+}
+
 void BlockImage::clear(uint8_t defaultAlignment)
 {
     for (auto &line : grid) {
         line.fill(' ');
         line[0] = 0;
     }
+    alignment.fill(defaultAlignment);
+    attribute.fill(3);
+}
+
+void BlockImage::clearLengths(uint8_t defaultAlignment)
+{
+    for (auto &line : grid)
+        line[0] = 0;
     alignment.fill(defaultAlignment);
     attribute.fill(3);
 }
@@ -51,14 +65,27 @@ void BlockImage::putCues(int32_t inCue, int32_t outCue)
     putTime(outCue, cues.data() + 4);
 }
 
-int32_t BlockImage::inCue() const
+namespace {
+
+int32_t cueOf(const uint8_t *b, const FrameFieldTimes &times)
 {
-    return Core::ByteToMilisec(cues[0], cues[1], cues[2], cues[3]);
+    if (b[0] == 255 && b[1] == 255 && b[2] == 255 && b[3] == 255)
+        return -1;
+    // Summed and narrowed as ByteToMilisec does.
+    return static_cast<int32_t>(int64_t(b[0]) * 3600000 + int64_t(b[1]) * 60000 +
+                                int64_t(b[2]) * 1000 + times.ms[b[3]]);
 }
 
-int32_t BlockImage::outCue() const
+} // namespace
+
+int32_t BlockImage::inCue(const FrameFieldTimes &times) const
 {
-    return Core::ByteToMilisec(cues[4], cues[5], cues[6], cues[7]);
+    return cueOf(cues.data(), times);
+}
+
+int32_t BlockImage::outCue(const FrameFieldTimes &times) const
+{
+    return cueOf(cues.data() + 4, times);
 }
 
 void BlockImage::cueWords(int cue, uint16_t &first, uint16_t &second) const

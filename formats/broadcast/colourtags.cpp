@@ -13,13 +13,38 @@ namespace {
 
 const std::array<const char *, 8> Colours = {"#FF0000", "#00FF00", "#FFFF00", "#0000FF",
                                              "#FF99FF", "#00FFFF", "#FFFFFF", "#000000"};
-const QString Black = QStringLiteral("#000000");
+constexpr int White = 7, Black = 8; // codes
 constexpr char16_t BackgroundMark = 0x1D;
 
-int codeAt(const QString &line, qsizetype i, const CodeStyle &style)
+int codeAt(QChar ch, const CodeStyle &style)
 {
-    const int code = int(line[i].unicode()) - int(style.base);
+    const int code = int(ch.unicode()) - int(style.base);
     return code >= 1 && code <= 8 ? code : 0;
+}
+
+// The tags reading makes, each made once: subtitles with the same colours share the strings,
+// so a long file holds one copy of each, not one a subtitle.
+const QString &readTag(int code, int backgroundCode)
+{
+    static const auto tags = [] {
+        std::array<std::array<QString, 8>, 8> all;
+        for (int c = 1; c <= 8; ++c)
+            for (int b = 1; b <= 8; ++b)
+                all[size_t(c - 1)][size_t(b - 1)] = ColourTag(ColourOfCode(c), ColourOfCode(b));
+        return all;
+    }();
+    return tags[size_t(code - 1)][size_t(backgroundCode - 1)];
+}
+
+const QString &readBackgroundTag(int backgroundCode)
+{
+    static const auto tags = [] {
+        std::array<QString, 8> all;
+        for (int b = 1; b <= 8; ++b)
+            all[size_t(b - 1)] = QStringLiteral("font back-color=\"%1\"").arg(ColourOfCode(b));
+        return all;
+    }();
+    return tags[size_t(backgroundCode - 1)];
 }
 
 } // namespace
@@ -71,35 +96,38 @@ bool CodesToTags(QString &line, MQText &text, const CodeStyle &style)
             line.insert(i, QChar(char16_t(Core::FirstTagMarkerChar + index)));
         return i + 1;
     };
-    qsizetype i = 0;
-    while (i < line.size()) {
-        int code = codeAt(line, i, style);
-        if (!code) {
+    // The place of the next code from i on, the line's size when none.
+    auto nextCode = [&](qsizetype i) {
+        const QChar *chars = line.constData();
+        const qsizetype size = line.size();
+        while (i < size && !codeAt(chars[i], style))
             ++i;
-            continue;
-        }
-        if (style.pacBackground && i + 1 < line.size() && line[i + 1] == QChar(BackgroundMark)) {
-            const QString background = ColourOfCode(code);
+        return i;
+    };
+    qsizetype i = 0;
+    while ((i = nextCode(i)) < line.size()) {
+        int code = codeAt(line.at(i), style);
+        if (style.pacBackground && i + 1 < line.size() && line.at(i + 1) == QChar(BackgroundMark)) {
+            const int background = code;
             const bool wholeLine = line.size() == 2;
             line.remove(i, 2);
             if (wholeLine) {
-                mark(0, QStringLiteral("font back-color=\"%1\"").arg(background), false);
+                mark(0, readBackgroundTag(background), false);
                 break;
             }
             if (i >= line.size())
                 break; // a background for nothing: dropped
-            code = codeAt(line, i, style);
+            code = codeAt(line.at(i), style);
             if (!code) {
                 // Text right after the pair: it keeps its letters and gets white on the background.
-                i = mark(i, ColourTag(ColourOfCode(7), background), false);
+                i = mark(i, readTag(White, background), false);
                 continue;
             }
-            i = mark(i, ColourTag(ColourOfCode(code), background), true);
+            i = mark(i, readTag(code, background), true);
             continue;
         }
-        const QString colour = ColourOfCode(code);
-        const bool blackOnWhite = !style.pacBackground && colour == Black;
-        i = mark(i, ColourTag(colour, blackOnWhite ? QStringLiteral("#FFFFFF") : Black), true);
+        const bool blackOnWhite = !style.pacBackground && code == Black;
+        i = mark(i, readTag(code, blackOnWhite ? White : Black), true);
     }
     return allKept;
 }

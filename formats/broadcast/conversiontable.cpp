@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <optional>
 
 namespace Mq::Formats::Broadcast {
@@ -117,6 +118,7 @@ void ConversionTable::setEntry(const QByteArray &bytes, char32_t ch)
 void ConversionTable::reindex()
 {
     m_byChar.clear();
+    m_singlesWiden = false;
     m_maskWords = (m_entries.size() + 63) / 64;
     m_firstMasks.assign(256 * size_t(m_maskWords), 0);
     for (int i = 0; i < m_entries.size(); ++i) {
@@ -126,6 +128,45 @@ void ConversionTable::reindex()
         if (!m_byChar.contains(e.ch))
             m_byChar.insert(e.ch, i);
     }
+
+    // Where a single-byte entry comes first, it converts every place of its byte before a later
+    // pair can, so such a pair never converts and is left out. Where pairs cannot overlap, the
+    // pair a place starts is then the only thing that competes with the single entries of its
+    // two bytes, and a line decodes left to right.
+    std::array<int, 256> singleAt;
+    singleAt.fill(INT_MAX);
+    m_single.fill(NoChar);
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const ConversionEntry &e = m_entries[i];
+        const uint8_t b = uint8_t(e.bytes[0]);
+        if (e.bytes.size() == 1 && singleAt[b] == INT_MAX) {
+            singleAt[b] = i;
+            m_single[b] = e.ch;
+            m_singlesWiden = m_singlesWiden || QChar::requiresSurrogates(e.ch);
+        }
+    }
+    m_pairRow.fill(-1);
+    m_pairRows.clear();
+    std::array<bool, 256> ends{};
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const ConversionEntry &e = m_entries[i];
+        if (e.bytes.size() != 2)
+            continue;
+        const uint8_t first = uint8_t(e.bytes[0]), second = uint8_t(e.bytes[1]);
+        if (i > singleAt[first] || i > singleAt[second])
+            continue;
+        if (m_pairRow[first] < 0) {
+            m_pairRow[first] = int16_t(m_pairRows.size());
+            m_pairRows.emplace_back().fill(NoChar);
+        }
+        char32_t &ch = m_pairRows[size_t(m_pairRow[first])][second];
+        if (ch == NoChar) // a later entry for the same bytes never converts
+            ch = e.ch;
+        ends[second] = true;
+    }
+    m_pairsOverlap = false;
+    for (int b = 0; b < 256; ++b)
+        m_pairsOverlap = m_pairsOverlap || (ends[size_t(b)] && m_pairRow[size_t(b)] >= 0);
 }
 
 TextCodec::TextCodec(const ConversionTable &table, const CodePage &ansi, const CodePage &oem)
@@ -136,9 +177,51 @@ TextCodec::TextCodec(const ConversionTable &table, const CodePage &ansi, const C
         const auto byte = viaAnsi ? m_oem.fromUnicode(char16_t(ch)) : std::nullopt;
         m_latin1[size_t(ch)] = byte ? int16_t(*byte) : int16_t(-1);
     }
+    for (int b = 0; b < 256; ++b)
+        m_oemChars[size_t(b)] = m_oem.toUnicode(uint8_t(b));
 }
 
 QString TextCodec::decode(QByteArrayView raw, bool colourCodes) const
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(raw.data());
+    const qsizetype n = raw.size();
+    if (m_table.pairsOverlap() &&
+        std::any_of(bytes, bytes + n, [&](uint8_t b) { return m_table.startsPair(b); }))
+        return decodeInFileOrder(raw, colourCodes);
+
+    // A pair gives at most two units for its two bytes; only a single byte can widen.
+    qsizetype units = n;
+    if (m_table.singlesWiden())
+        for (qsizetype i = 0; i < n; ++i) {
+            const char32_t ch = m_table.singleChar(bytes[i]);
+            units += ch != ConversionTable::NoChar && QChar::requiresSurrogates(ch) ? 1 : 0;
+        }
+    QString text(units, Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *out = begin;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uint8_t b = bytes[i];
+        char32_t ch = ConversionTable::NoChar;
+        if (m_table.startsPair(b) && i + 1 < n) {
+            ch = m_table.pairChar(b, bytes[i + 1]);
+            i += ch != ConversionTable::NoChar ? 1 : 0;
+        }
+        if (ch == ConversionTable::NoChar)
+            ch = m_table.singleChar(b);
+        if (ch == ConversionTable::NoChar) {
+            *out++ = byteChar(b, colourCodes);
+        } else if (QChar::requiresSurrogates(ch)) {
+            *out++ = QChar::highSurrogate(ch);
+            *out++ = QChar::lowSurrogate(ch);
+        } else {
+            *out++ = char16_t(ch);
+        }
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
+QString TextCodec::decodeInFileOrder(QByteArrayView raw, bool colourCodes) const
 {
     const qsizetype n = raw.size();
     QVarLengthArray<char32_t, 256> chars(n);
@@ -204,10 +287,8 @@ QString TextCodec::decode(QByteArrayView raw, bool colourCodes) const
             } else {
                 *out++ = char16_t(ch);
             }
-        } else if (colourCodes && b >= 0xF1 && b <= 0xF8) {
-            *out++ = char16_t(ColourBase + (b & 0x0F));
         } else {
-            *out++ = QChar(m_oem.toUnicode(b)).unicode();
+            *out++ = byteChar(b, colourCodes);
         }
     }
     text.truncate(out - begin);

@@ -32,6 +32,8 @@ struct ConversionEntry
 class ConversionTable final
 {
 public:
+    ConversionTable() { reindex(); }
+
     // Parses the text of a table file. A line holding "//" is a comment; blanks, tabs and no-break
     // spaces are ignored in both numbers. Lines whose left side is not one or two bytes or whose
     // right side is not one character are dropped; their 1-based numbers go to *dropped.
@@ -55,6 +57,25 @@ public:
     // The first entry for ch, -1 when none.
     int entryFor(char32_t ch) const { return m_byChar.value(ch, -1); }
 
+    // Decoding, worked out once per table so that a line is one pass over its bytes.
+    static constexpr char32_t NoChar = 0xFFFFFFFF;
+    // The character of the first single-byte entry for b; NoChar when none.
+    char32_t singleChar(uint8_t b) const { return m_single[b]; }
+    // Whether some pair entry starts with b.
+    bool startsPair(uint8_t b) const { return m_pairRow[b] >= 0; }
+    // The character of the pair first, second where it converts: the first entry for the two
+    // bytes, coming before the single entries of both. NoChar when it never converts. Exact
+    // only while !pairsOverlap(); call only when startsPair(first).
+    char32_t pairChar(uint8_t first, uint8_t second) const
+    {
+        return m_pairRows[size_t(m_pairRow[first])][second];
+    }
+    // Whether a byte both ends one pair and starts another, so that which pair converts at a
+    // place depends on the entries' order and on the places around it.
+    bool pairsOverlap() const { return m_pairsOverlap; }
+    // Whether a single-byte entry gives a character outside the basic plane (two UTF-16 units).
+    bool singlesWiden() const { return m_singlesWiden; }
+
 private:
     void reindex();
 
@@ -62,6 +83,11 @@ private:
     std::vector<uint64_t> m_firstMasks;
     qsizetype m_maskWords = 0;
     QHash<char32_t, int> m_byChar;
+    std::array<char32_t, 256> m_single{};
+    std::array<int16_t, 256> m_pairRow{};
+    std::vector<std::array<char32_t, 256>> m_pairRows;
+    bool m_pairsOverlap = false;
+    bool m_singlesWiden = false;
 };
 
 // Text of one line or field to bytes and back through a table and the OEM and ANSI pages.
@@ -83,10 +109,19 @@ public:
     static constexpr char16_t ColourBase = 0xFFF0;
 
 private:
+    // Every entry in file order over the whole line: for tables whose pairs overlap.
+    QString decodeInFileOrder(QByteArrayView raw, bool colourCodes) const;
+    char16_t byteChar(uint8_t b, bool colourCodes) const
+    {
+        return colourCodes && b >= 0xF1 && b <= 0xF8 ? char16_t(ColourBase + (b & 0x0F))
+                                                     : m_oemChars[b];
+    }
+
     const ConversionTable &m_table;
     const Platform::CodePage::CodePage &m_ansi;
     const Platform::CodePage::CodePage &m_oem;
     std::array<int16_t, 256> m_latin1{}; // byte for U+0000..U+00FF, -1 when none
+    std::array<char16_t, 256> m_oemChars{};
 };
 
 // The warning for characters a write had to replace by '?', counted over the operation.

@@ -5,6 +5,9 @@
 
 #include <formats/common/bytereader.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Mq::Formats::Broadcast {
 
 using Core::MQText;
@@ -19,27 +22,48 @@ const QByteArray TrailerText = QByteArrayLiteral("dummy end of file");
 
 constexpr qsizetype TrailerSize = 31;
 constexpr qsizetype BlockHeaderSize = 14; // number, kind, four cue words, length, position
+constexpr qsizetype SizingBlocks = 256;   // read before the list is sized for the whole file
 
 // Kind: a kind byte outside the range ended the blocks; Damaged: a block whose cue words hold no
 // time (minutes or seconds of 60 and more) ended them.
 enum class Stop { AtEnd, Kind, Trailer, Damaged, Cancelled };
 
-// Bytes of one block, counted against its length word.
+// Bytes of one block from a place of the data, counted against its length word. Works on the
+// bytes themselves rather than through the reader, so that the place stays in a register while
+// the line's cells are written.
 class CountedReader
 {
 public:
-    CountedReader(ByteReader &reader, int count) : m_reader(reader), m_count(count) {}
+    CountedReader(QByteArrayView data, qsizetype from, int count)
+        : m_begin(reinterpret_cast<const uint8_t *>(data.data()) + from), m_next(m_begin),
+          m_end(reinterpret_cast<const uint8_t *>(data.data()) + data.size()), m_count(count)
+    {}
     bool read(uint8_t &b)
     {
-        if (!m_reader.readU8(b))
+        if (m_next == m_end)
             return false;
+        b = *m_next++;
         ++m_count;
         return true;
     }
     int count() const { return m_count; }
+    qsizetype taken() const { return m_next - m_begin; }
+    // Takes the bytes up to the next line mark, zero or pushed italic, stopping before the data's
+    // end and before the byte that would count past limit.
+    QByteArrayView takePlain(int limit)
+    {
+        const uint8_t *stop = m_next + std::clamp<qsizetype>(limit - m_count, 0, m_end - m_next);
+        const uint8_t *from = m_next;
+        while (m_next != stop && *m_next != LineMark && *m_next != 0x00 && *m_next != 0xFF)
+            ++m_next;
+        m_count += int(m_next - from);
+        return QByteArrayView(from, m_next - from);
+    }
 
 private:
-    ByteReader &m_reader;
+    const uint8_t *const m_begin;
+    const uint8_t *m_next;
+    const uint8_t *const m_end;
     int m_count;
 };
 
@@ -67,6 +91,14 @@ bool readLines(CountedReader &in, int length, uint8_t vertical, BlockImage &imag
         auto &cells = image.grid[size_t(line)];
         int column = 1;
         for (;;) {
+            // Text bytes go in as a run; what follows it byte by byte.
+            const QByteArrayView run = in.takePlain(length);
+            const qsizetype fits = std::clamp<qsizetype>(MaxLineBytes + 1 - column, 0, run.size());
+            if (fits > 0) {
+                std::memcpy(cells.data() + column, run.data(), size_t(fits));
+                column += int(fits);
+                cells[0] = uint8_t(column - 1);
+            }
             if (!in.read(last))
                 return false;
             if (last == LineMark || last == 0x00 || in.count() > length)
@@ -90,14 +122,17 @@ bool readLines(CountedReader &in, int length, uint8_t vertical, BlockImage &imag
     return true;
 }
 
-Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
+Stop readBlocks(QByteArrayView data, ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
                 FormatOperation &operation, qsizetype &stopAt)
 {
     BlockImage image;
     while (!reader.atEnd()) {
         const int index = int(texts.size());
         stopAt = reader.pos();
-        image.clear(codec.defaultAlignment());
+        if (codec.pu2020())
+            image.clearLengths(codec.defaultAlignment());
+        else
+            image.clear(codec.defaultAlignment());
         uint8_t kind = 0;
         if (!reader.readU16LE(image.number) || !reader.readU8(kind)) {
             operation.warn(endsInsideWarning(index));
@@ -123,19 +158,32 @@ Stop readBlocks(ByteReader &reader, QList<MQText> &texts, BlockCodec &codec,
             bool more = false;
             while ((more = reader.readU8(b)) && b == 0x80) {
             }
-            texts.append(codec.decode(image, index));
+            codec.decode(image, index, texts.emplaceBack());
             if (!more)
                 return Stop::AtEnd;
             if (b == 0xFF)
                 return Stop::Trailer;
         } else {
-            CountedReader in(reader, 1); // the vertical position counts
+            CountedReader in(data, reader.pos(), 1); // the vertical position counts
             const bool complete = readLines(in, length, vertical, image);
+            reader.skip(in.taken());
             if (!complete && in.count() < length)
                 operation.warn(endsInsideWarning(index));
-            texts.append(codec.decode(image, index));
+            codec.decode(image, index, texts.emplaceBack());
             if (!complete)
                 return Stop::AtEnd;
+        }
+        if (texts.size() == SizingBlocks) {
+            // Room for the rest at the size of the blocks so far, and an eighth more: a list
+            // that grows block by block copies its records again at each step. The records never
+            // take more than eight times the file's size (a subtitle's record is about four times
+            // its block), so that a start of tiny blocks cannot claim memory for millions; past
+            // that the list grows as it would.
+            const qsizetype perBlock =
+                std::max<qsizetype>(1, (reader.pos() - HeaderSize) / SizingBlocks);
+            const qsizetype estimate = SizingBlocks + reader.remaining() / perBlock * 9 / 8 + 1;
+            texts.reserve(
+                std::min<qsizetype>(estimate, data.size() * 8 / qsizetype(sizeof(MQText))));
         }
         if (!operation.progressOf(reader.pos(), reader.size()))
             return Stop::Cancelled;
@@ -177,7 +225,7 @@ bool ReadPac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
     reader.skip(HeaderSize);
     QList<MQText> texts;
     qsizetype stopAt = HeaderSize;
-    const Stop stop = readBlocks(reader, texts, codec, operation, stopAt);
+    const Stop stop = readBlocks(data, reader, texts, codec, operation, stopAt);
     if (stop == Stop::Cancelled)
         return false;
     // Our empty file is the header and the trailer; anything else without one block is not ours

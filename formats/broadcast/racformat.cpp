@@ -229,7 +229,7 @@ bool ReadRac(QByteArrayView data, Core::TMemManager &document, const BroadcastSe
         image.setCueWords(1, wordAt(record + 14), wordAt(record + 16));
         if (limit > 1 && uint8_t(text[1]) != 0xFF)
             readLines(text, limit, image);
-        decoded.push_back(codec.decode(image, read));
+        codec.decode(image, read, decoded.emplace_back());
         const int block = int(decoded.size()) - 1;
 
         auto insertCopies = [&](int times) {

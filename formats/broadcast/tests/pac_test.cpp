@@ -341,6 +341,19 @@ TEST(PacLimits, LinesAreCutAt198BytesWithAWarning)
     EXPECT_EQ(pac.doc.At(0).Lines[11], QString(99, u'é'));
 }
 
+TEST(PacReader, AnAccentPairDecodesWithinItsLineOnly)
+{
+    Pac pac;
+    // Line 11 ends in the acute prefix and line 12 starts with the letter it would take: a line
+    // break splits the pair, so the prefix stands alone. A pair at the end of a line converts.
+    const QByteArray lines = Bytes("FE 02 03 'ab' E2 FE 02 03 'e' E2 'e'");
+    QByteArray block = Bytes("00 00 60 00 00 00 00 00 00 64 00");
+    block += char(1 + 3 + lines.size()) + Bytes("00 0A 80 80 80") + lines;
+    ASSERT_TRUE(pac.routines.ReadPac(Header + block + Trailer));
+    EXPECT_EQ(pac.doc.At(0).Lines[10], QStringLiteral("ab`"));
+    EXPECT_EQ(pac.doc.At(0).Lines[11], QStringLiteral("eé"));
+}
+
 TEST(PacReader, TruncatedFilesKeepWhatWasRead)
 {
     // Cut before the first block's fixed part is complete there is nothing to read: refused.

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <vector>
+
 using namespace Mq::Formats::Broadcast;
 using namespace Mq::Formats::Broadcast::Test;
 namespace CP = Mq::Platform::CodePage;
@@ -52,6 +57,116 @@ TEST(ConversionTable, FileOrderIsPrecedenceAndConvertedPlacesAreNeverConvertedAg
     // Writing: the first entry for a character wins; B written as A is not turned back into B.
     EXPECT_EQ(codec.encode(u"BA", lost), QByteArray("AB"));
     EXPECT_EQ(lost, 0);
+}
+
+namespace {
+
+// The rule itself, entry after entry over the whole line: the first entry in file order that
+// can apply at a place converts it, and a converted place (both of a pair) is never converted
+// again. Bytes no entry converts are left as U+FFFD here; the tables below give every byte used.
+QString decodedByTheRule(const ConversionTable &table, const QByteArray &raw)
+{
+    const qsizetype n = raw.size();
+    std::vector<char32_t> chars(size_t(n), 0xFFFD);
+    std::vector<bool> done(static_cast<size_t>(n)), gone(static_cast<size_t>(n));
+    for (const ConversionEntry &e : table.entries()) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (done[size_t(i)] || raw[i] != e.bytes[0])
+                continue;
+            if (e.bytes.size() == 2) {
+                if (i + 1 >= n || done[size_t(i) + 1] || raw[i + 1] != e.bytes[1])
+                    continue;
+                done[size_t(i) + 1] = gone[size_t(i) + 1] = true;
+            }
+            done[size_t(i)] = true;
+            chars[size_t(i)] = e.ch;
+        }
+    }
+    QString out;
+    for (qsizetype i = 0; i < n; ++i)
+        if (!gone[size_t(i)])
+            out += QString::fromUcs4(&chars[size_t(i)], 1);
+    return out;
+}
+
+} // namespace
+
+TEST(ConversionTable, PairsThatOverlapOrCompeteWithSingleBytesConvertInFileOrder)
+{
+    // Single entries for every byte the cases use, after the pairs unless a case puts one first.
+    const QString singles = "$41=97\n$42=98\n$43=99\n$44=100\n$E2=96\n$65=101\n$20=32\n";
+    struct Case
+    {
+        const char *name;
+        QString pairs; // entries before the singles
+        const char *bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a pair at the line's end", "$E265=233\n", "'e ' E2 65", "e é"},
+        {"a pair's first byte ends the line", "$E265=233\n", "65 E2", "e`"},
+        {"a pair's first byte twice", "$E265=233\n", "E2 E2 65 E2", "`é`"},
+        {"overlapping pairs: the earlier entry wins", "$4142=88\n$4243=89\n", "'ABC'", "Xc"},
+        {"overlapping pairs in the other order", "$4243=89\n$4142=88\n", "'ABC'", "aY"},
+        {"a chain of three pairs, the middle one first", "$4243=89\n$4142=88\n$4344=90\n", "'ABCD'",
+         "aYd"},
+        {"a chain of three pairs, the outer ones first", "$4142=88\n$4344=90\n$4243=89\n", "'ABCD'",
+         "XZ"},
+        {"a pair of one byte twice goes left to right", "$4141=88\n", "'AAAAA'", "XXa"},
+        {"a single entry before the pair takes its first byte", "$41=81\n$4142=88\n", "'AB'", "Qb"},
+        {"a single entry before the pair takes its second byte", "$42=81\n$4142=88\n", "'AB'",
+         "aQ"},
+        {"a later duplicate of a pair never converts", "$4142=88\n$4142=89\n", "'AB'", "X"},
+        {"a pair outside the basic plane", "$4142=$1F600\n", "'AB A'", "\U0001F600 a"},
+        {"an empty line", "$4142=88\n", "", ""},
+    };
+    for (const Case &c : cases) {
+        const auto table = ConversionTable::parse(c.pairs + singles);
+        const TextCodec codec(table, CP::systemAnsi(), CP::systemOem());
+        const QByteArray raw = Bytes(c.bytes);
+        EXPECT_EQ(decodedByTheRule(table, raw), c.text) << c.name << " (the rule)";
+        EXPECT_EQ(codec.decode(raw), c.text) << c.name;
+    }
+
+    // Random lines through tables with and without overlapping pairs, and the shipped table,
+    // against the rule.
+    const auto shipped = RepoTables().pu2020();
+    ASSERT_TRUE(shipped);
+    struct Random
+    {
+        const char *name;
+        ConversionTable table;
+        QByteArray alphabet;
+    };
+    const QByteArray letters = Bytes("41 42 43 44 E2 65 20");
+    std::vector<Random> tables;
+    tables.push_back({"no overlaps",
+                      ConversionTable::parse(QStringLiteral("$E265=233\n$4142=88\n") + singles),
+                      letters});
+    tables.push_back(
+        {"overlaps",
+         ConversionTable::parse(QStringLiteral("$4243=89\n$4142=88\n$4344=90\n$4141=87\n"
+                                               "$42=81\n$E241=86\n") +
+                                singles),
+         letters});
+    QByteArray shippedAlphabet = Bytes("E0 E1 E2 E3 E4 E5 E6 23 5C 5D 5E 7C 7D 7E 41 61 65 75");
+    ConversionTable withEveryByte = *shipped.value();
+    for (char b : shippedAlphabet)
+        if (std::none_of(withEveryByte.entries().begin(), withEveryByte.entries().end(),
+                         [&](const ConversionEntry &e) { return e.bytes == QByteArray(1, b); }))
+            withEveryByte.setEntry(QByteArray(1, b), char32_t(0x100 + uint8_t(b)));
+    tables.push_back({"shipped", withEveryByte, shippedAlphabet});
+    QRandomGenerator random(46);
+    for (const Random &r : tables) {
+        const TextCodec codec(r.table, CP::systemAnsi(), CP::systemOem());
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray raw;
+            for (int i = random.bounded(12); i > 0; --i)
+                raw += r.alphabet[random.bounded(int(r.alphabet.size()))];
+            ASSERT_EQ(codec.decode(raw), decodedByTheRule(r.table, raw))
+                << r.name << ": " << Hex(raw).toStdString();
+        }
+    }
 }
 
 TEST(ConversionTable, EncodesThroughAnsiThenOemAndCountsLosses)
