@@ -167,9 +167,12 @@ TEST_F(FileHive, TheDeepestKeyItTakesIsReadBackFromTheFile)
 {
     Hive hive(folder());
     const QString deepest = QString("k\\").repeated(255) + QStringLiteral("last");
+    ASSERT_TRUE(hive.createKey(Root::LocalMachine, deepest));
     ASSERT_TRUE(hive.setValue(Root::LocalMachine, deepest, "V", Value::dword(7)));
     EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, deepest, "V"), Value::dword(7));
     EXPECT_FALSE(hive.createKey(Root::LocalMachine, deepest + QStringLiteral("\\one more")));
+    EXPECT_FALSE(hive.setValue(Root::LocalMachine, deepest + QStringLiteral("\\one more"), "V",
+                               Value::dword(8)));
 }
 
 TEST(Hive, RefusesKeysTooDeepToStore)
