@@ -58,6 +58,18 @@ TEST(AtomicWrite, RefusesToReplaceAFolderAndReportsMissingFolders)
     ASSERT_TRUE(QDir(dir.path()).mkdir("clip.peak"));
     EXPECT_EQ(errnoOf(WriteFileAtomically(dir.filePath("clip.peak"), "x")), EISDIR);
     EXPECT_EQ(errnoOf(WriteFileAtomically(dir.filePath("missing/clip.peak"), "x")), ENOENT);
+    // A pipe or device at the name is no file either: a rename would put a file in its place.
+    const QByteArray fifo = QFile::encodeName(dir.filePath("clip.fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    EXPECT_EQ(errnoOf(WriteFileAtomically(dir.filePath("clip.fifo"), "x")), EISDIR);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"clip.fifo", "clip.peak"}));
     EXPECT_TRUE(IsAccessError(EACCES));
     EXPECT_TRUE(IsAccessError(EROFS));
     EXPECT_FALSE(IsAccessError(ENOSPC));

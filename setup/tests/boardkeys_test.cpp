@@ -50,16 +50,28 @@ TEST(RigwardenAddressText, FollowsTheEditorsIntegerRule)
         bool ok;
         int64_t value;
     } cases[] = {
-        {"576", true, 576},       {"$240", true, 0x240},
-        {"$1001", true, 0x1001},  {"0x2a0", true, 0x2A0},
-        {"  $3E0", true, 0x3E0},  {"-5", true, -5},
-        {"$FFFFFFFF", true, -1},  {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"$100000000", false, 0},
-        {"", false, 0},           {"$", false, 0},
-        {"xyz", false, 0},        {"240h", false, 0},
-        {"$240 ", false, 0},      {"2 40", false, 0},
-        {"0x", false, 0},         {"+5", false, 0},
-        {"$-5", false, 0},        {"\xd9\xa3", false, 0},
+        {"576", true, 576},
+        {"$240", true, 0x240},
+        {"$1001", true, 0x1001},
+        {"0x2a0", true, 0x2A0},
+        {"  $3E0", true, 0x3E0},
+        {"-5", true, -5},
+        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"$100000000", false, 0},
+        {"", false, 0},
+        {"$", false, 0},
+        {"xyz", false, 0},
+        {"240h", false, 0},
+        {"$240 ", false, 0},
+        {"2 40", false, 0},
+        {"0x", false, 0},
+        {"+5", false, 0},
+        {"$-5", false, 0},
+        {"\xd9\xa3", false, 0},
+        {"-2147483648", true, INT32_MIN},
+        {"-2147483649", false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

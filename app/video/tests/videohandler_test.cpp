@@ -276,6 +276,11 @@ TEST(VideoHandler, FrameRateQuestionsOnFirstUse)
         if (c.rateAfter == 30) {
             EXPECT_EQ(rig.store->Read(QStringLiteral("Frames pr second string")), "30.000");
         }
+        // A rate adopted, from the clip or from its side file, is the rate the settings keep.
+        if (c.announced > 0) {
+            EXPECT_EQ(rig.store->Read(QStringLiteral("Frames pr second string")),
+                      QString::number(c.rateAfter, 'f', 3));
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Mq::Editing::Compare;
 using Mq::Core::MQText;
 
@@ -106,6 +108,35 @@ TEST(CompareNavigation, StepsBetweenDifferences)
     EXPECT_EQ(TopRowForPrevious(20, 10, 10), 10);
     EXPECT_EQ(TopRowForPrevious(5, 10, 10), 0);
     EXPECT_EQ(TopRowForPrevious(15, 30, 10), 6);
+    // Every case, edges included: the row reached is on the page afterwards, and a page that
+    // shows it already does not move.
+    for (const int visible : {1, 3, 10}) {
+        for (const int count : {1, 2, 9, 10, 11, 25}) {
+            for (int top = 0; top <= std::max(0, count - visible); ++top) {
+                for (int row = 0; row < count; ++row) {
+                    SCOPED_TRACE(QStringLiteral("row %1 top %2 visible %3 count %4")
+                                     .arg(row)
+                                     .arg(top)
+                                     .arg(visible)
+                                     .arg(count)
+                                     .toStdString());
+                    const bool shown = row >= top && row < top + visible;
+                    if (row >= top) { // Next moves down
+                        const int t = TopRowForNext(row, top, visible, count);
+                        EXPECT_TRUE(row >= t && row < t + visible) << t;
+                        if (shown)
+                            EXPECT_EQ(t, top);
+                    }
+                    if (row < top + visible) { // Previous moves up
+                        const int t = TopRowForPrevious(row, top, visible);
+                        EXPECT_TRUE(row >= t && row < t + visible) << t;
+                        if (shown)
+                            EXPECT_EQ(t, top);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(CompareMarks, CycleAndClearByColour)

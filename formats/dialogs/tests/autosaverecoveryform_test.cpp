@@ -154,6 +154,47 @@ TEST(AutoSaveRecoveryForm, DoubleClickRecoversTheChosenBackupAndCancelDoesNot)
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST(AutoSaveRecoveryForm, TheChosenBackupStaysChosenWhenTheOrderIsTurned)
+{
+    app();
+    // Two backups of one moment keep their order when the list turns, so turning it moves every
+    // row somewhere else: newest first 0, 1, 2 becomes 1, 2, 0.
+    QTemporaryDir dir;
+    const QDateTime when(QDate(2024, 5, 1), QTime(9, 0));
+    writeBackup(dir.filePath(QStringLiteral("MarrowquillBackup0.usf")), 3, when.addSecs(60));
+    writeBackup(dir.filePath(QStringLiteral("MarrowquillBackup1.usf")), 4, when);
+    writeBackup(dir.filePath(QStringLiteral("MarrowquillBackup2.usf")), 5, when);
+    Platform::Prompts::TestPrompts prompts;
+    TAutoSaveRecoveryForm form(prompts);
+    form.SetPreferences(dir.path());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTreeView *tree = form.Tree();
+    QHeaderView *header = tree->header();
+    const QPoint date(header->sectionViewportPosition(0) + 20, header->height() / 2);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        form.show(); // lists newest first again, nothing chosen
+        ASSERT_EQ(fileColumn(tree), (QStringList{"MarrowquillBackup0.usf", "MarrowquillBackup1.usf",
+                                                 "MarrowquillBackup2.usf"}));
+        const QString chosen = fileColumn(tree)[row];
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualRect(tree->model()->index(row, 1)).center());
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, date);
+        ASSERT_EQ(fileColumn(tree), (QStringList{"MarrowquillBackup1.usf", "MarrowquillBackup2.usf",
+                                                 "MarrowquillBackup0.usf"}));
+        // The row shown as chosen is the backup that was clicked, and Ok recovers it.
+        const QModelIndexList shown = tree->selectionModel()->selectedRows(1);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].data().toString().section(u'\n', 0, 0), chosen);
+        EXPECT_EQ(tree->currentIndex().row(), shown[0].row());
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+        EXPECT_TRUE(form.Recover());
+        EXPECT_EQ(form.SelectedPath(), dir.filePath(chosen));
+        header->setSortIndicator(0, Qt::DescendingOrder);
+    }
+}
+
 TEST(AutoSaveForm, SaysAutosavingCentredOnItsOwner)
 {
     app();

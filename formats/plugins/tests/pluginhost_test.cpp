@@ -160,6 +160,43 @@ TEST(PluginHost, FilesAndFoldersOthersCanWriteAreRefused)
     EXPECT_TRUE(f.exports.empty());
 }
 
+TEST(PluginHost, ALinkedPluginIsJudgedByTheFolderItLeadsTo)
+{
+    const struct
+    {
+        const char *name;
+        QFile::Permissions folder;
+        bool loads;
+    } cases[] = {
+        {"only its owner can change the folder",
+         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, true},
+        {"others can change the folder",
+         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::WriteOther |
+             QFile::ExeOther,
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginFixture f;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("real.rops"));
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(PluginFixture::exporter("Linked"));
+        }
+        ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(QFile::setPermissions(elsewhere.path(), c.folder));
+        ASSERT_TRUE(QFile::link(target, f.folder() + QStringLiteral("/linked.rops")));
+        const auto loaded = f.host->LoadPlugins(f.folder());
+        EXPECT_EQ(bool(loaded), c.loads);
+        EXPECT_EQ(f.exports.size(), c.loads ? 1u : 0u);
+        if (!c.loads)
+            EXPECT_TRUE(loaded.error().contains(QStringLiteral("leads to a folder other users")))
+                << loaded.error().toStdString();
+    }
+}
+
 TEST(PluginHost, EndlessLoopsAreStoppedByTheStepLimit)
 {
     PluginFixture f;

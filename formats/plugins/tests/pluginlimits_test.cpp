@@ -123,7 +123,12 @@ TEST(PluginLimits, StartUpStopsOnTimeAndThePluginsAfterItAreNotLoaded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         PluginFixture f;
-        f.host->SetLimits(only([](PluginLimits &l) { l.startUpMs = 300; }));
+        // The tool's bound is set too: taken for start-up by mistake, it ends the run with its
+        // own text instead of leaving the loop to the step backstop.
+        f.host->SetLimits(only([](PluginLimits &l) {
+            l.startUpMs = 300;
+            l.toolMs = 1000;
+        }));
         f.write(QStringLiteral("a.rops"), c.source);
         f.write(QStringLiteral("b.rops"), PluginFixture::exporter("B"));
         EXPECT_FALSE(f.host->LoadPlugins(f.folder()));

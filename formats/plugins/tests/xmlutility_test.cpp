@@ -130,6 +130,12 @@ begin
   x.SetFilterEncoding('iso88591');
   Check('latin-1 text', B(x.ApplyStyle(s)) + s, 'THello W' + #$F6 + 'rld?');
   Check('text to file', B(x.FilterSaveToFile(D + '\text.txt')), 'T');
+  // A text filter made after an XML filter is the one applied and saved.
+  y.LoadDataSource(D + '\a.xml'); y.StyleURL := x.StyleURL;
+  y.CreateXmlFilter(True, False); y.CreateTextFilter;
+  Check('text after xml filter', B(y.ApplyStyle(s)) + s, 'THello W' + #$F6 + 'rld' + #$3A9);
+  Check('text after xml filter to file', B(y.FilterSaveToFile(D + '\text2.txt')), 'T');
+  y.Free; y := PluginFactory.XMLUtility;
   x.CreateXmlFilter(True, False);
   // Once a text filter was made, the text out is always its output.
   Check('xml filter', B(x.ApplyStyle(s)) + s, 'THello W' + #$F6 + 'rld?');
@@ -184,6 +190,7 @@ end;)"));
     EXPECT_FALSE(QFile::exists(f.sub + QStringLiteral("/written.txt")));
     EXPECT_TRUE(f.bytes(QStringLiteral("saved.xml")).contains("<i n=\"1\">Hello &who;</i>"));
     EXPECT_EQ(f.bytes(QStringLiteral("text.txt")), QByteArray("Hello W\xF6rld?"));
+    EXPECT_EQ(f.bytes(QStringLiteral("text2.txt")), QByteArray("Hello W\xC3\xB6rld\xCE\xA9"));
     EXPECT_TRUE(f.bytes(QStringLiteral("out16.xml")).startsWith(QByteArray("<\0o\0u\0t\0", 8)));
     EXPECT_TRUE(
         f.bytes(QStringLiteral("doctype.xml")).contains("<!DOCTYPE doc [\n<!ELEMENT r ANY>\n]>"))
@@ -285,13 +292,34 @@ TEST(XmlUtility, EventParserDeliversNestedEntitiesOnce)
     EXPECT_EQ(events.join(QLatin1Char(' ')), QStringLiteral("2r 0x-x 0| 0x-x 2i 0& 3i 3r"));
 }
 
+// A style sheet may ask for some elements to be written as CDATA: their text is text all the same.
+TEST(XmlUtility, TheTextFilterKeepsTextTheStyleWritesAsCdata)
+{
+    XmlFixture f;
+    f.put(QStringLiteral("cdata.xsl"),
+          "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+          "<xsl:output cdata-section-elements=\"x\"/><xsl:template match=\"/\"><out><x>"
+          "<xsl:value-of select=\"r/i\"/></x>;<y>plain</y></out></xsl:template>"
+          "</xsl:stylesheet>");
+    const QString got = f.script(QStringLiteral(R"(
+procedure Main;
+begin
+  Check('load', B(x.LoadDataSource(D + '\plain.xml')), 'T');
+  x.SetStyleURL(D + '\cdata.xsl'); x.CreateTextFilter;
+  Check('text', B(x.ApplyStyle(s)) + s, 'Tx;plain');
+end;)"));
+    EXPECT_EQ(got, QString());
+}
+
 // The current element follows the nesting: at an end it is still the element that ends, and back
-// to the parent after it, in mixed content too. White space is dropped between the USF document's
-// elements only: inside its text it is the subtitle's own.
+// to the parent after it, in mixed content too; attributes come with their own element current.
+// White space is dropped between the USF document's elements only: inside its text it is the
+// subtitle's own.
 TEST(XmlUtility, CurrentElementAndWhiteSpaceFollowTheNesting)
 {
     XmlFixture f;
     f.put(QStringLiteral("mixed.xml"), "<r>head<i>x<b>y</b>z</i>tail<e/>end</r>");
+    f.put(QStringLiteral("attributes.xml"), "<r a=\"1\"><i n=\"2\" m=\"3\"><b/></i></r>");
     f.document.Add([] {
         Mq::Core::MQText t = Mq::Core::InitMQText();
         t.InCue = 1000;
@@ -300,11 +328,17 @@ TEST(XmlUtility, CurrentElementAndWhiteSpaceFollowTheNesting)
         return t;
     }());
     const QString got = f.script(QStringLiteral(R"(
+procedure OnAttrAt(oOwner: TObject; sName, sValue: WideString; bSpecified: Boolean);
+begin Log := Log + 'A(' + y.GetCurrentElement(oOwner) + '):' + sName + '|'; end;
 procedure Main;
 begin
   x.ParserCharDataCallBack := @OnChars; x.ParserEndElementCallBack := @OnEndAt;
   Check('parse', B(x.ParseDataSource(D + '\mixed.xml')), 'T');
   Check('events', Log, 'C(r):head|C(i):x|C(b):y|E(b):b|C(i):z|E(i):i|C(r):tail|E(e):e|C(r):end|E(r):r|');
+  // Attributes come with their own element current.
+  Log := ''; y.ParserAttributeCallBack := @OnAttrAt; y.ParserStartElementCallBack := @OnStart;
+  Check('parse attributes', B(y.ParseDataSource(D + '\attributes.xml')), 'T');
+  Check('attribute events', Log, 'A(r):a|S:r|A(i):n|A(i):m|S:i|S:b|');
   x.CreateUSFDocument('Title', True, False);
   Check('usf saved', B(x.SaveToFile(D + '\usf.xml')), 'T');
 end;)"));

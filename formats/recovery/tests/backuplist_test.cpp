@@ -94,3 +94,34 @@ TEST(BackupList, EmptyOrMissingFolderListsNothing)
     EXPECT_TRUE(ListBackupFiles(dir.filePath(QStringLiteral("missing"))).isEmpty());
     EXPECT_TRUE(ListBackupFiles(QString()).isEmpty());
 }
+
+TEST(BackupList, ABackupIsNamedByTheFileItWasTakenFromBeforeItsTitle)
+{
+    const struct
+    {
+        const char *title, *source, *shown;
+    } cases[] = {
+        {"Episode twelve", "/work/episode 12.pac", "episode 12.pac"},
+        {"Episode twelve", "", "Episode twelve"},
+        {"/work/draft.usf", "", "draft.usf"},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto doc = TestSupport::MakeRandomDocument({});
+        doc->GetMetaData().Title = QString::fromUtf8(c.title);
+        Usf::UsfWriteSettings settings;
+        settings.SourceFile = QString::fromUtf8(c.source);
+        FormatOperation op;
+        const QString path = dir.filePath(QStringLiteral("MarrowquillBackup0.usf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Usf::BuildUSFDocument(*doc, path, settings, op));
+        f.close();
+        QList<BackupEntry> entries = ListBackupFiles(dir.path());
+        ReadBackupHeaders(entries, {});
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(BackupListModel::fileNameText(entries[0]),
+                  QStringLiteral("MarrowquillBackup0.usf\n (") + QString::fromUtf8(c.shown) + u')');
+    }
+}

@@ -187,6 +187,8 @@ TEST(SpruceStl, ReaderEdgeCases)
         {"a slash that starts no comment", "00:00:01:00,00:00:02:00,a/b //c", 11, "a/b //c", 1,
          1000, 2000},
         {"a comment is cut", "00:00:01:00,00:00:02:00,see //c", 11, "see", 1, 1000, 2000},
+        {"two slashes that end the line start no comment", "00:00:01:00,00:00:02:00,wait //", 11,
+         "wait //", 1, 1000, 2000},
         {"in cue and comma alone", "00:00:01:00,", 11, "", 1, 1000, -1},
         {"out cue without text", "00:00:01:00,00:00:02:00", 11, "", 1, 1000, 2000},
         {"zero cue on the first subtitle is zero", "00:00:00:00,00:00:02:00,z", 11, "z", 1, 0,

@@ -345,6 +345,40 @@ TEST(Usf, ReaderEdgeCases)
     EXPECT_EQ(r.op.warnings().size(), 3);
 }
 
+TEST(Usf, AHeaderOfAnotherToolFillsEachFieldFromItsOwnElement)
+{
+    // Another tool's order, an author without a translator, contact details of the editor only.
+    const QByteArray xml =
+        usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>a<br/></text></subtitle>",
+            "<video><path>clip.mp4</path></video><publisher><name>Pub</name></publisher>"
+            "<editor><contactdetails>ed@example.org</contactdetails><name>Ed</name></editor>"
+            "<author><name>Ann</name></author>"
+            "<additional><profile>Broadcast</profile><referencecode>R-7</referencecode>"
+            "<revisionnumber>3</revisionnumber><programstarttime>10:00:00.000</programstarttime>"
+            "</additional>");
+    const ReadResult whole = read(xml);
+    ASSERT_TRUE(whole.ok);
+    // The backup list reads the header alone, through the same reader.
+    Core::MetaData header;
+    QBuffer buffer;
+    buffer.setData(xml);
+    buffer.open(QIODevice::ReadOnly);
+    FormatOperation op;
+    ASSERT_TRUE(ReadUSFHeader(buffer, header, op));
+    for (const Core::MetaData *m : {&whole.meta, static_cast<const Core::MetaData *>(&header)}) {
+        EXPECT_EQ(m->TranslatorName, QStringLiteral("Ann"));
+        EXPECT_EQ(m->EditorName, QStringLiteral("Ed"));
+        EXPECT_EQ(m->EditorContactDetails, QStringLiteral("ed@example.org"));
+        EXPECT_EQ(m->TranslatorContactDetails, QString());
+        EXPECT_EQ(m->PublisherName, QStringLiteral("Pub"));
+        EXPECT_EQ(m->VideoPath, QStringLiteral("clip.mp4"));
+        EXPECT_EQ(m->Profile, QStringLiteral("Broadcast"));
+        EXPECT_EQ(m->ReferenceCode, QStringLiteral("R-7"));
+        EXPECT_EQ(m->RevisionNumber, 3);
+        EXPECT_EQ(m->StartTimeCode, 10 * 3600 * 1000);
+    }
+}
+
 TEST(Usf, TextAfterTheLastBrIsALineOfItsOwn)
 {
     // Files of other programs end the last line with the element, not with a br.

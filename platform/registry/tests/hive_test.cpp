@@ -150,6 +150,29 @@ TEST_F(FileHive, ADamagedFileIsKeptAsideAndReadsAsEmpty)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "{ not a registry");
     EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S", "W"), Value::dword(2));
+
+    // Damaged again later: the newer damage is kept and the settings are still stored.
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write("{ damaged again");
+    file.close();
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "X", Value::dword(3)));
+    kept.close();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "{ damaged again");
+    EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S", "X"), Value::dword(3));
+}
+
+// The deepest key the hive takes is stored, and read back from its file; one level more is not.
+TEST_F(FileHive, TheDeepestKeyItTakesIsReadBackFromTheFile)
+{
+    Hive hive(folder());
+    const QString deepest = QString("k\\").repeated(255) + QStringLiteral("last");
+    ASSERT_TRUE(hive.createKey(Root::LocalMachine, deepest));
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, deepest, "V", Value::dword(7)));
+    EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, deepest, "V"), Value::dword(7));
+    EXPECT_FALSE(hive.createKey(Root::LocalMachine, deepest + QStringLiteral("\\one more")));
+    EXPECT_FALSE(hive.setValue(Root::LocalMachine, deepest + QStringLiteral("\\one more"), "V",
+                               Value::dword(8)));
 }
 
 TEST(Hive, RefusesKeysTooDeepToStore)

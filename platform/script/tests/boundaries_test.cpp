@@ -168,6 +168,18 @@ INSTANTIATE_TEST_SUITE_P(
              "10|run: Out of range"},
         Edge{"SetLength(a, 0); Print(IntToStr(High(a)) + ' ' + IntToStr(Length(a)));", "-1 0"}));
 
+// The first and the last element of a byte set are as much a part of it as the others.
+TEST(ScriptSets, IncludeAndExcludeReachBothEndsOfAByteSet)
+{
+    Harness h;
+    EXPECT_EQ(
+        h.run(QStringLiteral("var b: set of Byte; begin Include(b, 0); Include(b, 255);\n"
+                             "if (0 in b) and (255 in b) and not (254 in b) then Print('both');\n"
+                             "Exclude(b, 255); if not (255 in b) then Print('last out');\n"
+                             "Exclude(b, 0); if not (0 in b) then Print('first out'); end.")),
+        QStringLiteral("both|last out|first out"));
+}
+
 TEST(ScriptLimits, MemoryLimitsAllowExactlyTheLimit)
 {
     Harness h;
