@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphlog.h"
 
+#include "ffmpegforwards.h"
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -11,6 +13,7 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -21,11 +24,27 @@ namespace {
 
 void quietCallback(void *, int, const char *, va_list) {}
 
+using LogCallback = void (*)(void *, int, const char *, va_list);
+std::atomic<LogCallback> chosenCallback{quietCallback};
+
+void applyCallback()
+{
+    av_log_set_callback(chosenCallback.load());
+}
+
+// FFmpeg's libraries are loaded when a clip first needs them: the callback is set then, or at once
+// when they are loaded already.
+void setCallback(LogCallback callback)
+{
+    chosenCallback.store(callback);
+    Ffmpeg::whenLoaded(applyCallback);
+}
+
 // The open graph log. Made on first use, which also stops FFmpeg writing to the terminal: its
 // messages go to the graph log or nowhere.
 struct GraphLogState
 {
-    GraphLogState() { av_log_set_callback(quietCallback); }
+    GraphLogState() { setCallback(quietCallback); }
 
     std::mutex mutex;
     std::unique_ptr<QFile> file; // guarded by mutex
@@ -68,13 +87,13 @@ void StartGraphLog(const QString &folder)
             s.path = path;
         }
     }
-    av_log_set_callback(s.file ? ffmpegLogCallback : quietCallback);
+    setCallback(s.file ? ffmpegLogCallback : quietCallback);
 }
 
 void StopGraphLog()
 {
     GraphLogState &s = state();
-    av_log_set_callback(quietCallback);
+    setCallback(quietCallback);
     std::lock_guard lock(s.mutex);
     s.file.reset();
     s.path.clear();

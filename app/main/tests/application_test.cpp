@@ -33,6 +33,9 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace Mq::App;
@@ -288,6 +291,28 @@ TEST(Application, AFirstRunCoversTheScreen)
     run.app->start();
     EXPECT_EQ(run.app->window()->size(),
               QGuiApplication::primaryScreen()->availableGeometry().size());
+}
+
+// FFmpeg (and the hundred libraries it pulls in) waits for the first clip, the print system for
+// the first print: a start with a subtitle file loads neither. In a process of its own, started
+// afresh, so no earlier test has.
+TEST(Application, StartingWithASubtitleFileLoadsNeitherTheVideoNorThePrintLibraries)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString file = QStringLiteral(MQ_SOURCE_DIR "/data/welcome.pac");
+            ApplicationRun run({file});
+            run.app->start();
+            const bool opened = run.app->window()->Session().FileName == file;
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : "?";
+            const bool video = mapped.contains("libavformat.so");
+            const bool print = mapped.contains("printsupport/");
+            std::fprintf(stderr, "opened %d, video %d, print %d\n", opened, video, print);
+            std::_Exit(opened && !video && !print ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Application, FileCompareTakesTheDocumentWithWhatWasJustTyped)

@@ -58,8 +58,7 @@ QSpinBox *marginEdit(const char *name, int value)
 } // namespace
 
 TPrintForm::TPrintForm(Platform::Prompts::Prompts &prompts, QWidget *parent)
-    : QDialog(parent), m_prompts(prompts),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QDialog(parent), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("TPrintForm"));
     setWindowTitle(QStringLiteral("Print"));
@@ -102,7 +101,7 @@ TPrintForm::TPrintForm(Platform::Prompts::Prompts &prompts, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_setup, &QPushButton::clicked, this, [this] {
         // Choosing the printer and its options only; nothing is printed.
-        QPrintDialog dialog(m_printer.get(), this);
+        QPrintDialog dialog(&Printer(), this);
         setupDialog(dialog);
         dialog.exec();
     });
@@ -125,7 +124,7 @@ void TPrintForm::SetTitle(const QString &title)
 {
     // The print dialog makes its default PDF file name from the job title: a folder in it would
     // name a file that cannot be written.
-    m_printer->setDocName(QFileInfo(title).fileName());
+    Printer().setDocName(QFileInfo(title).fileName());
 }
 
 void TPrintForm::SetSelection(int first, int last)
@@ -159,7 +158,7 @@ void TPrintForm::prepare()
     m_font.setPointSize(m_fontSize->value());
     readMargins();
     m_selectionOffered = m_first >= 0 && m_last >= m_first;
-    m_printer->setPrintRange(QPrinter::AllPages);
+    Printer().setPrintRange(QPrinter::AllPages);
 }
 
 void TPrintForm::readMargins()
@@ -205,12 +204,12 @@ bool TPrintForm::Print()
                           Platform::Prompts::Button::Ok);
         return false;
     }
-    QPrintDialog dialog(m_printer.get(), this);
+    QPrintDialog dialog(&Printer(), this);
     setupDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const SubtitleRange range = RangeOf(*m_printer, m_document->Count(), m_first, m_last);
-    return paint(*m_printer, range.first, range.last);
+    const SubtitleRange range = RangeOf(Printer(), m_document->Count(), m_first, m_last);
+    return paint(Printer(), range.first, range.last);
 }
 
 void TPrintForm::Preview()
@@ -222,11 +221,20 @@ void TPrintForm::Preview()
         return;
     }
     prepare();
-    QPrintPreviewDialog preview(m_printer.get(), this);
+    QPrintPreviewDialog preview(&Printer(), this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter *printer) { paint(*printer, 0, m_document->Count() - 1); });
     preview.exec();
+}
+
+QPrinter &TPrintForm::Printer()
+{
+    // Made when a print or its preview first needs it: a printer loads the print system and asks
+    // it for its printers, which the editor's start need not wait for.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
 }
 
 bool TPrintForm::paint(QPrinter &printer, int first, int last)

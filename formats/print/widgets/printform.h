@@ -57,7 +57,7 @@ public:
     // stored margins.
     void Preview();
 
-    QPrinter &Printer() { return *m_printer; }
+    QPrinter &Printer();
     // What the print run and the preview print with.
     PrintOptions Options() const;
 

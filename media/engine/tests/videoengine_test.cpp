@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <thread>
@@ -358,6 +360,55 @@ TEST(VideoEngine, WritesFfmpegMessagesToTheGraphLog)
     EXPECT_FALSE(log.readAll().isEmpty());
     rig.engine.setGraphLogFolder(QString());
     EXPECT_TRUE(GraphLogPath().isEmpty());
+}
+
+namespace {
+
+bool ffmpegLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libavformat.so");
+}
+
+// The editor starts its graph log when the engine is set up, long before a clip loads FFmpeg: the
+// messages of that first clip must reach the log. What went wrong, or empty.
+QString graphLogBeforeTheFirstClip()
+{
+    if (ffmpegLoaded())
+        return QStringLiteral("FFmpeg was loaded at start");
+    QTemporaryDir logs;
+    Rig rig("h264.mp4");
+    rig.engine.setGraphLogFolder(logs.path());
+    if (ffmpegLoaded())
+        return QStringLiteral("setting up the engine and its log loaded FFmpeg");
+    QFile source(Fixture::clipPath("h264.mp4"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("no clip");
+    rig.engine.SetClipFile(Fixture::writeFile("cut.mp4", source.read(4000)));
+    if (rig.engine.InitializeFilePlayer())
+        return QStringLiteral("a cut clip opened");
+    if (!ffmpegLoaded())
+        return QStringLiteral("opening a clip did not load FFmpeg");
+    QFile log(QDir(logs.path()).filePath(GraphLogFileName));
+    if (!log.open(QIODevice::ReadOnly) || log.readAll().isEmpty())
+        return QStringLiteral("FFmpeg's messages of the first clip are not in the graph log");
+    rig.engine.setGraphLogFolder(QString());
+    return {};
+}
+
+} // namespace
+
+// In a process of its own, started afresh, so no earlier test has loaded FFmpeg.
+TEST(VideoEngine, FfmpegLoadsWithTheFirstClipAndItsMessagesReachALogStartedBefore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString problem = graphLogBeforeTheFirstClip();
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            std::_Exit(problem.isEmpty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(VideoEngine, SoundDeviceMissingIsAWarningNotAFailure)
