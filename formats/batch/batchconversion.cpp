@@ -169,7 +169,7 @@ QList<BatchFileResult> BatchConverter::Run(const QStringList &files, const QStri
         const auto chain = chainOf.constFind(key);
         if (chain == chainOf.cend()) {
             chainOf.insert(key, chains.size());
-            chains.append({i});
+            chains.append(QList<qsizetype>{i});
         } else {
             chains[*chain].append(i);
         }
