@@ -93,29 +93,44 @@ TEST(AudioSink, PadsGapsCutsOverlapsAndCountsUnderrunsAsPlayed)
 
 TEST(AudioSink, FollowsThePlaybackClock)
 {
-    BufferProbe sink;
+    // The clock runs on the system's time, so each take is bracketed by readings of it: what the
+    // sink plays must lie between where the clock stood before the take and after it, however long
+    // a loaded or instrumented machine took between the lines.
+    BufferProbe sink; // 1000 frames a second: one frame is 10000 ticks
     PlaybackClock clock;
     clock.start(0);
     clock.stop(); // held still at about 0
     const int64_t at = clock.now();
     clock.start(at + 2000000); // the picture is 200 ms in
+    const auto framesIn = [&] { return (clock.now() - at) / 10000; };
     sink.start(at, &clock);
-    std::vector<int16_t> samples(600);
+    std::vector<int16_t> samples(6000); // three seconds; frame i holds i in both channels
     for (size_t i = 0; i < samples.size(); i += 2)
         samples[i] = samples[i + 1] = int16_t(i / 2);
-    ASSERT_TRUE(sink.write(at, samples.data(), 300));
-    // 200 ms behind: the first 200 frames are dropped (within the 40 ms slack).
+    ASSERT_TRUE(sink.write(at, samples.data(), 3000));
+    // 200 ms or more behind: what lies behind the clock is dropped.
+    int64_t before = framesIn();
     std::vector<int16_t> out = sink.take(10);
-    EXPECT_NEAR(out[0], 200, 45);
-    // Sound from 500 ms while the picture is at 200 ms waits, as silence.
-    sink.start(at + 5000000, &clock);
-    ASSERT_TRUE(sink.write(at + 5000000, samples.data(), 300));
+    int64_t after = framesIn();
+    EXPECT_GE(out[0], before);
+    EXPECT_LE(out[0], after);
+    EXPECT_EQ(out[9 * 2], out[0] + 9);
+    // Sound from 10 s while the picture is near its start waits, as silence.
+    const int64_t later = at + 100000000;
+    sink.start(later, &clock);
+    ASSERT_TRUE(sink.write(later, samples.data(), 3000));
     out = sink.take(10);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[18], 0);
-    // A device that still holds 300 ms hears these frames at 500 ms: they are due now.
-    out = sink.take(10, 300);
-    EXPECT_NEAR(out[2], 0, 45);
+    // A device that still holds 10 s less the picture's time hears these frames at 10 s: they are
+    // due now; what the clock runs on meanwhile is dropped once it passes the 40 ms slack.
+    const int heldMs = 10000 - int(framesIn());
+    const auto dueFrames = [&] { return (clock.now() - later) / 10000 + heldMs; };
+    before = dueFrames();
+    out = sink.take(10, heldMs);
+    after = dueFrames();
+    EXPECT_GE(out[2], before > 40 ? before + 1 : 1);
+    EXPECT_LE(out[2], after > 40 ? after + 1 : 1);
 }
 
 // The balance reaches the sound the subtitler hears: positive turns the left channel down,
