@@ -183,6 +183,17 @@ TEST_F(Printing, FilePrintWritesTheScriptToPdf)
     EXPECT_LT(dark, page.width() * page.height() / 4);
 }
 
+// What the subtitler has typed into the subtitle shown, not yet stored by moving on, is printed.
+TEST_F(Printing, FilePrintPrintsWhatWasJustTyped)
+{
+    editor.type(QStringLiteral("Quokka "));
+    const QString pdf = editor.work.filePath(QStringLiteral("typed.pdf"));
+    printToPdf(pdf);
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Quokka"))) << text.left(400).toStdString();
+}
+
 // The job title is the document's file name: the print dialog builds its default PDF file name
 // from it, and a whole path there names a file that cannot be written.
 TEST_F(Printing, TheJobTitleIsTheFileNameWithoutItsFolder)

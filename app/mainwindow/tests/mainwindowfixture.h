@@ -193,6 +193,8 @@ struct FakeVideo final : IVideoHandler
     void SetCaptureFileName(const QString &name) override { captureFile = name; }
     QString GetCaptureFileName() const override { return captureFile; }
     QStringList GetWarnings() const override { return warnings; }
+    void SetRecordingDuration(int64_t seconds) override { recordingSeconds = seconds; }
+    int64_t GetRecordingDuration() const override { return recordingSeconds; }
     int64_t LastStopFrame() const override { return lastStop; }
     void SetLastStopFrame(int64_t f) override { lastStop = f; }
     bool EnableSceneDetection() const override { return sceneDetection; }
@@ -215,6 +217,7 @@ struct FakeVideo final : IVideoHandler
     QList<int> absentFrames;      // frames GrabThumbnails leaves untouched
     QList<QImage> lentThumbnails; // the pictures the last grab was lent
     int64_t position = 0, lastStop = 0;
+    int64_t recordingSeconds = 7200; // the engine's own default
     int32_t frameCount = 1000;
     int stepsLeft = -1; // steps that succeed; -1: all
     bool stepMoves = true;

@@ -533,6 +533,21 @@ TEST(VideoCommands, AFailedRecordingStartGivesTheEditorBack)
     EXPECT_EQ(w.f.prompts.asked().last().text, "The recording could not be started.");
 }
 
+// A recording starts on a fresh handler; the length the subtitler set in the recording dialog
+// (which sets it on the handler, then asks the window to record) goes with it.
+TEST(VideoCommands, RecordKeepsTheRecordingLengthOnTheNewHandler)
+{
+    VideoWindow w;
+    w.fake()->capture = true;
+    w.fake()->SetRecordingDuration(5 * 60);
+    const int made = w.made;
+    w.f.prompts.queue(Button::Ok); // the fake's recording never starts
+    w.f.window->Message(WindowMessage::RecordVideo).Send();
+    ASSERT_EQ(w.made, made + 1);
+    EXPECT_TRUE(w.fake()->calls.contains("StartRecording"));
+    EXPECT_EQ(w.fake()->GetRecordingDuration(), 5 * 60);
+}
+
 // The recording windows reach the window only by messages: 10001 (the clip manager) starts a
 // recording, 10000 (the status window) ends one through the stop command, which opens the clip.
 TEST(VideoCommands, RecordingMessagesRunTheRecordAndStopCommands)
@@ -579,6 +594,22 @@ TEST(VideoCommands, StopEndsTheRecordingStateOnceTheEngineNoLongerRecords)
             w.trigger("VideoVideoPlay");
             EXPECT_FALSE(w.fake()->calls.isEmpty());
         }
+    }
+}
+
+// Jump to in cue and Jump to out cue take the clip to the current subtitle's own cue.
+TEST(VideoCommands, JumpToInAndOutCueSeekToTheCurrentSubtitlesCue)
+{
+    for (const auto &[action, column] :
+         {std::pair{"VideoJumpToInCue", 1}, std::pair{"VideoJumpToOutCue", 2}}) {
+        SCOPED_TRACE(action);
+        VideoWindow w(false, 6);
+        w.f.window->GoToSubtitle(3);
+        ASSERT_NE(w.doc().GetTime(3, 1), w.doc().GetTime(3, 2));
+        w.fake()->calls.clear();
+        w.trigger(action);
+        EXPECT_EQ(w.fake()->calls,
+                  QStringList{QStringLiteral("SeekToTimeCode %1").arg(w.doc().GetTime(3, column))});
     }
 }
 

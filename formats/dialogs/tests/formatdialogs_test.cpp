@@ -25,6 +25,13 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 using namespace Mq;
 using namespace Mq::Formats;
@@ -56,13 +63,21 @@ QStringList registryNames(const Registry::TFileFactory &factory)
 
 struct TextFormats
 {
-    // anyThread: the routines may run on a batch's worker threads.
-    explicit TextFormats(bool anyThread = false)
+    // anyThread: the routines may run on a batch's worker threads. beforeRead: called as each USF
+    // file starts to be read, on the reading thread.
+    explicit TextFormats(bool anyThread = false, std::function<void()> beforeRead = {})
     {
         Registry::BuiltInRoutines routines;
         routines.AnyThread = anyThread;
         TextRoutines::AddTextFormatRoutines(routines,
                                             [] { return TextRoutines::TextFormatSettings{}; });
+        if (beforeRead)
+            routines.LoadUSFFile = [read = routines.LoadUSFFile,
+                                    beforeRead](const QString &name, Core::TMemManager &document,
+                                                FormatOperation &op) {
+                beforeRead();
+                return read(name, document, op);
+            };
         factory.RegisterBuiltInFormats(routines, nullptr);
     }
     void write(const QString &path, int count)
@@ -332,70 +347,148 @@ TEST(BatchFileConvertForm, StopLeavesTheWindowAndItsListAndOkCannotStartASecondR
     EXPECT_TRUE(f.prompts.asked().isEmpty());
 }
 
-// Files converted side by side on worker threads: Stop ends the run with the files in hand, each
-// result in file order with its output written, nothing written for the files after; the window
-// is ready for a second run, which converts them all (replacing the first run's outputs with
-// consent).
+namespace {
+
+// Holds each file's reader until the test lets it go, so the test knows how far a run has got on
+// every worker: the first file of each worker waits for the first gate, any file after them for
+// the second.
+class ReaderGates
+{
+public:
+    explicit ReaderGates(int firstWave) : m_firstWave(firstWave) {}
+
+    // On the reading thread.
+    void pass()
+    {
+        std::unique_lock hold(m_lock);
+        const bool &gate = ++m_entered <= m_firstWave ? m_first : m_second;
+        // A run that never has every worker under way fails the test instead of hanging it.
+        if (!m_opened.wait_for(hold, std::chrono::seconds(30), [&] { return gate; }))
+            m_stuck = true;
+    }
+    int entered() const
+    {
+        const std::lock_guard hold(m_lock);
+        return m_entered;
+    }
+    bool stuck() const
+    {
+        const std::lock_guard hold(m_lock);
+        return m_stuck;
+    }
+    void openFirst() { open(m_first); }
+    void openSecond() { open(m_second); }
+
+private:
+    void open(bool &gate)
+    {
+        const std::lock_guard hold(m_lock);
+        gate = true;
+        m_opened.notify_all();
+    }
+    const int m_firstWave;
+    mutable std::mutex m_lock;
+    std::condition_variable m_opened;
+    int m_entered = 0;
+    bool m_first = false, m_second = false, m_stuck = false;
+};
+
+} // namespace
+
+// Files converted side by side on worker threads, stopped (by the progress window's Stop or by the
+// batch window's Cancel) while every worker is reading a file: the run ends with the files in
+// hand, each result in file order with its output written, nothing written for the files after;
+// the window is ready for a second run, which converts them all (replacing the first run's
+// outputs with consent).
 TEST(BatchFileConvertForm, StopDuringAConversionOnEveryCoreLeavesTheWindowReadyForAnotherRun)
 {
-    TextFormats formats(true);
-    Platform::Prompts::TestPrompts prompts;
-    QTemporaryDir in, out;
-    QStringList files;
-    for (int i = 0; i < 40; ++i) {
-        files << QDir(in.path()).filePath(QStringLiteral("film%1.usf").arg(i, 2, 10, QChar('0')));
-        // Files long enough that the progress window shows before the workers are through them
-        // all, also on a loaded machine.
-        formats.write(files.last(), 1000);
-    }
-    TBatchFileConvertForm form(formats.factory, prompts);
-    form.ChooseFiles = [&](const QString &, const QString &) { return files; };
-    form.SetPreferences({false, out.path()});
-    form.show();
-    form.AddFilesButton()->click();
-    form.SubtitleOutputFormatCombo()->setCurrentIndex(form.SubtitleOutputFormatCombo()->findText(
-        QStringLiteral("Spruce DVD subtitle format file (.stl)")));
-    struct Stopper final : QObject
-    {
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Show && watched->objectName() == "Progress")
-                static_cast<Core::Widgets::TProgressForm *>(watched)->AbortButton()->click();
-            return false;
+    const int workers = std::max(1, QThread::idealThreadCount());
+    for (const bool byCancel : {false, true}) {
+        SCOPED_TRACE(byCancel ? "Cancel in the batch window" : "Stop in the progress window");
+        ReaderGates gates(workers);
+        TextFormats formats(true, [&] { gates.pass(); });
+        Platform::Prompts::TestPrompts prompts;
+        QTemporaryDir in, out;
+        QStringList files;
+        // More than two files a worker: one each in hand at Stop, one each at most taken before
+        // the run has seen it, and some never reached.
+        for (int i = 0; i < 2 * workers + 2; ++i) {
+            files << QDir(in.path()).filePath(
+                QStringLiteral("film%1.usf").arg(i, 3, 10, QChar('0')));
+            formats.write(files.last(), 20);
         }
-    } stopper;
-    qApp->installEventFilter(&stopper);
-    form.OkButton()->click();
-    qApp->removeEventFilter(&stopper);
+        TBatchFileConvertForm form(formats.factory, prompts);
+        form.ChooseFiles = [&](const QString &, const QString &) { return files; };
+        form.SetPreferences({false, out.path()});
+        form.show();
+        form.AddFilesButton()->click();
+        form.SubtitleOutputFormatCombo()->setCurrentIndex(
+            form.SubtitleOutputFormatCombo()->findText(
+                QStringLiteral("Spruce DVD subtitle format file (.stl)")));
 
-    const QList<Batch::BatchFileResult> first = form.LastResults();
-    ASSERT_GE(first.size(), 1);
-    ASSERT_LT(first.size(), files.size());
-    qsizetype previous = -1;
-    QSet<QString> reported;
-    for (const Batch::BatchFileResult &r : first) {
-        const qsizetype at = files.indexOf(r.input);
-        EXPECT_GT(at, previous) << "results in file order";
-        previous = at;
-        EXPECT_TRUE(r.converted) << r.messages.join(' ').toStdString();
-        reported << r.input;
-    }
-    for (const QString &file : files)
-        EXPECT_EQ(QFile::exists(Batch::BatchOutputName(out.path(), file, QStringLiteral("stl"))),
-                  reported.contains(file))
-            << file.toStdString();
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.OkButton()->isEnabled());
-    EXPECT_EQ(items(form.FilesListBox()), files);
+        // Runs in the batch's own event processing: Stop once a file is being read on every
+        // worker, then let those files go on. The first report after Stop ends the run, so from
+        // the second report on (the first with a single worker) no further file is started and
+        // the ones taken meanwhile may go on too.
+        bool stopped = false;
+        QTimer driver;
+        driver.setInterval(0);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto *progress = form.findChild<Core::Widgets::TProgressForm *>();
+            if (!progress || !progress->isVisible())
+                return;
+            if (!stopped) {
+                if (gates.entered() < workers)
+                    return;
+                if (byCancel)
+                    form.CancelButton()->click();
+                else
+                    progress->AbortButton()->click();
+                stopped = true;
+                gates.openFirst();
+            } else if (progress->GetPosition() >= std::min(2, workers)) {
+                gates.openSecond();
+                driver.stop();
+            }
+        });
+        driver.start();
+        form.OkButton()->click();
+        driver.stop();
+        gates.openFirst();
+        gates.openSecond();
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(gates.stuck()) << "a worker never started its file";
 
-    prompts.queue(Platform::Prompts::Button::YesToAll);
-    form.OkButton()->click();
-    ASSERT_EQ(form.LastResults().size(), files.size());
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(form.LastResults()[i].input, files[i]);
-        EXPECT_TRUE(form.LastResults()[i].converted);
+        const QList<Batch::BatchFileResult> first = form.LastResults();
+        EXPECT_GE(first.size(), workers) << "every file in hand is finished";
+        ASSERT_LT(first.size(), files.size());
+        qsizetype previous = -1;
+        QSet<QString> reported;
+        for (const Batch::BatchFileResult &r : first) {
+            const qsizetype at = files.indexOf(r.input);
+            EXPECT_GT(at, previous) << "results in file order";
+            previous = at;
+            EXPECT_TRUE(r.converted) << r.messages.join(' ').toStdString();
+            reported << r.input;
+        }
+        for (const QString &file : files)
+            EXPECT_EQ(
+                QFile::exists(Batch::BatchOutputName(out.path(), file, QStringLiteral("stl"))),
+                reported.contains(file))
+                << file.toStdString();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.OkButton()->isEnabled());
+        EXPECT_EQ(items(form.FilesListBox()), files);
+
+        prompts.queue(Platform::Prompts::Button::YesToAll);
+        form.OkButton()->click();
+        ASSERT_EQ(form.LastResults().size(), files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(form.LastResults()[i].input, files[i]);
+            EXPECT_TRUE(form.LastResults()[i].converted);
+        }
+        EXPECT_EQ(prompts.asked().size(), 1); // replacing the first run's outputs, for all files
     }
-    EXPECT_EQ(prompts.asked().size(), 1); // replacing the first run's outputs, for all files
 }
 
 TEST(BatchFileConvertForm, ClosesWhenEveryFileConvertedAndRefusesAMissingFolder)

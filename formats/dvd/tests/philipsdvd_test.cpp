@@ -14,6 +14,7 @@
 #include <core/timecode.h>
 #include <formats/dvd/philipsdvd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QMap>
@@ -25,6 +26,8 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Mq::Formats::Dvd;
 using Mq::Core::InitMQText;
@@ -395,8 +398,10 @@ TEST_F(PhilipsDvd, ProgressReachesAHundredWithTheLastSubtitle)
     EXPECT_EQ(seen, (QList<int>{25, 50, 75, 100, 0}));
 }
 
-// The earlier export stays whole when the new one cannot be written.
-TEST_F(PhilipsDvd, FailedWriteKeepsTheEarlierExport)
+// The earlier export stays whole when the new one cannot be written, whether the disk fills while
+// the pictures go into the archive or at its final flush; the subtitler is told the disk's
+// reason, and no temporary file is left beside it.
+TEST_F(PhilipsDvd, FailedWriteKeepsTheEarlierExportAndSaysWhy)
 {
     TMemManager doc;
     doc.Clear();
@@ -407,16 +412,46 @@ TEST_F(PhilipsDvd, FailedWriteKeepsTheEarlierExport)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray before = in.readAll();
     in.close();
+    // Enough pictures that the archive outgrows the size limit long before its end.
+    for (int i = 1; i <= 200; ++i)
+        doc.Add(subtitle(QStringLiteral("Subtitle number %1 of the film").arg(i), 2000 * i,
+                         2000 * i + 1500));
 
-    doc.Add(subtitle(QStringLiteral("second"), 2000, 3000));
-    Mq::Core::FailNextAtomicWriteForTests(ENOSPC);
-    FormatOperation op;
-    bool ok = true;
-    exportDocument(doc, op, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(op.warnings().isEmpty());
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    EXPECT_EQ(in.readAll(), before);
+    struct Case
+    {
+        const char *name;
+        int error;
+        rlim_t sizeLimit; // RLIM_INFINITY: the size is not limited
+    };
+    for (const Case &c : {Case{"full at the final flush", ENOSPC, RLIM_INFINITY},
+                          Case{"full while the pictures are written", EFBIG, 16 * 1024}}) {
+        SCOPED_TRACE(c.name);
+        FormatOperation op;
+        bool ok = true;
+        if (c.sizeLimit == RLIM_INFINITY) {
+            Mq::Core::FailNextAtomicWriteForTests(c.error);
+            exportDocument(doc, op, &ok);
+        } else {
+            // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+            rlimit old{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = old;
+            limited.rlim_cur = c.sizeLimit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            exportDocument(doc, op, &ok);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(op.warnings().join(' ').contains(Mq::Core::ErrnoText(c.error)))
+            << op.warnings().join(' ').toStdString();
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), before);
+        in.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("film.zip")});
+    }
 }
 
 } // namespace

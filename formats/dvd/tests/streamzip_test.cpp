@@ -64,6 +64,31 @@ TEST(StreamZip, EveryEntryReadsBackInOrderAlsoPastTheSixteenBitCount)
     }
 }
 
+// A reader that follows the format strictly takes a name without the UTF-8 flag as code page 437:
+// names beyond ASCII carry the flag, and every name reads back as it was given.
+TEST(StreamZip, NamesReadBackAsGivenByAStrictReader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.zip"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    StreamZip zip([&](const char *data, qsizetype size) { return file.write(data, size) == size; });
+    const QStringList names{QStringLiteral("phil0001.tif"),
+                            QString::fromUtf8("\xc3\x86r\xc3\xb8 \xe5\xad\x97\xe5\xb9\x95.tif")};
+    for (const QString &name : names)
+        ASSERT_TRUE(zip.add(name, "x"));
+    ASSERT_TRUE(zip.finish());
+    file.close();
+
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    ASSERT_NE(z, nullptr) << "libzip error " << code;
+    ASSERT_EQ(zip_get_num_entries(z, 0), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_STRICT)), names[i]);
+    zip_discard(z);
+}
+
 TEST(StreamZip, AFailingSinkStopsTheArchive)
 {
     int writes = 0;

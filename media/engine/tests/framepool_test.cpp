@@ -17,6 +17,7 @@ extern "C" {
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace Mq::Media {
 namespace {
@@ -267,6 +268,48 @@ TEST(FramePool, GivenBackBuffersServeTheirOwnSizeAcrossOtherSizes)
     // Another format of the same size is another shape.
     AvFramePtr nv12 = direct.picture(AV_PIX_FMT_NV12, 320, 240);
     EXPECT_EQ(direct.pool.allocated(), afterSmall + 8);
+}
+
+// The pool keeps buffers for the three picture sizes used last: a fourth size gives up those of
+// the size used longest ago, whose next picture takes fresh memory, while the others keep serving
+// their own.
+TEST(FramePool, AFourthPictureSizeGivesUpTheSizeUsedLongestAgo)
+{
+    DirectPool direct;
+    auto plane = [&](int width, int height) {
+        return direct.picture(AV_PIX_FMT_YUV420P, width, height)->data[0];
+    };
+    const uint8_t *a = plane(320, 240);
+    plane(352, 288);
+    const uint8_t *c = plane(720, 576);
+    // Used again, the first size is no longer the one used longest ago: the second is.
+    EXPECT_EQ(plane(320, 240), a);
+    const int64_t beforeFourth = direct.pool.allocated();
+    plane(640, 480);
+    EXPECT_EQ(direct.pool.allocated(), beforeFourth + 3);
+    EXPECT_EQ(plane(320, 240), a);
+    EXPECT_EQ(plane(720, 576), c);
+    EXPECT_EQ(direct.pool.allocated(), beforeFourth + 3);
+    plane(352, 288);
+    EXPECT_EQ(direct.pool.allocated(), beforeFourth + 6) << "its buffers were given up";
+}
+
+// Warming counts the pictures the decoder has already taken: it fills the pool up to that many
+// pictures of the latest size, not that many more, and what it made serves the next pictures.
+TEST(FramePool, WarmingCountsThePicturesAlreadyTaken)
+{
+    DirectPool direct;
+    std::vector<AvFramePtr> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(direct.picture(AV_PIX_FMT_YUV420P, 320, 240));
+    EXPECT_EQ(direct.pool.allocated(), 5 * 3); // three planes each
+    ASSERT_TRUE(direct.pool.warm(5, {}));
+    EXPECT_EQ(direct.pool.allocated(), 5 * 3) << "as many pictures as were asked for are there";
+    ASSERT_TRUE(direct.pool.warm(8, {}));
+    EXPECT_EQ(direct.pool.allocated(), 8 * 3);
+    for (int i = 5; i < 8; ++i)
+        held.push_back(direct.picture(AV_PIX_FMT_YUV420P, 320, 240));
+    EXPECT_EQ(direct.pool.allocated(), 8 * 3);
 }
 
 // Warming stops when asked, and a pool that has seen no picture has nothing to warm.
