@@ -619,10 +619,7 @@ bool Pipeline::askGroupBefore(int64_t index, int64_t keepFrom)
     // whole group's decode: the background decoder starts on it now, beside this decode, rather
     // than once it is over. The key frame's number is a guess here, so the stretch runs on to
     // the target until this decode's frames show where they start.
-    const int64_t window = std::min(windowFrames(), BackgroundFrames);
-    m_backAsked = index;
-    m_background.request(std::max<int64_t>(0, key - window), index);
-    m_background.setPaused(false);
+    askBackground(key, index);
     return true;
 }
 
@@ -642,11 +639,16 @@ void Pipeline::settleGroupBefore(int64_t keepFrom, bool asked)
         m_background.shorten(start - 1);
     } else if (!asked && reached && start > 0 && !m_playing && m_background.isRunning() &&
                !m_cache.find(start - 1)) {
-        const int64_t window = std::min(windowFrames(), BackgroundFrames);
-        m_backAsked = start - 1;
-        m_background.request(std::max<int64_t>(0, start - window), start - 1);
-        m_background.setPaused(false);
+        askBackground(start, start - 1);
     }
+}
+
+void Pipeline::askBackground(int64_t start, int64_t last)
+{
+    const int64_t window = std::min(windowFrames(), BackgroundFrames);
+    m_backAsked = last;
+    m_background.request(std::max<int64_t>(0, start - window), last);
+    m_background.setPaused(false);
 }
 
 void Pipeline::absorbBackground()

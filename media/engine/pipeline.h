@@ -139,6 +139,8 @@ private:
     // as where its frames start shows.
     bool askGroupBefore(int64_t index, int64_t keepFrom);
     void settleGroupBefore(int64_t keepFrom, bool asked);
+    // Asks the background decoder for a window's worth of frames before `start`, on to `last`.
+    void askBackground(int64_t start, int64_t last);
     // Takes what the background decoder has decoded into the cache.
     void absorbBackground();
     void cancelBackground();
