@@ -705,6 +705,46 @@ TEST(CueCommands, EachCommandStoresWhatWasTypedAndKeepsTheCueItSet)
     }
 }
 
+// An out cue typed into its box and then replaced by Capture out and in cue was never part of
+// the subtitle: pressing Undo until nothing is left passes only through cues the document held,
+// and ends on the subtitles as they were before the command.
+TEST(CueCommands, UndoingACaptureNeverBringsBackTheOutCueItReplaced)
+{
+    for (const bool typedText : {false, true}) {
+        SCOPED_TRACE(typedText ? "text typed too" : "only the out cue typed");
+        TimingWindow w(3);
+        const int32_t cues[3][2] = {{1000, 3000}, {4000, 6000}, {8000, 9000}};
+        for (int i = 0; i < 3; ++i) {
+            w.doc().InsertTime(i, cues[i][0], false, 1);
+            w.doc().InsertTime(i, cues[i][1], false, 0);
+        }
+        w.f.window->ShowFirstDocument();
+        w.f.window->GoToSubtitle(1);
+        const Mq::Core::MQText before[3] = {w.doc().At(0), w.doc().At(1), w.doc().At(2)};
+        if (typedText)
+            w.f.window->StageArea().editor()->SetLines(QStringList(11) << QStringLiteral("typed"));
+        w.box(2)->SetText(QStringLiteral("00:00:06:12")); // 6480 ms, never stored
+        w.board.set(7000);
+        w.action(Cmd::FormatCaptureOutIncue)->trigger();
+        ASSERT_EQ(w.doc().At(1).OutCue, 7000);
+        ASSERT_EQ(w.doc().At(2).InCue, 7080);
+
+        QAction *undo = w.action(Cmd::EditUndo);
+        for (int press = 0; press < 10 && undo->isEnabled(); ++press) {
+            undo->trigger();
+            SCOPED_TRACE(press);
+            EXPECT_NE(w.doc().At(1).OutCue, 6480) << "Undo showed the replaced box value";
+        }
+        EXPECT_FALSE(undo->isEnabled());
+        ASSERT_EQ(w.doc().Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(w.doc().EqualsAt(before[i], i)) << i;
+            EXPECT_EQ(w.doc().At(i).InCue, cues[i][0]) << i;
+            EXPECT_EQ(w.doc().At(i).OutCue, cues[i][1]) << i;
+        }
+    }
+}
+
 // A file dialog may hold the program long enough for the reader board to lose its place: Open and
 // Save as open it again afterwards, whether a file was chosen or the dialog cancelled.
 TEST(TimingCommands, TheReaderIsResynchronisedAfterOpenAndSaveAs)
