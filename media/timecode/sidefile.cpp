@@ -19,6 +19,17 @@ bool toInt64(const QByteArray &field, int64_t &value)
     return ok;
 }
 
+// A side file saved again by a text editor may have gained a byte-order mark, and a hand edit
+// blanks, before its "$FPS" line: neither makes it another kind of file.
+QByteArray withoutLead(const QByteArray &line)
+{
+    QByteArray rest = line.startsWith("\xEF\xBB\xBF") ? line.mid(3) : line;
+    qsizetype i = 0;
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
+        ++i;
+    return rest.mid(i);
+}
+
 } // namespace
 
 QByteArray FormatSideFile(const std::vector<TimeCodeSync> &entries, double fps)
@@ -61,7 +72,9 @@ bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, d
         if (c1 < 0) {
             if (line.contains("$FPS")) {
                 bool ok = false;
-                const double rate = line.mid(5).trimmed().toDouble(&ok);
+                // The rate follows the mark wherever the mark stands in the line.
+                const QByteArray value = line.mid(line.indexOf("$FPS") + 4).trimmed();
+                const double rate = value.toDouble(&ok);
                 if (ok && std::isfinite(rate) && rate >= MinSideFileRate &&
                     rate <= MaxSideFileRate) {
                     fps = rate;
@@ -69,7 +82,7 @@ bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, d
                 } else {
                     warnings.append(QStringLiteral("Line %1: frame rate \"%2\" ignored.")
                                         .arg(lineNo)
-                                        .arg(QString::fromLatin1(line.mid(5).trimmed().left(40))));
+                                        .arg(QString::fromLatin1(value.left(40))));
                 }
             }
             continue;
@@ -111,7 +124,7 @@ bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, d
 
 bool LooksLikeSideFile(const QByteArray &head)
 {
-    return head.startsWith("$FPS ");
+    return withoutLead(head).startsWith("$FPS ");
 }
 
 } // namespace Mq::Media

@@ -30,8 +30,8 @@ QByteArray FormatSideFile(const std::vector<TimeCodeSync> &entries, double fps);
 bool ParseSideFile(const QByteArray &text, std::vector<TimeCodeSync> &entries, double &fps,
                    QStringList &warnings, int &badLine);
 
-// True when the text's first line starts with "$FPS ": only such a ".txt" may be replaced; any
-// other may be a subtitle file of the same name.
+// True when the text's first line starts with "$FPS " (after a byte-order mark or blanks): only
+// such a ".txt" may be replaced; any other may be a subtitle file of the same name.
 bool LooksLikeSideFile(const QByteArray &head);
 
 // The message for a side file that could not be written: the write-access text for EACCES, EPERM

@@ -234,6 +234,37 @@ TEST(SideFile, TheRateLineGovernsTheLinesAfterItAndItsRangeIncludesItsEnds)
     }
 }
 
+// A side file that a text editor saved again with a byte-order mark, or that a hand edit
+// indented, keeps its rate: its time codes count at the file's rate, and new time codes may
+// replace it.
+TEST(SideFile, ARateLineAfterAByteOrderMarkOrBlanksStillGovernsAndTheFileMayBeReplaced)
+{
+    FrameRateScope rate(25);
+    for (const QByteArray &lead :
+         {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray(" "), QByteArray("  "),
+          QByteArray("\t"), QByteArray("\xEF\xBB\xBF ")}) {
+        SCOPED_TRACE(lead.toHex().toStdString());
+        QTemporaryDir dir;
+        const QString clip = dir.filePath("clip.avi");
+        WriteTestFile(dir.filePath("clip.txt"),
+                      lead +
+                          "$FPS 30.000\r\n00:00:00:15, 0, 0, 0, 0\r\n00:00:01:27, 0, 0, 0, 0\r\n");
+        TTimeCodeSyncList list;
+        double fps = 0;
+        SideFileReport report;
+        ASSERT_TRUE(list.LoadFromFile(clip, fps, report)) << report.message.toStdString();
+        EXPECT_EQ(fps, 30.0);
+        EXPECT_TRUE(report.warnings.isEmpty()) << report.warnings.join('\n').toStdString();
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.Entry(0).timeCode, 500) << "frame 15 of 30";
+        EXPECT_EQ(list.Entry(1).timeCode, 1900) << "frame 27 of 30";
+
+        list.Generate(0, 5, 0, 400000, 0);
+        EXPECT_TRUE(list.SaveToFile(clip, report)) << report.message.toStdString();
+        EXPECT_TRUE(ReadTestFile(dir.filePath("clip.txt")).startsWith("$FPS "));
+    }
+}
+
 TEST(SideFile, FailedLoadClearsTheListAndNeverWritesBackOverTheFile)
 {
     FrameRateScope rate(25);
