@@ -102,6 +102,7 @@ bool CaptureSession::start(const CaptureSource &video, QSize size, AVRational ra
     stop();
     m_stop = false;
     m_size = size;
+    m_device = video.name;
     m_rate = rate;
     m_frameDuration = av_rescale_q(1, av_inv_q(rate), MediaTimeBase);
     m_previewOrigin = -1;

@@ -50,6 +50,8 @@ public:
     bool start(const CaptureSource &video, QSize size, AVRational rate);
     bool running() const { return m_capture.joinable(); }
     QSize size() const { return m_size; }
+    // The name of the device it was started on.
+    QString device() const { return m_device; }
 
     // Opens the sound device for the next recording. False (and the subtitler told) when it
     // cannot be opened. Opened before the recording's file, so a failure leaves the file alone.
@@ -95,6 +97,7 @@ private:
     FrameSink *m_sink;
     CaptureReporter m_report;
     QSize m_size;
+    QString m_device;
     int64_t m_frameDuration = 400000;
     AVRational m_rate{25, 1};
 

@@ -186,7 +186,9 @@ bool VideoEngine::BuildCaptureGraph()
         message(QStringLiteral("Could not find audio capture filter!"));
         return false;
     }
-    if (!m_capture || m_capture->size() != m_recordingSize) {
+    // The preview's session records only when it shows the device chosen now, at its size: the
+    // device may have been changed since the preview began.
+    if (!m_capture || m_capture->device() != device.name || m_capture->size() != m_recordingSize) {
         m_capture.reset();
         if (!startCaptureSession(device))
             return false;

@@ -576,6 +576,17 @@ void registerTestDevices()
                                                    "setpts=PTS+(1-2*mod(N\\,2))*0.006/TB,realtime"),
                                     {},
                                     {}});
+        // Flat pictures, unlike the test picture: a clip shows which device it came from.
+        RegisterVideoCaptureSource({QStringLiteral("ATI grey (lavfi)"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("color=c=gray:size=%1x%2:rate=%3,realtime"),
+                                    {QSize(640, 480)},
+                                    {}});
+        RegisterVideoCaptureSource({QStringLiteral("ATI blue (lavfi)"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("color=c=blue:size=%1x%2:rate=%3,realtime"),
+                                    {},
+                                    {}});
         RegisterAudioCaptureSource({QStringLiteral("ATI silent (lavfi)"),
                                     QStringLiteral("lavfi"),
                                     QStringLiteral("nosuchsource"),
@@ -668,6 +679,82 @@ TEST(Capture, PreviewsThenRecordsPicturesSoundAndOneTimeCodePerFrame)
         EXPECT_EQ(side.Count(), back.frames) << "one entry per recorded frame";
         EXPECT_EQ(side.Entry(0).timeCode, 0);
         EXPECT_EQ(side.Entry(side.Count() - 1).timeCode, (back.frames - 1) * 40);
+    }
+}
+
+// The first picture of a clip: its size and the spread of its brightness (a flat picture has
+// next to none; the test picture spans nearly the whole range).
+struct FirstPicture
+{
+    QSize size;
+    int lumaSpread = -1;
+};
+
+FirstPicture firstPicture(const QString &file)
+{
+    FirstPicture p;
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, QFile::encodeName(file).constData(), nullptr, nullptr) < 0)
+        return p;
+    avformat_find_stream_info(in, nullptr);
+    const AVCodec *decoder = nullptr;
+    const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    AvCodecContextPtr codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
+    if (video >= 0 && codec &&
+        avcodec_parameters_to_context(codec.get(), in->streams[video]->codecpar) >= 0 &&
+        avcodec_open2(codec.get(), decoder, nullptr) >= 0) {
+        AvFramePtr frame = makeFrame();
+        AVPacket *packet = av_packet_alloc();
+        bool got = false;
+        while (!got && av_read_frame(in, packet) >= 0) {
+            if (packet->stream_index == video && packet->size > 0 &&
+                avcodec_send_packet(codec.get(), packet) >= 0)
+                got = avcodec_receive_frame(codec.get(), frame.get()) >= 0;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        if (got) {
+            p.size = QSize(frame->width, frame->height);
+            int low = 255, high = 0;
+            for (int y = 0; y < frame->height; ++y)
+                for (int x = 0; x < frame->width; ++x) {
+                    const int v = frame->data[0][y * frame->linesize[0] + x];
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                }
+            p.lumaSpread = high - low;
+        }
+    }
+    avformat_close_input(&in);
+    return p;
+}
+
+// A device chosen while another one's preview runs is the one recorded, at its own size: the
+// preview's session is not kept for a recording from another device.
+TEST(Capture, ADeviceChosenDuringAnotherOnesPreviewIsTheOneRecorded)
+{
+    registerTestDevices();
+    const struct
+    {
+        const char *device;
+        QSize size;
+    } cases[] = {{"ATI grey", QSize(640, 480)}, {"ATI blue", QSize(320, 240)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.device);
+        CaptureRig rig;
+        ASSERT_TRUE(rig.engine.SetPreviewMode()) << rig.messages.join('\n').toStdString();
+        ASSERT_TRUE(eventually([&] { return rig.sink.presentCount() >= 3; }));
+        rig.engine.SetCaptureDeviceName(QString::fromLatin1(c.device));
+        ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
+        EXPECT_EQ(rig.engine.recordingSize(), c.size);
+        ASSERT_TRUE(eventually([&] { return rig.engine.GetRecordedFrameCount() >= 10; }));
+        rig.engine.Stop();
+        ASSERT_EQ(rig.engine.GetState(), StateStopped) << rig.messages.join('\n').toStdString();
+
+        const FirstPicture first = firstPicture(rig.engine.clipFile());
+        EXPECT_EQ(first.size, c.size);
+        EXPECT_GE(first.lumaSpread, 0) << "no picture decoded";
+        EXPECT_LE(first.lumaSpread, 16) << "the pictures are the earlier device's";
     }
 }
 
