@@ -289,6 +289,23 @@ TEST(PacQuestions, Pu2000ReloadOnlyForFilesReadToTheirEnd)
     EXPECT_TRUE(withTrailer.prompter.asked.isEmpty());
 }
 
+// The old italic signs (1 and 2) in a file read as PU2020 offer to read it again as PU2000,
+// unless the file holds a colour code (3 to 8): then 1 and 2 are colours too.
+TEST(PacQuestions, AnyColourCodeKeepsAPu2020FileFromBeingOfferedAsPu2000)
+{
+    for (int code = 3; code <= 8; ++code) {
+        SCOPED_TRACE(code);
+        const QByteArray block = Bytes("00 00 60 00 00 00 00 00 00 64 00 0D 00 0B 80 80 80 "
+                                       "FE 01 03 01 'it' 02") +
+                                 char(code) + "x";
+        Pac pac;
+        // Without a trailer, as the files that get the question.
+        ASSERT_TRUE(pac.routines.ReadPac(Header + block));
+        EXPECT_TRUE(pac.prompter.asked.isEmpty()) << pac.prompter.asked.join('\n').toStdString();
+        EXPECT_EQ(pac.doc.At(0).Lines[11].right(1), QStringLiteral("x"));
+    }
+}
+
 TEST(PacQuestions, ColourCodesInPu2000AskToSwitch)
 {
     const QByteArray block = Bytes("00 00 60 00 00 00 00 00 00 64 00 0D 00 0A FE 01 03 03 'ab' "

@@ -135,6 +135,21 @@ TEST(RacReader, CentredBlockReadsBackAsLeft)
     EXPECT_EQ(rac.doc.At(0).Alignment[11], Mq::Core::subLeft);
 }
 
+// A record's line runs to its length, but a zero byte inside it (a damaged or padded record)
+// ends the text there: nothing after it, and no zero character, reaches the subtitle.
+TEST(RacReader, AZeroByteEndsTheLinesText)
+{
+    Rac rac;
+    QByteArray file = rac.write({subtitle({"abZcd"}), subtitle({"Zxy"})});
+    for (const char *text : {"abZcd", "Zxy"}) {
+        const qsizetype at = file.indexOf(text);
+        ASSERT_GE(at, 0);
+        file[at + QByteArray(text).indexOf('Z')] = '\0';
+    }
+    ASSERT_TRUE(rac.routines.ReadRac(file));
+    EXPECT_EQ(rac.bottomLines(), (QStringList{"ab", ""}));
+}
+
 TEST(RacReader, InsertedSubtitlesAreRenumbered)
 {
     Rac rac;
