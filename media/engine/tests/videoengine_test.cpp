@@ -396,19 +396,50 @@ QString graphLogBeforeTheFirstClip()
     return {};
 }
 
+// The graph log switched on in the video settings after a clip was opened without it: FFmpeg is
+// loaded already, and the messages of the next clip must reach the log all the same.
+QString graphLogAfterTheFirstClip()
+{
+    if (ffmpegLoaded())
+        return QStringLiteral("FFmpeg was loaded at start");
+    {
+        Rig first("h264.mp4");
+        first.engine.setGraphLogFolder(QString());
+        if (!first.engine.InitializeFilePlayer())
+            return QStringLiteral("the first clip did not open");
+    }
+    if (!ffmpegLoaded())
+        return QStringLiteral("opening a clip did not load FFmpeg");
+    QTemporaryDir logs;
+    Rig rig("h264.mp4");
+    rig.engine.setGraphLogFolder(logs.path());
+    QFile source(Fixture::clipPath("h264.mp4"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("no clip");
+    rig.engine.SetClipFile(Fixture::writeFile("cut.mp4", source.read(4000)));
+    if (rig.engine.InitializeFilePlayer())
+        return QStringLiteral("a cut clip opened");
+    QFile log(QDir(logs.path()).filePath(GraphLogFileName));
+    if (!log.open(QIODevice::ReadOnly) || log.readAll().isEmpty())
+        return QStringLiteral("FFmpeg's messages of the second clip are not in the graph log");
+    rig.engine.setGraphLogFolder(QString());
+    return {};
+}
+
 } // namespace
 
-// In a process of its own, started afresh, so no earlier test has loaded FFmpeg.
-TEST(VideoEngine, FfmpegLoadsWithTheFirstClipAndItsMessagesReachALogStartedBefore)
+// Each in a process of its own, started afresh, so no earlier test has loaded FFmpeg.
+TEST(VideoEngine, FfmpegLoadsWithTheFirstClipAndItsMessagesReachALogStartedBeforeOrAfter)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const QString problem = graphLogBeforeTheFirstClip();
-            std::fprintf(stderr, "%s\n", qPrintable(problem));
-            std::_Exit(problem.isEmpty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    for (QString (*check)() : {graphLogBeforeTheFirstClip, graphLogAfterTheFirstClip})
+        EXPECT_EXIT(
+            {
+                const QString problem = check();
+                std::fprintf(stderr, "%s\n", qPrintable(problem));
+                std::_Exit(problem.isEmpty() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
 }
 
 TEST(VideoEngine, SoundDeviceMissingIsAWarningNotAFailure)
