@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <media/engine/frameobserver.h>
+#include <media/engine/capturedevices.h>
 #include <media/engine/graphlog.h>
 #include <media/engine/timecodesource.h>
 #include <media/engine/trackbar.h>
@@ -405,6 +406,68 @@ TEST(VideoEngine, FfmpegLoadsWithTheFirstClipAndItsMessagesReachALogStartedBefor
     EXPECT_EXIT(
         {
             const QString problem = graphLogBeforeTheFirstClip();
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            std::_Exit(problem.isEmpty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// FFmpeg made impossible to load, one way after another, then loadable again: each open fails with
+// what is missing and the next one tries afresh. What went wrong, or empty.
+QString opensWhileFfmpegCannotBeLoaded()
+{
+    Rig rig("h264.mp4");
+    rig.engine.SetCaptureDeviceName(TestVideoDeviceName);
+    const struct
+    {
+        const char *unloadable;
+        const char *said;
+    } ways[] = {
+        {"swscale", "FFmpeg could not be loaded: swscale: "},
+        {"avcodec_send_packet", "FFmpeg could not be loaded: avcodec: it has no function "
+                                "avcodec_send_packet"},
+    };
+    for (const auto &way : ways) {
+        qputenv("MQ_FFMPEG_UNLOADABLE", way.unloadable);
+        const QString said = QString::fromLatin1(way.said);
+        rig.messages.clear();
+        if (rig.engine.InitializeFilePlayer())
+            return QStringLiteral("a clip opened without ") + way.unloadable;
+        if (rig.messages.size() != 1 || !rig.messages[0].contains(said))
+            return QStringLiteral("opening a clip said: ") + rig.messages.join(" | ");
+        if (rig.engine.GetState() != StateNoGraph || rig.engine.GetFrameCount() != 0)
+            return QStringLiteral("a clip that failed to open left a graph");
+        if (rig.engine.GetFileInfo(rig.engine.clipFile()))
+            return QStringLiteral("a clip's format was read without ") + way.unloadable;
+        rig.messages.clear();
+        if (rig.engine.SetPreviewMode())
+            return QStringLiteral("the live picture started without ") + way.unloadable;
+        if (!rig.messages.join(' ').contains(said))
+            return QStringLiteral("the live picture said: ") + rig.messages.join(" | ");
+    }
+    // Installed meanwhile: the next open loads it.
+    qunsetenv("MQ_FFMPEG_UNLOADABLE");
+    rig.messages.clear();
+    if (!rig.engine.InitializeFilePlayer())
+        return QStringLiteral("the clip did not open once FFmpeg could be loaded: ") +
+               rig.messages.join(" | ");
+    rig.engine.SeekToFrame(7);
+    if (rig.sink.shown() != 7)
+        return QStringLiteral("frame 7 sought, %1 shown").arg(rig.sink.shown());
+    return {};
+}
+
+} // namespace
+
+// In a process of its own, so FFmpeg is not loaded before.
+TEST(VideoEngine, AClipOpenedWhileFfmpegCannotBeLoadedFailsWithWhatIsMissing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString problem = opensWhileFfmpegCannotBeLoaded();
             std::fprintf(stderr, "%s\n", qPrintable(problem));
             std::_Exit(problem.isEmpty() ? 0 : 1);
         },
