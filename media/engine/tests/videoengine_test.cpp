@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <media/engine/frameobserver.h>
 #include <media/engine/capturedevices.h>
+#include <media/engine/frameobserver.h>
 #include <media/engine/graphlog.h>
 #include <media/engine/timecodesource.h>
 #include <media/engine/trackbar.h>
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -414,12 +415,14 @@ TEST(VideoEngine, FfmpegLoadsWithTheFirstClipAndItsMessagesReachALogStartedBefor
 
 namespace {
 
-// FFmpeg made impossible to load, one way after another, then loadable again: each open fails with
-// what is missing and the next one tries afresh. What went wrong, or empty.
+// FFmpeg made impossible to load, one way after another, then loadable again: each clip open, live
+// picture and recording fails with what is missing, and the next use tries afresh. What went
+// wrong, or empty.
 QString opensWhileFfmpegCannotBeLoaded()
 {
     Rig rig("h264.mp4");
     rig.engine.SetCaptureDeviceName(TestVideoDeviceName);
+    rig.engine.SetAudioDeviceName(TestAudioDeviceName);
     const struct
     {
         const char *unloadable;
@@ -446,6 +449,25 @@ QString opensWhileFfmpegCannotBeLoaded()
             return QStringLiteral("the live picture started without ") + way.unloadable;
         if (!rig.messages.join(' ').contains(said))
             return QStringLiteral("the live picture said: ") + rig.messages.join(" | ");
+        // A recording: every device is opened before the clip file is made.
+        const QString clip = rig.engine.clipFile();
+        QTemporaryDir takes;
+        const QString take = takes.filePath(QStringLiteral("take.avi"));
+        rig.engine.SetClipFile(take);
+        rig.messages.clear();
+        if (rig.engine.CaptureVideo())
+            return QStringLiteral("a recording started without ") + way.unloadable;
+        if (!rig.messages.join(' ').contains(said))
+            return QStringLiteral("the recording said: ") + rig.messages.join(" | ");
+        if (QFileInfo::exists(take) || rig.engine.GetState() != StateNoGraph)
+            return QStringLiteral("a recording that could not start left a clip or a graph");
+        rig.engine.SetClipFile(clip);
+        // What the capture settings offer: nothing to encode with, no device but the test one.
+        if (!AvailableEncoders({"mjpeg", "pcm_s16le"}).empty())
+            return QStringLiteral("encoders offered without ") + way.unloadable;
+        if (VideoCaptureSources().front().name != TestVideoDeviceName ||
+            AudioCaptureSources().front().name != TestAudioDeviceName)
+            return QStringLiteral("the device lists lost the test devices");
     }
     // Installed meanwhile: the next open loads it.
     qunsetenv("MQ_FFMPEG_UNLOADABLE");
@@ -462,7 +484,7 @@ QString opensWhileFfmpegCannotBeLoaded()
 } // namespace
 
 // In a process of its own, so FFmpeg is not loaded before.
-TEST(VideoEngine, AClipOpenedWhileFfmpegCannotBeLoadedFailsWithWhatIsMissing)
+TEST(VideoEngine, ClipsAndCaptureFailWithWhatIsMissingWhileFfmpegCannotBeLoaded)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
