@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "avdevicelib.h"
 
-#include "ffmpegloader.h"
+#include <media/ffmpeg/ffmpegloader.h>
 
 extern "C" {
 #include <libavdevice/avdevice.h>

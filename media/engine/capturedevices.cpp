@@ -2,8 +2,8 @@
 #include "capturedevices.h"
 
 #include "avdevicelib.h"
-#include "ffmpegloader.h"
 #include "v4l2io.h"
+#include <media/ffmpeg/ffmpegloader.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>

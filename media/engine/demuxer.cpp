@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "demuxer.h"
 
-#include "ffmpegloader.h"
+#include <media/ffmpeg/ffmpegloader.h>
 
 extern "C" {
 #include <libavutil/avstring.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "videoarea.h"
 
-#include <media/engine/ffmpegloader.h>
+#include <media/ffmpeg/ffmpegloader.h>
 
 extern "C" {
 #include <libavutil/frame.h>
