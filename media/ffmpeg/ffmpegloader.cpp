@@ -115,11 +115,6 @@ Core::Result<void> load()
     return Core::Success();
 }
 
-bool isLoaded()
-{
-    return ready.load(std::memory_order_acquire);
-}
-
 void whenLoaded(void (*run)())
 {
     {

@@ -20,9 +20,6 @@ enum Library { AvUtil, AvCodec, AvFormat, SwScale, SwResample, LibraryCount };
 // tried afresh at the next call (a package installed meanwhile is found). Any thread.
 Core::Result<void> load();
 
-// Whether load() has succeeded in this process.
-bool isLoaded();
-
 // Runs run once the libraries are loaded, before the call that loads them returns: at once when
 // they already are. One function is kept; a later one replaces it. Any thread.
 void whenLoaded(void (*run)());
