@@ -13,7 +13,9 @@ namespace Mq::Media {
 
 AudioDecoder::~AudioDecoder()
 {
-    swr_free(&m_swr);
+    // A decoder never opened (its clip failed to open, perhaps for want of FFmpeg) calls nothing.
+    if (m_swr)
+        swr_free(&m_swr);
 }
 
 Core::Result<void> AudioDecoder::open(const AVStream &stream, int outputRate)

@@ -3,6 +3,7 @@
 
 #include "avdevicelib.h"
 #include "v4l2io.h"
+#include <media/ffmpeg/ffmpegloader.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -55,7 +56,7 @@ CaptureSource testAudio()
 // The sources libavdevice lists for an input, named "description (device)".
 void appendListed(std::vector<CaptureSource> &list, const char *formatName)
 {
-    if (!AvDevice::registerAll())
+    if (!AvDevice::load())
         return;
     const AVInputFormat *format = av_find_input_format(formatName);
     AVDeviceInfoList *devices = nullptr;
@@ -158,6 +159,9 @@ std::unique_ptr<IV4l2Io> OpenCaptureCard(const QString &device)
 std::vector<QString> AvailableEncoders(const std::vector<const char *> &candidates)
 {
     std::vector<QString> names;
+    // Without FFmpeg there is nothing to encode with.
+    if (!Ffmpeg::load())
+        return names;
     for (const char *c : candidates)
         if (avcodec_find_encoder_by_name(c))
             names.push_back(QString::fromLatin1(c));

@@ -39,7 +39,6 @@ bool openInput(const QString &format, const QByteArray &url, AVDictionary *optio
                AVMediaType type, std::atomic<bool> *stop, AVFormatContext *&input,
                AvCodecContextPtr &decoder, int &stream, QString &why)
 {
-    AvDevice::registerAll();
     const AVInputFormat *inputFormat = av_find_input_format(format.toUtf8().constData());
     if (!inputFormat) {
         av_dict_free(&options);
@@ -100,6 +99,14 @@ CaptureSession::~CaptureSession()
 bool CaptureSession::start(const CaptureSource &video, QSize size, AVRational rate)
 {
     stop();
+    // Every capture starts here: the place that asks for FFmpeg before capture uses it (a sound
+    // input opens only beside a running session).
+    if (auto loaded = AvDevice::load(); !loaded) {
+        m_report.log(QStringLiteral("Opening ") + video.name + QStringLiteral(": ") +
+                     loaded.error());
+        m_report.message(loaded.error());
+        return false;
+    }
     m_stop = false;
     m_size = size;
     m_device = video.name;

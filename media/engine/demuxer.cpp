@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "demuxer.h"
 
+#include <media/ffmpeg/ffmpegloader.h>
+
 extern "C" {
 #include <libavutil/avstring.h>
 #include <libavutil/dict.h>
@@ -89,6 +91,9 @@ Core::Result<void> Demuxer::open(const QString &path, int64_t defaultDuration)
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
         return fail(QStringLiteral("file not found"));
+    // Every clip is read through here: the one place that asks for FFmpeg before a clip uses it.
+    if (auto loaded = Ffmpeg::load(); !loaded)
+        return fail(loaded.error());
 
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);

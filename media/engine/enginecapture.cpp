@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace Mq::Media {
 
@@ -31,7 +32,10 @@ AVRational captureRate()
     for (int n : {24, 30, 60})
         if (std::abs(fps - n * 1000.0 / 1001.0) < 0.01)
             return AVRational{n * 1000, 1001};
-    return av_d2q(fps, 100000);
+    // To a thousandth of a frame, worked out here: the capture session asks for FFmpeg after.
+    const int thousandths = static_cast<int>(std::lround(fps * 1000));
+    const int common = std::gcd(thousandths, 1000);
+    return AVRational{thousandths / common, 1000 / common};
 }
 
 const char *procAmpName(int i)

@@ -14,7 +14,7 @@ constexpr int MaxDecodeErrors = 64;
 
 } // namespace
 
-FrameReader::FrameReader() : m_packet(makePacket()) {}
+FrameReader::FrameReader() = default;
 
 Core::Result<void> FrameReader::open(const QString &path, int64_t defaultDuration)
 {
@@ -22,6 +22,9 @@ Core::Result<void> FrameReader::open(const QString &path, int64_t defaultDuratio
     m_defaultDuration = defaultDuration;
     if (auto opened = m_demuxer.open(path, defaultDuration); !opened)
         return opened;
+    // Made once FFmpeg is known to be loaded: the demuxer's open asks for it.
+    if (!m_packet)
+        m_packet = makePacket();
     m_L = m_demuxer.info().frameDuration;
     if (m_L <= 0)
         return Core::Error{QStringLiteral("average time per frame was zero")};
@@ -49,6 +52,8 @@ Core::Result<void> FrameReader::openLike(const Numbering &other)
     m_defaultDuration = other.defaultDuration;
     if (auto opened = m_demuxer.open(m_path, m_defaultDuration); !opened)
         return opened;
+    if (!m_packet)
+        m_packet = makePacket();
     m_L = other.L;
     if (other.pool)
         m_pool = other.pool;

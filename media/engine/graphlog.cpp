@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphlog.h"
 
-#include "ffmpegforwards.h"
+#include <media/ffmpeg/ffmpegloader.h>
 
 extern "C" {
 #include <libavutil/log.h>

@@ -30,7 +30,9 @@ int PlainPixelFormat(int format, bool &fullRange)
 
 Scaler::~Scaler()
 {
-    sws_freeContext(m_ctx);
+    // A scaler never used (its clip failed to open, perhaps for want of FFmpeg) calls nothing.
+    if (m_ctx)
+        sws_freeContext(m_ctx);
 }
 
 bool Scaler::convert(const AVFrame &source, PixelLayout layout, int width, int height,

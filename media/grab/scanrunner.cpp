@@ -75,7 +75,11 @@ bool prepareBgr(SwsContext *&ctx, int width, int height, AVPixelFormat format, i
 class BgrConverter
 {
 public:
-    ~BgrConverter() { sws_freeContext(m_ctx); }
+    ~BgrConverter()
+    {
+        if (m_ctx)
+            sws_freeContext(m_ctx);
+    }
 
     bool convert(const AVFrame &f, uint8_t *dst, int stride)
     {
@@ -151,7 +155,11 @@ void averageTiles(const uint8_t *plane, int stride, int depth, int log2W, int lo
 class TileConverter
 {
 public:
-    ~TileConverter() { sws_freeContext(m_ctx); }
+    ~TileConverter()
+    {
+        if (m_ctx)
+            sws_freeContext(m_ctx);
+    }
 
     // False when the frame cannot be cut so (a remainder that splits the chroma rows of a
     // format swscale averages): the caller converts the whole picture then.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "videoarea.h"
 
+#include <media/ffmpeg/ffmpegloader.h>
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -22,7 +24,9 @@ VideoArea::VideoArea(QWidget *parent) : QWidget(parent)
 VideoArea::~VideoArea()
 {
     std::lock_guard lock(m_mutex);
-    av_frame_free(&m_held);
+    // An area that never showed a picture leaves FFmpeg alone: it may not be loaded.
+    if (m_held)
+        av_frame_free(&m_held);
 }
 
 void VideoArea::present(const VideoFrame &frame)
@@ -44,6 +48,9 @@ void VideoArea::present(const VideoFrame &frame)
 
 void VideoArea::presentPicture(const QImage &picture)
 {
+    // A still picture is shown as a frame is: the one way here that does not come from a clip.
+    if (!Ffmpeg::load())
+        return;
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     AVFrame *frame = av_frame_alloc();
     if (!frame)
@@ -104,7 +111,8 @@ void VideoArea::clear()
 {
     {
         std::lock_guard lock(m_mutex);
-        av_frame_free(&m_held);
+        if (m_held)
+            av_frame_free(&m_held);
         m_buffer.fill(Qt::black);
     }
     requestRepaint();

@@ -44,6 +44,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace Mq::App;
 using Mq::App::Testing::ModalAnswers;
 
@@ -502,6 +504,107 @@ TEST(VideoDialogs, DriverItemsSayOnceThatThereIsNoCaptureDevice)
                   "There is no capture device, so there are no device settings to change.")
             << name;
     }
+}
+
+namespace {
+
+// The editor with typed text opens a clip from the Play button's menu while FFmpeg cannot be
+// loaded, then again once it can. What went wrong, or empty.
+QString clipOpenedWhileFfmpegCannotBeLoaded()
+{
+    qputenv("MQ_FFMPEG_UNLOADABLE", "swscale");
+    QTemporaryDir clips;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "mjpeg",
+                  clips.filePath(QStringLiteral("tape.avi"))});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return QStringLiteral("no clip");
+    EditorRun e([&clips](Mq::Core::TRegistryManager &store) {
+        store.Write(QStringLiteral("Videocapture directory"), clips.path() + "/");
+        store.Write(QStringLiteral("Videocapture file"), QStringLiteral("tape.avi"));
+    });
+    e.type(QStringLiteral("word"));
+    // The typed word, as the editor shows it and as the document will keep it.
+    const auto kept = [&e] {
+        return e.window().StageArea().editor()->Lines().join('/') + QLatin1Char(' ') +
+               QStringList(e.document().At(0).Lines.begin(), e.document().At(0).Lines.end())
+                   .join('/') +
+               (e.window().Session().Modified ? QStringLiteral(" modified") : QString());
+    };
+    // What the subtitler has been told, each time a clip failed to open for want of swscale.
+    const auto toldWhy = [&e](int times) {
+        QStringList said;
+        for (const auto &p : e.prompts.asked())
+            said << p.text;
+        if (said.size() != times)
+            return false;
+        for (const QString &text : said)
+            if (!text.startsWith(QStringLiteral("There was an error playing")) ||
+                !text.contains(QStringLiteral("FFmpeg could not be loaded: swscale: ")))
+                return false;
+        return true;
+    };
+    const auto told = [&e] {
+        QStringList said;
+        for (const auto &p : e.prompts.asked())
+            said << p.text;
+        return said.join(QStringLiteral(" | "));
+    };
+    // Video cache mode opens the clip set in the settings, the Play button's menu the one chosen.
+    e.trigger("ModesRecordmode");
+    if (!e.window().Modes().VideoCacheMode)
+        return QStringLiteral("no video cache mode");
+    if (!toldWhy(1))
+        return QStringLiteral("entering video cache mode told: ") + told();
+    const QString typed = kept();
+    if (typed.count(QStringLiteral("word")) != 2 || !typed.endsWith(QStringLiteral(" modified")))
+        return QStringLiteral("the typed word is not kept as unsaved work: ") + typed;
+    VideoToolBar &video = e.window().Video().ToolBar();
+    const auto playClip = [&]() -> bool {
+        video.VideoPlayButtonPopup();
+        for (QAction *a : video.ClipMenu()->actions())
+            if (a->text() == QStringLiteral("tape.avi")) {
+                a->trigger();
+                return true;
+            }
+        return false;
+    };
+    if (!playClip())
+        return QStringLiteral("the clip is not in the Play button's menu");
+    if (!toldWhy(2))
+        return QStringLiteral("playing the clip told: ") + told();
+    if (kept() != typed)
+        return QStringLiteral("the typed word changed: ") + typed + QStringLiteral(" -> ") + kept();
+    if (handler(e)->PlayState() != Mq::Media::StateNoGraph)
+        return QStringLiteral("a clip that failed to open left a graph");
+    // Installed meanwhile: the next use loads it, and the clip plays.
+    qunsetenv("MQ_FFMPEG_UNLOADABLE");
+    if (!playClip())
+        return QStringLiteral("the clip left the Play button's menu");
+    if (told().count(QStringLiteral("could not be loaded")) != 2)
+        return QStringLiteral("the clip played, and told: ") + told();
+    if (handler(e)->PlayState() != Mq::Media::StateReady)
+        return QStringLiteral("the clip does not play once FFmpeg can be loaded: state %1")
+            .arg(handler(e)->PlayState());
+    e.trigger("VideoStop");
+    return {};
+}
+
+} // namespace
+
+// In a process of its own, so FFmpeg is not loaded before: the editor goes on, its text intact.
+TEST(VideoDialogs, AClipOpenedWhileFfmpegCannotBeLoadedSaysWhatIsMissingAndTheEditorGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString problem = clipOpenedWhileFfmpegCannotBeLoaded();
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            std::_Exit(problem.isEmpty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(VideoDialogs, AdjustVideoTimeCodeShiftsTheClipAndSavesItsTimeCodes)

@@ -10,6 +10,7 @@
 #include <media/engine/videoengine.h>
 #include <media/timecode/timecodesynclist.h>
 
+#include "clipfixtures.h"
 #include "fakecard.h"
 #include "readingsink.h"
 
@@ -50,6 +51,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Fixture::FakeCard;
+
+// The tests make FFmpeg's frames and read clips with FFmpeg themselves, from the first one on.
+const testing::Environment *const ffmpegLoaded =
+    testing::AddGlobalTestEnvironment(new Fixture::FfmpegLoaded);
 
 bool eventually(const std::function<bool()> &done, int ms = 30000)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clipfixtures.h"
 
+#include <media/ffmpeg/ffmpegloader.h>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
@@ -17,6 +19,8 @@ extern "C" {
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -278,6 +282,14 @@ int readFrameNumber(const uint8_t *pixels, int stride, int bytesPerPixel, int wi
             return -1;
     }
     return number;
+}
+
+void loadFfmpeg()
+{
+    if (auto loaded = Ffmpeg::load(); !loaded) {
+        std::fprintf(stderr, "%s\n", qPrintable(loaded.error()));
+        std::abort();
+    }
 }
 
 } // namespace Mq::Media::Fixture

@@ -5,6 +5,8 @@
 // they are kept).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArrayList>
 #include <QList>
 #include <QString>
@@ -50,5 +52,15 @@ QString writeFile(const char *name, const QByteArray &bytes);
 // The number in the band of a packed picture (bytesPerPixel 3 or 4, blue-green-red order), read
 // at the block centres at any scale; -1 when a block is neither dark nor light.
 int readFrameNumber(const uint8_t *pixels, int stride, int bytesPerPixel, int width, int height);
+
+// FFmpeg loaded, as opening a clip or a device loads it, for tests that make FFmpeg's objects
+// themselves; a test program doing so from its first test registers FfmpegLoaded. Ends the
+// program when FFmpeg cannot be loaded.
+void loadFfmpeg();
+class FfmpegLoaded final : public testing::Environment
+{
+public:
+    void SetUp() override { loadFfmpeg(); }
+};
 
 } // namespace Mq::Media::Fixture

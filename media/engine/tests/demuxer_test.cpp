@@ -18,6 +18,7 @@ namespace {
 
 TEST(FrameDuration, ComesFromTheFirstUsableRate)
 {
+    Fixture::loadFfmpeg();
     struct Case
     {
         AVRational average, real, codec;
@@ -84,6 +85,7 @@ TEST(KeyFrameIndex, ASeekToAnEntryReadsItsKeyFrameFirstWithItsStamp)
 
 TEST(GopCache, KeepsOrderAndDropsTheFarthestFromTheFocusOverItsBound)
 {
+    Fixture::loadFfmpeg();
     std::vector<AvFramePtr> frames;
     size_t frameBytes = 0;
     for (int i = 0; i < 5; ++i) {

@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, SharedPool,
 // and every picture outlives the readers and the pool.
 TEST(FramePool, TwoPictureSizesKeepTheirBuffersAndPicturesOutliveThePool)
 {
+    Fixture::loadFfmpeg();
     const Fixture::Reference &small = Fixture::reference("h264.mp4");
     const Fixture::Reference &large = Fixture::reference("dv.dv");
     ASSERT_FALSE(small.md5.isEmpty());
@@ -211,6 +212,7 @@ struct DirectPool
 // a pool that counts on rounding for that room.
 TEST(FramePool, EveryPlaneKeepsFfmpegsPaddingAtEverySize)
 {
+    Fixture::loadFfmpeg();
     DirectPool direct;
     ASSERT_TRUE(direct.ctx && direct.ctx->get_buffer2 != avcodec_default_get_buffer2);
     for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_NV12}) {
@@ -247,6 +249,7 @@ TEST(FramePool, EveryPlaneKeepsFfmpegsPaddingAtEverySize)
 // came in between; a picture of a size not seen before takes fresh memory.
 TEST(FramePool, GivenBackBuffersServeTheirOwnSizeAcrossOtherSizes)
 {
+    Fixture::loadFfmpeg();
     DirectPool direct;
     const uint8_t *smallPlane = direct.picture(AV_PIX_FMT_YUV420P, 320, 240)->data[0];
     const int64_t afterSmall = direct.pool.allocated();
@@ -275,6 +278,7 @@ TEST(FramePool, GivenBackBuffersServeTheirOwnSizeAcrossOtherSizes)
 // their own.
 TEST(FramePool, AFourthPictureSizeGivesUpTheSizeUsedLongestAgo)
 {
+    Fixture::loadFfmpeg();
     DirectPool direct;
     auto plane = [&](int width, int height) {
         return direct.picture(AV_PIX_FMT_YUV420P, width, height)->data[0];
@@ -298,6 +302,7 @@ TEST(FramePool, AFourthPictureSizeGivesUpTheSizeUsedLongestAgo)
 // pictures of the latest size, not that many more, and what it made serves the next pictures.
 TEST(FramePool, WarmingCountsThePicturesAlreadyTaken)
 {
+    Fixture::loadFfmpeg();
     DirectPool direct;
     std::vector<AvFramePtr> held;
     for (int i = 0; i < 5; ++i)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <media/engine/capturedevices.h>
 #include <media/engine/frameobserver.h>
 #include <media/engine/graphlog.h>
 #include <media/engine/timecodesource.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -440,6 +442,89 @@ TEST(VideoEngine, FfmpegLoadsWithTheFirstClipAndItsMessagesReachALogStartedBefor
                 std::_Exit(problem.isEmpty() ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// FFmpeg made impossible to load, one way after another, then loadable again: each clip open, live
+// picture and recording fails with what is missing, and the next use tries afresh. What went
+// wrong, or empty.
+QString opensWhileFfmpegCannotBeLoaded()
+{
+    Rig rig("h264.mp4");
+    rig.engine.SetCaptureDeviceName(TestVideoDeviceName);
+    rig.engine.SetAudioDeviceName(TestAudioDeviceName);
+    const struct
+    {
+        const char *unloadable;
+        const char *said;
+    } ways[] = {
+        {"swscale", "FFmpeg could not be loaded: swscale: "},
+        {"avcodec_send_packet", "FFmpeg could not be loaded: avcodec: it has no function "
+                                "avcodec_send_packet"},
+    };
+    for (const auto &way : ways) {
+        qputenv("MQ_FFMPEG_UNLOADABLE", way.unloadable);
+        const QString said = QString::fromLatin1(way.said);
+        rig.messages.clear();
+        if (rig.engine.InitializeFilePlayer())
+            return QStringLiteral("a clip opened without ") + way.unloadable;
+        if (rig.messages.size() != 1 || !rig.messages[0].contains(said))
+            return QStringLiteral("opening a clip said: ") + rig.messages.join(" | ");
+        if (rig.engine.GetState() != StateNoGraph || rig.engine.GetFrameCount() != 0)
+            return QStringLiteral("a clip that failed to open left a graph");
+        if (rig.engine.GetFileInfo(rig.engine.clipFile()))
+            return QStringLiteral("a clip's format was read without ") + way.unloadable;
+        rig.messages.clear();
+        if (rig.engine.SetPreviewMode())
+            return QStringLiteral("the live picture started without ") + way.unloadable;
+        if (!rig.messages.join(' ').contains(said))
+            return QStringLiteral("the live picture said: ") + rig.messages.join(" | ");
+        // A recording: every device is opened before the clip file is made.
+        const QString clip = rig.engine.clipFile();
+        QTemporaryDir takes;
+        const QString take = takes.filePath(QStringLiteral("take.avi"));
+        rig.engine.SetClipFile(take);
+        rig.messages.clear();
+        if (rig.engine.CaptureVideo())
+            return QStringLiteral("a recording started without ") + way.unloadable;
+        if (!rig.messages.join(' ').contains(said))
+            return QStringLiteral("the recording said: ") + rig.messages.join(" | ");
+        if (QFileInfo::exists(take) || rig.engine.GetState() != StateNoGraph)
+            return QStringLiteral("a recording that could not start left a clip or a graph");
+        rig.engine.SetClipFile(clip);
+        // What the capture settings offer: nothing to encode with, no device but the test one.
+        if (!AvailableEncoders({"mjpeg", "pcm_s16le"}).empty())
+            return QStringLiteral("encoders offered without ") + way.unloadable;
+        if (VideoCaptureSources().front().name != TestVideoDeviceName ||
+            AudioCaptureSources().front().name != TestAudioDeviceName)
+            return QStringLiteral("the device lists lost the test devices");
+    }
+    // Installed meanwhile: the next open loads it.
+    qunsetenv("MQ_FFMPEG_UNLOADABLE");
+    rig.messages.clear();
+    if (!rig.engine.InitializeFilePlayer())
+        return QStringLiteral("the clip did not open once FFmpeg could be loaded: ") +
+               rig.messages.join(" | ");
+    rig.engine.SeekToFrame(7);
+    if (rig.sink.shown() != 7)
+        return QStringLiteral("frame 7 sought, %1 shown").arg(rig.sink.shown());
+    return {};
+}
+
+} // namespace
+
+// In a process of its own, so FFmpeg is not loaded before.
+TEST(VideoEngine, ClipsAndCaptureFailWithWhatIsMissingWhileFfmpegCannotBeLoaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString problem = opensWhileFfmpegCannotBeLoaded();
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            std::_Exit(problem.isEmpty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(VideoEngine, SoundDeviceMissingIsAWarningNotAFailure)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -642,6 +643,45 @@ TEST(FrameGrabber, FailuresSayWhy)
     EXPECT_FALSE(CheckForDroppedFrames(requestFor(junk, 10), stop, progress).ok);
     EXPECT_FALSE(GrabThumbnails(requestFor(junk, 10), 0, 3, {}, stop, progress).ok);
     EXPECT_FALSE(GrabThumbnails(requestFor(junk, 10), 0, 0, {}, stop, progress).ok);
+}
+
+// Every frame operation on a clip while FFmpeg cannot be loaded: each fails, saying what is
+// missing. What went wrong, or empty.
+QString grabsWhileFfmpegCannotBeLoaded()
+{
+    qputenv("MQ_FFMPEG_UNLOADABLE", "avformat");
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> progress{-1};
+    const GrabRequest request = requestFor(Fixture::clipPath("h264.mp4"), 250);
+    SceneSearch search;
+    search.flags.assign(250, 0);
+    search.current = 200;
+    const std::pair<const char *, QString> said[] = {
+        {"full scan", ScanVideoAndAudioStreams(request, false, stop, progress).error},
+        {"next scene", GotoNextSceneChange(request, search, true, stop, progress).error},
+        {"previous scene", GotoPreviousSceneChange(request, search, stop, progress).error},
+        {"dropped frames", CheckForDroppedFrames(request, stop, progress).error},
+        {"thumbnails", GrabThumbnails(request, 0, 3, {}, stop, progress).error},
+    };
+    QString problems;
+    for (const auto &[operation, error] : said)
+        if (!error.contains(QStringLiteral(
+                "\"h264.mp4\" could not be read: FFmpeg could not be loaded: avformat: ")))
+            problems += QString::fromLatin1(operation) + QStringLiteral(": ") + error + '\n';
+    return problems;
+}
+
+// In a process of its own, so FFmpeg is not loaded before.
+TEST(FrameGrabber, EveryOperationOnAClipSaysWhenFfmpegCannotBeLoaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString problems = grabsWhileFfmpegCannotBeLoaded();
+            std::fprintf(stderr, "%s\n", qPrintable(problems));
+            std::_Exit(problems.isEmpty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -15,6 +15,10 @@
 namespace Mq::Media {
 namespace {
 
+// The tests make FFmpeg's frames themselves, from the first one on.
+const testing::Environment *const ffmpegLoaded =
+    testing::AddGlobalTestEnvironment(new Fixture::FfmpegLoaded);
+
 // Made once and never destroyed: Qt's own globals may be gone by the time statics are destroyed.
 void app()
 {
