@@ -119,12 +119,7 @@ void BM_BatchWindow(benchmark::State &state)
     Mq::App::Application app(QStringList{QStringLiteral("Marrowquill"), QStringLiteral("-nologo")},
                              prompts);
     app.start();
-    auto *form = dynamic_cast<Mq::Formats::Dialogs::TBatchFileConvertForm *>(
-        app.window()->findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-    if (!form) {
-        state.SkipWithError("no batch window");
-        return;
-    }
+    Mq::Formats::Dialogs::TBatchFileConvertForm *form = &app.batchForm();
     form->ChooseFiles = [&](const QString &, const QString &) { return files; };
     const QString suffix =
         state.range(0) == 0 ? QStringLiteral("(.usf)") : QStringLiteral("(.pac)");

@@ -15,7 +15,8 @@
 #include <app/mainwindow/commands/webcommands.h>
 #include <app/mainwindow/logoform.h>
 #include <app/mainwindow/mainwindow.h>
-#include <app/preferences/widgets/preferencesform.h>
+#include <app/preferences/firstrun.h>
+#include <app/preferences/preferencesio.h>
 #include <app/startup/firstdocument.h>
 #include <app/startup/runmarker.h>
 #include <app/startup/virtualstore.h>
@@ -43,6 +44,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace Mq::App {
 
@@ -164,6 +166,9 @@ void Application::MigrateVirtualStore()
 void Application::CreateDialogs()
 {
     m_logo = std::make_unique<TLogoForm>();
+    // The documents' subtitle folder, with the sample files, from the first run on: File > Open
+    // starts there.
+    PrepareSubtitleFolder(m_preferences->DefaultSubtitleDirectory(), Core::GetDataFolder());
     m_dialogs->Create(*m_window);
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
@@ -187,7 +192,15 @@ void Application::PutHotkeys()
 
 void Application::LoadPreferences()
 {
-    m_dialogs->PreferencesForm().LoadSettings(*m_store);
+    const QStringList warnings = App::LoadPreferences(*m_preferences, *m_store);
+    if (warnings.isEmpty())
+        return;
+    // Once the start-up is through, as the preferences window shows them.
+    QTimer::singleShot(0, m_window.get(), [prompts = m_prompts, warnings] {
+        for (const QString &warning : warnings)
+            prompts->message(Platform::Prompts::Kind::Warning, warning,
+                             Platform::Prompts::Button::Ok);
+    });
 }
 
 void Application::LoadLayout()
@@ -245,6 +258,11 @@ void Application::RegisterBuiltInFormats()
 Editing::CompareWidgets::TCompareForm &Application::compareForm()
 {
     return m_dialogs->CompareForm();
+}
+
+Formats::Dialogs::TBatchFileConvertForm &Application::batchForm()
+{
+    return m_dialogs->BatchForm();
 }
 
 void Application::FinishSecondStage()

@@ -36,6 +36,9 @@ class ProcessLauncher;
 namespace Mq::Editing::CompareWidgets {
 class TCompareForm;
 }
+namespace Mq::Formats::Dialogs {
+class TBatchFileConvertForm;
+}
 namespace Mq::Formats::Plugins {
 class PluginHost;
 }
@@ -89,6 +92,8 @@ public:
     Hotkeys::HotkeyConfig *hotkeys() const { return m_hotkeys.get(); }
     // The file compare window, made on first use.
     Editing::CompareWidgets::TCompareForm &compareForm();
+    // The batch converter's window, made on first use.
+    Formats::Dialogs::TBatchFileConvertForm &batchForm();
 
     void InitApplication() override;
     void CreateInstanceLock() override;

@@ -13,6 +13,7 @@
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferences.h>
+#include <app/preferences/preferencesio.h>
 #include <app/preferences/widgets/preferencesform.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/videohandler.h>
@@ -54,19 +55,6 @@ QString ApplicationDialogs::HelpFolder()
 void ApplicationDialogs::Create(TForm1 &window)
 {
     m_window = &window;
-    // A Qt child of the main window, which owns it; DestroyDialogs frees it early, while the
-    // settings store it writes to still exists.
-    m_preferencesForm =
-        new Widgets::TPreferencesForm(m_services.preferences, Core::GetDataFolder(), m_window);
-    m_preferencesForm->SetPrompts(&m_services.prompts);
-    QObject::connect(
-        m_preferencesForm, &Widgets::TPreferencesForm::helpRequested, m_window, [this] {
-            Platform::Help::HelpWindow::showShared(
-                HelpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
-        });
-    m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
-    // Owned by the main window as its Qt child.
-    new Formats::Dialogs::TAutoSaveForm(m_window);
     // The export window adds its DVD format now, so it stands first in the registry; the plug-in
     // formats join these windows while the plug-ins load.
     Formats::Registry::TFileFactory &registry = m_services.formats.factory();
@@ -87,25 +75,35 @@ void ApplicationDialogs::Create(TForm1 &window)
     m_exportForm =
         new Formats::Dialogs::TExportForm(registry, m_services.prompts, exportDvd, m_window);
     m_importForm = new Formats::Dialogs::TImportForm(registry, m_services.prompts, m_window);
-    m_batchForm =
-        new Formats::Dialogs::TBatchFileConvertForm(registry, m_services.prompts, m_window);
-    m_printing = std::make_unique<Printing>(*m_window, m_services.document, m_services.store,
-                                            m_services.prompts);
-    // The recording windows behind the window's video commands.
-    m_clipManager = new Video::TVideoFileManagerForm(m_services.prompts, m_window);
-    m_recordingStatus = new Video::TRecordingStatus(m_window);
-    m_postCapture = new Video::TPostCaptureConfig(m_services.prompts, m_window);
+}
+
+Widgets::TPreferencesForm &ApplicationDialogs::preferencesForm()
+{
+    if (m_preferencesForm)
+        return *m_preferencesForm;
+    // A Qt child of the main window, which owns it; DestroyDialogs frees it early, while the
+    // settings store it writes to still exists. Each showing loads the preferences from the
+    // store, so the first one shows what the start-up loaded and what was changed since.
+    m_preferencesForm = new Widgets::TPreferencesForm(m_services.preferences, m_window);
+    m_preferencesForm->SetPrompts(&m_services.prompts);
+    m_preferencesForm->SetStore(m_services.store);
+    QObject::connect(
+        m_preferencesForm, &Widgets::TPreferencesForm::helpRequested, m_window, [this] {
+            Platform::Help::HelpWindow::showShared(
+                HelpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
+        });
+    m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
+    return *m_preferencesForm;
 }
 
 void ApplicationDialogs::ShowPreferences(const QString &startPage)
 {
-    if (!m_preferencesForm)
-        return;
+    Widgets::TPreferencesForm &form = preferencesForm();
     if (!startPage.isEmpty())
-        m_preferencesForm->SetStartPage(startPage);
+        form.SetStartPage(startPage);
     // The spell pages edit the engine the spell check uses (made on first use).
-    m_preferencesForm->SetSpellEngine(&m_window->Spell().Engine());
-    m_preferencesForm->exec();
+    form.SetSpellEngine(&m_window->Spell().Engine());
+    form.exec();
 }
 
 void ApplicationDialogs::PreferencesApplied()
@@ -117,7 +115,7 @@ void ApplicationDialogs::PreferencesApplied()
 bool ApplicationDialogs::ShowRecordingStatus()
 {
     if (!m_recordingStatus)
-        return false;
+        m_recordingStatus = new Video::TRecordingStatus(m_window);
     m_recordingStatus->SetPreferences(&m_services.video,
                                       &m_window->Message(WindowMessage::StopVideo));
     m_recordingStatus->show();
@@ -144,14 +142,22 @@ QString ApplicationDialogs::ChooseBackup()
     return form.Recover() ? form.SelectedPath() : QString();
 }
 
+Printing &ApplicationDialogs::printing()
+{
+    if (!m_printing)
+        m_printing = std::make_unique<Printing>(*m_window, m_services.document, m_services.store,
+                                                m_services.prompts);
+    return *m_printing;
+}
+
 void ApplicationDialogs::Print()
 {
-    m_printing->Print();
+    printing().Print();
 }
 
 void ApplicationDialogs::PrintPreview()
 {
-    m_printing->Preview();
+    printing().Preview();
 }
 
 bool ApplicationDialogs::ShowVideoConfiguration()
@@ -171,7 +177,7 @@ bool ApplicationDialogs::ShowVideoConfiguration()
 void ApplicationDialogs::ShowClipManager()
 {
     if (!m_clipManager)
-        return;
+        m_clipManager = new Video::TVideoFileManagerForm(m_services.prompts, m_window);
     m_clipManager->SetPreferences(&m_services.video, &m_services.store,
                                   &m_window->Message(WindowMessage::RecordVideo));
     m_clipManager->exec();
@@ -180,7 +186,7 @@ void ApplicationDialogs::ShowClipManager()
 void ApplicationDialogs::ShowPostCaptureDialog()
 {
     if (!m_postCapture)
-        return;
+        m_postCapture = new Video::TPostCaptureConfig(m_services.prompts, m_window);
     m_postCapture->SetPreferences(&m_services.video);
     // A third down the main window, centred across it.
     const QRect frame = m_window->geometry();
@@ -259,11 +265,20 @@ void ApplicationDialogs::ShowKeyboardConfiguration()
     dialog.execute();
 }
 
+Formats::Dialogs::TBatchFileConvertForm &ApplicationDialogs::BatchForm()
+{
+    // Kept once made: its file list and choices stay for the next run in the session.
+    if (!m_batchForm)
+        m_batchForm = new Formats::Dialogs::TBatchFileConvertForm(m_services.formats.factory(),
+                                                                  m_services.prompts, m_window);
+    return *m_batchForm;
+}
+
 void ApplicationDialogs::BatchConvert()
 {
-    MQ_ASSERT(m_batchForm, return );
-    m_batchForm->SetPreferences(folders());
-    m_batchForm->exec();
+    Formats::Dialogs::TBatchFileConvertForm &form = BatchForm();
+    form.SetPreferences(folders());
+    form.exec();
 }
 
 Editing::CompareWidgets::TCompareForm &ApplicationDialogs::CompareForm()
@@ -293,11 +308,6 @@ Editing::CompareWidgets::TCompareForm &ApplicationDialogs::CompareForm()
     return *m_compareForm;
 }
 
-Widgets::TPreferencesForm &ApplicationDialogs::PreferencesForm() const
-{
-    return *m_preferencesForm;
-}
-
 void ApplicationDialogs::FileCompare()
 {
     m_window->Files().StoreEditor();
@@ -316,8 +326,12 @@ void ApplicationDialogs::CloseCompareForm()
 
 void ApplicationDialogs::Destroy()
 {
-    // The preferences write "LastBackupNr" as they go, so the store must still exist.
-    delete m_preferencesForm.data();
+    // The preferences write "LastBackupNr" as they go, so the store must still exist; their
+    // window writes it as it goes, and without one it is written here.
+    if (m_preferencesForm)
+        delete m_preferencesForm.data();
+    else
+        SaveLastBackupNr(m_services.preferences, m_services.store);
     delete m_clipManager.data();
     delete m_recordingStatus.data();
     delete m_postCapture.data();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's dialogs behind the window's commands: the preferences, the recording windows, the
 // backup recovery, import, export, batch, print and file compare windows. The window is given
-// this object when it is built, so every command finds its dialog; the dialogs themselves are
-// made by Create once the window exists (they are its Qt children) and freed with it, the
-// preferences and recording windows earlier by Destroy while the settings store still exists.
+// this object when it is built, so every command finds its dialog. Each dialog is made when it is
+// first used, as a Qt child of the window, and kept for the session, so it opens again as it was
+// left; only the export and import windows are made by Create once the window exists, because the
+// formats register into them while the plug-ins load. Destroy frees the preferences and recording
+// windows while the settings store still exists; the rest go with the window.
 //
 // The services belong to the application and outlive this object; the plug-in host and the
 // reader board are the application's, made in later start-up steps. Main thread only.
@@ -80,14 +82,17 @@ public:
     // The help pages of the program's data folder (the source tree's when run from a build).
     static QString HelpFolder();
 
-    // Makes the dialogs as children of window; the export window adds its DVD format at once.
+    // Makes the export and import windows as children of window; the export window adds its DVD
+    // format at once. The other dialogs are made on first use.
     void Create(TForm1 &window);
-    // Frees the preferences and recording windows (they write to the settings store).
+    // Frees the preferences and recording windows (they write to the settings store); the
+    // preferences' backup number is stored whether or not their window was ever opened.
     void Destroy();
 
-    Widgets::TPreferencesForm &PreferencesForm() const;
     Formats::Dialogs::TExportForm &ExportForm() const { return *m_exportForm; }
     Formats::Dialogs::TImportForm &ImportForm() const { return *m_importForm; }
+    // The batch converter's window, made on first use.
+    Formats::Dialogs::TBatchFileConvertForm &BatchForm();
     // The file compare window, made on first use; CloseCompareForm frees it.
     Editing::CompareWidgets::TCompareForm &CompareForm();
     void CloseCompareForm();
@@ -113,6 +118,9 @@ public:
 
 private:
     Formats::Dialogs::FolderPreferences folders() const;
+    // Made on first use, connected as it is made.
+    Widgets::TPreferencesForm &preferencesForm();
+    Printing &printing();
 
     DialogServices m_services;
     TForm1 *m_window = nullptr;
@@ -122,7 +130,7 @@ private:
     QPointer<Video::TPostCaptureConfig> m_postCapture;
     Formats::Dialogs::TExportForm *m_exportForm = nullptr;
     Formats::Dialogs::TImportForm *m_importForm = nullptr;
-    Formats::Dialogs::TBatchFileConvertForm *m_batchForm = nullptr;
+    QPointer<Formats::Dialogs::TBatchFileConvertForm> m_batchForm;
     std::unique_ptr<Printing> m_printing;
     std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
 };

@@ -19,7 +19,8 @@ struct CommandIconInfo
     QRgb tile = 0;
 };
 
-// Our own picture of the command; null for a command without an icon.
+// Our own picture of the command, painted at the size asked for when first drawn; null for a
+// command without an icon.
 QIcon FallbackCommandIcon(const CommandIconInfo &icon);
 // The theme's icon, else ours; a null icon for a command without one.
 QIcon CommandIcon(const CommandIconInfo &icon);

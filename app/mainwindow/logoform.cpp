@@ -78,7 +78,6 @@ TLogoForm::TLogoForm(QWidget *parent)
     setFixedSize(Width, Height);
     m_image->setObjectName(QStringLiteral("Image1"));
     m_image->setGeometry(0, 0, Width, Height);
-    m_image->setPixmap(PaintLogo(size()));
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer); // never before the splash time is over
     m_timer.setInterval(SplashMs);
@@ -88,6 +87,9 @@ TLogoForm::TLogoForm(QWidget *parent)
 
 void TLogoForm::showEvent(QShowEvent *event)
 {
+    // Painted when first shown: a start with "nologo" never pays for it.
+    if (m_image->pixmap().isNull())
+        m_image->setPixmap(PaintLogo(size()));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(CentredOn(screen->size(), size()));
     m_shown = true;

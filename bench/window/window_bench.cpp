@@ -2,10 +2,11 @@
 // The editor started as a program with a 10,000-subtitle PAC file ("Marrowquill -nologo
 // film.pac"), beside an empty Qt main window started the same way, one after the other in each
 // iteration: the time from starting the program until its event loop runs with the window shown
-// (a preloaded probe reports then and ends the program), and the resident memory then. Goals: the
-// editor within 1.5x of the empty window's time, and within 30 MB of its memory. Each run has fresh
-// settings and home folders; offscreen unless QT_QPA_PLATFORM names another platform (xcb with
-// DISPLAY set measures them on an X server).
+// (a preloaded probe reports then and ends the program), the CPU time it used until then (steadier
+// than the time on a loaded machine) and the resident memory then. Goals: the editor within 1.5x
+// of the empty window's time, and within 30 MB of its memory. Each run has fresh settings and home
+// folders; offscreen unless QT_QPA_PLATFORM names another platform (xcb with DISPLAY set measures
+// them on an X server).
 #include <app/main/bench/benchfiles.h>
 #include <core/settings/registrymanager.h>
 #include <platform/registry/hive.h>
@@ -26,6 +27,7 @@ namespace {
 struct Response
 {
     double seconds = 0;
+    double cpuSeconds = 0;
     double rssMb = 0, privateMb = 0;
     QString title;
     QString error;
@@ -73,6 +75,7 @@ Response run(const QString &program, const QStringList &arguments)
     const QList<QByteArray> kb = lines.value(0).split(' ');
     r.rssMb = kb.value(0).toDouble() / 1024.0;
     r.privateMb = kb.value(1).toDouble() / 1024.0;
+    r.cpuSeconds = kb.value(2).toDouble() / 1000.0;
     r.title = QString::fromUtf8(lines.value(1));
     return r;
 }
@@ -86,7 +89,8 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
         state.SkipWithError("the PAC file could not be written");
         return;
     }
-    double bare = 0, editor = 0, bareRss = 0, editorRss = 0, barePrivate = 0, editorPrivate = 0;
+    double bare = 0, editor = 0, bareCpu = 0, editorCpu = 0, bareRss = 0, editorRss = 0,
+           barePrivate = 0, editorPrivate = 0;
     for (auto _ : state) {
         const Response peer = run(QStringLiteral(MQ_BARE_WINDOW), {});
         const Response ours = run(QStringLiteral(MQ_EDITOR), {QStringLiteral("-nologo"), file});
@@ -105,6 +109,8 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
         state.SetIterationTime(ours.seconds);
         bare += peer.seconds;
         editor += ours.seconds;
+        bareCpu += peer.cpuSeconds;
+        editorCpu += ours.cpuSeconds;
         bareRss += peer.rssMb;
         editorRss += ours.rssMb;
         barePrivate += peer.privateMb;
@@ -113,6 +119,9 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
     const double n = double(state.iterations());
     state.counters["bare_s"] = bare / n;
     state.counters["ratio"] = editor / bare;
+    state.counters["bare_cpu_s"] = bareCpu / n;
+    state.counters["editor_cpu_s"] = editorCpu / n;
+    state.counters["cpu_ratio"] = editorCpu / bareCpu;
     state.counters["bare_MB"] = bareRss / n;
     state.counters["editor_MB"] = editorRss / n;
     state.counters["extra_MB"] = (editorRss - bareRss) / n;

@@ -293,6 +293,25 @@ TEST(Application, AFirstRunCoversTheScreen)
               QGuiApplication::primaryScreen()->availableGeometry().size());
 }
 
+// The documents' subtitle folder, where File > Open starts, holds the sample files from the first
+// start on, before the preferences window was ever opened.
+TEST(Application, AFirstRunPreparesTheSubtitleFolderWithTheSamples)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    ApplicationRun run;
+    run.app->start();
+    EXPECT_TRUE(QFile::exists(run.app->preferences().DefaultSubtitleDirectory() +
+                              QStringLiteral("welcome.pac")));
+    EXPECT_TRUE(run.app->preferences().DefaultSubtitleDirectory().startsWith(home.path()));
+}
+
 // FFmpeg (and the hundred libraries it pulls in) waits for the first clip, the print system for
 // the first print: a start with a subtitle file loads neither. In a process of its own, started
 // afresh, so no earlier test has.

@@ -70,10 +70,7 @@ public:
     // entry names type ("(.usf)", "(.zip)"); the result list's lines. The window is closed after.
     QStringList batch(const QStringList &files, const QString &type, const QString &folder)
     {
-        auto *form = dynamic_cast<TBatchFileConvertForm *>(
-            window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-        if (!form)
-            return {QStringLiteral("no batch window")};
+        TBatchFileConvertForm *form = &app->batchForm();
         form->ChooseFiles = [files](const QString &, const QString &) { return files; };
         QStringList results;
         QTimer::singleShot(0, form, [&] {
@@ -338,9 +335,7 @@ TEST(FormatDialogs, BatchDvdExportShowsItsProgressAndStopLeavesNoPackage)
     const QString usf = run.saveAs(QStringLiteral("film.usf"));
     run.prompts.clear();
 
-    auto *form = dynamic_cast<TBatchFileConvertForm *>(
-        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-    ASSERT_NE(form, nullptr);
+    TBatchFileConvertForm *form = &run.app->batchForm();
     Seen seen;
     ModalAnswers progress({stopAnswer(seen)});
     run.batch({usf}, QStringLiteral("(.zip)"), work.filePath(QStringLiteral("batch")));
@@ -440,9 +435,7 @@ TEST(FormatDialogs, BatchProcessingConvertsAFolderOfMixedFilesAndListsEachResult
     damaged.close();
     run.prompts.clear();
 
-    auto *form = dynamic_cast<TBatchFileConvertForm *>(
-        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-    ASSERT_NE(form, nullptr);
+    TBatchFileConvertForm *form = &run.app->batchForm();
     form->ChooseDirectory = [&](const QString &) { return work.filePath(QStringLiteral("in")); };
     QStringList results, listed;
     bool shown = false;
@@ -677,9 +670,7 @@ TEST(FormatDialogs, BatchProcessingRunsWholeAfterAStoppedRun)
         outputs << QStringLiteral("f%1.usf").arg(i);
     }
     run.prompts.clear();
-    auto *form = dynamic_cast<TBatchFileConvertForm *>(
-        run.window().findChild<QDialog *>(QStringLiteral("BatchFileConvertForm")));
-    ASSERT_NE(form, nullptr);
+    TBatchFileConvertForm *form = &run.app->batchForm();
     form->ChooseDirectory = [&](const QString &) { return work.filePath(QStringLiteral("in")); };
 
     // Stop pressed as soon as the first run's progress window shows.

@@ -11,11 +11,13 @@
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/overview/widgets/overviewlist.h>
+#include <app/preferences/preferences.h>
 #include <core/settings/registrymanager.h>
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,6 +45,58 @@ void preferences(EditorRun &run, const std::function<void(QWidget &)> &change)
 }
 
 } // namespace
+
+// The window is made the first time Setup > Preferences opens it. The start-up has loaded the
+// stored preferences already, and says at once when it refused the stored frame rate; the first
+// opening shows the stored values, and the second what the first one changed.
+TEST(PreferencesWindow, TheFirstOpeningShowsTheStoredPreferencesTheStartUpLoaded)
+{
+    const struct
+    {
+        const char *box, *setting;
+        bool Preferences::*field;
+    } toggles[] = {
+        {"DashCharacterAtSplit", "Generate dash character", &Preferences::DashCharacterAtSplit},
+        {"StopAtNextText", "StopAtNextText", &Preferences::StopAtNextText},
+        {"ReloadOldFile", "Reload old file at startup", &Preferences::ReloadOldFile},
+    };
+    // Every stored value differs from the first run's default.
+    const Preferences defaults{QString()};
+    EditorRun run([&](Mq::Core::TRegistryManager &store) {
+        for (const auto &t : toggles)
+            store.Writeboolean(QString::fromLatin1(t.setting), !(defaults.*t.field));
+        store.Write(QStringLiteral("Frames pr second string"), QStringLiteral("fast"));
+    });
+    for (const auto &t : toggles)
+        EXPECT_EQ(run.app->preferences().*t.field, !(defaults.*t.field)) << t.box;
+    const auto warned = [&run] {
+        for (const auto &prompt : run.prompts.asked()) {
+            if (prompt.text.startsWith(QStringLiteral("The frame rate \"fast\" is not")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(warned, 5000));
+
+    std::map<std::string, bool> expected, shown;
+    for (const auto &t : toggles)
+        expected[t.box] = !(defaults.*t.field);
+    const auto read = [&](QWidget &form) {
+        for (const auto &t : toggles) {
+            auto *box = form.findChild<QCheckBox *>(QString::fromLatin1(t.box));
+            ASSERT_NE(box, nullptr) << t.box;
+            shown[t.box] = box->isChecked();
+        }
+    };
+    preferences(run, [&](QWidget &form) {
+        read(form);
+        form.findChild<QCheckBox *>(QStringLiteral("StopAtNextText"))->toggle();
+    });
+    EXPECT_EQ(shown, expected);
+    expected["StopAtNextText"] = !expected["StopAtNextText"];
+    preferences(run, read);
+    EXPECT_EQ(shown, expected);
+}
 
 // One session, the dialog used five times: each time every box gets the bit of its own number
 // (1 to 31) that belongs to that use, so any two boxes differ in at least one use. Each use stores

@@ -31,22 +31,49 @@ SearchCommands::SearchCommands(DocumentHolder &document, EditorBridge &bridge,
                                const Preferences &preferences, QWidget *window, IWindowShell &shell,
                                FileSession &session)
     : m_document(document), m_bridge(bridge), m_editor(editor), m_prompts(prompts),
-      m_preferences(preferences), m_shell(shell), m_session(session),
-      m_find(new SearchDialog(SearchDialog::Kind::Find, window)),
-      m_replace(new SearchDialog(SearchDialog::Kind::Replace, window)),
-      m_goto(new Editing::GotoProps::TGotoForm(prompts, window)),
-      m_properties(new Editing::GotoProps::TPropertiesForm(window))
-{
-    QObject::connect(m_find, &SearchDialog::findNext, m_find, [this] { find(Sender::Find); });
-    QObject::connect(m_replace, &SearchDialog::findNext, m_replace,
-                     [this] { find(Sender::Replace); });
-    QObject::connect(m_replace, &SearchDialog::replaceOne, m_replace, [this] { replace(false); });
-    QObject::connect(m_replace, &SearchDialog::replaceAll, m_replace, [this] { replace(true); });
-    for (SearchDialog *dialog : {m_find, m_replace})
-        QObject::connect(dialog, &SearchDialog::closed, dialog, [this] { resetHit(); });
-}
+      m_preferences(preferences), m_shell(shell), m_session(session), m_window(window)
+{}
 
 SearchCommands::~SearchCommands() = default;
+
+SearchDialog &SearchCommands::FindDialog()
+{
+    if (!m_find) {
+        m_find = new SearchDialog(SearchDialog::Kind::Find, m_window);
+        QObject::connect(m_find, &SearchDialog::findNext, m_find, [this] { find(Sender::Find); });
+        QObject::connect(m_find, &SearchDialog::closed, m_find, [this] { resetHit(); });
+    }
+    return *m_find;
+}
+
+SearchDialog &SearchCommands::ReplaceDialog()
+{
+    if (!m_replace) {
+        m_replace = new SearchDialog(SearchDialog::Kind::Replace, m_window);
+        QObject::connect(m_replace, &SearchDialog::findNext, m_replace,
+                         [this] { find(Sender::Replace); });
+        QObject::connect(m_replace, &SearchDialog::replaceOne, m_replace,
+                         [this] { replace(false); });
+        QObject::connect(m_replace, &SearchDialog::replaceAll, m_replace,
+                         [this] { replace(true); });
+        QObject::connect(m_replace, &SearchDialog::closed, m_replace, [this] { resetHit(); });
+    }
+    return *m_replace;
+}
+
+Editing::GotoProps::TGotoForm &SearchCommands::GotoForm()
+{
+    if (!m_goto)
+        m_goto = new Editing::GotoProps::TGotoForm(m_prompts, m_window);
+    return *m_goto;
+}
+
+Editing::GotoProps::TPropertiesForm &SearchCommands::PropertiesForm()
+{
+    if (!m_properties)
+        m_properties = new Editing::GotoProps::TPropertiesForm(m_window);
+    return *m_properties;
+}
 
 std::span<const CommandDef> SearchCommands::Definitions()
 {
@@ -79,10 +106,11 @@ void SearchCommands::SearchFindClick()
 {
     resetHit();
     m_finished = false;
-    m_find->move(m_shell.DialogPlace());
-    m_find->show();
-    m_find->raise();
-    m_find->activateWindow();
+    SearchDialog &dialog = FindDialog();
+    dialog.move(m_shell.DialogPlace());
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
 }
 
 void SearchCommands::SearchReplaceClick()
@@ -90,10 +118,11 @@ void SearchCommands::SearchReplaceClick()
     resetHit();
     m_finished = false;
     m_replaced = false;
-    m_replace->move(m_shell.DialogPlace());
-    m_replace->show();
-    m_replace->raise();
-    m_replace->activateWindow();
+    SearchDialog &dialog = ReplaceDialog();
+    dialog.move(m_shell.DialogPlace());
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
 }
 
 void SearchCommands::SearchAgainClick()
@@ -104,14 +133,14 @@ void SearchCommands::SearchAgainClick()
 bool SearchCommands::find(Sender sender)
 {
     m_shell.StoreEditor();
-    SearchOptions options = m_find->options();
+    SearchOptions options = FindDialog().options();
     if (sender == Sender::Find) {
-        m_text = m_find->findText();
+        m_text = FindDialog().findText();
     } else if (sender == Sender::Replace) {
-        m_text = m_replace->findText();
-        options = m_replace->options();
+        m_text = ReplaceDialog().findText();
+        options = ReplaceDialog().options();
         // The direction is always the find dialog's.
-        options.down = m_find->options().down;
+        options.down = FindDialog().options().down;
     }
     if (m_text.isEmpty()) {
         m_prompts.message(Kind::Error, QStringLiteral("Error no searchstring defined!"),
@@ -170,10 +199,10 @@ void SearchCommands::replace(bool all)
         if (!all)
             return;
     }
-    const QString text = m_replace->findText();
-    const QString with = m_replace->replaceText();
-    SearchOptions options = m_replace->options();
-    options.down = m_find->options().down;
+    const QString text = ReplaceDialog().findText();
+    const QString with = ReplaceDialog().replaceText();
+    SearchOptions options = ReplaceDialog().options();
+    options.down = FindDialog().options().down;
     if (all) {
         const Editing::Search::ReplaceAllResult r =
             Editing::Search::ReplaceAll(doc, m_hit, text, with, options);
@@ -206,11 +235,12 @@ void SearchCommands::replace(bool all)
 void SearchCommands::SearchGotoTextnumberClick()
 {
     Core::TMemManager &doc = m_document.current();
-    m_goto->SetRange(doc.GetCurrent(), doc.Count() - 1);
-    ExecDialog(*m_goto);
+    Editing::GotoProps::TGotoForm &form = GotoForm();
+    form.SetRange(doc.GetCurrent(), doc.Count() - 1);
+    ExecDialog(form);
     m_shell.StoreEditor();
-    int index = m_goto->Result();
-    if (m_goto->GoToEnd()) {
+    int index = form.Result();
+    if (form.GoToEnd()) {
         index = doc.Count() - 1;
     } else if (index == -1) {
         return;
@@ -251,7 +281,8 @@ void SearchCommands::FilePropertiesClick()
     Core::TMemManager &doc = m_document.current();
     Core::MetaData meta = doc.GetMetaData();
     // The preferences' language list and selection, as they are now.
-    m_properties->SetPreferences(
+    Editing::GotoProps::TPropertiesForm &form = PropertiesForm();
+    form.SetPreferences(
         &meta,
         [] {
             QList<Editing::GotoProps::LanguageItem> items;
@@ -270,8 +301,8 @@ void SearchCommands::FilePropertiesClick()
             }
             return -1;
         });
-    const bool accepted = ExecDialog(*m_properties);
-    m_properties->SetPreferences(nullptr, nullptr, nullptr);
+    const bool accepted = ExecDialog(form);
+    form.SetPreferences(nullptr, nullptr, nullptr);
     if (!accepted || meta == doc.GetMetaData())
         return;
     doc.SetMetaData(meta);

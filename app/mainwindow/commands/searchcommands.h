@@ -70,10 +70,11 @@ public:
     void SearchGotoPreviousNoteClick();
     void FilePropertiesClick();
 
-    Editing::Search::SearchDialog &FindDialog() const { return *m_find; }
-    Editing::Search::SearchDialog &ReplaceDialog() const { return *m_replace; }
-    Editing::GotoProps::TGotoForm &GotoForm() const { return *m_goto; }
-    Editing::GotoProps::TPropertiesForm &PropertiesForm() const { return *m_properties; }
+    // The dialogs, each made on first use as a child of the window and kept for the session.
+    Editing::Search::SearchDialog &FindDialog();
+    Editing::Search::SearchDialog &ReplaceDialog();
+    Editing::GotoProps::TGotoForm &GotoForm();
+    Editing::GotoProps::TPropertiesForm &PropertiesForm();
     const Editing::Search::SearchPosition &Hit() const { return m_hit; }
     bool Finished() const { return m_finished; }
     bool Replaced() const { return m_replaced; }
@@ -99,10 +100,11 @@ private:
     const Preferences &m_preferences;
     IWindowShell &m_shell;
     FileSession &m_session; // File > Properties marks it modified
-    Editing::Search::SearchDialog *m_find;
-    Editing::Search::SearchDialog *m_replace;
-    Editing::GotoProps::TGotoForm *m_goto;
-    Editing::GotoProps::TPropertiesForm *m_properties;
+    QWidget *m_window;
+    Editing::Search::SearchDialog *m_find = nullptr;
+    Editing::Search::SearchDialog *m_replace = nullptr;
+    Editing::GotoProps::TGotoForm *m_goto = nullptr;
+    Editing::GotoProps::TPropertiesForm *m_properties = nullptr;
     Editing::Search::SearchPosition m_hit;
     bool m_finished = false;
     bool m_replaced = false;

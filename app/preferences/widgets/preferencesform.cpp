@@ -5,7 +5,6 @@
 #include "preferencespages.h"
 #include "spellpages.h"
 
-#include <app/preferences/firstrun.h>
 #include <app/preferences/linebreak.h>
 #include <app/preferences/preferencesio.h>
 #include <core/messagecenter.h>
@@ -49,13 +48,12 @@ const QStringList &TPreferencesForm::PageTitles()
     return titles;
 }
 
-TPreferencesForm::TPreferencesForm(Preferences &prefs, const QString &dataFolder, QWidget *parent)
+TPreferencesForm::TPreferencesForm(Preferences &prefs, QWidget *parent)
     : QDialog(parent), m_prefs(prefs), m_bindings(std::make_unique<ControlBindings>()),
       m_controls(std::make_unique<PageControls>())
 {
     setObjectName(QStringLiteral("PreferencesForm"));
     setWindowTitle(QStringLiteral("Preferences"));
-    PrepareSubtitleFolder(prefs.DefaultSubtitleDirectory(), dataFolder);
     m_languages = SupportedLanguages();
     buildPages();
     resize(612, 428);

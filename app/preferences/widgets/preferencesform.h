@@ -5,8 +5,8 @@
 // changed). A changed frame rate is applied then, and the frame-rate message is sent once.
 //
 // Ownership: the model, the store, the message object, the prompts and the spell engine belong
-// to the caller and must outlive the window (or be replaced through the setters). Created once
-// at start-up and kept until the program ends. Thread: GUI thread.
+// to the caller and must outlive the window (or be replaced through the setters). Created when
+// first shown and kept until the program ends. Thread: GUI thread.
 #pragma once
 
 #include <app/preferences/languages.h>
@@ -45,12 +45,13 @@ class TPreferencesForm final : public QDialog
     Q_OBJECT
 
 public:
-    // Makes the documents' subtitle folder (with the sample files from dataFolder) and the pages.
-    TPreferencesForm(Preferences &prefs, const QString &dataFolder, QWidget *parent = nullptr);
+    explicit TPreferencesForm(Preferences &prefs, QWidget *parent = nullptr);
     ~TPreferencesForm() override;
 
     // Keeps the store and fills the model and every control from it.
     void LoadSettings(Core::TRegistryManager &store);
+    // Keeps the store that each showing loads from; the model is taken as it is until then.
+    void SetStore(Core::TRegistryManager &store) { m_store = &store; }
     // Writes every control's value to the model and the store.
     void SaveSettings();
     // The page the next show selects, by its list text ("Spell check", "Time code", ...).

@@ -108,14 +108,13 @@ protected:
 
     QApplication &application = app(); // before any widget
     QTemporaryDir docs;
-    QTemporaryDir data;
     std::unique_ptr<Hive> hive = Hive::inMemory();
     Core::TRegistryManager store{*hive, Base, false};
     Preferences prefs{docs.path()};
     Platform::Prompts::TestPrompts prompts;
     Core::TSimpleMsgObj frameRateMsg{10003};
     Counter counter;
-    TPreferencesForm form{prefs, data.path()};
+    TPreferencesForm form{prefs};
 };
 
 } // namespace
@@ -131,7 +130,6 @@ TEST_F(PreferencesFormTest, PagesAreChosenFromTheList)
     EXPECT_EQ(child<QLabel>("TopPanel")->text(), "Time code");
     list->setCurrentRow(6);
     EXPECT_EQ(child<QLabel>("TopPanel")->text(), "Spruce DVD Subtitle files");
-    EXPECT_TRUE(QDir(docs.path() + "/Marrowquill/Subtitles").exists());
 }
 
 TEST_F(PreferencesFormTest, StartPageIsHonouredOnce)
