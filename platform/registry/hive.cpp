@@ -79,6 +79,7 @@ struct RootState
     FileStamp stamp;
     bool known = false; // stamp describes the file `tree` was read from
     Load load = Load::Fresh;
+    QByteArray text; // the file's bytes when it was Loaded or written
     // The open batch's changes in order: applied to `tree` but not stored yet. Applied again
     // whenever the file is read afresh, so a read inside the batch always sees them.
     std::vector<Change> held;
@@ -145,23 +146,26 @@ struct Hive::Private
         s.tree = std::make_unique<Node>();
         s.stamp = now;
         s.known = true;
-        s.load = read(path, now, *s.tree);
+        s.text.clear();
+        s.load = read(path, now, *s.tree, s.text);
         for (const Change &held : s.held)
             (void)held(*s.tree);
         return s;
     }
 
-    static Load read(const QString &path, const FileStamp &stamp, Node &tree)
+    static Load read(const QString &path, const FileStamp &stamp, Node &tree, QByteArray &text)
     {
         if (!stamp.exists)
             return Load::Missing;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return Load::Unreadable;
-        auto parsed = Internal::parse(f.readAll());
+        const QByteArray bytes = f.readAll();
+        auto parsed = Internal::parse(bytes);
         if (!parsed)
             return Load::Damaged;
         tree = std::move(*parsed);
+        text = bytes;
         return Load::Loaded;
     }
 
@@ -212,11 +216,15 @@ struct Hive::Private
             s.known = false;
             return Error{unchanged};
         }
+        const QByteArray text = Internal::serialise(*s.tree, rootName(root));
+        // The same bytes again would cost a sync and tell other processes of a change that is
+        // none: a start that finds its defaults stored, or a close that changed nothing.
+        if (s.load == Load::Loaded && text == s.text)
+            return Success();
         QSaveFile out(file(root));
         const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                              out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-                             writeWhole(out, Internal::serialise(*s.tree, rootName(root))) &&
-                             out.commit();
+                             writeWhole(out, text) && out.commit();
         if (!written) {
             // The next read re-reads the file, so the tree never shows a change that was not
             // stored.
@@ -227,6 +235,7 @@ struct Hive::Private
         // Still under the lock: nobody can have replaced the file since the commit.
         s.stamp = stampOf(file(root));
         s.load = Load::Loaded;
+        s.text = text;
         ++writes;
         return Success();
     }

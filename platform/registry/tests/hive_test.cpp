@@ -399,3 +399,21 @@ TEST_F(FileHive, AHiveGoneInsideABatchStoresIt)
     }
     EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S", "V"), Value::dword(1));
 }
+
+// Storing what the file holds already leaves the file as it is: no sync, and no change for
+// another process to read again.
+TEST_F(FileHive, StoringWhatTheFileHoldsAlreadyLeavesItAsItIs)
+{
+    Hive hive(folder());
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
+    const uint64_t writes = hive.fileWrites();
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "s", "v", Value::dword(1)));
+    hive.beginBatch();
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(2)));
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
+    ASSERT_TRUE(hive.endBatch());
+    EXPECT_EQ(hive.fileWrites(), writes);
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(3)));
+    EXPECT_EQ(hive.fileWrites(), writes + 1);
+    EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S", "V"), Value::dword(3));
+}
