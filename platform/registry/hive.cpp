@@ -249,6 +249,12 @@ struct Hive::Private
             RootState &s = state(root);
             if (s.held.empty())
                 continue;
+            // Held changes that leave the file as it is need neither the lock nor its sync.
+            refresh(root);
+            if (s.load == Load::Loaded && Internal::serialise(*s.tree, rootName(root)) == s.text) {
+                s.held.clear();
+                continue;
+            }
             const Result<void> stored = store(root, nullptr, QString());
             s.held.clear();
             if (!stored) {

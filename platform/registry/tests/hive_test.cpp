@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -400,8 +401,8 @@ TEST_F(FileHive, AHiveGoneInsideABatchStoresIt)
     EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S", "V"), Value::dword(1));
 }
 
-// Storing what the file holds already leaves the file as it is: no sync, and no change for
-// another process to read again.
+// Storing what the file holds already leaves the file as it is: no sync, no wait for the lock,
+// and no change for another process to read again.
 TEST_F(FileHive, StoringWhatTheFileHoldsAlreadyLeavesItAsItIs)
 {
     Hive hive(folder());
@@ -411,7 +412,12 @@ TEST_F(FileHive, StoringWhatTheFileHoldsAlreadyLeavesItAsItIs)
     hive.beginBatch();
     ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(2)));
     ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
-    ASSERT_TRUE(hive.endBatch());
+    {
+        // The setup program at work: a batch with nothing to store neither waits nor fails.
+        QLockFile setup(hive.fileFor(Root::LocalMachine) + ".lock");
+        ASSERT_TRUE(setup.tryLock(0));
+        ASSERT_TRUE(hive.endBatch());
+    }
     EXPECT_EQ(hive.fileWrites(), writes);
     ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(3)));
     EXPECT_EQ(hive.fileWrites(), writes + 1);
