@@ -78,7 +78,13 @@ bool Application::refused() const
 
 void Application::stop()
 {
-    RunSteps(ShutdownSteps(*this));
+    // A start cut short stores what it held before the window closes.
+    m_startSettings.reset();
+    {
+        // What the window and its dialogs store as they close goes in one rewrite.
+        const auto closing = m_hive ? std::make_unique<Core::TSettingsBatch>(*m_hive) : nullptr;
+        RunSteps(ShutdownSteps(*this));
+    }
     // A clean end: the next start offers no recovery.
     m_runMarker.reset();
 }
@@ -109,6 +115,7 @@ void Application::CreateInstanceLock()
 void Application::CreateMainWindow()
 {
     m_hive = std::make_unique<Platform::Registry::Hive>(Platform::Registry::Hive::defaultFolder());
+    m_startSettings = std::make_unique<Core::TSettingsBatch>(*m_hive);
     m_document = std::make_unique<DocumentHolder>();
     m_store = std::make_unique<Core::TRegistryManager>(
         *m_hive, QStringLiteral("\\SOFTWARE\\Marrowquill"), true);
@@ -339,6 +346,8 @@ void Application::OpenFirstDocument()
 void Application::FinishStartup()
 {
     m_window->FinishStartup();
+    // Stored before anything waits on the subtitler.
+    m_startSettings.reset();
     // The run before this one was killed or crashed: what it had not saved is in its backups,
     // offered at once.
     if (m_runMarker && m_runMarker->EarlierRunEndedUncleanly() &&

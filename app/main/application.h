@@ -18,7 +18,8 @@
 
 namespace Mq::Core {
 class TRegistryManager;
-}
+class TSettingsBatch;
+} // namespace Mq::Core
 namespace Mq::Platform::Instance {
 class EditorInstanceLock;
 }
@@ -131,6 +132,9 @@ private:
     // Tells at start whether the run before ended without its shut-down; gone at a clean end.
     std::unique_ptr<RunMarker> m_runMarker;
     std::unique_ptr<Platform::Registry::Hive> m_hive;
+    // The defaults a first run writes as it reads them, held from the hive's creation to the end
+    // of start-up and stored in one rewrite.
+    std::unique_ptr<Core::TSettingsBatch> m_startSettings;
     std::unique_ptr<Core::TRegistryManager> m_store;
     std::unique_ptr<DocumentHolder> m_document;
     std::unique_ptr<Preferences> m_preferences;

@@ -5,8 +5,9 @@
 // (a preloaded probe reports then and ends the program), the CPU time it used until then (steadier
 // than the time on a loaded machine) and the resident memory then. Goals: the editor within 1.5x
 // of the empty window's time, and within 30 MB of its memory. Each run has fresh settings and home
-// folders; offscreen unless QT_QPA_PLATFORM names another platform (xcb with DISPLAY set measures
-// them on an X server).
+// folders; with the second argument 1 the editor's timed start is its second, on the settings its
+// untimed first start stored. Offscreen unless QT_QPA_PLATFORM names another platform (xcb with
+// DISPLAY set measures them on an X server).
 #include <app/main/bench/benchfiles.h>
 #include <core/settings/registrymanager.h>
 #include <platform/registry/hive.h>
@@ -33,7 +34,7 @@ struct Response
     QString error;
 };
 
-Response run(const QString &program, const QStringList &arguments)
+Response run(const QString &program, const QStringList &arguments, bool secondStart = false)
 {
     Response r;
     QTemporaryDir home;
@@ -56,6 +57,11 @@ Response run(const QString &program, const QStringList &arguments)
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
+    if (secondStart) {
+        process.start(program, arguments);
+        process.waitForFinished(60000);
+        QFile::remove(report);
+    }
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
@@ -93,7 +99,8 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
            barePrivate = 0, editorPrivate = 0;
     for (auto _ : state) {
         const Response peer = run(QStringLiteral(MQ_BARE_WINDOW), {});
-        const Response ours = run(QStringLiteral(MQ_EDITOR), {QStringLiteral("-nologo"), file});
+        const Response ours =
+            run(QStringLiteral(MQ_EDITOR), {QStringLiteral("-nologo"), file}, state.range(1) != 0);
         for (const Response *r : {&peer, &ours}) {
             if (!r->error.isEmpty()) {
                 const std::string message = r->error.toStdString();
@@ -129,7 +136,9 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
     state.counters["editor_private_MB"] = editorPrivate / n;
 }
 BENCHMARK(BM_OpenToResponsiveWindow)
-    ->Arg(10000)
+    ->ArgNames({"subtitles", "second_start"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -225,4 +225,15 @@ bool TRegistryManager::DeleteRegKey(const QString &subKey)
 
 void TRegistryManager::CreateRegKey(const QString &, const QString &) {}
 
+TSettingsBatch::TSettingsBatch(Platform::Registry::Hive &hive) : m_hive(hive)
+{
+    m_hive.beginBatch();
+}
+
+TSettingsBatch::~TSettingsBatch()
+{
+    if (const auto stored = m_hive.endBatch(); !stored)
+        LogLine(QStringLiteral("TRegistryManager: settings not stored: ") + stored.error());
+}
+
 } // namespace Mq::Core

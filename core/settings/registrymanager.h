@@ -97,4 +97,19 @@ private:
     QStringList m_subKeys;
 };
 
+// The settings written while it lives are stored together when it ends: one rewrite of each
+// settings file instead of one per setting. A failure to store them is logged with its reason.
+// Reads in between see them. The hive must outlive it.
+class TSettingsBatch final
+{
+public:
+    explicit TSettingsBatch(Platform::Registry::Hive &hive);
+    ~TSettingsBatch();
+    TSettingsBatch(const TSettingsBatch &) = delete;
+    TSettingsBatch &operator=(const TSettingsBatch &) = delete;
+
+private:
+    Platform::Registry::Hive &m_hive;
+};
+
 } // namespace Mq::Core

@@ -7,6 +7,11 @@
 // read first re-reads the file when another process has replaced it since, so a value written by
 // the setup program is seen by the editor on its next read. An in-memory hive keeps nothing.
 //
+// Between beginBatch and endBatch the changes are held in memory and stored together: each
+// changed root is replaced once, at the end, by the file as it is then with every held change
+// applied in order. Reads in between see the held changes; other processes see the old file until
+// the end. A batch whose end fails loses its own changes only, and the end says why.
+//
 // Key paths are backslash-separated; a leading backslash and empty components are ignored, so
 // "\SOFTWARE\Marrowquill" and "software\marrowquill\" name the same key. Key and value names are
 // data only: they never become file names.
@@ -86,6 +91,15 @@ public:
     Result<void> setValue(Root root, const QString &path, const QString &name, const Value &value);
     // Fails when the value did not exist or the change could not be stored.
     Result<void> deleteValue(Root root, const QString &path, const QString &name);
+
+    // Holds every change from here until the matching endBatch (batches nest; the outermost end
+    // stores). A change in a batch fails at once only when it cannot apply or its root file
+    // cannot be read; storing failures are reported by endBatch, with the same reasons a single
+    // change gives. A hive destroyed inside a batch stores it.
+    void beginBatch();
+    Result<void> endBatch();
+    // How many times this hive has replaced a root file.
+    uint64_t fileWrites() const;
 
     struct Private;
 

@@ -20,6 +20,7 @@
 #include <editing/compare/widgets/compareform.h>
 #include <platform/help/helpwindow.h>
 #include <platform/prompts/prompts.h>
+#include <platform/registry/hive.h>
 
 #include <QAction>
 #include <QApplication>
@@ -283,6 +284,61 @@ TEST(Application, SettingsThatCannotBeStoredAtExitAreLoggedWithTheReason)
         << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Mail recipients not stored: ") + unreadable[1]))
         << lines.join('\n').toStdString();
+}
+
+namespace {
+
+// Every value under key and its sub-keys, as "key\name=type:data" lines in the order listed.
+QStringList settingsOf(const Mq::Platform::Registry::Hive &hive, const QString &key = {})
+{
+    using Mq::Platform::Registry::Root;
+    QStringList lines;
+    for (const auto &v : hive.values(Root::LocalMachine, key))
+        lines << key + QLatin1Char('\\') + v.name + QLatin1Char('=') +
+                     QString::number(int(v.value.type)) + QLatin1Char(':') + v.value.text +
+                     QString::number(v.value.number) +
+                     QString::fromLatin1(v.value.bytes.toBase64());
+    for (const QString &sub : hive.subKeys(Root::LocalMachine, key))
+        lines << settingsOf(hive, key + QLatin1Char('\\') + sub);
+    return lines;
+}
+
+} // namespace
+
+// A first start stores every default it reads in one rewrite of the settings file, before
+// anything waits on the subtitler, so another process reads what the editor reads. Closing stores
+// what the window keeps in one rewrite of each file it changes. A second start on those files
+// finds every default there: it reads the same values and leaves the files as they are.
+TEST(Application, AFirstStartStoresItsDefaultsInOneRewrite)
+{
+    using Mq::Platform::Registry::Hive;
+    const QStringList files{"HKEY_LOCAL_MACHINE.json", "HKEY_CURRENT_USER.json"};
+    ApplicationRun first;
+    first.app->start();
+    Hive &hive = first.app->store().hive();
+    EXPECT_EQ(hive.fileWrites(), 1u);
+    const QStringList started = settingsOf(hive);
+    EXPECT_EQ(settingsOf(Hive(first.m_settings.path())), started);
+    first.app->stop();
+    EXPECT_EQ(hive.fileWrites(), 3u);
+    const QStringList closed = settingsOf(Hive(first.m_settings.path()));
+
+    ApplicationRun second;
+    QList<QByteArray> stored;
+    for (const QString &name : files) {
+        QFile file(first.m_settings.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        stored << file.readAll();
+        ASSERT_TRUE(file.copy(second.m_settings.filePath(name)));
+    }
+    second.app->start();
+    EXPECT_EQ(second.app->store().hive().fileWrites(), 0u);
+    EXPECT_EQ(settingsOf(second.app->store().hive()), closed);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QFile file(second.m_settings.filePath(files[i]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored[i]) << files[i].toStdString();
+    }
 }
 
 TEST(Application, AFirstRunCoversTheScreen)

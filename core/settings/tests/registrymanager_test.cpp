@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <core/logging.h>
 #include <core/settings/registrymanager.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -170,4 +172,40 @@ TEST(TRegistryManager, KnowsWhichSettingsHoldServiceKeys)
     EXPECT_TRUE(IsSecretSettingName("TranslateGoogleKey"));
     EXPECT_TRUE(IsSecretSettingName("translatebingappid"));
     EXPECT_FALSE(IsSecretSettingName("Font"));
+}
+
+// Settings written in a batch read back at once; when the batch cannot store them, the log says
+// why as it does for a single setting, and they read as missing afterwards.
+TEST(TSettingsBatch, SettingsItCannotStoreAreLoggedWithTheReason)
+{
+    QTemporaryDir dataHome;
+    const QByteArray sharedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    ResetLogForTests();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("registry");
+    Hive hive(folder);
+    TRegistryManager store(hive, Base, false);
+    {
+        const TSettingsBatch batch(hive);
+        store.WriteInteger("AutoSaveInterval", 7);
+        EXPECT_EQ(store.ReadInt("AutoSaveInterval"), 7);
+        EXPECT_EQ(Hive(folder).value(Root::LocalMachine, Base, "AutoSaveInterval"), std::nullopt);
+        // The folder is a file while the batch ends, and a folder again afterwards.
+        ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    EXPECT_EQ(store.ReadInt("AutoSaveInterval"), -1);
+    QFile log(LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains("TRegistryManager: settings not stored: Cannot create the registry "
+                               "folder " +
+                               folder))
+        << lines.toStdString();
+    qputenv("XDG_DATA_HOME", sharedDataHome);
+    ResetLogForTests();
 }

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <platform/registry/hive.h>
 
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <functional>
 
 using namespace Mq::Platform::Registry;
 using Mq::Platform::Result;
@@ -28,6 +34,37 @@ mode_t modeOf(const QString &path)
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 0777;
 }
+
+// Caps the size of every file this process writes, so replacing a root file larger than the cap
+// fails as on a full disk while the old file stays in place and readable. Works for root too,
+// which file modes do not stop.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = m_old;
+        capped.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeCap(const FileSizeCap &) = delete;
+    FileSizeCap &operator=(const FileSizeCap &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// Larger than the cap, so every file that holds it fails to be written under the cap.
+const QString Filler = QString(4000, QLatin1Char('x'));
+constexpr rlim_t Cap = 1024;
 
 } // namespace
 
@@ -217,4 +254,172 @@ TEST(Hive, DefaultFolderFollowsTheEnvironment)
     EXPECT_EQ(Hive::defaultFolder(), "/tmp/somewhere");
     qunsetenv("MARROWQUILL_REGISTRY_DIR");
     EXPECT_TRUE(Hive::defaultFolder().endsWith("/Marrowquill/registry"));
+}
+
+// A write that cannot be stored leaves no trace: the hive reads what the file holds, and the next
+// write stores the file's values with its own, not the lost one.
+TEST_F(FileHive, AWriteThatCannotBeStoredIsNotSeenAfterwards)
+{
+    Hive hive(folder());
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "Filler", Value::string(Filler)));
+    {
+        const FileSizeCap cap(Cap);
+        const Result<void> stored = hive.setValue(Root::LocalMachine, "S", "Lost", Value::dword(1));
+        ASSERT_FALSE(stored);
+        EXPECT_TRUE(
+            stored.error().startsWith("Cannot write " + hive.fileFor(Root::LocalMachine) + ": "))
+            << stored.error().toStdString();
+    }
+    EXPECT_EQ(hive.value(Root::LocalMachine, "S", "Lost"), std::nullopt);
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "Kept", Value::dword(2)));
+    Hive reader(folder());
+    EXPECT_EQ(reader.value(Root::LocalMachine, "S", "Lost"), std::nullopt);
+    EXPECT_EQ(reader.value(Root::LocalMachine, "S", "Kept"), Value::dword(2));
+}
+
+// Each kind of change in a batch: seen by the hive's own reads at once, by another process only
+// once the batch has stored it in one rewrite. When the batch's end cannot store (a full disk, or
+// the folder a file for the moment), it says why as a single write would, and the change is seen
+// by neither afterwards, while what was stored before stays and the next change is stored.
+TEST_F(FileHive, ABatchStoresItsChangesTogetherOrNotAtAll)
+{
+    const struct
+    {
+        const char *what;
+        std::function<Result<void>(Hive &)> change;
+        std::function<bool(const Hive &)> seen;
+    } changes[] = {
+        {"write",
+         [](Hive &h) { return h.setValue(Root::LocalMachine, "S\\M", "New", Value::dword(4)); },
+         [](const Hive &h) {
+             return h.value(Root::LocalMachine, "s\\m", "new") == Value::dword(4);
+         }},
+        {"delete value", [](Hive &h) { return h.deleteValue(Root::LocalMachine, "S\\M", "Gone"); },
+         [](const Hive &h) { return !h.value(Root::LocalMachine, "S\\M", "Gone"); }},
+        {"delete key", [](Hive &h) { return h.deleteKey(Root::LocalMachine, "S\\M\\Sub"); },
+         [](const Hive &h) { return !h.keyExists(Root::LocalMachine, "S\\M\\Sub"); }},
+    };
+    enum class End { Stored, DiskFull, FolderIsAFile };
+    for (const auto &c : changes) {
+        for (const End end : {End::Stored, End::DiskFull, End::FolderIsAFile}) {
+            const bool fails = end != End::Stored;
+            SCOPED_TRACE(std::string(c.what) + ", end " + std::to_string(int(end)));
+            QTemporaryDir dir;
+            const QString folder = dir.filePath("registry");
+            Hive hive(folder);
+            ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S\\M", "Filler", Value::string(Filler)));
+            ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S\\M", "Gone", Value::dword(2)));
+            ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S\\M\\Sub", "V", Value::dword(3)));
+            const Hive other(folder);
+            const uint64_t writes = hive.fileWrites();
+
+            hive.beginBatch();
+            ASSERT_TRUE(c.change(hive));
+            EXPECT_TRUE(c.seen(hive));
+            EXPECT_FALSE(c.seen(other));
+            EXPECT_EQ(hive.fileWrites(), writes);
+            QString reason;
+            if (end == End::DiskFull) {
+                const FileSizeCap cap(Cap);
+                const Result<void> ended = hive.endBatch();
+                reason = ended.ok() ? QString() : ended.error();
+                EXPECT_TRUE(
+                    reason.startsWith("Cannot write " + hive.fileFor(Root::LocalMachine) + ": "))
+                    << reason.toStdString();
+            } else if (end == End::FolderIsAFile) {
+                // Put back afterwards, as it was: only the hive's own view can still be wrong.
+                ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+                QFile blocker(folder);
+                ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+                const Result<void> ended = hive.endBatch();
+                reason = ended.ok() ? QString() : ended.error();
+                EXPECT_EQ(reason, "Cannot create the registry folder " + folder);
+                ASSERT_TRUE(blocker.remove());
+                ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+            } else {
+                const Result<void> ended = hive.endBatch();
+                EXPECT_TRUE(ended) << ended.error().toStdString();
+            }
+            EXPECT_EQ(hive.fileWrites(), writes + (fails ? 0 : 1));
+            for (const Hive *view : {static_cast<const Hive *>(&hive), &other}) {
+                EXPECT_EQ(c.seen(*view), !fails);
+                EXPECT_EQ(view->value(Root::LocalMachine, "S\\M", "Filler"), Value::string(Filler));
+            }
+            // Only the batch is lost: the next change is stored as ever.
+            ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "After", Value::dword(5)));
+            const Hive reader(folder);
+            EXPECT_EQ(reader.value(Root::LocalMachine, "S", "After"), Value::dword(5));
+            EXPECT_EQ(c.seen(reader), !fails);
+        }
+    }
+}
+
+// A batch starts its rewrite from the file as it is at the end, so another writer's change made
+// meanwhile is kept; reads in the batch see that change beside the held ones, and a change that
+// does not apply fails at once without dropping what is held. Nested batches store at the
+// outermost end.
+TEST_F(FileHive, ABatchKeepsWhatAnotherWriterStoredMeanwhile)
+{
+    Hive editor(folder());
+    Hive setup(folder());
+    ASSERT_TRUE(editor.setValue(Root::LocalMachine, "S", "Old", Value::dword(1)));
+    editor.beginBatch();
+    editor.beginBatch();
+    for (uint32_t i = 0; i < 50; ++i)
+        ASSERT_TRUE(
+            editor.setValue(Root::LocalMachine, "S", QString("Default%1").arg(i), Value::dword(i)));
+    ASSERT_TRUE(editor.deleteValue(Root::LocalMachine, "S", "Old"));
+    ASSERT_TRUE(editor.setValue(Root::CurrentUser, "S", "User", Value::dword(6)));
+    ASSERT_TRUE(setup.setValue(Root::LocalMachine, "S", "TimeCardAddress", Value::string("$300")));
+    EXPECT_EQ(editor.value(Root::LocalMachine, "S", "TimeCardAddress"), Value::string("$300"));
+    EXPECT_EQ(editor.value(Root::LocalMachine, "S", "Default49"), Value::dword(49));
+    EXPECT_EQ(editor.value(Root::LocalMachine, "S", "Old"), std::nullopt);
+    EXPECT_EQ(editor.deleteValue(Root::LocalMachine, "S", "Missing").error(),
+              "The value \"Missing\" of the key \"S\" does not exist");
+    EXPECT_EQ(editor.value(Root::LocalMachine, "S", "Default0"), Value::dword(0));
+    const uint64_t writes = editor.fileWrites();
+    ASSERT_TRUE(editor.endBatch());
+    EXPECT_EQ(setup.value(Root::LocalMachine, "S", "Default0"), std::nullopt);
+    ASSERT_TRUE(editor.endBatch());
+    // One rewrite for each root that changed.
+    EXPECT_EQ(editor.fileWrites(), writes + 2);
+    EXPECT_EQ(setup.values(Root::LocalMachine, "S").size(), 51);
+    EXPECT_EQ(setup.value(Root::LocalMachine, "S", "TimeCardAddress"), Value::string("$300"));
+    EXPECT_EQ(setup.value(Root::LocalMachine, "S", "Default49"), Value::dword(49));
+    EXPECT_EQ(setup.value(Root::LocalMachine, "S", "Old"), std::nullopt);
+    EXPECT_EQ(setup.value(Root::CurrentUser, "S", "User"), Value::dword(6));
+}
+
+// The hive ends an open batch as it goes, so nothing held is lost with it.
+TEST_F(FileHive, AHiveGoneInsideABatchStoresIt)
+{
+    {
+        Hive hive(folder());
+        hive.beginBatch();
+        ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
+    }
+    EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S", "V"), Value::dword(1));
+}
+
+// Storing what the file holds already leaves the file as it is: no sync, no wait for the lock,
+// and no change for another process to read again.
+TEST_F(FileHive, StoringWhatTheFileHoldsAlreadyLeavesItAsItIs)
+{
+    Hive hive(folder());
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
+    const uint64_t writes = hive.fileWrites();
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "s", "v", Value::dword(1)));
+    hive.beginBatch();
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(2)));
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(1)));
+    {
+        // The setup program at work: a batch with nothing to store neither waits nor fails.
+        QLockFile setup(hive.fileFor(Root::LocalMachine) + ".lock");
+        ASSERT_TRUE(setup.tryLock(0));
+        ASSERT_TRUE(hive.endBatch());
+    }
+    EXPECT_EQ(hive.fileWrites(), writes);
+    ASSERT_TRUE(hive.setValue(Root::LocalMachine, "S", "V", Value::dword(3)));
+    EXPECT_EQ(hive.fileWrites(), writes + 1);
+    EXPECT_EQ(Hive(folder()).value(Root::LocalMachine, "S", "V"), Value::dword(3));
 }
