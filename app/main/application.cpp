@@ -78,6 +78,10 @@ bool Application::refused() const
 
 void Application::stop()
 {
+    // The destructor stops too: a second run would close dialogs again into a store already gone.
+    if (m_stopped)
+        return;
+    m_stopped = true;
     // A start cut short stores what it held before the window closes.
     m_startSettings.reset();
     {

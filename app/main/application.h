@@ -135,6 +135,7 @@ private:
     // The defaults a first run writes as it reads them, held from the hive's creation to the end
     // of start-up and stored in one rewrite.
     std::unique_ptr<Core::TSettingsBatch> m_startSettings;
+    bool m_stopped = false;
     std::unique_ptr<Core::TRegistryManager> m_store;
     std::unique_ptr<DocumentHolder> m_document;
     std::unique_ptr<Preferences> m_preferences;
