@@ -39,6 +39,10 @@ public:
                            server.url("/language/translate/v2").toString());
         app->store().Write(QStringLiteral("UpdateInformationPage"),
                            server.url("/update/marrowquill/webupdate.htm").toString());
+        // The weekly update check has just run: its timer, ten seconds after the start, would
+        // otherwise ask this server too, among the translations a test counts.
+        app->store().Write(Update::LastCheckSetting,
+                           Update::CheckDateText(QDateTime::currentDateTime()));
         Mq::Editing::Translate::Testing::EchoGoogle(server);
         // Subtitle i: "<Line i>" in italics over "and i & more", with a colour tag from 40 on.
         auto doc = DocumentHolder::fresh();

@@ -405,10 +405,13 @@ TEST(VideoCommands, ScanHidesTheEditorAndAlwaysShowsItAgain)
             if (throws)
                 throw std::runtime_error("engine failure");
         };
-        try {
+        // Qt is built without exceptions: one thrown through QAction::trigger skips Qt's own
+        // clean-up and leaks what its frames hold. The throwing scan runs the command's handler,
+        // the action's target, directly; the plain one goes through the action.
+        if (throws)
+            EXPECT_THROW(w.video().VideoScanVideoContentClick(), std::runtime_error);
+        else
             w.trigger("VideoScanVideoContent");
-        } catch (const std::runtime_error &) {
-        }
         EXPECT_TRUE(hiddenDuringScan);
         EXPECT_FALSE(editor->isHidden()) << "throws " << throws;
     }
