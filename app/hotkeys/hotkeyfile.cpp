@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hotkeyfile.h"
 
+#include <core/atomicfile.h>
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace Mq::App::Hotkeys {
 
@@ -20,9 +21,8 @@ Core::Result<void> HotkeyFile::load(const QString &path)
 
 Core::Result<void> HotkeyFile::save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text()) < 0 || !f.commit())
-        return Core::Error{f.errorString()};
+    if (auto written = Core::WriteFileAtomically(path, text()); !written)
+        return Core::Error{written.error()};
     return Core::Success();
 }
 

@@ -3,6 +3,7 @@
 
 #include "shortcuttext.h"
 
+#include <core/atomicfile.h>
 #include <core/logging.h>
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace Mq::App::Hotkeys {
 
@@ -153,9 +153,8 @@ Core::Result<void> CopyDefaultsWhenMissing(const QString &defaultsPath, const QS
     if (!source.open(QIODevice::ReadOnly))
         return Core::Error{defaultsPath + QStringLiteral(": ") + source.errorString()};
     QDir().mkpath(QFileInfo(userPath).absolutePath());
-    QSaveFile copy(userPath);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0 || !copy.commit())
-        return Core::Error{userPath + QStringLiteral(": ") + copy.errorString()};
+    if (auto copied = Core::WriteFileAtomically(userPath, source.readAll()); !copied)
+        return Core::Error{userPath + QStringLiteral(": ") + copied.error()};
     return Core::Success();
 }
 

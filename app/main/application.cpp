@@ -366,7 +366,8 @@ void Application::DestroyVideoHandler()
 
 void Application::DestroyDialogs()
 {
-    if (m_dialogs)
+    // They store what they keep as they close; a second stop finds the store gone and them closed.
+    if (m_dialogs && m_store)
         m_dialogs->Destroy();
     if (m_window)
         m_window->Timing().SetReaderBoard(nullptr);

@@ -282,6 +282,8 @@ QStringList LoadPreferences(Preferences &prefs, TRegistryManager &store)
 
 void SavePreferences(const Preferences &prefs, TRegistryManager &store)
 {
+    // One rewrite of the settings file for the whole dialog, not one per changed setting.
+    const Core::TSettingsBatch batch(store.hive());
     store.WriteInteger(LineWrapBitsName, EncodeLineWrapBits({prefs.LineBreakMethod,
                                                              prefs.BreakLineAtMaxValueButton}));
     save(prefs, store, std::span(LineBreakFlags));

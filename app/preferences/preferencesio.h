@@ -24,7 +24,8 @@ namespace Mq::App {
 // rate, time limits, then the rest. Returns the warnings (a refused frame rate).
 QStringList LoadPreferences(Preferences &prefs, Core::TRegistryManager &store);
 
-// Writes every value that has a control ("LastBackupNr" is written by SaveLastBackupNr).
+// Writes every value that has a control ("LastBackupNr" is written by SaveLastBackupNr), in one
+// rewrite of the settings file.
 void SavePreferences(const Preferences &prefs, Core::TRegistryManager &store);
 void SaveLastBackupNr(const Preferences &prefs, Core::TRegistryManager &store);
 

@@ -7,7 +7,7 @@
 #include "rtfdocument.h"
 #include "streams.h"
 
-#include <QSaveFile>
+#include <core/atomicfile.h>
 
 namespace Mq::Formats::Plugins {
 
@@ -42,9 +42,7 @@ void RegisterRicheditPlugin(ScriptEngine &e)
          }},
         {"Function SaveToFile( sFileName : WideString) : boolean",
          [doc](CallContext &c) {
-             QSaveFile f(ScriptPath(c.toString(0)));
-             const QByteArray rtf = doc().ToRtf();
-             c.setResult(f.open(QIODevice::WriteOnly) && f.write(rtf) == rtf.size() && f.commit());
+             c.setResult(bool(Core::WriteFileAtomically(ScriptPath(c.toString(0)), doc().ToRtf())));
          }},
         {"Procedure CreateTable( iColumnCount, iRowCount : integer)",
          [doc](CallContext &c) { doc().CreateTable(toInt32(c, 0), toInt32(c, 1)); }},

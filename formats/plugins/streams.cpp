@@ -6,8 +6,9 @@
 #include "objectmodel.h"
 #include "registration.h"
 
+#include <core/atomicfile.h>
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -98,10 +99,9 @@ QByteArray readWhole(const QString &scriptPath)
 
 void writeWhole(const QString &scriptPath, const QByteArray &bytes)
 {
-    QSaveFile f(ScriptPath(scriptPath));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (auto written = Core::WriteFileAtomically(ScriptPath(scriptPath), bytes); !written)
         throw ScriptException(
-            QStringLiteral("Cannot write \"%1\": %2").arg(scriptPath, f.errorString()));
+            QStringLiteral("Cannot write \"%1\": %2").arg(scriptPath, written.error()));
 }
 
 // Lines as the wide string list stores them: UTF-8 with its mark, CR LF after every line; read

@@ -6,8 +6,9 @@
 #include <core/unicodeutils.h>
 #include <platform/codepage/codepage.h>
 
+#include <core/atomicfile.h>
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace Mq::Formats::Plugins {
 
@@ -119,11 +120,9 @@ void registerWideStringList(ScriptEngine &e)
                ": boolean"),
              [](CallContext &c) {
                  const QString name = ScriptPath(c.toString(0));
-                 QSaveFile file(name);
-                 if (!file.open(QIODevice::WriteOnly) || file.write(listOf(c).encode()) < 0 ||
-                     !file.commit())
+                 if (auto written = Core::WriteFileAtomically(name, listOf(c).encode()); !written)
                      throw ScriptException(
-                         QStringLiteral("Cannot write \"%1\": %2").arg(name, file.errorString()));
+                         QStringLiteral("Cannot write \"%1\": %2").arg(name, written.error()));
                  c.setResult(true);
              }),
          "SaveToFile");

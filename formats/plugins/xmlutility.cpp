@@ -5,6 +5,7 @@
 
 #include "objectmodel.h"
 
+#include <core/atomicfile.h>
 #include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
 #include <formats/usf/usfwriter.h>
@@ -22,7 +23,6 @@
 #include <libxslt/xsltutils.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QUrl>
@@ -249,9 +249,8 @@ bool XmlUtilityObject::SaveToFile(const QString &fileName)
     if (bytes.isEmpty())
         return false;
     const QString path = ScriptPath(fileName);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        m_errors.append(QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
+    if (auto written = Core::WriteFileAtomically(path, bytes); !written) {
+        m_errors.append(QStringLiteral("Cannot write \"%1\": %2").arg(path, written.error()));
         return false;
     }
     return true;
@@ -441,10 +440,8 @@ bool XmlUtilityObject::FilterSaveToFile(const QString &fileName)
             QStringLiteral("TXMLUtility.FilterSaveToFile: make a filter first (CreateTextFilter or "
                            "CreateXmlFilter)"));
     const QString path = ScriptPath(fileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(f->output) != f->output.size() ||
-        !file.commit()) {
-        m_errors.append(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+    if (auto written = Core::WriteFileAtomically(path, f->output); !written) {
+        m_errors.append(QStringLiteral("Cannot write \"%1\": %2").arg(path, written.error()));
         return false;
     }
     return true;

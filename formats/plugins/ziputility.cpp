@@ -5,11 +5,12 @@
 
 #include "objectmodel.h"
 
+#include <core/atomicfile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -132,13 +133,13 @@ int ExtractArchive(const QString &archive, const QString &folder, bool overwrite
         if (!in)
             throw ScriptException(QStringLiteral("Cannot read \"%1\" from \"%2\": %3")
                                       .arg(relative, archive, zipError(zip_get_error(a.zip))));
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) {
+        Core::AtomicFileWriter out(target);
+        char buffer[65536];
+        if (!out.write(buffer, 0)) { // the temporary file could not be made
             zip_fclose(in);
             throw ScriptException(
-                QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()));
+                QStringLiteral("Cannot write \"%1\": %2").arg(target, out.commit().error()));
         }
-        char buffer[65536];
         zip_int64_t n = 0;
         QString failure;
         while ((n = zip_fread(in, buffer, sizeof buffer)) > 0) {
@@ -148,20 +149,20 @@ int ExtractArchive(const QString &archive, const QString &folder, bool overwrite
                     QStringLiteral("the archive holds more than %1 bytes").arg(limits.maxBytes);
                 break;
             }
-            if (out.write(buffer, n) != n) {
-                failure = out.errorString();
-                break;
-            }
+            if (!out.write(buffer, n))
+                break; // the commit says why
             if (limits.progress)
                 limits.progress();
         }
         if (n < 0)
             failure = zipError(zip_file_get_error(in));
         zip_fclose(in);
-        if (!failure.isEmpty() || !out.commit())
-            throw ScriptException(
-                QStringLiteral("Cannot extract \"%1\" to \"%2\": %3")
-                    .arg(relative, target, failure.isEmpty() ? out.errorString() : failure));
+        if (failure.isEmpty())
+            if (auto committed = out.commit(); !committed)
+                failure = committed.error();
+        if (!failure.isEmpty())
+            throw ScriptException(QStringLiteral("Cannot extract \"%1\" to \"%2\": %3")
+                                      .arg(relative, target, failure));
         ++written;
     }
     return written;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <app/hotkeys/hotkeys.h>
 #include <app/hotkeys/shortcuttext.h>
+#include <tests/support/filesizecap.h>
 
 #include <QAction>
 #include <QDir>
@@ -288,4 +289,46 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
     EXPECT_FALSE(blocked.Assign(0, QStringLiteral("FileSave"), QStringLiteral("F11"), &message));
     EXPECT_TRUE(message.startsWith(QStringLiteral("The keyboard configuration could not be saved")))
         << message.toStdString();
+}
+
+// On a full disk neither the first copy of the defaults nor an assignment leaves a cut-short key
+// file (a cut copy would be kept for good, as the user's own): the failure is told and the file
+// that was there stays whole.
+TEST(Hotkeys, AFullDiskNeverLeavesACutShortKeyFile)
+{
+    // Each file is larger than the cap, so no whole copy of it fits.
+    QByteArray keys = "[MenuGroupFile]\nFileOpen=F2\n";
+    for (int i = 0; keys.size() < 4000; ++i)
+        keys += "Unused" + QByteArray::number(i) + "=\n";
+    QTemporaryDir dir;
+    const QString defaults = dir.filePath(QStringLiteral("default"));
+    const QString user = dir.filePath(QStringLiteral("user/default"));
+    writeFile(defaults, keys);
+    Menu menu;
+    HotkeyConfig config(defaults, user, [&menu] { return menu.tree(); });
+    {
+        const Mq::Testing::FileSizeCap cap(1024);
+        const auto put = config.PutMenuItems();
+        EXPECT_FALSE(put);
+        EXPECT_TRUE(put.error().startsWith(user + QStringLiteral(": ")))
+            << put.error().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(user)) << readFile(user).size() << " bytes copied";
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("user"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList());
+
+    ASSERT_TRUE(config.PutMenuItems());
+    ASSERT_EQ(readFile(user), keys);
+    QString message;
+    {
+        const Mq::Testing::FileSizeCap cap(1024);
+        EXPECT_FALSE(
+            config.Assign(0, QStringLiteral("FileSendMail"), QStringLiteral("Ctrl+M"), &message));
+    }
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("The keyboard configuration could not be saved to ") + user + ": "))
+        << message.toStdString();
+    EXPECT_EQ(readFile(user), keys);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("user"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("default")});
 }

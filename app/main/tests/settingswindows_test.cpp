@@ -161,6 +161,36 @@ TEST(PreferencesWindow, EachToggleIsStoredUnderItsOwnNameEveryTimeTheDialogIsUse
     }
 }
 
+// Ok stores the whole dialog in one rewrite of the settings file, and what it stores is what the
+// editor then reads: another reader of the file sees every value the editor's own store holds,
+// the changed ones among them.
+TEST(PreferencesWindow, OkStoresEverySettingInOneRewrite)
+{
+    using Mq::Platform::Registry::Hive;
+    using Mq::Platform::Registry::Root;
+    EditorRun run;
+    Hive &hive = run.app->store().hive();
+    const auto settingsOf = [](const Hive &h) {
+        QStringList lines;
+        for (const auto &v : h.values(Root::LocalMachine, QStringLiteral("SOFTWARE\\Marrowquill")))
+            lines << v.name + QLatin1Char('=') + QString::number(int(v.value.type)) +
+                         QLatin1Char(':') + v.value.text + QString::number(v.value.number);
+        return lines;
+    };
+    const bool stopAtNextText = run.app->preferences().StopAtNextText;
+    const uint64_t before = hive.fileWrites();
+    preferences(run, [](QWidget &form) {
+        form.findChild<QCheckBox *>(QStringLiteral("StopAtNextText"))->toggle();
+        form.findChild<QSpinBox *>(QStringLiteral("AutoSaveInterval"))->setValue(7);
+    });
+    EXPECT_EQ(hive.fileWrites() - before, 1u);
+    Hive file(run.m_settings.path());
+    EXPECT_EQ(settingsOf(file), settingsOf(hive));
+    Mq::Core::TRegistryManager read(file, QStringLiteral("\\SOFTWARE\\Marrowquill"), false);
+    EXPECT_EQ(read.ReadInt(QStringLiteral("AutoSave every")), 7);
+    EXPECT_EQ(read.ReadBoolean(QStringLiteral("StopAtNextText")), !stopAtNextText);
+}
+
 // The auto-save timer takes the interval chosen in the dialog as it closes, not at the next start;
 // 0 minutes stops it.
 TEST(PreferencesWindow, TheAutoSaveIntervalTakesEffectAsTheDialogCloses)
