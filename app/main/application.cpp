@@ -366,8 +366,7 @@ void Application::DestroyVideoHandler()
 
 void Application::DestroyDialogs()
 {
-    // They store what they keep as they close; a second stop finds the store gone and them closed.
-    if (m_dialogs && m_store)
+    if (m_dialogs)
         m_dialogs->Destroy();
     if (m_window)
         m_window->Timing().SetReaderBoard(nullptr);
