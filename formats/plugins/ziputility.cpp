@@ -4,6 +4,7 @@
 #include "registration.h"
 
 #include "objectmodel.h"
+#include "zipforwards.h"
 
 #include <core/atomicfile.h>
 
@@ -38,8 +39,13 @@ struct Archive
     }
 };
 
+// Every use of libzip starts here: the library is loaded with the first archive.
 zip_t *openArchive(const QString &path, int flags)
 {
+    QString missing;
+    if (!ZipLibrary::load(&missing))
+        throw ScriptException(
+            QStringLiteral("Cannot open the archive \"%1\": %2").arg(path, missing));
     int code = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), flags, &code);
     if (!z) {

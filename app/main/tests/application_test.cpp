@@ -369,9 +369,9 @@ TEST(Application, AFirstRunPreparesTheSubtitleFolderWithTheSamples)
 }
 
 // FFmpeg (and the hundred libraries it pulls in) waits for the first clip, the print system for
-// the first print: a start with a subtitle file loads neither. In a process of its own, started
-// afresh, so no earlier test has.
-TEST(Application, StartingWithASubtitleFileLoadsNeitherTheVideoNorThePrintLibraries)
+// the first print, libzip for a plug-in's first archive: a start with a subtitle file loads none
+// of them. In a process of its own, started afresh, so no earlier test has.
+TEST(Application, StartingWithASubtitleFileLoadsNoneOfTheLibrariesLoadedAtFirstUse)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -384,8 +384,10 @@ TEST(Application, StartingWithASubtitleFileLoadsNeitherTheVideoNorThePrintLibrar
             const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : "?";
             const bool video = mapped.contains("libavformat.so");
             const bool print = mapped.contains("printsupport/");
-            std::fprintf(stderr, "opened %d, video %d, print %d\n", opened, video, print);
-            std::_Exit(opened && !video && !print ? 0 : 1);
+            const bool zip = mapped.contains("libzip.so");
+            std::fprintf(stderr, "opened %d, video %d, print %d, zip %d\n", opened, video, print,
+                         zip);
+            std::_Exit(opened && !video && !print && !zip ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

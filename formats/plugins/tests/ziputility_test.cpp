@@ -4,11 +4,15 @@
 // written.
 #include "pluginfixture.h"
 
+#include <formats/plugins/zipforwards.h>
 #include <formats/plugins/ziputility.h>
 
 #include <zip.h>
 
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Mq::Formats::Plugins;
 using namespace Mq::Formats::Plugins::Testing;
@@ -100,6 +104,40 @@ end;)"));
         EXPECT_EQ(readAll(f.sub + QStringLiteral("/x/a.txt")), QByteArray(step[2])) << step[0];
         writeFile(f.sub + QStringLiteral("/x/a.txt"), "changed");
     }
+}
+
+// libzip is loaded when a plug-in first opens an archive. Where it cannot be, the plug-in gets a
+// run-time error that names it and the program goes on; once it can be, the next archive works.
+// In a process of its own, started afresh, so no earlier test has loaded the library.
+TEST(ZipPlugin, AMissingLibraryIsARunTimeErrorAndTheNextArchiveLoadsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ZipFixture f;
+            const QString add = QStringLiteral(R"(
+procedure Main;
+begin
+  z.OpenZipFile(D + '\out.zip');
+  z.AddFile(D + '\a.txt');
+  Print(IntToStr(z.FilesAdded));
+end;)");
+            const QString installed =
+                ZipLibrary::setFileName(QStringLiteral("libzip-not-installed.so.0"));
+            const QString missing = f.script(add);
+            ZipLibrary::setFileName(installed);
+            const QString found = f.script(add);
+            std::fprintf(stderr, "missing: %s\nfound: %s\n", qPrintable(missing),
+                         qPrintable(found));
+            const bool named = missing.startsWith(QStringLiteral("run: Cannot open the archive")) &&
+                               missing.contains(QStringLiteral("libzip cannot be loaded")) &&
+                               missing.contains(QStringLiteral("libzip-not-installed"));
+            std::_Exit(named && found == QStringLiteral("1") &&
+                               QFile::exists(f.sub + QStringLiteral("/out.zip"))
+                           ? 0
+                           : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ZipPlugin, UnsafeArchivesAndMistakesAreRunTimeErrors)
