@@ -29,8 +29,10 @@ int main(int argc, char *argv[])
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
     std::unique_ptr<Hive> hive = Hive::inMemory();
-    ASSERT_TRUE(
-        hive->setValue(Root::LocalMachine, PclDriverKey, PclPortValue, Value::dword(0x1001)));
+    if (!hive->setValue(Root::LocalMachine, PclDriverKey, PclPortValue, Value::dword(0x1001))) {
+        std::fprintf(stderr, "setup_shots: the port setting could not be stored\n");
+        return 1;
+    }
     Mq::Platform::Prompts::TestPrompts prompts;
     RigwardenSession session(*hive, prompts);
 
