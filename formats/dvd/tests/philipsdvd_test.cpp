@@ -4,6 +4,7 @@
 // write that leaves the earlier export in place.
 #include "tiffread.h"
 
+#include <tests/support/filesizecap.h>
 #include <tests/support/testfonts.h>
 
 #include <core/atomicfile.h>
@@ -432,16 +433,8 @@ TEST_F(PhilipsDvd, FailedWriteKeepsTheEarlierExportAndSaysWhy)
             Mq::Core::FailNextAtomicWriteForTests(c.error);
             exportDocument(doc, op, &ok);
         } else {
-            // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
-            rlimit old{};
-            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = old;
-            limited.rlim_cur = c.sizeLimit;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            const Mq::Testing::FileSizeCap cap(c.sizeLimit);
             exportDocument(doc, op, &ok);
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldSignal);
         }
         EXPECT_FALSE(ok);
         EXPECT_TRUE(op.warnings().join(' ').contains(Mq::Core::ErrnoText(c.error)))

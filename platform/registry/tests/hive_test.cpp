@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <platform/registry/hive.h>
+#include <tests/support/filesizecap.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 
 using namespace Mq::Platform::Registry;
 using Mq::Platform::Result;
+
+using Mq::Testing::FileSizeCap;
 
 namespace {
 
@@ -34,33 +37,6 @@ mode_t modeOf(const QString &path)
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 0777;
 }
-
-// Caps the size of every file this process writes, so replacing a root file larger than the cap
-// fails as on a full disk while the old file stays in place and readable. Works for root too,
-// which file modes do not stop.
-class FileSizeCap
-{
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit capped = m_old;
-        capped.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeCap()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeCap(const FileSizeCap &) = delete;
-    FileSizeCap &operator=(const FileSizeCap &) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // Larger than the cap, so every file that holds it fails to be written under the cap.
 const QString Filler = QString(4000, QLatin1Char('x'));
