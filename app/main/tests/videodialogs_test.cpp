@@ -20,6 +20,7 @@
 #include <media/engine/videoengine.h>
 #include <platform/help/helpwindow.h>
 #include <platform/registry/hive.h>
+#include <tests/support/freshprocess.h>
 
 #include <QAction>
 #include <QApplication>
@@ -597,14 +598,7 @@ QString clipOpenedWhileFfmpegCannotBeLoaded()
 // In a process of its own, so FFmpeg is not loaded before: the editor goes on, its text intact.
 TEST(VideoDialogs, AClipOpenedWhileFfmpegCannotBeLoadedSaysWhatIsMissingAndTheEditorGoesOn)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const QString problem = clipOpenedWhileFfmpegCannotBeLoaded();
-            std::fprintf(stderr, "%s\n", qPrintable(problem));
-            std::_Exit(problem.isEmpty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    Mq::Testing::ExpectNothingWrongInAFreshProcess(clipOpenedWhileFfmpegCannotBeLoaded);
 }
 
 TEST(VideoDialogs, AdjustVideoTimeCodeShiftsTheClipAndSavesItsTimeCodes)

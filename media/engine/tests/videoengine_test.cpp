@@ -9,6 +9,7 @@
 #include "clipfixtures.h"
 #include "playbackrate.h"
 #include "readingsink.h"
+#include <tests/support/freshprocess.h>
 
 #include <gtest/gtest.h>
 
@@ -433,15 +434,8 @@ QString graphLogAfterTheFirstClip()
 // Each in a process of its own, started afresh, so no earlier test has loaded FFmpeg.
 TEST(VideoEngine, FfmpegLoadsWithTheFirstClipAndItsMessagesReachALogStartedBeforeOrAfter)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (QString (*check)() : {graphLogBeforeTheFirstClip, graphLogAfterTheFirstClip})
-        EXPECT_EXIT(
-            {
-                const QString problem = check();
-                std::fprintf(stderr, "%s\n", qPrintable(problem));
-                std::_Exit(problem.isEmpty() ? 0 : 1);
-            },
-            testing::ExitedWithCode(0), "");
+        Mq::Testing::ExpectNothingWrongInAFreshProcess(check);
 }
 
 namespace {
@@ -517,14 +511,7 @@ QString opensWhileFfmpegCannotBeLoaded()
 // In a process of its own, so FFmpeg is not loaded before.
 TEST(VideoEngine, ClipsAndCaptureFailWithWhatIsMissingWhileFfmpegCannotBeLoaded)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const QString problem = opensWhileFfmpegCannotBeLoaded();
-            std::fprintf(stderr, "%s\n", qPrintable(problem));
-            std::_Exit(problem.isEmpty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    Mq::Testing::ExpectNothingWrongInAFreshProcess(opensWhileFfmpegCannotBeLoaded);
 }
 
 TEST(VideoEngine, SoundDeviceMissingIsAWarningNotAFailure)

@@ -4,6 +4,7 @@
 #include <media/grab/scanrunner.h>
 #include <media/scene/scenedetection.h>
 #include <media/timecode/timecodesynclist.h>
+#include <tests/support/freshprocess.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -674,14 +675,7 @@ QString grabsWhileFfmpegCannotBeLoaded()
 // In a process of its own, so FFmpeg is not loaded before.
 TEST(FrameGrabber, EveryOperationOnAClipSaysWhenFfmpegCannotBeLoaded)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const QString problems = grabsWhileFfmpegCannotBeLoaded();
-            std::fprintf(stderr, "%s\n", qPrintable(problems));
-            std::_Exit(problems.isEmpty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    Mq::Testing::ExpectNothingWrongInAFreshProcess(grabsWhileFfmpegCannotBeLoaded);
 }
 
 } // namespace
