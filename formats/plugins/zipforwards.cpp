@@ -60,6 +60,8 @@ std::mutex loadMutex;
 QString fileName = QStringLiteral(MQ_ZIP_SONAME); // guarded by loadMutex
 // Set once every function is found; read without the lock by the forwards.
 std::atomic<Functions *> loaded{nullptr};
+// The library the functions come from, kept loaded to the end (guarded by loadMutex).
+QLibrary *keptLibrary = nullptr;
 
 Functions &functions()
 {
@@ -110,6 +112,7 @@ bool load(QString *why)
         delete library;
         return false;
     }
+    keptLibrary = library;
     loaded.store(found, std::memory_order_release);
     return true;
 }
