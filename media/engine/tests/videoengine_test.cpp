@@ -373,6 +373,25 @@ bool ffmpegLoaded()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libavformat.so");
 }
 
+// Opens a copy of a clip cut short, with the graph log on in logFolder: the open fails, and
+// FFmpeg's messages about it must be in the log. What went wrong, or empty.
+QString cutClipReachesTheGraphLog(Rig &rig, const QString &logFolder)
+{
+    QFile source(Fixture::clipPath("h264.mp4"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("no clip");
+    rig.engine.SetClipFile(Fixture::writeFile("cut.mp4", source.read(4000)));
+    if (rig.engine.InitializeFilePlayer())
+        return QStringLiteral("a cut clip opened");
+    if (!ffmpegLoaded())
+        return QStringLiteral("opening a clip did not load FFmpeg");
+    QFile log(QDir(logFolder).filePath(GraphLogFileName));
+    const bool logged = log.open(QIODevice::ReadOnly) && !log.readAll().isEmpty();
+    rig.engine.setGraphLogFolder(QString());
+    return logged ? QString()
+                  : QStringLiteral("FFmpeg's messages of the cut clip are not in the graph log");
+}
+
 // The editor starts its graph log when the engine is set up, long before a clip loads FFmpeg: the
 // messages of that first clip must reach the log. What went wrong, or empty.
 QString graphLogBeforeTheFirstClip()
@@ -384,19 +403,7 @@ QString graphLogBeforeTheFirstClip()
     rig.engine.setGraphLogFolder(logs.path());
     if (ffmpegLoaded())
         return QStringLiteral("setting up the engine and its log loaded FFmpeg");
-    QFile source(Fixture::clipPath("h264.mp4"));
-    if (!source.open(QIODevice::ReadOnly))
-        return QStringLiteral("no clip");
-    rig.engine.SetClipFile(Fixture::writeFile("cut.mp4", source.read(4000)));
-    if (rig.engine.InitializeFilePlayer())
-        return QStringLiteral("a cut clip opened");
-    if (!ffmpegLoaded())
-        return QStringLiteral("opening a clip did not load FFmpeg");
-    QFile log(QDir(logs.path()).filePath(GraphLogFileName));
-    if (!log.open(QIODevice::ReadOnly) || log.readAll().isEmpty())
-        return QStringLiteral("FFmpeg's messages of the first clip are not in the graph log");
-    rig.engine.setGraphLogFolder(QString());
-    return {};
+    return cutClipReachesTheGraphLog(rig, logs.path());
 }
 
 // The graph log switched on in the video settings after a clip was opened without it: FFmpeg is
@@ -416,17 +423,7 @@ QString graphLogAfterTheFirstClip()
     QTemporaryDir logs;
     Rig rig("h264.mp4");
     rig.engine.setGraphLogFolder(logs.path());
-    QFile source(Fixture::clipPath("h264.mp4"));
-    if (!source.open(QIODevice::ReadOnly))
-        return QStringLiteral("no clip");
-    rig.engine.SetClipFile(Fixture::writeFile("cut.mp4", source.read(4000)));
-    if (rig.engine.InitializeFilePlayer())
-        return QStringLiteral("a cut clip opened");
-    QFile log(QDir(logs.path()).filePath(GraphLogFileName));
-    if (!log.open(QIODevice::ReadOnly) || log.readAll().isEmpty())
-        return QStringLiteral("FFmpeg's messages of the second clip are not in the graph log");
-    rig.engine.setGraphLogFolder(QString());
-    return {};
+    return cutClipReachesTheGraphLog(rig, logs.path());
 }
 
 } // namespace
