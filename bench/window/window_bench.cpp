@@ -7,7 +7,9 @@
 // of the empty window's time, and within 30 MB of its memory. Each run has fresh settings and home
 // folders; with the second argument 1 the editor's timed start is its second, on the settings its
 // untimed first start stored. Offscreen unless QT_QPA_PLATFORM names another platform (xcb with
-// DISPLAY set measures them on an X server).
+// DISPLAY set measures them on an X server). Beside them, the floor under any editor: the empty
+// window with a text box (mq_floor_window), once showing a fixed line, once after reading the file
+// with the editor's own reader and showing its first subtitle.
 #include <app/main/bench/benchfiles.h>
 #include <core/settings/registrymanager.h>
 #include <platform/registry/hive.h>
@@ -95,45 +97,61 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
         state.SkipWithError("the PAC file could not be written");
         return;
     }
-    double bare = 0, editor = 0, bareCpu = 0, editorCpu = 0, bareRss = 0, editorRss = 0,
-           barePrivate = 0, editorPrivate = 0;
+    // Sums over the iterations of the four programs' time, CPU time and resident memory.
+    struct Sums
+    {
+        double seconds = 0, cpu = 0, rss = 0, privateMb = 0;
+        void add(const Response &r)
+        {
+            seconds += r.seconds;
+            cpu += r.cpuSeconds;
+            rss += r.rssMb;
+            privateMb += r.privateMb;
+        }
+    } bare, text, floor, editor;
     for (auto _ : state) {
         const Response peer = run(QStringLiteral(MQ_BARE_WINDOW), {});
+        const Response textFloor = run(QStringLiteral(MQ_FLOOR_WINDOW), {});
+        const Response fileFloor = run(QStringLiteral(MQ_FLOOR_WINDOW), {file});
         const Response ours =
             run(QStringLiteral(MQ_EDITOR), {QStringLiteral("-nologo"), file}, state.range(1) != 0);
-        for (const Response *r : {&peer, &ours}) {
+        for (const Response *r : {&peer, &textFloor, &fileFloor, &ours}) {
             if (!r->error.isEmpty()) {
                 const std::string message = r->error.toStdString();
                 state.SkipWithError(message.c_str());
                 return;
             }
         }
-        if (!ours.title.contains(QStringLiteral("film.pac"))) {
-            const std::string message = ("the editor shows " + ours.title).toStdString();
-            state.SkipWithError(message.c_str());
-            return;
+        for (const Response *r : {&fileFloor, &ours}) {
+            if (!r->title.contains(QStringLiteral("film.pac"))) {
+                const std::string message = ("the window shows " + r->title).toStdString();
+                state.SkipWithError(message.c_str());
+                return;
+            }
         }
         state.SetIterationTime(ours.seconds);
-        bare += peer.seconds;
-        editor += ours.seconds;
-        bareCpu += peer.cpuSeconds;
-        editorCpu += ours.cpuSeconds;
-        bareRss += peer.rssMb;
-        editorRss += ours.rssMb;
-        barePrivate += peer.privateMb;
-        editorPrivate += ours.privateMb;
+        bare.add(peer);
+        text.add(textFloor);
+        floor.add(fileFloor);
+        editor.add(ours);
     }
     const double n = double(state.iterations());
-    state.counters["bare_s"] = bare / n;
-    state.counters["ratio"] = editor / bare;
-    state.counters["bare_cpu_s"] = bareCpu / n;
-    state.counters["editor_cpu_s"] = editorCpu / n;
-    state.counters["cpu_ratio"] = editorCpu / bareCpu;
-    state.counters["bare_MB"] = bareRss / n;
-    state.counters["editor_MB"] = editorRss / n;
-    state.counters["extra_MB"] = (editorRss - bareRss) / n;
-    state.counters["bare_private_MB"] = barePrivate / n;
-    state.counters["editor_private_MB"] = editorPrivate / n;
+    state.counters["bare_s"] = bare.seconds / n;
+    state.counters["ratio"] = editor.seconds / bare.seconds;
+    state.counters["bare_cpu_s"] = bare.cpu / n;
+    state.counters["editor_cpu_s"] = editor.cpu / n;
+    state.counters["cpu_ratio"] = editor.cpu / bare.cpu;
+    state.counters["bare_MB"] = bare.rss / n;
+    state.counters["editor_MB"] = editor.rss / n;
+    state.counters["extra_MB"] = (editor.rss - bare.rss) / n;
+    state.counters["bare_private_MB"] = bare.privateMb / n;
+    state.counters["editor_private_MB"] = editor.privateMb / n;
+    // The floors, as ratios to the bare window: no editor showing this file can go below them.
+    state.counters["text_floor_ratio"] = text.seconds / bare.seconds;
+    state.counters["floor_ratio"] = floor.seconds / bare.seconds;
+    state.counters["floor_cpu_ratio"] = floor.cpu / bare.cpu;
+    state.counters["floor_MB"] = floor.rss / n;
+    state.counters["editor_over_floor"] = editor.seconds / floor.seconds;
 }
 BENCHMARK(BM_OpenToResponsiveWindow)
     ->ArgNames({"subtitles", "second_start"})
