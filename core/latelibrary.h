@@ -3,13 +3,12 @@
 // needs it neither loads nor relocates it and what it pulls in.
 //
 // The functions the program calls are listed once, as X(return type, name, parameters,
-// arguments), in a forwards file of the library's user. That file is compiled with its definitions
-// hidden (mq_late_library in cmake/MqHelpers.cmake), defines the library's accessor (a LateLibrary
-// made once and never destroyed: what the library made may outlive every caller) and expands the
-// list with MQ_LATE_FORWARD, which defines each function under the library's own name and forwards
-// it to the real one. The definitions are hidden in whatever links them, so a program that also
-// links the library itself keeps the real names; the library's headers check every signature, and a
-// function not listed fails the link.
+// arguments), in a forwards file of the library's user, which ends with MQ_LATE_FORWARDS: it
+// defines the library's accessor (a LateLibrary made once and never destroyed: what the library
+// made may outlive every caller) and each function under the library's own name, forwarded to the
+// real one. That file is compiled with its definitions hidden (mq_late_library in
+// cmake/MqHelpers.cmake), so a program that also links the library itself keeps the real names;
+// the library's headers check every signature, and a function not listed fails the link.
 //
 // Every use asks load() before its first call and fails like any other failure of that use when
 // the library cannot be loaded: the program goes on, told what is missing.
@@ -78,15 +77,34 @@ private:
 // reachable from other libraries and programs only when declared with this.
 #define MQ_LATE_ACCESSOR __attribute__((visibility("default")))
 
-// In a forwards file: MQ_LATE_LIBRARY is the expression that reaches the library (its accessor
-// call) while a list is expanded with these. The enum of indexes comes first:
-//     enum { MQ_TIFF_FUNCTIONS(MQ_LATE_INDEX) };
-//     #define MQ_LATE_LIBRARY Mq::Formats::Dvd::TiffLibrary()
-//     MQ_TIFF_FUNCTIONS(MQ_LATE_FORWARD)
-#define MQ_LATE_NAME(ret, name, params, args) #name,
+// Ends a forwards file: defines the accessor (a name declared in the user's header) of the library
+// named label in messages, loaded from MQ_LATE_SONAME, and a forward for every function of
+// FUNCTIONS, a list of X(return type, name, parameters, arguments). VARIABLES lists, as X(name),
+// variables of the library the file reaches itself through mqLateLibrary().symbol(MqLate_<name>);
+// MQ_LATE_NO_VARIABLES where there are none.
+#define MQ_LATE_FORWARDS(accessor, label, FUNCTIONS, VARIABLES)                                    \
+    namespace {                                                                                    \
+    enum { FUNCTIONS(MQ_LATE_INDEX) VARIABLES(MQ_LATE_VARIABLE_INDEX) };                           \
+    Mq::Core::LateLibrary &mqLateLibrary()                                                         \
+    {                                                                                              \
+        static auto &library = *new Mq::Core::LateLibrary(                                         \
+            label, MQ_LATE_SONAME, {FUNCTIONS(MQ_LATE_NAME) VARIABLES(MQ_LATE_VARIABLE_NAME)});    \
+        return library;                                                                            \
+    }                                                                                              \
+    }                                                                                              \
+    Mq::Core::LateLibrary &accessor()                                                              \
+    {                                                                                              \
+        return mqLateLibrary();                                                                    \
+    }                                                                                              \
+    FUNCTIONS(MQ_LATE_FORWARD)
+
+#define MQ_LATE_NO_VARIABLES(X)
 #define MQ_LATE_INDEX(ret, name, params, args) MqLate_##name,
+#define MQ_LATE_NAME(ret, name, params, args) #name,
+#define MQ_LATE_VARIABLE_INDEX(name) MqLate_##name,
+#define MQ_LATE_VARIABLE_NAME(name) #name,
 #define MQ_LATE_FORWARD(ret, name, params, args)                                                   \
     extern "C" ret name params                                                                     \
     {                                                                                              \
-        return reinterpret_cast<decltype(&::name)>(MQ_LATE_LIBRARY.symbol(MqLate_##name)) args;    \
+        return reinterpret_cast<decltype(&::name)>(mqLateLibrary().symbol(MqLate_##name)) args;    \
     }

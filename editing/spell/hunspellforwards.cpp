@@ -18,20 +18,5 @@
     X(int, Hunspell_add, (Hunhandle * h, const char *word), (h, word))                             \
     X(int, Hunspell_remove, (Hunhandle * h, const char *word), (h, word))
 
-namespace {
-enum { MQ_HUNSPELL_FUNCTIONS(MQ_LATE_INDEX) };
-} // namespace
-
-namespace Mq::Editing::Spell {
-
-Core::LateLibrary &HunspellLibrary()
-{
-    static auto &library =
-        *new Core::LateLibrary("hunspell", MQ_LATE_SONAME, {MQ_HUNSPELL_FUNCTIONS(MQ_LATE_NAME)});
-    return library;
-}
-
-} // namespace Mq::Editing::Spell
-
-#define MQ_LATE_LIBRARY Mq::Editing::Spell::HunspellLibrary()
-MQ_HUNSPELL_FUNCTIONS(MQ_LATE_FORWARD)
+MQ_LATE_FORWARDS(Mq::Editing::Spell::HunspellLibrary, "hunspell", MQ_HUNSPELL_FUNCTIONS,
+                 MQ_LATE_NO_VARIABLES)

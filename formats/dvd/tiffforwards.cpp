@@ -28,23 +28,7 @@
     X(tmsize_t, TIFFWriteEncodedStrip, (TIFF * tif, uint32_t strip, void *data, tmsize_t size),    \
       (tif, strip, data, size))
 
-namespace {
-enum { MQ_TIFF_FUNCTIONS(MQ_LATE_INDEX) };
-} // namespace
-
-namespace Mq::Formats::Dvd {
-
-Core::LateLibrary &TiffLibrary()
-{
-    static auto &library =
-        *new Core::LateLibrary("libtiff", MQ_LATE_SONAME, {MQ_TIFF_FUNCTIONS(MQ_LATE_NAME)});
-    return library;
-}
-
-} // namespace Mq::Formats::Dvd
-
-#define MQ_LATE_LIBRARY Mq::Formats::Dvd::TiffLibrary()
-MQ_TIFF_FUNCTIONS(MQ_LATE_FORWARD)
+MQ_LATE_FORWARDS(Mq::Formats::Dvd::TiffLibrary, "libtiff", MQ_TIFF_FUNCTIONS, MQ_LATE_NO_VARIABLES)
 
 // A call with a variable list of values cannot be passed on as it is: its list goes to the form
 // that takes one.

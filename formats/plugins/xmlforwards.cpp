@@ -62,19 +62,12 @@
     X(void, xmlUnlinkNode, (xmlNodePtr node), (node))                                              \
     X(int, xmlValidateDocument, (xmlValidCtxtPtr c, xmlDocPtr doc), (c, doc))
 
-namespace {
-// The functions, then the one variable: the library's own free function.
-enum { MQ_XML_FUNCTIONS(MQ_LATE_INDEX) MqLate_xmlFree };
-} // namespace
+// The library's one variable the XML utility uses: its free function.
+#define MQ_XML_VARIABLES(X) X(xmlFree)
+
+MQ_LATE_FORWARDS(Mq::Formats::Plugins::XmlLibrary, "libxml2", MQ_XML_FUNCTIONS, MQ_XML_VARIABLES)
 
 namespace Mq::Formats::Plugins {
-
-Core::LateLibrary &XmlLibrary()
-{
-    static auto &library = *new Core::LateLibrary("libxml2", MQ_LATE_SONAME,
-                                                  {MQ_XML_FUNCTIONS(MQ_LATE_NAME) "xmlFree"});
-    return library;
-}
 
 Core::Result<void> LoadXmlLibraries()
 {
@@ -85,13 +78,10 @@ Core::Result<void> LoadXmlLibraries()
 
 } // namespace Mq::Formats::Plugins
 
-#define MQ_LATE_LIBRARY Mq::Formats::Plugins::XmlLibrary()
-MQ_XML_FUNCTIONS(MQ_LATE_FORWARD)
-
 namespace {
 void freeWithTheLibrary(void *memory)
 {
-    (*reinterpret_cast<xmlFreeFunc *>(MQ_LATE_LIBRARY.symbol(MqLate_xmlFree)))(memory);
+    (*reinterpret_cast<xmlFreeFunc *>(mqLateLibrary().symbol(MqLate_xmlFree)))(memory);
 }
 } // namespace
 

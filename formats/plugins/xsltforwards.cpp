@@ -35,20 +35,5 @@
       (xsltSecurityPrefsPtr prefs, xsltSecurityOption option, xsltSecurityCheck check),            \
       (prefs, option, check))
 
-namespace {
-enum { MQ_XSLT_FUNCTIONS(MQ_LATE_INDEX) };
-} // namespace
-
-namespace Mq::Formats::Plugins {
-
-Core::LateLibrary &XsltLibrary()
-{
-    static auto &library =
-        *new Core::LateLibrary("libxslt", MQ_LATE_SONAME, {MQ_XSLT_FUNCTIONS(MQ_LATE_NAME)});
-    return library;
-}
-
-} // namespace Mq::Formats::Plugins
-
-#define MQ_LATE_LIBRARY Mq::Formats::Plugins::XsltLibrary()
-MQ_XSLT_FUNCTIONS(MQ_LATE_FORWARD)
+MQ_LATE_FORWARDS(Mq::Formats::Plugins::XsltLibrary, "libxslt", MQ_XSLT_FUNCTIONS,
+                 MQ_LATE_NO_VARIABLES)

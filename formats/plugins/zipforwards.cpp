@@ -37,20 +37,4 @@
       (path, start, length, error))                                                                \
     X(void, zip_source_free, (zip_source_t * source), (source))
 
-namespace {
-enum { MQ_ZIP_FUNCTIONS(MQ_LATE_INDEX) };
-}
-
-namespace Mq::Formats::Plugins {
-
-Core::LateLibrary &ZipLibrary()
-{
-    static auto &library =
-        *new Core::LateLibrary("libzip", MQ_LATE_SONAME, {MQ_ZIP_FUNCTIONS(MQ_LATE_NAME)});
-    return library;
-}
-
-} // namespace Mq::Formats::Plugins
-
-#define MQ_LATE_LIBRARY Mq::Formats::Plugins::ZipLibrary()
-MQ_ZIP_FUNCTIONS(MQ_LATE_FORWARD)
+MQ_LATE_FORWARDS(Mq::Formats::Plugins::ZipLibrary, "libzip", MQ_ZIP_FUNCTIONS, MQ_LATE_NO_VARIABLES)
