@@ -18,6 +18,11 @@ LateLibrary::LateLibrary(const char *label, const char *fileName,
       m_fileName(QString::fromLatin1(fileName))
 {}
 
+LateLibrary::~LateLibrary()
+{
+    delete m_library; // a QLibrary going leaves its library loaded
+}
+
 Result<void> LateLibrary::load()
 {
     if (m_loaded.load(std::memory_order_acquire))
