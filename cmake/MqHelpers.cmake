@@ -104,6 +104,26 @@ function(mq_check_headers name pch depends)
     mq_reuse_pch(${name}_headercheck "${pch}" "${depends}")
 endfunction()
 
+# mq_late_library(target forwards var module): the C library of pkg-config module `module` is
+# loaded when target first uses it (core/latelibrary.h), not linked. target gets its headers only;
+# the forwards file, one of target's sources, is compiled on its own with its definitions hidden
+# and with MQ_LATE_SONAME, the name the linker would have recorded for the library.
+# PkgConfig::<var> links the real library, for tests that call it themselves.
+function(mq_late_library target forwards var module)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(${var} REQUIRED IMPORTED_TARGET ${module})
+    list(GET ${var}_LIBRARIES 0 library)
+    find_library(${var}_FILE NAMES ${library} HINTS ${${var}_LIBRARY_DIRS} REQUIRED)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${${var}_FILE} OUTPUT_VARIABLE headers)
+    if(NOT headers MATCHES "SONAME +([^ \n]+)")
+        message(FATAL_ERROR "No SONAME in ${${var}_FILE}")
+    endif()
+    target_include_directories(${target} SYSTEM PUBLIC ${${var}_INCLUDE_DIRS})
+    set_source_files_properties(${forwards} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+        SKIP_PRECOMPILE_HEADERS ON
+        COMPILE_OPTIONS -fvisibility=hidden COMPILE_DEFINITIONS MQ_LATE_SONAME="${CMAKE_MATCH_1}")
+endfunction()
+
 # mq_add_library(name SOURCES ... [DEPENDS ...] [PCH Core|Gui|Widgets])
 function(mq_add_library name)
     cmake_parse_arguments(A "" "PCH" "SOURCES;DEPENDS" ${ARGN})

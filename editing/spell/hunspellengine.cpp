@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hunspellengine.h"
 
+#include "hunspellforwards.h"
 #include "spellfiles.h"
 
 #include <core/logging.h>
@@ -9,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <hunspell.hxx>
+#include <hunspell.h>
 
 #include <iconv.h>
 
@@ -164,20 +165,48 @@ HunspellEngine::HunspellEngine(const QString &userFolder, const QStringList &sea
     QString name = config.mainDictionary;
     if (name.isEmpty() || name.compare(QLatin1String("American.adm"), Qt::CaseInsensitive) == 0)
         name = DefaultDictionary();
-    if (!load(name) && name != DefaultDictionary())
-        load(DefaultDictionary());
+    loadChosen(name);
 }
 
 HunspellEngine::~HunspellEngine() = default;
 
+void HunspellEngine::Destroy::operator()(Hunhandle *handle) const
+{
+    Hunspell_destroy(handle);
+}
+
+// The chosen dictionary, else the default one. Without hunspell the choice is kept as it is, to
+// be loaded once hunspell can be and stored unchanged meanwhile.
+bool HunspellEngine::loadChosen(const QString &name)
+{
+    if (const Core::Result<void> loaded = HunspellLibrary().load(); !loaded) {
+        m_libraryMissing = loaded.error();
+        m_dictionary = name;
+        Core::LogLine(QStringLiteral("Spell check: ") + m_libraryMissing);
+        return false;
+    }
+    m_libraryMissing.clear();
+    return load(name) || (name != DefaultDictionary() && load(DefaultDictionary()));
+}
+
+QString HunspellEngine::unavailable()
+{
+    if (!m_libraryMissing.isEmpty())
+        loadChosen(m_dictionary);
+    return m_libraryMissing;
+}
+
 bool HunspellEngine::load(const QString &name)
 {
+    if (const Core::Result<void> loaded = HunspellLibrary().load(); !loaded)
+        return false;
     for (const DictionaryFiles &files : FindDictionaries(m_folders)) {
         if (files.name != name)
             continue;
-        auto hunspell = std::make_unique<Hunspell>(QFile::encodeName(files.affPath).constData(),
-                                                   QFile::encodeName(files.dicPath).constData());
-        auto encoder = std::make_unique<Encoder>(hunspell->get_dict_encoding());
+        std::unique_ptr<Hunhandle, Destroy> hunspell(
+            Hunspell_create(QFile::encodeName(files.affPath).constData(),
+                            QFile::encodeName(files.dicPath).constData()));
+        auto encoder = std::make_unique<Encoder>(Hunspell_get_dic_encoding(hunspell.get()));
         if (!encoder->valid()) {
             Core::LogLine(QStringLiteral("Spell check: unknown encoding in ") + files.affPath);
             return false;
@@ -187,7 +216,7 @@ bool HunspellEngine::load(const QString &name)
         m_dictionary = name;
         for (const QString &word : std::as_const(m_words)) {
             if (const auto bytes = m_encoder->encode(word))
-                m_hunspell->add(*bytes);
+                Hunspell_add(m_hunspell.get(), bytes->c_str());
         }
         return true;
     }
@@ -198,7 +227,7 @@ bool HunspellEngine::load(const QString &name)
 bool HunspellEngine::hunspellAccepts(const QString &word)
 {
     const auto bytes = m_encoder->encode(word);
-    return bytes && m_hunspell->spell(*bytes);
+    return bytes && Hunspell_spell(m_hunspell.get(), bytes->c_str());
 }
 
 bool HunspellEngine::isAcceptable(const QString &word)
@@ -225,12 +254,15 @@ QStringList HunspellEngine::suggest(const QString &word)
     const auto bytes = m_encoder->encode(word);
     if (!bytes)
         return result;
-    for (const std::string &s : m_hunspell->suggest(*bytes)) {
-        const QString suggestion = m_encoder->decode(s);
+    char **list = nullptr;
+    const int count = Hunspell_suggest(m_hunspell.get(), &list, bytes->c_str());
+    for (int i = 0; i < count; ++i) {
+        const QString suggestion = m_encoder->decode(list[i]);
         if (suggestion.isEmpty() || (!m_options.suggestWordSplit && isSplitSuggestion(suggestion)))
             continue;
         result.append(suggestion);
     }
+    Hunspell_free_list(m_hunspell.get(), &list, count);
     return result;
 }
 
@@ -283,7 +315,7 @@ bool HunspellEngine::addWord(const QString &word)
     m_wordSet.insert(w);
     if (m_hunspell) {
         if (const auto bytes = m_encoder->encode(w))
-            m_hunspell->add(*bytes);
+            Hunspell_add(m_hunspell.get(), bytes->c_str());
     }
     return true;
 }
@@ -300,7 +332,7 @@ bool HunspellEngine::removeWord(const QString &word)
     m_wordSet.remove(word);
     if (m_hunspell) {
         if (const auto bytes = m_encoder->encode(word))
-            m_hunspell->remove(*bytes);
+            Hunspell_remove(m_hunspell.get(), bytes->c_str());
     }
     return true;
 }

@@ -8,6 +8,9 @@
 // not in that dictionary (the personal list still accepts it). When no dictionary can be loaded
 // at all, every word is accepted and nothing is suggested.
 //
+// hunspell itself is loaded with the first dictionary. While it cannot be, the engine keeps the
+// chosen dictionary's name and says why through unavailable(), which tries again.
+//
 // Ownership: owns its hunspell instance. Thread: main thread.
 #pragma once
 
@@ -17,7 +20,7 @@
 
 #include <memory>
 
-class Hunspell;
+struct Hunhandle;
 
 namespace Mq::Editing::Spell {
 
@@ -53,6 +56,7 @@ public:
     QStringList customWords() const override { return m_words; }
     bool addWord(const QString &word) override;
     bool removeWord(const QString &word) override;
+    QString unavailable() override;
 
     QString customDictionaryPath() const { return m_wordListPath; }
 
@@ -61,7 +65,12 @@ public:
 
 private:
     class Encoder;
+    struct Destroy
+    {
+        void operator()(Hunhandle *handle) const;
+    };
     bool load(const QString &name);
+    bool loadChosen(const QString &name);
     bool hunspellAccepts(const QString &word);
     void saveConfig() const;
 
@@ -72,7 +81,8 @@ private:
     SpellOptions m_options;
     QStringList m_words;
     QSet<QString> m_wordSet;
-    std::unique_ptr<Hunspell> m_hunspell;
+    QString m_libraryMissing; // why hunspell could not be loaded; empty once it is
+    std::unique_ptr<Hunhandle, Destroy> m_hunspell;
     std::unique_ptr<Encoder> m_encoder;
 };
 

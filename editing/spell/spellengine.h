@@ -48,6 +48,10 @@ public:
     // (remove), or the list cannot be written (the engine then keeps its previous list).
     virtual bool addWord(const QString &word) = 0;
     virtual bool removeWord(const QString &word) = 0;
+
+    // Why no word can be checked (the checker itself cannot be loaded), or nothing. Asked as a
+    // check starts; each call tries again.
+    virtual QString unavailable() { return {}; }
 };
 
 // No dictionary: every word is accepted, nothing is suggested, no word list.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tiffpicture.h"
+#include "tiffforwards.h"
 
 #include <QHash>
 
@@ -164,6 +165,9 @@ Core::Result<QByteArray> BitmapToTiff(const QImage &image)
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         return failure(QStringLiteral("The picture has no pixels."));
     }
+    // Every use of libtiff starts here: the library is loaded with the first picture.
+    if (const Core::Result<void> loaded = TiffLibrary().load(); !loaded)
+        return failure(loaded.error());
     const IndexedPicture picture = IndexPicture(image);
     std::array<uint16_t, MapSize> red{}, green{}, blue{};
     for (int i = 0; i < picture.colors.size(); ++i) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TXMLUtility's object model, XSL processor and output filters on libxml2 and libxslt.
 #include "xmlutility.h"
+#include "xmlforwards.h"
 #include "xmltext.h"
 
 #include "objectmodel.h"
@@ -191,6 +192,9 @@ QByteArray asciiReferences(const QByteArray &utf8)
 XmlUtilityObject::XmlUtilityObject(Core::TMemManager *document, Core::TRegistryManager *store)
     : m_document(document), m_store(store)
 {
+    // Every XML use of a plug-in starts with its utility: the libraries are loaded with the first.
+    if (const Core::Result<void> loaded = LoadXmlLibraries(); !loaded)
+        throw ScriptException(QStringLiteral("TXMLUtility: ") + loaded.error());
     showMessage = [](const QString &) {};
 }
 

@@ -1,20 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// libzip's functions that the zip utility calls, each defined here under libzip's own name and
-// forwarded to the real function, which load() looks up when a plug-in first opens an archive.
-// The definitions are hidden in whatever links them, so a program that also links libzip itself
-// keeps the real names. zip.h checks each signature; a function not listed here fails the link.
+// libzip's functions that the zip utility calls, forwarded to the library loaded when a plug-in
+// first opens an archive (core/latelibrary.h). zip.h names its functions' visibility itself.
 #define ZIP_EXTERN __attribute__((visibility("hidden")))
 #include <zip.h>
 
 #include "zipforwards.h"
-
-#include <QLibrary>
-
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <utility>
 
 // Every libzip function the zip utility calls: return type, name, parameters, arguments.
 #define MQ_ZIP_FUNCTIONS(X)                                                                        \
@@ -47,88 +37,4 @@
       (path, start, length, error))                                                                \
     X(void, zip_source_free, (zip_source_t * source), (source))
 
-namespace {
-
-struct Functions
-{
-#define MQ_ZIP_POINTER(ret, name, params, args) decltype(&::name) name = nullptr;
-    MQ_ZIP_FUNCTIONS(MQ_ZIP_POINTER)
-#undef MQ_ZIP_POINTER
-};
-
-std::mutex loadMutex;
-QString fileName = QStringLiteral(MQ_ZIP_SONAME); // guarded by loadMutex
-// Set once every function is found; read without the lock by the forwards.
-std::atomic<Functions *> loaded{nullptr};
-// The library the functions come from, kept loaded to the end (guarded by loadMutex).
-QLibrary *keptLibrary = nullptr;
-
-Functions &functions()
-{
-    Functions *found = loaded.load(std::memory_order_acquire);
-    if (found)
-        return *found;
-    // Only code that calls libzip without opening an archive through the zip utility gets here
-    // unloaded (a test making its own archives): load it now, or say why not and end.
-    QString why;
-    if (!Mq::Formats::Plugins::ZipLibrary::load(&why)) {
-        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
-        std::abort();
-    }
-    return *loaded.load(std::memory_order_acquire);
-}
-
-} // namespace
-
-namespace Mq::Formats::Plugins::ZipLibrary {
-
-bool load(QString *why)
-{
-    std::lock_guard lock(loadMutex);
-    if (loaded)
-        return true;
-    // Kept loaded to the end once found: archives and their errors outlive every caller.
-    auto *library = new QLibrary(fileName);
-    if (!library->load()) {
-        if (why)
-            *why = QStringLiteral("libzip cannot be loaded (%1)").arg(library->errorString());
-        delete library;
-        return false;
-    }
-    auto *found = new Functions;
-    QStringList missing;
-#define MQ_ZIP_RESOLVE(ret, name, params, args)                                                    \
-    found->name = reinterpret_cast<decltype(&::name)>(library->resolve(#name));                    \
-    if (!found->name)                                                                              \
-        missing << QStringLiteral(#name);
-    MQ_ZIP_FUNCTIONS(MQ_ZIP_RESOLVE)
-#undef MQ_ZIP_RESOLVE
-    if (!missing.isEmpty()) {
-        if (why)
-            *why = QStringLiteral("libzip (%1) lacks %2")
-                       .arg(library->fileName(), missing.join(QStringLiteral(", ")));
-        delete found;
-        library->unload();
-        delete library;
-        return false;
-    }
-    keptLibrary = library;
-    loaded.store(found, std::memory_order_release);
-    return true;
-}
-
-QString setFileName(const QString &name)
-{
-    std::lock_guard lock(loadMutex);
-    return std::exchange(fileName, name);
-}
-
-} // namespace Mq::Formats::Plugins::ZipLibrary
-
-#define MQ_ZIP_FORWARD(ret, name, params, args)                                                    \
-    extern "C" ret name params                                                                     \
-    {                                                                                              \
-        return functions().name args;                                                              \
-    }
-MQ_ZIP_FUNCTIONS(MQ_ZIP_FORWARD)
-#undef MQ_ZIP_FORWARD
+MQ_LATE_FORWARDS(Mq::Formats::Plugins::ZipLibrary, "libzip", MQ_ZIP_FUNCTIONS, MQ_LATE_NO_VARIABLES)

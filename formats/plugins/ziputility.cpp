@@ -42,10 +42,9 @@ struct Archive
 // Every use of libzip starts here: the library is loaded with the first archive.
 zip_t *openArchive(const QString &path, int flags)
 {
-    QString missing;
-    if (!ZipLibrary::load(&missing))
+    if (const Core::Result<void> loaded = ZipLibrary().load(); !loaded)
         throw ScriptException(
-            QStringLiteral("Cannot open the archive \"%1\": %2").arg(path, missing));
+            QStringLiteral("Cannot open the archive \"%1\": %2").arg(path, loaded.error()));
     int code = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), flags, &code);
     if (!z) {

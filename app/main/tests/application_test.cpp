@@ -387,6 +387,13 @@ TEST(Application, StartingWithASubtitleFileLoadsNoneOfTheLibrariesLoadedAtFirstU
             const bool zip = mapped.contains("libzip.so");
             std::fprintf(stderr, "opened %d, video %d, print %d, zip %d\n", opened, video, print,
                          zip);
+            // Pictures for DVD, plug-in XML and spelling wait for their first use too.
+            for (const char *late : {"libtiff.so", "libxml2.so", "libxslt.so", "libhunspell"}) {
+                if (mapped.contains(late)) {
+                    std::fprintf(stderr, "%s is loaded at start\n", late);
+                    std::_Exit(1);
+                }
+            }
             std::_Exit(opened && !video && !print && !zip ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -16,6 +16,7 @@
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
 #include <formats/dialogs/importform.h>
+#include <formats/dvd/tiffforwards.h>
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
@@ -29,6 +30,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <tests/support/freshprocess.h>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,42 @@ TEST(FormatDialogs, DvdExportShowsItsProgressAndStopLeavesNoPackage)
     EXPECT_EQ(contents(zip), package);
     EXPECT_EQ(folderHolds(), QStringList{QStringLiteral("film.zip")});
     windowIsBack();
+}
+
+// libtiff is loaded when a DVD export first makes a picture. Where it cannot be, File > Export
+// says why and leaves no package, the document as it was; the next export loads it. In a process
+// of its own, started afresh, so no earlier test has loaded the library.
+TEST(FormatDialogs, DvdExportWithoutLibtiffSaysWhyAndTheNextExportLoadsIt)
+{
+    Mq::Testing::ExpectNothingWrongInAFreshProcess([]() -> QString {
+        using Mq::Formats::Dvd::TiffLibrary;
+        EditorRun run;
+        run.fill(3);
+        const QString zip = run.work.filePath(QStringLiteral("film.zip"));
+        auto exportTo = [&run, &zip] {
+            ModalAnswers answers({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+            run.trigger("FileExport");
+        };
+        const QString installed =
+            TiffLibrary().setFileName(QStringLiteral("libtiff-not-installed.so.6"));
+        exportTo();
+        QStringList told = run.window().Files().LastWarnings();
+        for (const auto &asked : run.prompts.asked())
+            told << asked.text;
+        if (!told.join(u' ').contains(QStringLiteral("libtiff cannot be loaded (")) ||
+            !told.join(u' ').contains(QStringLiteral("libtiff-not-installed.so.6")))
+            return QStringLiteral("told: ") + told.join(QStringLiteral(" | "));
+        if (QFile::exists(zip))
+            return QStringLiteral("a package was written without pictures");
+        if (run.document().Count() != 3 ||
+            run.document().At(1).Lines[11] != QStringLiteral("Line 1"))
+            return QStringLiteral("the document changed");
+        TiffLibrary().setFileName(installed);
+        exportTo();
+        if (!contents(zip).contains("phil0002.tif"))
+            return QStringLiteral("the next export wrote no pictures");
+        return {};
+    });
 }
 
 // A name typed over an existing file is replaced only after Yes; No leaves the file as it was.

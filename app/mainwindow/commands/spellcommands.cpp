@@ -14,6 +14,7 @@
 #include <editing/spell/dialogs/spellcheckdialog.h>
 #include <editing/spell/hunspellengine.h>
 #include <editing/spell/spellfiles.h>
+#include <platform/prompts/prompts.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,6 +118,12 @@ void SpellCommands::show(int index)
 void SpellCommands::FormatSpellcheckClick()
 {
     m_shell.StoreEditor();
+    if (const QString why = Engine().unavailable(); !why.isEmpty()) {
+        m_prompts.message(Platform::Prompts::Kind::Error,
+                          QStringLiteral("Error the spell check is not available: ") + why,
+                          Platform::Prompts::Button::Ok);
+        return;
+    }
     if (!m_spellCheck) {
         m_spellCheck = new TSpellCheck(m_prompts, m_window);
         QObject::connect(m_spellCheck, &TSpellCheck::answerStarting, m_window,

@@ -10,6 +10,7 @@
 #include <editing/charmap/dialogs/unicodemapperform.h>
 #include <editing/spell/dialogs/spellcheckdialog.h>
 #include <editing/spell/hunspellengine.h>
+#include <editing/spell/hunspellforwards.h>
 #include <editing/spell/testsupport/testdictionary.h>
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,42 @@ TEST_F(SpellCommandsTest, SpellCheckShowsEachStopInTheEditorAndStoresReplacement
     form->close();
     EXPECT_TRUE(form->Done());
     EXPECT_EQ(editorRow(), "Text the 3");
+}
+
+// hunspell is loaded when a spell check first needs a dictionary. Where it cannot be, Spell check
+// says why and starts no check, the document as it was; the next Spell check loads it and
+// checks. In a process of its own, started afresh, so no earlier test has loaded the library.
+TEST_F(SpellCommandsTest, WithoutHunspellSpellCheckSaysWhyAndTheNextCheckLoadsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            using Mq::Editing::Spell::HunspellLibrary;
+            setRow(3, "Text teh 3");
+            const QString installed =
+                HunspellLibrary().setFileName(QStringLiteral("libhunspell-not-installed.so.0"));
+            action("FormatSpellcheck")->trigger();
+            auto *form = f.window->Spell().SpellCheckWindow();
+            const QString told =
+                f.prompts.asked().isEmpty() ? QString() : f.prompts.asked().last().text;
+            const bool refused =
+                !(form && form->isVisible()) &&
+                told.startsWith(QStringLiteral(
+                    "Error the spell check is not available: hunspell cannot be loaded (")) &&
+                told.contains(QStringLiteral("libhunspell-not-installed.so.0")) &&
+                f.document.current().At(3).Lines[11] == QStringLiteral("Text teh 3") &&
+                f.document.current().UndoCount() == 0;
+            HunspellLibrary().setFileName(installed);
+            action("FormatSpellcheck")->trigger();
+            form = f.window->Spell().SpellCheckWindow();
+            const bool checked = form && form->isVisible() &&
+                                 f.document.current().GetCurrent() == 3 &&
+                                 form->ReplaceWithEdit()->text() == QStringLiteral("the");
+            std::fprintf(stderr, "told: %s\nrefused %d, checked %d\n", qPrintable(told), refused,
+                         checked);
+            std::_Exit(refused && checked ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // A replacement in a subtitle whose red row stands over a plain one is one step, and one Undo

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <editing/spell/hunspellengine.h>
+#include <editing/spell/hunspellforwards.h>
 #include <editing/spell/spellfiles.h>
+#include <editing/spell/testsupport/testdictionary.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Mq::Editing::Spell;
 
@@ -134,6 +139,43 @@ TEST_F(HunspellEngineTest, UnknownOrOldDictionaryNamesFallBackToEnglish)
     EXPECT_EQ(e->mainDictionary(), "en_US");
     EXPECT_FALSE(e->setMainDictionary("xx_NONE"));
     EXPECT_EQ(e->mainDictionary(), "en_US");
+}
+
+// While hunspell cannot be loaded the engine says why and keeps the chosen dictionary, so options
+// stored meanwhile leave the choice in Spell.cfg as it was; once hunspell can be loaded, the next
+// ask loads that dictionary. In a process of its own, started afresh, so no earlier test has
+// loaded the library.
+TEST(HunspellEngine, WithoutHunspellTheChosenDictionaryIsKeptAndLoadedOnceItCanBe)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            const QString user = dir.filePath("user");
+            Testing::WriteTestDictionary(dir.filePath("dicts"), user); // chooses "en_TEST"
+            const QString installed =
+                HunspellLibrary().setFileName(QStringLiteral("libhunspell-not-installed.so.0"));
+            HunspellEngine e(user, {dir.filePath("dicts")}, QStringLiteral("tester"));
+            const QString why = e.unavailable();
+            SpellOptions options = e.options();
+            options.ignoreAbbreviations = !options.ignoreAbbreviations;
+            e.setOptions(options);
+            const QString stored = LoadSpellConfig(user + "/Spell.cfg").mainDictionary;
+            const bool waiting = why.startsWith(QStringLiteral("hunspell cannot be loaded (")) &&
+                                 why.contains(QStringLiteral("libhunspell-not-installed.so.0")) &&
+                                 stored == QStringLiteral("en_TEST") &&
+                                 e.mainDictionary() == stored;
+            HunspellLibrary().setFileName(installed);
+            const QString after = e.unavailable();
+            const bool loaded =
+                after.isEmpty() && e.mainDictionary() == QStringLiteral("en_TEST") &&
+                !e.isAcceptable(QStringLiteral("zork")) && e.isAcceptable(QStringLiteral("cat")) &&
+                e.suggest(QStringLiteral("teh")).contains(QStringLiteral("the"));
+            std::fprintf(stderr, "why: %s\nstored: %s\nafter: %s\n", qPrintable(why),
+                         qPrintable(stored), qPrintable(after));
+            std::_Exit(waiting && loaded ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(NullSpellEngine, AcceptsEverythingAndHasNoWordList)

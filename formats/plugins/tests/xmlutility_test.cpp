@@ -4,9 +4,13 @@
 // documents (entity expansion, outside entities, addresses) are refused with run-time errors.
 #include "pluginfixture.h"
 
+#include <formats/plugins/xmlforwards.h>
 #include <formats/plugins/xmlutility.h>
 
 #include <core/mqtext.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Mq::Formats::Plugins;
 using namespace Mq::Formats::Plugins::Testing;
@@ -347,6 +351,48 @@ end;)"));
     EXPECT_TRUE(usf.contains("<text alignment=\"BottomLeft\"><i>a</i> <i>b</i><br/></text>"))
         << usf.toStdString();
     EXPECT_TRUE(usf.contains("<statistics><SubtitleCount>")) << usf.toStdString();
+}
+
+// libxml2 and libxslt are loaded when a plug-in first takes an XML utility. Where either cannot
+// be, taking one is a run-time error that names the library, the program goes on, and the next
+// utility loads it. Each library in a process of its own, started afresh, so no earlier test has
+// loaded them.
+TEST(XmlUtility, AMissingLibraryIsARunTimeErrorAndTheNextUtilityLoadsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        Mq::Core::LateLibrary &(*library)();
+        const char *missing;
+        const char *told;
+    } libraries[] = {{XmlLibrary, "libxml2-not-installed.so.2", "libxml2 cannot be loaded ("},
+                     {XsltLibrary, "libxslt-not-installed.so.1", "libxslt cannot be loaded ("}};
+    for (const auto &library : libraries) {
+        EXPECT_EXIT(
+            {
+                XmlFixture f;
+                // A style applied to a document: both libraries at work.
+                const QString use = QStringLiteral(R"(
+procedure Main;
+begin
+  x.LoadDataSource(D + '\a.xml'); x.StyleURL := D + '\style.xsl'; x.CreateTextFilter;
+  x.ApplyStyle(s); Print(s);
+end;)");
+                const QString installed =
+                    library.library().setFileName(QLatin1String(library.missing));
+                const QString missing = f.script(use);
+                library.library().setFileName(installed);
+                const QString found = f.script(use);
+                std::fprintf(stderr, "missing: %s\nfound: %s\n", qPrintable(missing),
+                             qPrintable(found));
+                const bool named = missing.startsWith(QStringLiteral("run: TXMLUtility: ") +
+                                                      QLatin1String(library.told)) &&
+                                   missing.contains(QLatin1String(library.missing));
+                std::_Exit(named && found == QStringLiteral("Hello W\u00F6rld\u03A9") ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << library.missing;
+    }
 }
 
 } // namespace

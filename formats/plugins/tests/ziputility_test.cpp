@@ -123,9 +123,9 @@ begin
   Print(IntToStr(z.FilesAdded));
 end;)");
             const QString installed =
-                ZipLibrary::setFileName(QStringLiteral("libzip-not-installed.so.0"));
+                ZipLibrary().setFileName(QStringLiteral("libzip-not-installed.so.0"));
             const QString missing = f.script(add);
-            ZipLibrary::setFileName(installed);
+            ZipLibrary().setFileName(installed);
             const QString found = f.script(add);
             std::fprintf(stderr, "missing: %s\nfound: %s\n", qPrintable(missing),
                          qPrintable(found));

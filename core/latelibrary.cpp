@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "latelibrary.h"
+
+#include "logging.h"
+
+#include <QLibrary>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace Mq::Core {
+
+LateLibrary::LateLibrary(const char *label, const char *fileName,
+                         std::initializer_list<const char *> symbols)
+    : m_label(QString::fromLatin1(label)), m_names(symbols),
+      m_fileName(QString::fromLatin1(fileName))
+{}
+
+LateLibrary::~LateLibrary()
+{
+    delete m_library; // a QLibrary going leaves its library loaded
+}
+
+Result<void> LateLibrary::load()
+{
+    if (m_loaded.load(std::memory_order_acquire))
+        return Success();
+    std::lock_guard lock(m_mutex);
+    if (m_loaded.load(std::memory_order_relaxed))
+        return Success();
+    auto *library = new QLibrary(m_fileName);
+    if (!library->load()) {
+        const QString why = library->errorString();
+        delete library;
+        return Error{QStringLiteral("%1 cannot be loaded (%2)").arg(m_label, why)};
+    }
+    std::vector<QFunctionPointer> symbols;
+    symbols.reserve(m_names.size());
+    QStringList missing;
+    for (const char *name : m_names) {
+        symbols.push_back(library->resolve(name));
+        if (!symbols.back())
+            missing << QString::fromLatin1(name);
+    }
+    if (!missing.isEmpty()) {
+        const QString file = library->fileName();
+        library->unload();
+        delete library;
+        return Error{QStringLiteral("%1 (%2) lacks %3")
+                         .arg(m_label, file, missing.join(QStringLiteral(", ")))};
+    }
+    m_library = library;
+    m_symbols = std::move(symbols);
+    m_loaded.store(m_symbols.data(), std::memory_order_release);
+    return Success();
+}
+
+const QFunctionPointer *LateLibrary::loadOrEnd()
+{
+    if (const Result<void> loaded = load(); !loaded) {
+        LogLine(loaded.error());
+        std::fprintf(stderr, "%s\n", qPrintable(loaded.error()));
+        std::abort();
+    }
+    return m_loaded.load(std::memory_order_acquire);
+}
+
+QString LateLibrary::setFileName(const QString &fileName)
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_fileName, fileName);
+}
+
+} // namespace Mq::Core
