@@ -385,9 +385,10 @@ TEST(Application, StartingWithASubtitleFileLoadsNoneOfTheLibrariesLoadedAtFirstU
             const bool video = mapped.contains("libavformat.so");
             const bool print = mapped.contains("printsupport/");
             const bool zip = mapped.contains("libzip.so");
-            std::fprintf(stderr, "opened %d, video %d, print %d, zip %d\n", opened, video, print,
-                         zip);
-            std::_Exit(opened && !video && !print && !zip ? 0 : 1);
+            const bool sound = mapped.contains("libQt6Multimedia") || mapped.contains("libpulse");
+            std::fprintf(stderr, "opened %d, video %d, print %d, zip %d, sound %d\n", opened, video,
+                         print, zip, sound);
+            std::_Exit(opened && !video && !print && !zip && !sound ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

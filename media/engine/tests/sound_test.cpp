@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Playback through the real sound path: QAudioSink on a PulseAudio null sink. The test starts its
-// own sound server in a private runtime folder (and stops it again), so it needs no desktop.
+// Playback through the real sound path: the sound module's QAudioSink on a PulseAudio null sink.
+// The test starts its own sound server in a private runtime folder (and stops it again), so it
+// needs no desktop.
+#include <core/logging.h>
 #include <media/engine/videoengine.h>
+#include <tests/support/freshprocess.h>
 
 #include "clipfixtures.h"
 #include "playbackrate.h"
@@ -9,14 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csignal>
 #include <thread>
 
@@ -73,14 +75,14 @@ TEST(SoundOutput, PlaysOnAPulseNullSinkAtTheClipRate)
     if (!server.start())
         GTEST_SKIP() << "no PulseAudio server could be started";
     Fixture::ensureApplication();
-    ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull());
 
     Fixture::ReadingSink sink;
     VideoEngine engine;
     engine.SetPreferences(&sink, nullptr);
     engine.SetClipFile(Fixture::clipPath("h264.mkv"));
     ASSERT_TRUE(engine.InitializeFilePlayer());
-    EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(' ').toStdString();
+    // No "no sound output device" warning: the module found the server's sink.
+    ASSERT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(' ').toStdString();
     engine.SetVolume(50);
     engine.SetBalance(-20);
     engine.SeekToFrame(5);
@@ -107,6 +109,44 @@ TEST(SoundOutput, PlaysOnAPulseNullSinkAtTheClipRate)
     EXPECT_TRUE(engine.SetAudioRenderer(false));
     engine.TearDownGraph();
     EXPECT_EQ(engine.GetState(), StateNoGraph);
+}
+
+// Without its sound module (or Qt Multimedia, which loading it would bring in) a clip plays on at
+// its pace, beyond what the sound buffer holds, and the subtitler is told it plays without sound;
+// the log says why. In a process of its own: a module loaded by an earlier case stays loaded.
+TEST(SoundOutput, WithoutItsModuleAClipPlaysOnWithoutSoundAndTheLogSaysWhy)
+{
+    const QString clip = Fixture::clipPath("h264.mkv");
+    static QString clipFile;
+    clipFile = clip;
+    Testing::ExpectNothingWrongInAFreshProcess([]() -> QString {
+        qputenv("MQ_SOUND_UNLOADABLE", "1");
+        Fixture::ensureApplication();
+        Fixture::ReadingSink sink;
+        VideoEngine engine;
+        engine.SetPreferences(&sink, nullptr);
+        engine.SetClipFile(clipFile);
+        if (!engine.InitializeFilePlayer())
+            return QStringLiteral("the clip did not open");
+        engine.SeekToFrame(5);
+        engine.Play();
+        // Longer than the four seconds of sound an output buffers.
+        const double rate = Fixture::playbackRate(engine, 5, 5.0);
+        engine.Stop();
+        QString problem;
+        if (std::abs(rate - 1.0) > 0.05)
+            problem += QStringLiteral("played at %1 of its pace; ").arg(rate);
+        const QString told = engine.warnings().join(QLatin1Char('|'));
+        if (told != QStringLiteral(
+                        "The sound output could not be started, so the clip plays without sound."))
+            problem += QStringLiteral("warnings: ") + told + QStringLiteral("; ");
+        QFile log(Core::LogFilePath());
+        const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        if (!logged.contains("The sound output could not be loaded: ") ||
+            !logged.contains("mq-unloadable-"))
+            problem += QStringLiteral("the log does not say why: ") + QString::fromUtf8(logged);
+        return problem;
+    });
 }
 
 } // namespace
