@@ -94,24 +94,6 @@ private:
     std::unique_ptr<SoundModule::Output> m_output;
 };
 
-// A device output whose module could not be loaded: it never starts, so the clip plays without
-// sound as when a device cannot run, and each start tells the program log why.
-class UnloadedAudioSink final : public AudioSink
-{
-public:
-    UnloadedAudioSink(AudioFormat format, QString why) : AudioSink(format), m_why(std::move(why)) {}
-    bool isDevice() const override { return true; }
-    bool start(int64_t, const PlaybackClock *) override
-    {
-        EngineLog(QStringLiteral("The sound output could not be loaded: ") + m_why);
-        return false;
-    }
-    void stop() override {}
-
-private:
-    const QString m_why;
-};
-
 } // namespace
 
 std::unique_ptr<AudioSink> createDefaultAudioSink(int preferredRate, bool *fellBackToNull)
@@ -120,17 +102,24 @@ std::unique_ptr<AudioSink> createDefaultAudioSink(int preferredRate, bool *fellB
     if (preferredRate >= 8000 && preferredRate <= 192000)
         format.sampleRate = preferredRate;
     if (fellBackToNull)
-        *fellBackToNull = false;
-    if (QCoreApplication::instance()) {
-        auto loaded = loadModule();
-        if (!loaded)
-            return std::make_unique<UnloadedAudioSink>(format, loaded.error());
-        if (std::unique_ptr<SoundModule::Output> output{loaded.value()(format.sampleRate)})
-            return std::make_unique<DeviceAudioSink>(std::move(output));
-    }
-    if (fellBackToNull)
         *fellBackToNull = true;
-    return std::make_unique<NullAudioSink>(format);
+    if (!QCoreApplication::instance())
+        return std::make_unique<NullAudioSink>(format);
+    auto loaded = loadModule();
+    if (!loaded) {
+        const QString why =
+            QStringLiteral("The sound output could not be loaded, so video clips play without "
+                           "sound: ") +
+            loaded.error();
+        EngineLog(why);
+        return std::make_unique<NullAudioSink>(format, why);
+    }
+    std::unique_ptr<SoundModule::Output> output{loaded.value()(format.sampleRate)};
+    if (!output)
+        return std::make_unique<NullAudioSink>(format);
+    if (fellBackToNull)
+        *fellBackToNull = false;
+    return std::make_unique<DeviceAudioSink>(std::move(output));
 }
 
 } // namespace Mq::Media

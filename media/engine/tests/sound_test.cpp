@@ -111,40 +111,41 @@ TEST(SoundOutput, PlaysOnAPulseNullSinkAtTheClipRate)
     EXPECT_EQ(engine.GetState(), StateNoGraph);
 }
 
-// Without its sound module (or Qt Multimedia, which loading it would bring in) a clip plays on at
-// its pace, beyond what the sound buffer holds, and the subtitler is told it plays without sound;
-// the log says why. In a process of its own: a module loaded by an earlier case stays loaded.
-TEST(SoundOutput, WithoutItsModuleAClipPlaysOnWithoutSoundAndTheLogSaysWhy)
+// Without its sound module (or Qt Multimedia, which loading it brings in) a clip plays on at its
+// pace without sound, and the subtitler is told so with the reason when the clip opens (what the
+// window shows at Play); the log says it too. In a process of its own: a module loaded by an
+// earlier case stays loaded.
+TEST(SoundOutput, WithoutItsModuleAClipPlaysWithoutSoundAndTheSubtitlerIsToldWhy)
 {
-    const QString clip = Fixture::clipPath("h264.mkv");
-    static QString clipFile;
-    clipFile = clip;
+    static const QString clip = Fixture::clipPath("h264.mkv");
     Testing::ExpectNothingWrongInAFreshProcess([]() -> QString {
         qputenv("MQ_SOUND_UNLOADABLE", "1");
         Fixture::ensureApplication();
         Fixture::ReadingSink sink;
         VideoEngine engine;
         engine.SetPreferences(&sink, nullptr);
-        engine.SetClipFile(clipFile);
+        engine.SetClipFile(clip);
         if (!engine.InitializeFilePlayer())
             return QStringLiteral("the clip did not open");
+        QString problem;
+        const QStringList told = engine.warnings();
+        const QString expected = QStringLiteral(
+            "The sound output could not be loaded, so video clips play without sound: ");
+        if (told.size() != 1 || !told[0].startsWith(expected) ||
+            !told[0].contains(QStringLiteral("mq-unloadable-")))
+            problem += QStringLiteral("warnings: ") + told.join(QLatin1Char('|')) + "; ";
         engine.SeekToFrame(5);
         engine.Play();
         // Longer than the four seconds of sound an output buffers.
         const double rate = Fixture::playbackRate(engine, 5, 5.0);
         engine.Stop();
-        QString problem;
         if (std::abs(rate - 1.0) > 0.05)
             problem += QStringLiteral("played at %1 of its pace; ").arg(rate);
-        const QString told = engine.warnings().join(QLatin1Char('|'));
-        if (told != QStringLiteral(
-                        "The sound output could not be started, so the clip plays without sound."))
-            problem += QStringLiteral("warnings: ") + told + QStringLiteral("; ");
         QFile log(Core::LogFilePath());
-        const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-        if (!logged.contains("The sound output could not be loaded: ") ||
-            !logged.contains("mq-unloadable-"))
-            problem += QStringLiteral("the log does not say why: ") + QString::fromUtf8(logged);
+        const QString logged =
+            log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        if (told.isEmpty() || !logged.contains(told[0]))
+            problem += QStringLiteral("the log does not say why: ") + logged;
         return problem;
     });
 }
