@@ -120,6 +120,9 @@ TEST(SoundOutput, WithoutItsModuleAClipPlaysWithoutSoundAndTheSubtitlerIsToldWhy
     static const QString clip = Fixture::clipPath("h264.mkv");
     Testing::ExpectNothingWrongInAFreshProcess([]() -> QString {
         qputenv("MQ_SOUND_UNLOADABLE", "1");
+        // A log of its own: other programs' runs start the shared one afresh.
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
         Fixture::ensureApplication();
         Fixture::ReadingSink sink;
         VideoEngine engine;
