@@ -149,6 +149,14 @@ TEST(SoundOutput, WithoutItsModuleAClipPlaysWithoutSoundAndTheSubtitlerIsToldWhy
             log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
         if (told.isEmpty() || !logged.contains(told[0]))
             problem += QStringLiteral("the log does not say why: ") + logged;
+        // The next clip tries again and finds the module (the warning, if any, is then only
+        // that there is no device).
+        qunsetenv("MQ_SOUND_UNLOADABLE");
+        engine.TearDownGraph();
+        if (!engine.InitializeFilePlayer())
+            return problem + QStringLiteral("the clip did not open again");
+        if (engine.warnings().join(QLatin1Char('|')).contains(expected))
+            problem += QStringLiteral("the next clip did not try again; ");
         return problem;
     });
 }
