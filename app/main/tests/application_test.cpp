@@ -386,9 +386,10 @@ TEST(Application, StartingWithASubtitleFileLoadsNoneOfTheLibrariesLoadedAtFirstU
             const bool print = mapped.contains("printsupport/");
             const bool zip = mapped.contains("libzip.so");
             const bool sound = mapped.contains("libQt6Multimedia") || mapped.contains("libpulse");
-            std::fprintf(stderr, "opened %d, video %d, print %d, zip %d, sound %d\n", opened, video,
-                         print, zip, sound);
-            std::_Exit(opened && !video && !print && !zip && !sound ? 0 : 1);
+            const bool network = mapped.contains("libQt6Network");
+            std::fprintf(stderr, "opened %d, video %d, print %d, zip %d, sound %d, network %d\n",
+                         opened, video, print, zip, sound, network);
+            std::_Exit(opened && !video && !print && !zip && !sound && !network ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
