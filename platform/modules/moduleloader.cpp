@@ -24,6 +24,20 @@ QString programFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+// Where the module may be: next to the program; for a program of the build tree also the
+// build's own module folder. A program elsewhere never looks into a build folder, which may
+// belong to someone else by then.
+QStringList placesFor(const QString &name)
+{
+    const QString program = QFileInfo(programFolder()).canonicalFilePath();
+    QStringList paths{QDir(program).filePath(name)};
+    const QString tree = QFileInfo(QStringLiteral(MQ_BUILD_TREE)).canonicalFilePath();
+    if (!tree.isEmpty() && program.startsWith(tree + QLatin1Char('/')))
+        paths << QDir(QStringLiteral(MQ_MODULE_BUILD_DIR)).filePath(name);
+    paths.removeDuplicates();
+    return paths;
+}
+
 } // namespace
 
 Result<QFunctionPointer> Load(const Module &module)
@@ -36,9 +50,7 @@ Result<QFunctionPointer> Load(const Module &module)
     QString name = QString::fromLatin1(module.fileName);
     if (!qEnvironmentVariableIsEmpty(module.unloadable))
         name.prepend(QStringLiteral("mq-unloadable-"));
-    QStringList paths{QDir(programFolder()).filePath(name),
-                      QDir(QStringLiteral(MQ_MODULE_BUILD_DIR)).filePath(name)};
-    paths.removeDuplicates();
+    const QStringList paths = placesFor(name);
     for (const QString &path : paths) {
         if (!QFileInfo::exists(path))
             continue;
