@@ -4,9 +4,12 @@
 // Samples are interleaved signed 16-bit stereo at format().sampleRate.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Mq::Media {
@@ -29,6 +32,9 @@ public:
     AudioFormat format() const { return m_format; }
     // True for a real output device; false for the null output.
     virtual bool isDevice() const = 0;
+    // For a null output standing in for a device output that could not be had: why, told to the
+    // subtitler. Empty otherwise, and when there is simply no device.
+    virtual QString unavailableReason() const { return {}; }
 
     // Starts from an empty buffer; media time `start` is what plays first, and the sound then
     // follows `clock` (may be null: no correction), which must outlive the run. False when the
@@ -67,17 +73,24 @@ private:
 class NullAudioSink final : public AudioSink
 {
 public:
-    explicit NullAudioSink(AudioFormat format) : AudioSink(format) {}
+    explicit NullAudioSink(AudioFormat format, QString unavailableReason = {})
+        : AudioSink(format), m_why(std::move(unavailableReason))
+    {}
     bool isDevice() const override { return false; }
+    QString unavailableReason() const override { return m_why; }
     bool start(int64_t start, const PlaybackClock *) override;
     void stop() override {}
 
 protected:
     bool keepsSamples() const override { return false; }
+
+private:
+    const QString m_why;
 };
 
-// The system's default output through QAudioSink when a device exists and a Qt application object
-// runs; otherwise the null output, and *fellBackToNull is set.
+// The system's default output when a device exists and a Qt application object runs; otherwise the
+// null output, and *fellBackToNull is set. The device output is played by the sound module,
+// loaded by the first call that needs it; when it cannot be loaded the null output says why.
 std::unique_ptr<AudioSink> createDefaultAudioSink(int preferredRate, bool *fellBackToNull);
 
 } // namespace Mq::Media

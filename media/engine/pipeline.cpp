@@ -328,7 +328,8 @@ void Pipeline::startSound()
     const int64_t start = e ? e->mediaTime : std::max<int64_t>(m_onScreen.load(), 0) * m_L;
     m_audioDecoder.flush();
     m_clock.start(start);
-    if (m_audio && !m_audio->start(start, &m_clock))
+    m_soundStarted = m_audio && m_audio->start(start, &m_clock);
+    if (m_audio && !m_soundStarted)
         warn(NoSoundWarning);
     // The sound read ahead with the pictures decoded while paused; what lies before the start
     // is dropped by the output.
@@ -342,6 +343,7 @@ void Pipeline::stopSound()
 {
     if (m_audio)
         m_audio->stop();
+    m_soundStarted = false;
     m_clock.stop();
 }
 
@@ -425,7 +427,7 @@ void Pipeline::holdSound(const AVPacket &packet)
 
 void Pipeline::feedAudio(const AVPacket &packet)
 {
-    if (!m_audio || !m_audioDecoder.isOpen())
+    if (!m_soundStarted || !m_audioDecoder.isOpen())
         return;
     std::vector<AudioDecoder::Chunk> chunks;
     m_audioDecoder.decode(packet, gainsFor(m_volume, m_balance), chunks);

@@ -175,6 +175,9 @@ private:
     PlaybackClock m_clock;
     std::unique_ptr<AudioSink> m_audio;
     std::unique_ptr<AudioSink> m_pendingAudio;
+    // The output took the last start: sound is fed to it only then, since an output that did not
+    // start never drains and a full buffer would hold the pictures back.
+    bool m_soundStarted = false;
     int64_t m_L = 400000;
     int64_t m_cursor = -1; // last frame delivered
     bool m_endReported = false;

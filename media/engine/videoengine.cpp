@@ -158,10 +158,15 @@ bool VideoEngine::InitializeFilePlayer()
 
     if (m_info.hasAudio) {
         bool fellBack = false;
-        pipeline->setAudioSink(m_audioFactory ? m_audioFactory(m_info.audioSampleRate, &fellBack)
-                                              : nullptr);
-        if (fellBack && !m_warnings.contains(NoAudioDeviceWarning))
-            m_warnings << NoAudioDeviceWarning;
+        std::unique_ptr<AudioSink> sink =
+            m_audioFactory ? m_audioFactory(m_info.audioSampleRate, &fellBack) : nullptr;
+        if (fellBack) {
+            const QString why = sink ? sink->unavailableReason() : QString();
+            const QString warning = why.isEmpty() ? NoAudioDeviceWarning : why;
+            if (!m_warnings.contains(warning))
+                m_warnings << warning;
+        }
+        pipeline->setAudioSink(std::move(sink));
     }
     pipeline->setGains(m_volume, m_balance);
     pipeline->setObserver(m_observer);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "httpclient.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QSslSocket>
+#include "netmodule.h"
+
+#include <platform/modules/moduleloader.h>
+
 #include <QStringDecoder>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <zlib.h>
 
@@ -259,6 +258,38 @@ Inflated Inflate(const QByteArray &packed, const QByteArray &coding, qint64 maxB
     return Inflated::Broken;
 }
 
+// Tests make loading fail through the real failure path with MQ_HTTP_UNLOADABLE set.
+const Modules::Module NetworkModule{MQ_NET_MODULE_NAME, NetModule::CreateTransportName,
+                                    "MQ_HTTP_UNLOADABLE"};
+
+// A new transport from the network module, or why there is none.
+Result<std::unique_ptr<NetModule::Transport>> loadTransport()
+{
+    auto loaded = Modules::Load(NetworkModule);
+    if (!loaded)
+        return Error{QStringLiteral("The network library could not be loaded: ") + loaded.error()};
+    const auto create = reinterpret_cast<NetModule::CreateTransport>(loaded.value());
+    return std::unique_ptr<NetModule::Transport>(create());
+}
+
+// Feeds the answer reader from the exchange; enough once the answer is whole or broken.
+class Feeder final : public NetModule::Receiver
+{
+public:
+    explicit Feeder(AnswerReader &reader) : m_reader(reader) {}
+    bool received(const char *data, int64_t size) override
+    {
+        m_fedOk = m_reader.feed(QByteArray(data, qsizetype(size)));
+        return m_fedOk && !m_reader.done();
+    }
+    // The last bytes were taken.
+    bool fedOk() const { return m_fedOk; }
+
+private:
+    AnswerReader &m_reader;
+    bool m_fedOk = true;
+};
+
 } // namespace
 
 bool IsAllowedUrl(const QUrl &url)
@@ -272,8 +303,9 @@ bool IsAllowedUrl(const QUrl &url)
         return false;
     if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    // The network module knows addresses; without it nothing goes out over plain HTTP.
+    const auto transport = loadTransport();
+    return transport && transport.value()->isLoopback(url.host().toUtf8().constData());
 }
 
 QString DecodeBody(const QByteArray &body, const QByteArray &contentType)
@@ -298,28 +330,31 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::cancel()
 {
-    m_cancelled = true;
-    if (m_socket)
-        m_socket->abort();
-    if (m_loop)
-        m_loop->quit();
+    if (m_transport)
+        m_transport->cancel();
 }
 
 HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
 {
     HttpResult result;
+    // First, so that a missing module is told as such rather than as a refused address.
+    if (!m_transport) {
+        auto transport = loadTransport();
+        if (!transport) {
+            result.errorText = transport.error();
+            return result;
+        }
+        m_transport = std::move(transport.value());
+    }
     if (!IsAllowedUrl(url)) {
         result.errorText = QStringLiteral("The address is not a secure (https) address.");
         return result;
     }
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    if (secure && !QSslSocket::supportsSsl()) {
+    if (secure && !m_transport->supportsTls()) {
         result.errorText = QStringLiteral("The secure connection to the server failed.");
         return result;
     }
-    std::unique_ptr<QTcpSocket> socket =
-        secure ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
-    m_cancelled = false;
 
     QByteArray target =
         url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
@@ -335,64 +370,15 @@ HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
                                "Connection: close\r\n\r\n";
 
     AnswerReader reader(m_maxBody);
-    QEventLoop loop;
-    bool timedOut = false, closed = false;
-    QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
-    bool failed = false, over = false;
-    // A socket may tell of its end before the loop runs; the loop then does not start.
-    auto finish = [&] {
-        over = true;
-        loop.quit();
-    };
-    auto read = [&] {
-        if (!reader.feed(socket->readAll()) || reader.done())
-            finish();
-    };
-    QObject::connect(socket.get(), &QAbstractSocket::readyRead, &loop, read);
-    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, [&] {
-        closed = true;
-        finish();
-    });
-    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop,
-                     [&](QAbstractSocket::SocketError error) {
-                         // The server's close is the end of some answers, not a failure itself.
-                         if (error == QAbstractSocket::RemoteHostClosedError) {
-                             closed = true;
-                         } else {
-                             failed = true;
-                             socketError = error;
-                         }
-                         finish();
-                     });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        finish();
-    });
-    const quint16 port = quint16(url.port(secure ? 443 : 80));
-    if (secure) {
-        auto *ssl = static_cast<QSslSocket *>(socket.get());
-        QObject::connect(ssl, &QSslSocket::encrypted, &loop, [&] { socket->write(request); });
-        ssl->connectToHostEncrypted(url.host(), port);
-    } else {
-        QObject::connect(socket.get(), &QAbstractSocket::connected, &loop,
-                         [&] { socket->write(request); });
-        socket->connectToHost(url.host(), port);
-    }
-    deadline.start(timeoutMs);
-    m_socket = socket.get();
-    m_loop = &loop;
-    if (!over)
-        loop.exec();
-    m_loop = nullptr;
-    m_socket = nullptr;
-    deadline.stop();
+    Feeder feeder(reader);
+    const NetModule::Outcome outcome =
+        m_transport->exchange(url.host().toUtf8().constData(), url.port(secure ? 443 : 80), secure,
+                              request.constData(), request.size(), timeoutMs, &feeder);
+    const bool timedOut = outcome.timedOut;
+    const bool failed = outcome.failure != NetModule::SocketFailure::None;
     // Bytes that came with the close are part of the answer.
-    if (!m_cancelled && !timedOut && reader.feed(socket->readAll()) && closed)
+    if (!outcome.cancelled && !timedOut && feeder.fedOk() && outcome.closed)
         reader.closed();
-    socket->disconnect(&loop);
-    socket->abort();
 
     result.httpStatus = reader.status();
     QByteArray body = reader.body();
@@ -417,11 +403,11 @@ HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
     result.body = body;
     result.text = DecodeBody(body, reader.contentType());
 
-    if (m_cancelled)
+    if (outcome.cancelled)
         result.errorText = QStringLiteral("Cancelled.");
     else if (tooLarge)
         result.errorText = QStringLiteral("The server's answer is too large.");
-    else if (timedOut || socketError == QAbstractSocket::SocketTimeoutError)
+    else if (timedOut || outcome.failure == NetModule::SocketFailure::Timeout)
         result.errorText = QStringLiteral("The server did not answer in time.");
     else if (result.httpStatus >= 300 && result.httpStatus < 400)
         result.errorText =
@@ -430,15 +416,9 @@ HttpResult HttpClient::get(const QUrl &url, int timeoutMs)
     else if (result.httpStatus >= 400)
         result.errorText =
             QStringLiteral("The server answered with an error (HTTP %1).").arg(result.httpStatus);
-    else if (failed && !reader.headRead() &&
-             (socketError == QAbstractSocket::ConnectionRefusedError ||
-              socketError == QAbstractSocket::HostNotFoundError ||
-              socketError == QAbstractSocket::NetworkError ||
-              socketError == QAbstractSocket::TemporaryError))
+    else if (!reader.headRead() && outcome.failure == NetModule::SocketFailure::Unreachable)
         result.errorText = QStringLiteral("The server could not be reached.");
-    else if (failed && (socketError == QAbstractSocket::SslHandshakeFailedError ||
-                        socketError == QAbstractSocket::SslInternalError ||
-                        socketError == QAbstractSocket::SslInvalidUserDataError))
+    else if (outcome.failure == NetModule::SocketFailure::Secure)
         result.errorText = QStringLiteral("The secure connection to the server failed.");
     else if (reader.state() == AnswerReader::State::Broken && !reader.headRead())
         result.errorText = QStringLiteral("The server's answer could not be read.");

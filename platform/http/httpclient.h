@@ -10,10 +10,13 @@
 #include <QString>
 #include <QUrl>
 
-class QEventLoop;
-class QTcpSocket;
+#include <memory>
 
 namespace Mq::Platform::Http {
+
+namespace NetModule {
+class Transport;
+}
 
 struct HttpResult
 {
@@ -24,7 +27,8 @@ struct HttpResult
     QString errorText;  // empty when ok
 };
 
-// HTTPS anywhere, or plain HTTP to this machine only.
+// HTTPS anywhere, or plain HTTP to this machine only (decided by the network module: when it
+// cannot be loaded, plain HTTP only to "localhost").
 bool IsAllowedUrl(const QUrl &url);
 // The body as text in the named charset (UTF-8 when none or unknown).
 QString DecodeBody(const QByteArray &body, const QByteArray &contentType);
@@ -45,10 +49,10 @@ public:
     void cancel();
 
 private:
-    QTcpSocket *m_socket = nullptr; // of the running get
-    QEventLoop *m_loop = nullptr;
+    // From the network module, loaded at the first get: a run that asks no server never maps
+    // Qt Network. A module that cannot be loaded fails the get with the reason.
+    std::unique_ptr<NetModule::Transport> m_transport;
     qint64 m_maxBody;
-    bool m_cancelled = false;
 };
 
 } // namespace Mq::Platform::Http

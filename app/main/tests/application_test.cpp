@@ -385,8 +385,10 @@ TEST(Application, StartingWithASubtitleFileLoadsNoneOfTheLibrariesLoadedAtFirstU
             const bool video = mapped.contains("libavformat.so");
             const bool print = mapped.contains("printsupport/");
             const bool zip = mapped.contains("libzip.so");
-            std::fprintf(stderr, "opened %d, video %d, print %d, zip %d\n", opened, video, print,
-                         zip);
+            const bool sound = mapped.contains("libQt6Multimedia") || mapped.contains("libpulse");
+            const bool network = mapped.contains("libQt6Network");
+            std::fprintf(stderr, "opened %d, video %d, print %d, zip %d, sound %d, network %d\n",
+                         opened, video, print, zip, sound, network);
             // Pictures for DVD, plug-in XML and spelling wait for their first use too.
             for (const char *late : {"libtiff.so", "libxml2.so", "libxslt.so", "libhunspell"}) {
                 if (mapped.contains(late)) {
@@ -394,7 +396,7 @@ TEST(Application, StartingWithASubtitleFileLoadsNoneOfTheLibrariesLoadedAtFirstU
                     std::_Exit(1);
                 }
             }
-            std::_Exit(opened && !video && !print && !zip ? 0 : 1);
+            std::_Exit(opened && !video && !print && !zip && !sound && !network ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

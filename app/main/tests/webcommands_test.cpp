@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <tests/support/freshprocess.h>
+
 #include <gtest/gtest.h>
 
 using namespace Mq::App;
@@ -243,6 +245,39 @@ TEST(WebCommands, UpdateProgramSaysLatestOnlyWhenNoNewerVersionIsOffered)
     run.trigger("HelpUpdateProgram");
     EXPECT_EQ(run.texts(),
               QStringList{"Cannot download data from the web!\nThe server could not be reached."});
+}
+
+// In a process of its own: the network module stays loaded once a request has loaded it.
+TEST(WebCommands, UpdateProgramTellsWhyWithoutItsNetworkModuleAndTriesAgainNextTime)
+{
+    Mq::Testing::ExpectNothingWrongInAFreshProcess([]() -> QString {
+        qputenv("MQ_HTTP_UNLOADABLE", "1");
+        WebRun run;
+        QString own;
+        Mq::Core::GetProgramVersionText(own);
+        run.server.answer = [&](const QByteArray &) {
+            return CannedAnswer{200,
+                                ("<mxProduct>Marrowquill</mxProduct><mxVersion>" + own +
+                                 "</mxVersion><mxDownload>https://example.org/</mxDownload>")
+                                    .toUtf8(),
+                                "text/html"};
+        };
+        QString problem;
+        run.trigger("HelpUpdateProgram");
+        const QString told = run.texts().join(QLatin1Char('|'));
+        if (!told.startsWith(QStringLiteral("Cannot download data from the web!\nThe network "
+                                            "library could not be loaded: ")) ||
+            !told.contains(QStringLiteral("mq-unloadable-")))
+            problem += QStringLiteral("told: ") + told + QStringLiteral("; ");
+        if (!run.server.targets.isEmpty())
+            problem += QStringLiteral("a request went out; ");
+        qunsetenv("MQ_HTTP_UNLOADABLE");
+        run.prompts.clear();
+        run.trigger("HelpUpdateProgram");
+        if (run.texts() != QStringList{"You are using the latest version of Marrowquill."})
+            problem += QStringLiteral("then: ") + run.texts().join(QLatin1Char('|'));
+        return problem;
+    });
 }
 
 TEST(WebCommands, TheApplicationStartsTheWeeklyCheckWithItsStore)

@@ -527,6 +527,33 @@ TEST(VideoEngine, SoundDeviceMissingIsAWarningNotAFailure)
     EXPECT_TRUE(eventually([&] { return rig.engine.GetCurrentFrame() > 3; }));
 }
 
+// A device output that never starts, as when the system refuses the sound device.
+class RefusedDevice final : public AudioSink
+{
+public:
+    explicit RefusedDevice(int rate) : AudioSink(AudioFormat{rate}) {}
+    bool isDevice() const override { return true; }
+    bool start(int64_t, const PlaybackClock *) override { return false; }
+    void stop() override {}
+};
+
+TEST(VideoEngine, ADeviceThatCannotStartLeavesTheClipPlayingAtItsPaceWithAWarning)
+{
+    Rig rig("h264.mp4");
+    rig.engine.setAudioSinkFactory([](int rate, bool *fellBack) {
+        *fellBack = false;
+        return std::make_unique<RefusedDevice>(rate);
+    });
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer());
+    rig.engine.SeekToFrame(10);
+    rig.engine.Play();
+    // Longer than the four seconds of sound an output buffers: nothing drains it.
+    EXPECT_NEAR(Fixture::playbackRate(rig.engine, 10, 5.0), 1.0, 0.05);
+    EXPECT_EQ(
+        rig.engine.warnings(),
+        QStringList{"The sound output could not be started, so the clip plays without sound."});
+}
+
 class FakeTimeCodes final : public TimeCodeSource
 {
 public:
