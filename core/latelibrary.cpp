@@ -3,7 +3,8 @@
 
 #include "logging.h"
 
-#include <QLibrary>
+#include <platform/modules/moduleloader.h>
+
 #include <QStringList>
 
 #include <cstdio>
@@ -18,11 +19,6 @@ LateLibrary::LateLibrary(const char *label, const char *fileName,
       m_fileName(QString::fromLatin1(fileName))
 {}
 
-LateLibrary::~LateLibrary()
-{
-    delete m_library; // a QLibrary going leaves its library loaded
-}
-
 Result<void> LateLibrary::load()
 {
     if (m_loaded.load(std::memory_order_acquire))
@@ -30,29 +26,15 @@ Result<void> LateLibrary::load()
     std::lock_guard lock(m_mutex);
     if (m_loaded.load(std::memory_order_relaxed))
         return Success();
-    auto *library = new QLibrary(m_fileName);
-    if (!library->load()) {
-        const QString why = library->errorString();
-        delete library;
-        return Error{QStringLiteral("%1 cannot be loaded (%2)").arg(m_label, why)};
-    }
-    std::vector<QFunctionPointer> symbols;
-    symbols.reserve(m_names.size());
-    QStringList missing;
-    for (const char *name : m_names) {
-        symbols.push_back(library->resolve(name));
-        if (!symbols.back())
-            missing << QString::fromLatin1(name);
-    }
-    if (!missing.isEmpty()) {
-        const QString file = library->fileName();
-        library->unload();
-        delete library;
+    auto found = Platform::Modules::LoadSymbols(m_fileName, m_names);
+    if (!found) {
+        const Platform::Modules::SymbolsFailure &failure = found.error();
+        if (failure.missing.isEmpty())
+            return Error{QStringLiteral("%1 cannot be loaded (%2)").arg(m_label, failure.text)};
         return Error{QStringLiteral("%1 (%2) lacks %3")
-                         .arg(m_label, file, missing.join(QStringLiteral(", ")))};
+                         .arg(m_label, failure.text, failure.missing.join(QStringLiteral(", ")))};
     }
-    m_library = library;
-    m_symbols = std::move(symbols);
+    m_symbols = std::move(found.value());
     m_loaded.store(m_symbols.data(), std::memory_order_release);
     return Success();
 }

@@ -24,8 +24,6 @@
 #include <mutex>
 #include <vector>
 
-class QLibrary;
-
 namespace Mq::Core {
 
 class LateLibrary
@@ -36,8 +34,6 @@ public:
     // up, in the order of their indexes (a variable may stand among the functions).
     LateLibrary(const char *label, const char *fileName,
                 std::initializer_list<const char *> symbols);
-    // The library stays loaded: what it made may outlive this.
-    ~LateLibrary();
     LateLibrary(const LateLibrary &) = delete;
     LateLibrary &operator=(const LateLibrary &) = delete;
 
@@ -68,7 +64,6 @@ private:
     const std::vector<const char *> m_names;
     std::mutex m_mutex;
     QString m_fileName;                      // guarded by m_mutex
-    QLibrary *m_library = nullptr;           // once loaded
     std::vector<QFunctionPointer> m_symbols; // filled once, before m_loaded is set
     std::atomic<const QFunctionPointer *> m_loaded{nullptr};
 };

@@ -40,6 +40,29 @@ QStringList placesFor(const QString &name)
 
 } // namespace
 
+Result<std::vector<QFunctionPointer>, SymbolsFailure>
+LoadSymbols(const QString &fileName, const std::vector<const char *> &names)
+{
+    // A QLibrary going leaves its library loaded; only unload() takes it away.
+    QLibrary library(fileName);
+    if (!library.load())
+        return SymbolsFailure{library.errorString(), {}};
+    std::vector<QFunctionPointer> symbols;
+    symbols.reserve(names.size());
+    QStringList missing;
+    for (const char *name : names) {
+        symbols.push_back(library.resolve(name));
+        if (!symbols.back())
+            missing << QString::fromLatin1(name);
+    }
+    if (!missing.isEmpty()) {
+        SymbolsFailure failure{library.fileName(), missing};
+        library.unload();
+        return failure;
+    }
+    return symbols;
+}
+
 Result<QFunctionPointer> Load(const Module &module)
 {
     const QString key =
@@ -55,21 +78,15 @@ Result<QFunctionPointer> Load(const Module &module)
         if (!QFileInfo::exists(path))
             continue;
         // Kept loaded to the end: objects it made may live as long as the program.
-        auto *library = new QLibrary(path);
-        if (!library->load()) {
-            Error failed{library->errorString()};
-            delete library;
-            return failed;
-        }
-        const QFunctionPointer entry = library->resolve(module.entry);
-        if (!entry) {
-            library->unload();
-            delete library;
+        const auto found = LoadSymbols(path, {module.entry});
+        if (!found) {
+            if (found.error().missing.isEmpty())
+                return Error{found.error().text};
             return Error{path + QStringLiteral(" has no function ") +
                          QString::fromLatin1(module.entry)};
         }
-        loaded.insert(key, entry);
-        return entry;
+        loaded.insert(key, found.value().front());
+        return found.value().front();
     }
     return Error{paths.join(QStringLiteral(" or ")) + QStringLiteral(" is not there")};
 }
