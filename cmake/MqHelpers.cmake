@@ -253,6 +253,23 @@ function(mq_add_fuzzer name)
     endif()
 endfunction()
 
+# mq_add_module(name OUTPUT file-name SOURCES ... QT component...): one of the program's own
+# modules (platform/modules), loaded when first used. It links the named Qt components alone, none
+# of the project's libraries, so it serves a program whose libraries are linked in as well as one
+# that loads them shared. It goes next to the editor (build/<preset>/app), where modules are sought.
+function(mq_add_module name)
+    cmake_parse_arguments(A "" "OUTPUT" "SOURCES;QT" ${ARGN})
+    find_package(Qt6 6.4 REQUIRED COMPONENTS ${A_QT})
+    add_library(${name} MODULE ${A_SOURCES})
+    foreach(component ${A_QT})
+        target_link_libraries(${name} PRIVATE Qt6::${component})
+    endforeach()
+    set_target_properties(${name} PROPERTIES
+        PREFIX "" OUTPUT_NAME ${A_OUTPUT}
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
 # mq_add_bench(name [WIDGETS] SOURCES ... DEPENDS ...): Google Benchmark; never run by ctest.
 # WIDGETS: the main creates a QApplication first (tests/support/benchapp.cpp).
 function(mq_add_bench name)

@@ -370,7 +370,8 @@ TEST(Application, AFirstRunPreparesTheSubtitleFolderWithTheSamples)
 
 // FFmpeg (and the hundred libraries it pulls in) and the sound output wait for the first clip,
 // the print system for the first print, libzip for a plug-in's first archive, the network for the
-// first request: a start with a subtitle file loads none of them. In a process of its own, started afresh, so no earlier test has.
+// first request: a start with a subtitle file loads none of them. In a process of its own, started
+// afresh, so no earlier test has.
 TEST(Application, StartingWithASubtitleFileLoadsNoneOfTheLibrariesLoadedAtFirstUse)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

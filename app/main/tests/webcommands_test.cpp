@@ -79,6 +79,19 @@ public:
         trigger("ToolsAutoTranslate");
         EXPECT_EQ(answers.answered, QStringList{"AutotranslateForm"});
     }
+    // The update page names this very version.
+    void offerOwnVersion()
+    {
+        QString own;
+        Mq::Core::GetProgramVersionText(own);
+        server.answer = [own](const QByteArray &) {
+            return CannedAnswer{200,
+                                ("<mxProduct>Marrowquill</mxProduct><mxVersion>" + own +
+                                 "</mxVersion><mxDownload>https://example.org/</mxDownload>")
+                                    .toUtf8(),
+                                "text/html"};
+        };
+    }
     QStringList texts()
     {
         QStringList t;
@@ -228,15 +241,7 @@ TEST(WebCommands, AnEmptyRangeAndALostMarkerAreToldAndNothingIsLost)
 TEST(WebCommands, UpdateProgramSaysLatestOnlyWhenNoNewerVersionIsOffered)
 {
     WebRun run;
-    QString own;
-    Mq::Core::GetProgramVersionText(own);
-    run.server.answer = [&](const QByteArray &) {
-        return CannedAnswer{200,
-                            ("<mxProduct>Marrowquill</mxProduct><mxVersion>" + own +
-                             "</mxVersion><mxDownload>https://example.org/</mxDownload>")
-                                .toUtf8(),
-                            "text/html"};
-    };
+    run.offerOwnVersion();
     run.trigger("HelpUpdateProgram");
     EXPECT_EQ(run.texts(), QStringList{"You are using the latest version of Marrowquill."});
 
@@ -253,15 +258,7 @@ TEST(WebCommands, UpdateProgramTellsWhyWithoutItsNetworkModuleAndTriesAgainNextT
     Mq::Testing::ExpectNothingWrongInAFreshProcess([]() -> QString {
         qputenv("MQ_HTTP_UNLOADABLE", "1");
         WebRun run;
-        QString own;
-        Mq::Core::GetProgramVersionText(own);
-        run.server.answer = [&](const QByteArray &) {
-            return CannedAnswer{200,
-                                ("<mxProduct>Marrowquill</mxProduct><mxVersion>" + own +
-                                 "</mxVersion><mxDownload>https://example.org/</mxDownload>")
-                                    .toUtf8(),
-                                "text/html"};
-        };
+        run.offerOwnVersion();
         QString problem;
         run.trigger("HelpUpdateProgram");
         const QString told = run.texts().join(QLatin1Char('|'));
