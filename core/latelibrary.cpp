@@ -28,7 +28,7 @@ Result<void> LateLibrary::load()
         return Success();
     auto found = Platform::Modules::LoadSymbols(m_fileName, m_names);
     if (!found) {
-        const Platform::Modules::SymbolsFailure &failure = found.error();
+        const Platform::Modules::SymbolsFailure &failure = found.failure();
         if (failure.missing.isEmpty())
             return Error{QStringLiteral("%1 cannot be loaded (%2)").arg(m_label, failure.text)};
         return Error{QStringLiteral("%1 (%2) lacks %3")

@@ -80,8 +80,8 @@ Result<QFunctionPointer> Load(const Module &module)
         // Kept loaded to the end: objects it made may live as long as the program.
         const auto found = LoadSymbols(path, {module.entry});
         if (!found) {
-            if (found.error().missing.isEmpty())
-                return Error{found.error().text};
+            if (found.failure().missing.isEmpty())
+                return Error{found.failure().text};
             return Error{path + QStringLiteral(" has no function ") +
                          QString::fromLatin1(module.entry)};
         }
