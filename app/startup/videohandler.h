@@ -154,7 +154,8 @@ public:
     virtual void SetClipFile(const QString &) {}
     // Raises the stop flag: a running scan, search or shuttle ends.
     virtual void AbortCurrentOperation() {}
-    // What opening the clip noticed ("Videoplayer warnings").
+    // What opening and playing the clip noticed ("Videoplayer warnings"); the holder announces
+    // each one noticed later.
     virtual QStringList GetWarnings() const { return {}; }
     // StartPreview ran since SetPreferences.
     virtual bool Started() const { return false; }
@@ -196,12 +197,16 @@ public:
     int retiredCount() const { return int(m_retired.size()); }
     // A handler of this holder opened or closed a clip (main thread).
     void AnnounceClipChanged() { emit clipChanged(); }
+    // A handler's open clip raised a warning after it opened (main thread).
+    void AnnounceWarning(const QString &text) { emit warningRaised(text); }
 
 signals:
     void changed();
     // A clip was opened or closed, so its shape may have changed. The handler may be inside its
     // own call: a receiver that lays the window out does so from the event loop.
     void clipChanged();
+    // Once per distinct warning and clip; GetWarnings() lists it too from then on.
+    void warningRaised(const QString &text);
 
 private:
     void freeRetired();

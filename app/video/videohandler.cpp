@@ -123,6 +123,8 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
     engine.setMessageFunction([this](const QString &text) { message(text); });
     connect(&engine, &Media::VideoEngine::engineEvent, this, &TVideoHandler::WMGraphNotify,
             Qt::QueuedConnection);
+    connect(&engine, &Media::VideoEngine::warningRaised, this,
+            [this](const QString &text) { m_holder.AnnounceWarning(text); });
     if (m_options.engineSetUp)
         m_options.engineSetUp(engine);
     engine.SetPreferences(surfaces.videoArea, surfaces.trackBar);

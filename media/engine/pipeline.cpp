@@ -180,9 +180,15 @@ QStringList Pipeline::takeWarnings()
 void Pipeline::warn(const QString &text)
 {
     EngineLog(text);
-    std::lock_guard lock(m_mutex);
-    if (!m_warnings.contains(text))
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_raised.contains(text))
+            return;
+        m_raised << text;
         m_warnings << text;
+    }
+    if (m_onWarning)
+        m_onWarning(text);
 }
 
 uint64_t Pipeline::post(Command c)

@@ -38,6 +38,7 @@ class Pipeline final
 public:
     // Engine event codes (the handler's codes): 1 end of stream.
     using EventFunction = std::function<void(int code)>;
+    using WarningFunction = std::function<void(const QString &text)>;
 
     explicit Pipeline(size_t cacheBytes = 256u << 20);
     ~Pipeline();
@@ -52,6 +53,10 @@ public:
     void setAudioSink(std::unique_ptr<AudioSink> sink);
     // Called on the pipeline thread; must be set before start().
     void setEventFunction(EventFunction f) { m_onEvent = std::move(f); }
+    // Told each distinct warning once, as it is raised, on the thread that raised it (the
+    // pipeline's, the key-frame index builder's, or the main thread while opening); must be set
+    // before open().
+    void setWarningFunction(WarningFunction f) { m_onWarning = std::move(f); }
     void start();
     // Stops and joins the thread (and the index builder). Safe to call twice.
     void shutdown();
@@ -205,6 +210,7 @@ private:
     uint64_t m_seekSerial = 0; // the newest seek posted, and its target (clamped)
     int64_t m_seekTarget = 0;
     QStringList m_warnings;
+    QStringList m_raised; // every warning raised, also those taken: each is told once
     std::shared_ptr<const KeyFrameIndex> m_index;
 
     std::thread m_thread;
@@ -212,6 +218,7 @@ private:
     std::atomic<bool> m_cancelIndex{false};
     bool m_indexStarted = false;
     EventFunction m_onEvent;
+    WarningFunction m_onWarning;
 };
 
 } // namespace Mq::Media

@@ -137,6 +137,12 @@ bool VideoEngine::InitializeFilePlayer()
     TearDownGraph();
 
     auto pipeline = std::make_unique<Pipeline>();
+    // A warning of a clip closed meanwhile is not this clip's.
+    const uint64_t clip = ++m_clipSerial;
+    pipeline->setWarningFunction([this, clip](const QString &text) {
+        QMetaObject::invokeMethod(
+            this, [this, clip, text] { noteWarning(clip, text); }, Qt::QueuedConnection);
+    });
     if (auto opened = pipeline->open(m_clipFile, m_defaultDuration); !opened) {
         const QString why = opened.error();
         // Nothing half-built goes on: the set-up ends here.
@@ -296,6 +302,14 @@ QStringList VideoEngine::warnings() const
         }
     }
     return m_warnings;
+}
+
+void VideoEngine::noteWarning(uint64_t clip, const QString &text)
+{
+    if (clip != m_clipSerial || !m_pipeline || m_warnings.contains(text))
+        return;
+    m_warnings << text;
+    emit warningRaised(text);
 }
 
 bool VideoEngine::GetGraphState(int32_t &state) const

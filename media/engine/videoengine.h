@@ -102,6 +102,8 @@ public:
     double videoQuality() const { return m_videoQuality; }
     ClipInfo clipInfo() const { return m_info; }
     bool isGraphReady() const { return m_graphReady; }
+    // What the clip's opening and playing noticed, each once; warningRaised tells of those
+    // raised later.
     QStringList warnings() const;
 
     // --- Transport ----------------------------------------------------------------------------
@@ -196,9 +198,14 @@ public:
 
 signals:
     void engineEvent(int code, qint64 param1, qint64 param2);
+    // A warning not yet in warnings(), raised while the clip plays (a sound output that does
+    // not start, a key-frame index that finds broken time stamps); once per warning and clip.
+    void warningRaised(const QString &text);
 
 private:
     void message(const QString &text);
+    // A warning the pipeline of clip number `clip` raised, taken in on the main thread.
+    void noteWarning(uint64_t clip, const QString &text);
     // A frame the clip lacks gives the next one, or with `before` the one before (steps back).
     void seekFrame(int64_t index, bool before = false);
     // After a step: paused on the frame (state 5), or playing on from it (state 0).
@@ -232,6 +239,7 @@ private:
     ClipInfo m_info;
     QString m_clipFile;
     mutable QStringList m_warnings; // pipeline warnings are folded in when read
+    uint64_t m_clipSerial = 0;      // counts the clips opened, so late warnings find their clip
     int64_t m_defaultDuration = 400000;
     int64_t m_frameDuration = 400000;
     int m_videoResizing = 1;

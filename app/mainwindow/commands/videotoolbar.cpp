@@ -75,6 +75,8 @@ VideoToolBar::VideoToolBar(CommandRegistry &commands, const ModeFlags &modes,
     });
     connect(&m_transport, &VideoTransport::clipShown, this,
             [this] { ToolBarVideoControlVisibleChanged(); });
+    connect(&m_video, &VideoHandlerHolder::warningRaised, this,
+            [this](const QString &text) { warningRaised(text); });
 }
 
 VideoToolBar::~VideoToolBar() = default;
@@ -170,8 +172,12 @@ void VideoToolBar::PlayFileItem1Click(const QString &fileName)
     m_shell.Relayout();
     v = handler();
     const QStringList warnings = v ? v->GetWarnings() : QStringList();
-    if (warnings.isEmpty())
-        return;
+    if (!warnings.isEmpty())
+        showWarnings(warnings);
+}
+
+void VideoToolBar::showWarnings(const QStringList &lines)
+{
     if (!m_balloon) {
         m_balloon = new WarningBalloon(m_window);
         m_balloon->setObjectName(QStringLiteral("VideoWarningsBalloon"));
@@ -180,7 +186,17 @@ void VideoToolBar::PlayFileItem1Click(const QString &fileName)
     QAction *play = &m_commands.action(Cmd::VideoPlayButton);
     if (QWidget *button = m_bar ? m_bar->widgetForAction(play) : nullptr)
         at = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
-    m_balloon->showAt(at, QStringLiteral("Videoplayer warnings"), warnings);
+    m_balloonLines = lines;
+    m_balloon->showAt(at, QStringLiteral("Videoplayer warnings"), lines);
+}
+
+void VideoToolBar::warningRaised(const QString &text)
+{
+    // The warnings still on screen stay there with it.
+    QStringList lines = m_balloon && m_balloon->isVisible() ? m_balloonLines : QStringList();
+    if (!lines.contains(text))
+        lines << text;
+    showWarnings(lines);
 }
 
 void VideoToolBar::SelectVideoDirectoryClick()

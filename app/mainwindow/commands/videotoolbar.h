@@ -70,6 +70,10 @@ private:
     void build();
     // The video cache folder, ending with "/".
     QString cacheFolder() const;
+    // The "Videoplayer warnings" balloon at the Play button, showing lines.
+    void showWarnings(const QStringList &lines);
+    // A warning the open clip raised later: added to the balloon while it is up.
+    void warningRaised(const QString &text);
 
     CommandRegistry &m_commands;
     const ModeFlags &m_modes;
@@ -86,6 +90,7 @@ private:
     QMenu *m_clipMenu = nullptr;
     std::unique_ptr<Media::TrackBar> m_engineTrackBar;
     QPointer<WarningBalloon> m_balloon;
+    QStringList m_balloonLines; // what the balloon shows
 };
 
 } // namespace Mq::App

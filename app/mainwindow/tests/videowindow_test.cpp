@@ -11,6 +11,7 @@
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/videotoolbar.h>
 #include <app/mainwindow/commands/videotransport.h>
+#include <app/mainwindow/commands/warningballoon.h>
 #include <app/mainwindow/stage.h>
 #include <app/video/videohandler.h>
 #include <app/video/widgets/modalprogressrunner.h>
@@ -66,15 +67,26 @@ public:
     QStringList asked;
 };
 
+// A sound device that the system refuses at every start, as one another program holds.
+class RefusedSound final : public Media::AudioSink
+{
+public:
+    explicit RefusedSound(int rate) : AudioSink(Media::AudioFormat{rate}) {}
+    bool isDevice() const override { return true; }
+    bool start(int64_t, const Media::PlaybackClock *) override { return false; }
+    void stop() override {}
+};
+
 // The video settings a test changes before the handler reads them.
 struct ClipSettings
 {
-    bool thumbnails = false;        // "StillImages" with "SceneDetection"
-    bool noDisplayModeKeys = false; // "DisableDisplayModeActivation"
-    const char *clip = "h264.mp4";  // the fixture clip, copied as "clip" with its suffix
-    QString clipFile;               // else this clip (made by the test)
-    QString videoDevice;            // "VideoDevice" (empty: none)
-    QString audioDevice;            // "AudioDevice"
+    bool thumbnails = false;          // "StillImages" with "SceneDetection"
+    bool noDisplayModeKeys = false;   // "DisableDisplayModeActivation"
+    const char *clip = "h264.mp4";    // the fixture clip, copied as "clip" with its suffix
+    QString clipFile;                 // else this clip (made by the test)
+    QString videoDevice;              // "VideoDevice" (empty: none)
+    QString audioDevice;              // "AudioDevice"
+    bool soundRefusesToStart = false; // the sound device (else none) refuses every start
 };
 
 struct ClipWindow
@@ -97,17 +109,21 @@ struct ClipWindow
         f->store->Write(QStringLiteral("Videocapture directory"), dir.path() + "/");
         f->store->Write(QStringLiteral("Videocapture file"), name);
         f->preferences.VideoCacheDirectory = dir.path() + "/";
-        f->video.setFactory([this, handlerPrompts] {
+        f->video.setFactory([this, handlerPrompts, settings] {
             App::Video::TVideoHandler::Options options;
             options.documentsFolder = dir.filePath("Documents");
             options.dataFolder = dir.filePath("data");
             options.runner = &runner;
-            options.engineSetUp = [](Media::VideoEngine &engine) {
-                engine.setAudioSinkFactory([](int rate, bool *fellBack) {
-                    if (fellBack)
-                        *fellBack = false;
-                    return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
-                });
+            options.engineSetUp = [refused =
+                                       settings.soundRefusesToStart](Media::VideoEngine &engine) {
+                engine.setAudioSinkFactory(
+                    [refused](int rate, bool *fellBack) -> std::unique_ptr<Media::AudioSink> {
+                        if (fellBack)
+                            *fellBack = false;
+                        if (refused)
+                            return std::make_unique<RefusedSound>(rate);
+                        return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
+                    });
                 engine.setGraphLog(false);
             };
             return std::make_unique<App::Video::TVideoHandler>(
@@ -308,6 +324,77 @@ TEST(VideoWindow, ClipChosenFromThePlayMenuPlaysInRealTime)
     EXPECT_LE(v->GetCurrentFrame(), (played.elapsed() - asked) / 40 + 1)
         << "the clip ran ahead of real time";
     EXPECT_EQ(slow.asked.size(), 2) << slow.asked.join(QLatin1Char('|')).toStdString();
+}
+
+// Counts the times the video player's warnings come up.
+class BalloonShows final : public QObject
+{
+public:
+    BalloonShows() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == QStringLiteral("VideoWarningsBalloon"))
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// The sound device refuses to start at Play, after the clip opened: the subtitler reads why in
+// the Play button's warnings while the clip plays on silently and the editor keeps the keyboard,
+// once per clip, not at every Play.
+TEST(VideoWindow, ASoundDeviceRefusedAtPlayIsToldOnceAtThePlayButton)
+{
+    const QString noSound =
+        QStringLiteral("The sound output could not be started, so the clip plays without sound.");
+    ClipSettings settings;
+    settings.soundRefusesToStart = true;
+    ClipWindow w(nullptr, settings);
+    BalloonShows shows;
+    w.trigger("ModesRecordmode");
+    ASSERT_TRUE(w.handler() && w.handler()->IsVideoInitialized());
+    EXPECT_EQ(w.waitForFrame(0), 0);
+    QWidget *editor = w.f->window->StageArea().editor()->widget();
+    QApplication::setActiveWindow(w.f->window.get());
+    editor->setFocus();
+    w.f->prompts.clear();
+    w.trigger("VideoVideoPlay");
+    const auto balloon = [&w] {
+        return w.f->window->findChild<App::WarningBalloon *>(
+            QStringLiteral("VideoWarningsBalloon"));
+    };
+    waitUntil([&] { return balloon() && balloon()->isVisible(); });
+    ASSERT_NE(balloon(), nullptr) << "the refused sound was not told";
+    EXPECT_TRUE(balloon()->isVisible());
+    EXPECT_EQ(balloon()->title(), QStringLiteral("Videoplayer warnings"));
+    EXPECT_EQ(balloon()->text(), noSound);
+    EXPECT_EQ(QApplication::focusWidget(), editor) << "the balloon took the keyboard";
+    EXPECT_TRUE(w.f->prompts.asked().isEmpty()) << "a box waits on the subtitler";
+    EXPECT_GE(w.waitForEngineFrame(10), 10) << "the clip does not play on without sound";
+    EXPECT_EQ(shows.count, 1);
+    // Gone, it does not come back at the next Play of the same clip.
+    balloon()->hide();
+    w.trigger("VideoStop");
+    w.trigger("VideoVideoPlay");
+    QTest::qWait(400);
+    EXPECT_FALSE(balloon()->isVisible()) << "told again at every Play";
+    EXPECT_EQ(shows.count, 1);
+    // The clip chosen again from the Play button's menu is opened afresh: told once more.
+    w.trigger("VideoStop");
+    QMenu *menu = w.f->window->findChild<QMenu *>(QStringLiteral("VideoClipMenu"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QAction *item = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("clip.mp4"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    waitUntil([&] { return shows.count >= 2; });
+    QTest::qWait(400);
+    EXPECT_EQ(shows.count, 2);
+    EXPECT_EQ(balloon()->text(), noSound);
 }
 
 // Live cueing against the playing clip: the in- and out-cue keys pressed over ten subtitles give
