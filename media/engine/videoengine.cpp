@@ -169,8 +169,18 @@ bool VideoEngine::InitializeFilePlayer()
         if (fellBack) {
             const QString why = sink ? sink->unavailableReason() : QString();
             const QString warning = why.isEmpty() ? NoAudioDeviceWarning : why;
-            if (!m_warnings.contains(warning))
+            if (!m_warnings.contains(warning)) {
                 m_warnings << warning;
+                // Also told where the clip opens without the clip menu, which reads warnings()
+                // itself (video cache mode, Play).
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, clip, warning] {
+                        if (clip == m_clipSerial && m_pipeline)
+                            emit warningRaised(warning);
+                    },
+                    Qt::QueuedConnection);
+            }
         }
         pipeline->setAudioSink(std::move(sink));
     }

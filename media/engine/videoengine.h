@@ -198,8 +198,9 @@ public:
 
 signals:
     void engineEvent(int code, qint64 param1, qint64 param2);
-    // A warning not yet in warnings(), raised while the clip plays (a sound output that does
-    // not start, a key-frame index that finds broken time stamps); once per warning and clip.
+    // A warning of the clip, once per warning and clip, after it opened: one its opening found
+    // (no sound output), or one raised while it plays (a sound output that does not start, a
+    // key-frame index that finds broken time stamps).
     void warningRaised(const QString &text);
 
 private:

@@ -192,10 +192,11 @@ void VideoToolBar::showWarnings(const QStringList &lines)
 
 void VideoToolBar::warningRaised(const QString &text)
 {
-    // The warnings still on screen stay there with it.
+    // The warnings still on screen stay there with it; one on screen already is not told again.
     QStringList lines = m_balloon && m_balloon->isVisible() ? m_balloonLines : QStringList();
-    if (!lines.contains(text))
-        lines << text;
+    if (lines.contains(text))
+        return;
+    lines << text;
     showWarnings(lines);
 }
 

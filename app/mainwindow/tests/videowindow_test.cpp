@@ -87,6 +87,7 @@ struct ClipSettings
     QString videoDevice;              // "VideoDevice" (empty: none)
     QString audioDevice;              // "AudioDevice"
     bool soundRefusesToStart = false; // the sound device (else none) refuses every start
+    QString soundMissing;             // else, when set: no sound output, for this reason
 };
 
 struct ClipWindow
@@ -114,14 +115,18 @@ struct ClipWindow
             options.documentsFolder = dir.filePath("Documents");
             options.dataFolder = dir.filePath("data");
             options.runner = &runner;
-            options.engineSetUp = [refused =
-                                       settings.soundRefusesToStart](Media::VideoEngine &engine) {
+            options.engineSetUp = [refused = settings.soundRefusesToStart,
+                                   missing = settings.soundMissing](Media::VideoEngine &engine) {
                 engine.setAudioSinkFactory(
-                    [refused](int rate, bool *fellBack) -> std::unique_ptr<Media::AudioSink> {
+                    [refused, missing](int rate,
+                                       bool *fellBack) -> std::unique_ptr<Media::AudioSink> {
                         if (fellBack)
-                            *fellBack = false;
+                            *fellBack = !missing.isEmpty();
                         if (refused)
                             return std::make_unique<RefusedSound>(rate);
+                        if (!missing.isEmpty())
+                            return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate},
+                                                                          missing);
                         return std::make_unique<Media::NullAudioSink>(Media::AudioFormat{rate});
                     });
                 engine.setGraphLog(false);
@@ -395,6 +400,38 @@ TEST(VideoWindow, ASoundDeviceRefusedAtPlayIsToldOnceAtThePlayButton)
     QTest::qWait(400);
     EXPECT_EQ(shows.count, 2);
     EXPECT_EQ(balloon()->text(), noSound);
+}
+
+// No sound output when the clip opens, as video cache mode opens it (not from the Play button's
+// menu): the subtitler reads why at the Play button, once, and the clip plays on silently.
+TEST(VideoWindow, NoSoundOutputWhenVideoCacheModeOpensTheClipIsToldOnceAtThePlayButton)
+{
+    const QString why = QStringLiteral("The sound output could not be loaded, so video clips play "
+                                       "without sound: mq-sound.so is not there");
+    ClipSettings settings;
+    settings.soundMissing = why;
+    ClipWindow w(nullptr, settings);
+    BalloonShows shows;
+    QWidget *editor = w.f->window->StageArea().editor()->widget();
+    QApplication::setActiveWindow(w.f->window.get());
+    editor->setFocus();
+    w.f->prompts.clear();
+    w.trigger("ModesRecordmode");
+    ASSERT_TRUE(w.handler() && w.handler()->IsVideoInitialized());
+    const auto balloon = [&w] {
+        return w.f->window->findChild<App::WarningBalloon *>(
+            QStringLiteral("VideoWarningsBalloon"));
+    };
+    waitUntil([&] { return balloon() && balloon()->isVisible(); });
+    ASSERT_NE(balloon(), nullptr) << "the missing sound output was not told";
+    EXPECT_EQ(balloon()->text(), why);
+    EXPECT_EQ(QApplication::focusWidget(), editor) << "the balloon took the keyboard";
+    for (const auto &asked : w.f->prompts.asked())
+        EXPECT_FALSE(asked.text.contains(why)) << "told in a box that waits on the subtitler";
+    w.trigger("VideoVideoPlay");
+    EXPECT_GE(w.waitForEngineFrame(10), 10) << "the clip does not play on without sound";
+    QTest::qWait(300);
+    EXPECT_EQ(shows.count, 1);
 }
 
 // Live cueing against the playing clip: the in- and out-cue keys pressed over ten subtitles give
