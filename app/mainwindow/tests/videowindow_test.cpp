@@ -148,6 +148,18 @@ struct ClipWindow
         f->window->Commands().find(QString::fromLatin1(name))->trigger();
     }
     App::IVideoHandler *handler() { return f->video.get(); }
+    // The Play button's menu item of the clip named `name`, as the menu shows it; null without.
+    QAction *clipMenuItem(const QString &name)
+    {
+        QMenu *menu = f->window->findChild<QMenu *>(QStringLiteral("VideoClipMenu"));
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        for (QAction *a : menu->actions())
+            if (a->text() == name)
+                return a;
+        return nullptr;
+    }
     // The number in the band of the picture the video area shows; -1 none yet.
     int shownFrame() const
     {
@@ -309,13 +321,7 @@ TEST(VideoWindow, ClipChosenFromThePlayMenuPlaysInRealTime)
     ClipWindow w(&slow);
     w.f->store->Write(QStringLiteral("Videocapture file"), QStringLiteral("capture.avi"));
     w.trigger("ModesRecordmode");
-    QMenu *menu = w.f->window->findChild<QMenu *>(QStringLiteral("VideoClipMenu"));
-    ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
-    QAction *item = nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text() == QStringLiteral("clip.mp4"))
-            item = a;
+    QAction *item = w.clipMenuItem(QStringLiteral("clip.mp4"));
     ASSERT_NE(item, nullptr);
     QElapsedTimer played;
     played.start();
@@ -387,13 +393,7 @@ TEST(VideoWindow, ASoundDeviceRefusedAtPlayIsToldOnceAtThePlayButton)
     EXPECT_EQ(shows.count, 1);
     // The clip chosen again from the Play button's menu is opened afresh: told once more.
     w.trigger("VideoStop");
-    QMenu *menu = w.f->window->findChild<QMenu *>(QStringLiteral("VideoClipMenu"));
-    ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
-    QAction *item = nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text() == QStringLiteral("clip.mp4"))
-            item = a;
+    QAction *item = w.clipMenuItem(QStringLiteral("clip.mp4"));
     ASSERT_NE(item, nullptr);
     item->trigger();
     waitUntil([&] { return shows.count >= 2; });
