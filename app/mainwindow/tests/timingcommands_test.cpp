@@ -80,6 +80,18 @@ struct TimingWindow
         board.set(ms);
         timing().Timer1Timer();
     }
+    // The in and out cues, ms, of the three subtitles below.
+    static constexpr int32_t ThreeCues[3][2] = {{1000, 3000}, {4000, 6000}, {8000, 9000}};
+    // Three subtitles cued as ThreeCues, shown with the second current (a window made with three).
+    void showThreeCuedOnTheSecond()
+    {
+        for (int i = 0; i < 3; ++i) {
+            doc().InsertTime(i, ThreeCues[i][0], false, 1);
+            doc().InsertTime(i, ThreeCues[i][1], false, 0);
+        }
+        f.window->ShowFirstDocument();
+        f.window->GoToSubtitle(1);
+    }
 
     WindowFixture f;
     ScriptedBoard board;
@@ -683,13 +695,7 @@ TEST(CueCommands, EachCommandStoresWhatWasTypedAndKeepsTheCueItSet)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.command.name);
         TimingWindow w(3);
-        const int32_t cues[3][2] = {{1000, 3000}, {4000, 6000}, {8000, 9000}};
-        for (int i = 0; i < 3; ++i) {
-            w.doc().InsertTime(i, cues[i][0], false, 1);
-            w.doc().InsertTime(i, cues[i][1], false, 0);
-        }
-        w.f.window->ShowFirstDocument();
-        w.f.window->GoToSubtitle(1);
+        w.showThreeCuedOnTheSecond();
         w.f.window->StageArea().editor()->SetLines(QStringList(11) << QStringLiteral("typed"));
         w.box(1)->SetText(QStringLiteral("00:00:05:00"));
         w.board.set(7000);
@@ -713,13 +719,7 @@ TEST(CueCommands, UndoingACaptureNeverBringsBackTheOutCueItReplaced)
     for (const bool typedText : {false, true}) {
         SCOPED_TRACE(typedText ? "text typed too" : "only the out cue typed");
         TimingWindow w(3);
-        const int32_t cues[3][2] = {{1000, 3000}, {4000, 6000}, {8000, 9000}};
-        for (int i = 0; i < 3; ++i) {
-            w.doc().InsertTime(i, cues[i][0], false, 1);
-            w.doc().InsertTime(i, cues[i][1], false, 0);
-        }
-        w.f.window->ShowFirstDocument();
-        w.f.window->GoToSubtitle(1);
+        w.showThreeCuedOnTheSecond();
         const Mq::Core::MQText before[3] = {w.doc().At(0), w.doc().At(1), w.doc().At(2)};
         if (typedText)
             w.f.window->StageArea().editor()->SetLines(QStringList(11) << QStringLiteral("typed"));
@@ -739,8 +739,8 @@ TEST(CueCommands, UndoingACaptureNeverBringsBackTheOutCueItReplaced)
         ASSERT_EQ(w.doc().Count(), 3);
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(w.doc().EqualsAt(before[i], i)) << i;
-            EXPECT_EQ(w.doc().At(i).InCue, cues[i][0]) << i;
-            EXPECT_EQ(w.doc().At(i).OutCue, cues[i][1]) << i;
+            EXPECT_EQ(w.doc().At(i).InCue, TimingWindow::ThreeCues[i][0]) << i;
+            EXPECT_EQ(w.doc().At(i).OutCue, TimingWindow::ThreeCues[i][1]) << i;
         }
     }
 }
