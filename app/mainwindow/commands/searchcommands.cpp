@@ -132,6 +132,8 @@ void SearchCommands::SearchAgainClick()
 
 bool SearchCommands::find(Sender sender)
 {
+    // "Finished" tells of the last search only: one that runs out sets it again.
+    m_finished = false;
     m_shell.StoreEditor();
     SearchOptions options = FindDialog().options();
     if (sender == Sender::Find) {
@@ -188,8 +190,9 @@ void SearchCommands::replace(bool all)
     Core::TMemManager &doc = m_document.current();
     const bool hasHit = m_hit.valid() && m_hit.subtitle == doc.GetCurrent();
     if (!hasHit) {
-        find(Sender::Replace);
-        if (m_finished) {
+        if (!find(Sender::Replace)) {
+            if (!m_finished)
+                return; // no search text: find said so
             m_prompts.message(Kind::Information,
                               QStringLiteral("Marrowquill is finished searching through document!"),
                               Button::Ok);

@@ -326,3 +326,41 @@ TEST_F(SearchCommandsTest, FindAndReplaceOpenAtTheStagesTopLeft)
         dialog->close();
     }
 }
+
+// Replace All twice with the replace window left open: the second text is replaced in full, also
+// after a first search that found nothing.
+TEST_F(SearchCommandsTest, ReplaceAllTwiceInOneWindow)
+{
+    const QStringList start{"an apple", "cherry pie", "apple tart", "cherry jam", "plain"};
+    struct Case
+    {
+        const char *name;
+        QString firstText, firstWith;
+        QStringList afterFirst;
+    } cases[] = {
+        {"absent, then present", "zebra", "horse", start},
+        {"present, then present",
+         "apple",
+         "pear",
+         {"an pear", "cherry pie", "pear tart", "cherry jam", "plain"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadRows(start);
+        f.window->GoToSubtitle(0);
+        SearchDialog &replace = openReplace(c.firstText, c.firstWith);
+        press(replace, "ReplaceAll");
+        EXPECT_EQ(asked(), QStringList{"Marrowquill is finished searching through document!"});
+        EXPECT_EQ(rows(), c.afterFirst);
+
+        f.window->GoToSubtitle(0);
+        replace.setFindText(QStringLiteral("cherry"));
+        replace.setReplaceText(QStringLiteral("plum"));
+        press(replace, "ReplaceAll");
+        EXPECT_EQ(asked(), QStringList{"Marrowquill is finished searching through document!"});
+        QStringList expected = c.afterFirst;
+        expected.replaceInStrings(QStringLiteral("cherry"), QStringLiteral("plum"));
+        EXPECT_EQ(rows(), expected);
+        replace.close();
+    }
+}
