@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rangetext.h"
 
+#include "wordreadback.h"
+
 #include <core/memmanager.h>
 #include <core/timecode.h>
 
@@ -67,9 +69,8 @@ constexpr qsizetype SmallBatch = 16;
 
 } // namespace
 
-QString HentTekst(const Core::TMemManager &document, int index, bool withTimeCodes)
+QString Internal::BlockText(const MQText &t, bool withTimeCodes)
 {
-    const MQText &t = document.At(index);
     int first = MaxLines - 1;
     for (int r = 0; r < MaxLines; ++r) {
         if (!t.Lines[size_t(r)].isEmpty()) {
@@ -88,6 +89,11 @@ QString HentTekst(const Core::TMemManager &document, int index, bool withTimeCod
         s += CueMark + Core::MilisecToString(t.OutCue) + CrLf;
     }
     return s;
+}
+
+QString HentTekst(const Core::TMemManager &document, int index, bool withTimeCodes)
+{
+    return Internal::BlockText(document.At(index), withTimeCodes);
 }
 
 QString BuildRangeText(const Core::TMemManager &document, int from, int to, bool withTimeCodes)
@@ -219,39 +225,7 @@ SaveResult SaveTextToWordFormat(Core::TMemManager &document, int firstIndex, con
         document.PushRangeUndo(result.first, result.last, Core::urInserted);
         return result;
     }
-    const int oldCount = document.Count();
-    const int overwritten = std::min(oldCount - firstIndex, int(blocks.size()));
-    if (overwritten > 0)
-        document.PushRangeUndo(firstIndex, firstIndex + overwritten - 1, Core::urModified);
-    MQTexts appended;
-    for (qsizetype k = 0; k < blocks.size(); ++k) {
-        const Block &b = blocks[k];
-        const int i = firstIndex + int(k);
-        if (i >= oldCount) {
-            appended.append(b.text);
-            continue;
-        }
-        const MQText &old = document.At(i);
-        MQText t = b.text;
-        t.Tags = old.Tags;
-        t.Notes = old.Notes;
-        t.TextType = old.TextType;
-        if (!b.hasInCue) {
-            t.InCue = old.InCue;
-            t.OutCue = old.OutCue;
-        }
-        document.Put(i, t);
-    }
-    if (!appended.isEmpty()) {
-        InsertRecords(document, oldCount, appended);
-        document.PushRangeUndo(oldCount, oldCount + int(appended.size()) - 1, Core::urInserted);
-        // The text comes back as one action, however many subtitles it wrote and added.
-        if (overwritten > 0)
-            document.JoinLastUndoSteps();
-    }
-    result.appended = int(appended.size());
-    result.leftUnchanged = std::max(0, oldCount - firstIndex - int(blocks.size()));
-    return result;
+    return Internal::ReadBackWordText(document, firstIndex, blocks);
 }
 
 } // namespace Mq::Editing::RangeText

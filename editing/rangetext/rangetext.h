@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace Mq::Core {
 class TMemManager;
@@ -47,17 +48,23 @@ enum class SaveMode { FromWordProcessor = 0, Insert = 1 };
 
 struct SaveResult
 {
-    int first = -1;        // first index written, -1 when the text held no block
-    int last = -1;         // last index written
-    int appended = 0;      // FromWordProcessor: subtitles added after the old end
-    int leftUnchanged = 0; // FromWordProcessor: subtitles after the last block, left as they were
+    int first = -1;       // first index written, -1 when the text held no block
+    int last = -1;        // last index written
+    int appended = 0;     // FromWordProcessor: blocks that came from no subtitle, added as new ones
+    int removed = 0;      // FromWordProcessor: subtitles whose block is gone, deleted
+    QStringList warnings; // FromWordProcessor: what could not be kept, for the subtitler
 };
 
 // SaveTextToWordFormat. Insert: each block becomes a new subtitle from firstIndex on, then one
-// "inserted" range undo step covers them. FromWordProcessor: the blocks overwrite the subtitles
-// from firstIndex on, keeping each one's tags, notes and type, and its cues when the block has no
-// in cue; one "modified" range undo step holds what is overwritten, and subtitles appended beyond
-// the end get an "inserted" step of their own, so undo removes them too.
+// "inserted" range undo step covers them. FromWordProcessor: the blocks replace the subtitles from
+// firstIndex on, in block order. Each block is matched back to the subtitle it was written from
+// (equal text first, in order; then the edited blocks left between two equal ones, in order, the
+// likest first; then a block moved elsewhere to its subtitle), which keeps its tags, notes, type
+// and, when the block has no in cue, its cues. A subtitle without a block is deleted, a block
+// without a subtitle added; a subtitle joined into another's block is named in the warnings.
+// Tag markers of a row carried into another subtitle are pointed to that subtitle's tags. Only the
+// changed stretch is written, as one undo action; a text without edits changes nothing. A text
+// without blocks changes nothing either.
 SaveResult SaveTextToWordFormat(Core::TMemManager &document, int firstIndex, const QString &text,
                                 SaveMode mode);
 

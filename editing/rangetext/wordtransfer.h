@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The word edit mode's transfer: the whole document goes to the word processor as range text
-// without time codes and comes back over the same subtitles. The session says whether the mode is
-// on (it is active between the two calls). The separate-application and the embedded pair use the
-// same session. Main thread only.
+// without time codes and comes back into the subtitles it came from. The session says whether the
+// mode is on (it is active between the two calls). The separate-application and the embedded pair
+// use the same session. Main thread only.
 #pragma once
 
 #include "rangetext.h"
@@ -23,8 +23,8 @@ namespace Mq::Editing::RangeText {
 // the word processor's reason when it could not start.
 Core::Result<void> InitWindowWord(Platform::WordProc::IWordProcessorSession &session,
                                   const Core::TMemManager &document);
-// CloseWindowWord: reads the text back (SaveTextToWordFormat from 0, overwriting) and ends the
-// session. Nothing changes when the session is not active.
+// CloseWindowWord: reads the text back (SaveTextToWordFormat from 0, each block matched back to
+// its subtitle) and ends the session. Nothing changes when the session is not active.
 SaveResult CloseWindowWord(Platform::WordProc::IWordProcessorSession &session,
                            Core::TMemManager &document);
 

@@ -184,7 +184,7 @@ void ModeCommands::LeaveWordMode()
         return;
     Core::TMemManager &doc = m_document.current();
     // The text comes back before anything else may touch the document.
-    Editing::RangeText::CloseWindowWord(m_word, doc);
+    const Editing::RangeText::SaveResult back = Editing::RangeText::CloseWindowWord(m_word, doc);
     m_modes.WordMode = false;
     m_menus.EnableAllMenuItems();
     m_menus.ToggleAllSubMenuItems(QStringLiteral("MenuGroupEditModes"),
@@ -198,6 +198,9 @@ void ModeCommands::LeaveWordMode()
     setChecked(Cmd::EditModesWordEdit, false);
     setChecked(Cmd::WordModeButton, false);
     setChecked(Cmd::EditModesEditmode, true);
+    if (!back.warnings.isEmpty())
+        m_prompts.message(Platform::Prompts::Kind::Warning, back.warnings.join(QLatin1Char('\n')),
+                          Platform::Prompts::Button::Ok);
 }
 
 void ModeCommands::EditModesFullScreenClick()

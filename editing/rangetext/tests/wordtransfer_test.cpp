@@ -50,7 +50,7 @@ TEST(WordTransfer, EditedTextComesBackIntoTheSameSubtitles)
     const auto before = doc.Texts();
     const SaveResult r = CloseWindowWord(session, doc);
     EXPECT_FALSE(session.active());
-    EXPECT_EQ(r.leftUnchanged, 0);
+    EXPECT_EQ(r.removed, 0);
     ASSERT_EQ(doc.Count(), 3);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(doc.At(i), before[i]) << i;
@@ -67,8 +67,8 @@ TEST(WordTransfer, EditedTextComesBackIntoTheSameSubtitles)
     EXPECT_EQ(doc.Texts(), before);
 }
 
-// Blocks beyond the end append subtitles, and undoing the transfer removes them again; fewer
-// blocks than subtitles leave the rest as they were and say how many.
+// Blocks beyond the end append subtitles, and undoing the transfer removes them again; subtitles
+// whose blocks are gone are deleted, and undo brings them back.
 TEST(WordTransfer, UndoRemovesAppendedSubtitlesToo)
 {
     TMemManager doc;
@@ -91,10 +91,14 @@ TEST(WordTransfer, UndoRemovesAppendedSubtitlesToo)
 
     fill(doc, 3);
     ASSERT_TRUE(InitWindowWord(session, doc));
+    const auto three = doc.Texts();
     session.text = QStringLiteral("Only one");
-    EXPECT_EQ(CloseWindowWord(session, doc).leftUnchanged, 2);
+    EXPECT_EQ(CloseWindowWord(session, doc).removed, 2);
+    ASSERT_EQ(doc.Count(), 1);
     EXPECT_EQ(doc.At(0).Lines[11], QStringLiteral("Only one"));
-    EXPECT_EQ(doc.At(2).Lines[11], QStringLiteral("Line 2"));
+    EXPECT_EQ(doc.At(0).InCue, 0) << "the edited block stays on its subtitle's cues";
+    doc.Undo();
+    EXPECT_EQ(doc.Texts(), three);
 }
 
 TEST(WordTransfer, AFailingWordProcessorChangesNothing)
