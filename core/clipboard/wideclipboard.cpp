@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace Mq::Core {
 
@@ -17,6 +18,25 @@ void TWideClipBoard::SetAsText(const QString &value)
 void TWideClipBoard::GetAsText(QString &value) const
 {
     value = qGuiApp ? QGuiApplication::clipboard()->text(QClipboard::Clipboard) : QString();
+}
+
+void TWideClipBoard::SetAsTextWithData(const QString &value, const QString &format,
+                                       const QByteArray &data)
+{
+    if (value.isEmpty() || !qGuiApp)
+        return;
+    auto *mime = new QMimeData;
+    mime->setText(value);
+    mime->setData(format, data);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+QByteArray TWideClipBoard::GetData(const QString &format) const
+{
+    if (!qGuiApp)
+        return {};
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return mime && mime->hasFormat(format) ? mime->data(format) : QByteArray();
 }
 
 TWideClipBoard &WideClipboard()

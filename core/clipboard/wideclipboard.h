@@ -5,6 +5,7 @@
 // writes do nothing).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace Mq::Core {
@@ -16,6 +17,13 @@ public:
     void SetAsText(const QString &value);
     // The clipboard's text; empty when it holds none.
     void GetAsText(QString &value) const;
+    // The text with data of the program's own in a private format beside it, which only this
+    // program reads; other programs see the text alone. An empty value leaves the clipboard as it
+    // is.
+    void SetAsTextWithData(const QString &value, const QString &format, const QByteArray &data);
+    // The data in format; empty when the clipboard holds none (text put there by another program,
+    // or by SetAsText since).
+    QByteArray GetData(const QString &format) const;
 };
 
 // The one instance, made on first use; it lives until the program ends.

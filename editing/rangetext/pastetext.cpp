@@ -126,6 +126,32 @@ private:
     Core::MQTexts m_out;
 };
 
+// This program's own range text with the tags of each block: the blocks become subtitles with their
+// tags, markers of no tag dropped, as one "inserted" undo step. False when the blocks do not
+// match the tags.
+bool pasteWithTags(Core::TMemManager &document, int index, const QString &text,
+                   const QList<QStringList> &blockTags)
+{
+    const QList<Block> blocks = ReadBlocks(text);
+    if (blocks.isEmpty() || blocks.size() != blockTags.size())
+        return false;
+    Core::MQTexts records;
+    records.reserve(blocks.size());
+    for (qsizetype k = 0; k < blocks.size(); ++k) {
+        MQText t = blocks[k].text;
+        t.Tags = blockTags[k];
+        for (QString &line : t.Lines)
+            line.removeIf([&t](QChar c) {
+                return Core::IsStoredTagMarker(c) && Core::TagIndexOfMarker(c) >= t.Tags.size();
+            });
+        records.append(t);
+    }
+    index = std::clamp(index, 0, document.Count());
+    InsertRecords(document, index, records);
+    document.PushRangeUndo(index, index + int(records.size()) - 1, Core::urInserted);
+    return true;
+}
+
 } // namespace
 
 std::function<bool(const QString &)> TemporaryLineFitsByLength(int maxChars)
@@ -152,12 +178,14 @@ SaveResult PastePlainText(Core::TMemManager &document, int index, const QString 
 }
 
 int PasteText(Core::TMemManager &document, int index, int row, int column, const QString &text,
-              const PasteRules &rules)
+              const PasteRules &rules, const QList<QStringList> &blockTags)
 {
     const QString clean = Core::StripTagMarkers(text);
     if (clean.isEmpty())
         return 0;
     if (clean.contains(Separator) || clean.contains(CueMark)) {
+        if (!blockTags.isEmpty() && pasteWithTags(document, index, text, blockTags))
+            return -1;
         SaveTextToWordFormat(document, index, clean, SaveMode::Insert);
         return -1;
     }

@@ -7,7 +7,9 @@
 
 #include "rangetext.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,8 +37,10 @@ std::function<bool(const QString &)> TemporaryLineFitsByLength(int maxChars);
 // into row (0..11) of subtitle index before the 1-based column, or -1 when the text became
 // subtitles inserted at index (0..Count). A single-row paste takes a general undo step for the
 // subtitle. An empty text (after tag markers are stripped) changes nothing and gives 0.
+// blockTags: the tags of each block when the text is this program's own copy (ReadRangeTags);
+// range text with as many blocks then becomes subtitles that keep their tag markers and tags.
 int PasteText(Core::TMemManager &document, int index, int row, int column, const QString &text,
-              const PasteRules &rules);
+              const PasteRules &rules, const QList<QStringList> &blockTags = {});
 
 // Paste plain text (Index, Text): free text broken into new subtitles at index. Every line that
 // fits becomes a row (two rows per subtitle, a leading TAB count giving the alignment); a longer

@@ -5,9 +5,49 @@
 
 #include <core/memmanager.h>
 
+#include <QDataStream>
+#include <QIODevice>
+
 namespace Mq::Editing::RangeText {
 
 const QString CopyRangeError = QStringLiteral("Error in copyrange");
+const QString RangeTagsFormat = QStringLiteral("application/x-marrowquill-range-tags");
+
+namespace {
+
+constexpr quint32 RangeTagsVersion = 1;
+
+} // namespace
+
+QByteArray RangeTags(const Core::TMemManager &document, Range range, const QString &text)
+{
+    QList<QStringList> tags;
+    for (int i = range.from; i <= range.to; ++i)
+        tags.append(document.At(i).Tags);
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << RangeTagsVersion << text << tags;
+    return data;
+}
+
+std::optional<QList<QStringList>> ReadRangeTags(const QByteArray &data, const QString &text)
+{
+    if (data.isEmpty())
+        return std::nullopt;
+    QDataStream in(data);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 version = 0;
+    QString copied;
+    QList<QStringList> tags;
+    in >> version;
+    if (in.status() != QDataStream::Ok || version != RangeTagsVersion)
+        return std::nullopt;
+    in >> copied >> tags;
+    if (in.status() != QDataStream::Ok || copied != text)
+        return std::nullopt;
+    return tags;
+}
 
 std::optional<Range> CheckCopyRange(const QString &from, const QString &to, int count)
 {

@@ -4,7 +4,10 @@
 // the clipboard. Main thread only.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +31,16 @@ std::optional<Range> CheckCopyRange(const QString &from, const QString &to, int 
 
 // The range text of the subtitles of range.
 QString CopyRange(const Core::TMemManager &document, Range range, bool withTimeCodes);
+
+// The private clipboard format beside a copied or cut range's text: the tags of each subtitle,
+// which the text cannot carry, so that a paste in this program keeps the colours its markers point
+// to.
+extern const QString RangeTagsFormat;
+// The tags of the subtitles of range, for the text text (the range text as copied).
+QByteArray RangeTags(const Core::TMemManager &document, Range range, const QString &text);
+// The tags of each block, when data was made by RangeTags for exactly this text; none otherwise
+// (data from elsewhere, damaged, or for another text).
+std::optional<QList<QStringList>> ReadRangeTags(const QByteArray &data, const QString &text);
 
 // Removes the subtitles from..to (valid indexes) as one undo action. When the whole document
 // goes, the first subtitle is emptied in its place rather than removed, so that the document is

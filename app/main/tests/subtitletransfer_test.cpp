@@ -273,3 +273,95 @@ TEST(WordEditMode, BlocksComeBackToTheSubtitlesTheyWereWrittenFrom)
     EXPECT_EQ(edited.InCue, opened[99].InCue);
     EXPECT_EQ(edited.OutCue, opened[99].OutCue);
 }
+
+// Range copy and cut through Edit > Copy and Edit > Cut and their windows, then Edit > Paste, twice
+// each in one window: the pasted subtitles keep their colours, also in the saved file. Range text
+// from elsewhere (plain text only) comes in without colours, as before.
+TEST(RangeCopyAndPaste, PastedSubtitlesKeepTheirColours)
+{
+    TransferRun run;
+    const QString file = run.openFilm(QStringLiteral("short.usf"), 47);
+    const Mq::Core::MQTexts opened = run.document().Texts();
+    auto *list = run.window().findChild<Mq::App::Overview::OverviewList *>();
+    ASSERT_NE(list, nullptr);
+    const auto select = [&](int from, int to) {
+        list->selectionModel()->select(
+            QItemSelection(list->model().index(from, 0), list->model().index(to, 0)),
+            QItemSelectionModel::ClearAndSelect);
+    };
+    // The range typed into the Copy window, then its Ok.
+    const auto copyRange = [&](int from, int to) {
+        run.window().GoToSubtitle(from);
+        ModalAnswers answers(
+            {{QStringLiteral("CopyForm"), [&](QWidget &w) {
+                  w.findChild<QLineEdit *>(QStringLiteral("sCopyFrom"))
+                      ->setText(QString::number(from));
+                  w.findChild<QLineEdit *>(QStringLiteral("sCopyTo"))->setText(QString::number(to));
+                  w.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+                  return true;
+              }}});
+        run.trigger("EditCopy");
+        EXPECT_EQ(answers.answered, QStringList{QStringLiteral("CopyForm")});
+    };
+    // The rows chosen in the list, then the Cut window's Ok.
+    const auto cutRange = [&](int from, int to) {
+        run.window().GoToSubtitle(from);
+        select(from, to);
+        ModalAnswers answers({{QStringLiteral("CutForm"), [](QWidget &w) {
+                                   w.findChild<QPushButton *>(QStringLiteral("ButtonOk"))->click();
+                                   return true;
+                               }}});
+        run.trigger("EditCut");
+        EXPECT_EQ(answers.answered, QStringList{QStringLiteral("CutForm")});
+    };
+    const auto pasteAt = [&](int index) {
+        run.window().GoToSubtitle(index);
+        run.trigger("EditPaste");
+    };
+    Mq::Core::MQTexts expected = opened;
+    const auto pasted = [](const MQText &t) {
+        MQText p = t;
+        p.InCue = p.OutCue = -1;
+        p.Notes.clear();
+        return p;
+    };
+
+    copyRange(14, 17); // both colours, red, plain, plain
+    pasteAt(40);
+    for (int k = 0; k < 4; ++k)
+        expected.insert(40 + k, pasted(opened[14 + k]));
+    copyRange(3, 5); // red, plain, cyan
+    pasteAt(2);
+    for (int k = 0; k < 3; ++k)
+        expected.insert(2 + k, pasted(opened[3 + k]));
+    cutRange(24, 25); // opened 21 (red), 22
+    const MQText cut21 = expected.takeAt(24), cut22 = expected.takeAt(24);
+    pasteAt(30);
+    expected.insert(30, pasted(cut21));
+    expected.insert(31, pasted(cut22));
+    cutRange(11, 13); // opened 8, 9 (red), 10 (cyan)
+    const Mq::Core::MQTexts cut = expected.mid(11, 3);
+    expected.remove(11, 3);
+    pasteAt(0);
+    for (int k = 0; k < 3; ++k)
+        expected.insert(k, pasted(cut[k]));
+
+    const auto compare = [&](const Mq::Core::MQTexts &have, const char *where) {
+        ASSERT_EQ(have.size(), expected.size()) << where;
+        for (int k = 0; k < expected.size(); ++k)
+            EXPECT_EQ(shown(have[k], true), shown(expected[k], true)) << where << " " << k;
+    };
+    compare(run.document().Texts(), "document");
+    run.trigger("FileSave");
+    compare(readBack(file), "file");
+
+    // Text from elsewhere: markers that came without their tags are dropped.
+    QGuiApplication::clipboard()->setText(QStringLiteral("\t") + marker(0) +
+                                          QStringLiteral("Outside one\r\n") + Rule +
+                                          QStringLiteral("\r\nOutside two\r\n"));
+    pasteAt(5);
+    ASSERT_EQ(run.document().Count(), expected.size() + 2);
+    EXPECT_EQ(run.document().At(5).Lines[11], QStringLiteral("Outside one"));
+    EXPECT_TRUE(run.document().At(5).Tags.isEmpty());
+    EXPECT_EQ(run.document().At(6).Lines[11], QStringLiteral("Outside two"));
+}

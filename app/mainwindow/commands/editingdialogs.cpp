@@ -18,6 +18,7 @@
 #include <editing/range/dialogs/recutform.h>
 #include <editing/rangetext/dialogs/copyform.h>
 #include <editing/rangetext/pastetext.h>
+#include <editing/rangetext/rangecopy.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -112,7 +113,11 @@ int WindowEditingDialogs::PasteText(int index, int row, int column)
     Editing::RangeText::PasteRules rules;
     rules.lineFits = pastedLineFits;
     rules.splitLargeTextAtLine = m_p.preferences.SplitLargeTextAtLine;
-    return Editing::RangeText::PasteText(m_p.document.current(), index, row, column, text, rules);
+    // A range copied or cut here brings its subtitles' tags along; text from elsewhere has none.
+    const auto tags = Editing::RangeText::ReadRangeTags(
+        Core::WideClipboard().GetData(Editing::RangeText::RangeTagsFormat), text);
+    return Editing::RangeText::PasteText(m_p.document.current(), index, row, column, text, rules,
+                                         tags.value_or(QList<QStringList>()));
 }
 
 void WindowEditingDialogs::ShowCharacterMap()

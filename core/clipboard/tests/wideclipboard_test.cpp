@@ -49,3 +49,19 @@ TEST_F(Clipboard, EmptyTextLeavesTheClipboardAlone)
     EXPECT_TRUE(back.isEmpty());
     EXPECT_EQ(&WideClipboard(), &WideClipboard());
 }
+
+// The program's own data travels beside the text until other text replaces it.
+TEST_F(Clipboard, OwnDataBesideTheTextGoesWhenTextIsSetAgain)
+{
+    const QString format = QStringLiteral("application/x-test-own");
+    WideClipboard().SetAsTextWithData(QStringLiteral("both"), format, QByteArray("data"));
+    QString back;
+    WideClipboard().GetAsText(back);
+    EXPECT_EQ(back, QStringLiteral("both"));
+    EXPECT_EQ(WideClipboard().GetData(format), QByteArray("data"));
+    EXPECT_TRUE(WideClipboard().GetData(QStringLiteral("application/x-other")).isEmpty());
+    WideClipboard().SetAsText(QStringLiteral("plain"));
+    EXPECT_TRUE(WideClipboard().GetData(format).isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+    EXPECT_TRUE(WideClipboard().GetData(format).isEmpty());
+}

@@ -83,8 +83,9 @@ bool TCopyForm::CopyOk()
                           Platform::Prompts::Button::Ok);
         return false;
     }
-    Core::WideClipboard().SetAsText(
-        CopyRange(*m_document, *range, m_bIncludeTimeCode->isChecked()));
+    const QString text = CopyRange(*m_document, *range, m_bIncludeTimeCode->isChecked());
+    Core::WideClipboard().SetAsTextWithData(text, RangeTagsFormat,
+                                            RangeTags(*m_document, *range, text));
     return true;
 }
 

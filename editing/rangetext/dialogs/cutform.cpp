@@ -49,7 +49,11 @@ bool TCutForm::CutOk()
                           Platform::Prompts::Button::Ok);
         return false;
     }
-    Core::WideClipboard().SetAsText(CutRange(*m_document, *range, m_bIncludeTimeCode->isChecked()));
+    // The tags are taken while the subtitles are still there.
+    const QString text = CopyRange(*m_document, *range, m_bIncludeTimeCode->isChecked());
+    const QByteArray tags = RangeTags(*m_document, *range, text);
+    DeleteSubtitles(*m_document, range->from, range->to);
+    Core::WideClipboard().SetAsTextWithData(text, RangeTagsFormat, tags);
     return true;
 }
 

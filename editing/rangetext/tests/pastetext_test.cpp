@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PasteText's choice between range text, a row insert and free text, and the free-text splitting.
 #include <editing/rangetext/pastetext.h>
+#include <editing/rangetext/rangecopy.h>
 
 #include <core/memmanager.h>
 #include <core/taggedtext.h>
@@ -30,6 +31,11 @@ void fill(TMemManager &doc, int count)
         t.Lines[11] = QStringLiteral("abcd");
         doc.Add(t);
     }
+}
+
+QString CopyRangeText(const TMemManager &doc, int from, int to)
+{
+    return CopyRange(doc, Range{from, to}, false);
 }
 
 QStringList rowsOf(const MQText &t)
@@ -150,4 +156,65 @@ TEST(PasteText, LeadingTabsGiveTheAlignmentOfAFittingLine)
     EXPECT_EQ(doc.At(0).Alignment[10], Mq::Core::subCenter);
     EXPECT_EQ(doc.At(0).Lines[11], QStringLiteral("left"));
     EXPECT_EQ(doc.At(0).Alignment[11], Mq::Core::subCenter);
+}
+
+// A range copied here comes with its tags: pasted with them, its subtitles keep tags and markers.
+// Tags made for another text, damaged data, or a count that does not fit the blocks leave the
+// paste as it is for outside text: markers stripped, no tags.
+TEST(PasteText, OwnRangeTextKeepsItsTagsOnlyWhenTheyBelongToIt)
+{
+    const QString red = QStringLiteral("font color=\"#FF0000\" back-color=\"#000000\"");
+    const QString cyan = QStringLiteral("font color=\"#00FFFF\" back-color=\"#000000\"");
+    TMemManager source;
+    fill(source, 4);
+    for (int i : {1, 2}) {
+        MQText t = source.At(i);
+        t.Tags = i == 1 ? QStringList{red} : QStringList{cyan, red};
+        t.Lines[11] = Mq::Core::TagMarker(0) + QStringLiteral("col") +
+                      Mq::Core::TagMarker(i == 1 ? 0 : 1) + QStringLiteral("our %1").arg(i);
+        source.Put(i, t);
+    }
+    const QString text = CopyRangeText(source, 1, 3);
+    const QByteArray data = RangeTags(source, Range{1, 3}, text);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        bool kept;
+    } cases[] = {
+        {"its own tags", data, true},
+        {"tags of another text", RangeTags(source, Range{0, 2}, CopyRangeText(source, 0, 2)),
+         false},
+        {"damaged", data.left(data.size() / 2), false},
+        {"not ours", QByteArray("plain bytes"), false},
+        {"none", QByteArray(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemManager doc;
+        fill(doc, 2);
+        const auto tags = ReadRangeTags(c.data, text);
+        EXPECT_EQ(tags.has_value(), c.kept);
+        EXPECT_EQ(PasteText(doc, 1, 11, 1, text, rules(), tags.value_or(QList<QStringList>())), -1);
+        ASSERT_EQ(doc.Count(), 5);
+        for (int k = 0; k < 3; ++k) {
+            const MQText &want = source.At(1 + k);
+            const MQText &got = doc.At(1 + k);
+            EXPECT_EQ(got.Tags, c.kept ? want.Tags : QStringList()) << k;
+            EXPECT_EQ(got.Lines[11],
+                      c.kept ? want.Lines[11] : Mq::Core::StripTagMarkers(want.Lines[11]))
+                << k;
+        }
+        EXPECT_EQ(doc.At(4).Lines[11], QStringLiteral("abcd"));
+        doc.Undo();
+        EXPECT_EQ(doc.Count(), 2);
+    }
+
+    // Fewer tag lists than blocks: not this text's.
+    TMemManager doc;
+    fill(doc, 1);
+    PasteText(doc, 0, 11, 1, text, rules(), {QStringList{red}});
+    EXPECT_TRUE(doc.At(0).Tags.isEmpty());
+    EXPECT_EQ(doc.At(0).Lines[11], QStringLiteral("colour 1"));
 }
