@@ -58,8 +58,8 @@ struct SaveResult
 // SaveTextToWordFormat. Insert: each block becomes a new subtitle from firstIndex on, then one
 // "inserted" range undo step covers them. FromWordProcessor: the blocks replace the subtitles from
 // firstIndex on, in block order. Each block is matched back to the subtitle it was written from
-// (equal text first, in order; then the edited blocks left between two equal ones, in order, the
-// likest first; then a block moved elsewhere to its subtitle), which keeps its tags, notes, type
+// (equal text first, in order; then a block of equal text moved elsewhere; then the edited blocks
+// left between two equal ones, in order, the likest first), which keeps its tags, notes, type
 // and, when the block has no in cue, its cues. A subtitle without a block is deleted, a block
 // without a subtitle added; a subtitle joined into another's block is named in the warnings.
 // Tag markers of a row carried into another subtitle are pointed to that subtitle's tags. Only the

@@ -156,19 +156,29 @@ int likeness(const MQText &subtitle, const MQText &block)
     return int(std::min<qsizetype>(999, start + end));
 }
 
-// Pairs the subtitles a0..a1 left over between two equal ones with the blocks b0..b1 there (edited
-// blocks): as many pairs as the smaller side allows, in order, the likest ones chosen.
+// Pairs the subtitles a0..a1 still without a block, between two equal ones, with the blocks b0..b1
+// still without a subtitle there (edited blocks): as many pairs as the smaller side allows, in
+// order, the likest ones chosen.
 void pairStretch(const MQTexts &subtitles, int a0, int a1, const QList<Block> &blocks, int b0,
                  int b1, QList<int> &blockOf, QList<int> &subtitleOf)
 {
-    const int n = a1 - a0, m = b1 - b0;
-    if (n <= 0 || m <= 0)
+    QList<int> left, free;
+    for (int i = a0; i < a1; ++i)
+        if (blockOf[i] < 0)
+            left.append(i);
+    for (int j = b0; j < b1; ++j)
+        if (subtitleOf[j] < 0)
+            free.append(j);
+    const int n = int(left.size()), m = int(free.size());
+    if (n == 0 || m == 0)
         return;
+    const auto pair = [&](int i, int j) {
+        blockOf[left[i]] = free[j];
+        subtitleOf[free[j]] = left[i];
+    };
     if (n == m || qint64(n) * m > TableBudget / 4) {
-        for (int k = 0; k < std::min(n, m); ++k) {
-            blockOf[a0 + k] = b0 + k;
-            subtitleOf[b0 + k] = a0 + k;
-        }
+        for (int k = 0; k < std::min(n, m); ++k)
+            pair(k, k);
         return;
     }
     // Each pair counts far above any likeness, so the most pairs always win.
@@ -181,7 +191,7 @@ void pairStretch(const MQTexts &subtitles, int a0, int a1, const QList<Block> &b
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j)
             score[size_t(i) * size_t(m) + size_t(j)] =
-                likeness(subtitles[a0 + i], blocks[b0 + j].text);
+                likeness(subtitles[left[i]], blocks[free[j]].text);
     for (int i = n - 1; i >= 0; --i)
         for (int j = m - 1; j >= 0; --j)
             at(i, j) = std::max(
@@ -191,8 +201,7 @@ void pairStretch(const MQTexts &subtitles, int a0, int a1, const QList<Block> &b
     // Of equal choices the earliest pair is taken.
     while (i < n && j < m) {
         if (at(i, j) == PairWeight + score[size_t(i) * size_t(m) + size_t(j)] + at(i + 1, j + 1)) {
-            blockOf[a0 + i] = b0 + j;
-            subtitleOf[b0 + j] = a0 + i;
+            pair(i, j);
             ++i;
             ++j;
         } else if (at(i, j) == at(i + 1, j)) {
@@ -265,15 +274,6 @@ SaveResult ReadBackWordText(Core::TMemManager &document, int firstIndex, const Q
         subtitleOf[j] = i;
         same[j] = true;
     }
-    // Between two equal ones, what is left was edited there.
-    int pa = 0, pb = 0;
-    for (int k = 0; k <= int(equal.size()); ++k) {
-        const int ea = k < equal.size() ? equal[k].first : n;
-        const int eb = k < equal.size() ? equal[k].second : m;
-        pairStretch(old, pa, ea, blocks, pb, eb, blockOf, subtitleOf);
-        pa = ea + 1;
-        pb = eb + 1;
-    }
     // A block moved elsewhere still finds the subtitle it was.
     QHash<int, QList<int>> unpaired;
     for (int i = 0; i < n; ++i)
@@ -289,6 +289,15 @@ SaveResult ReadBackWordText(Core::TMemManager &document, int firstIndex, const Q
         blockOf[i] = j;
         subtitleOf[j] = i;
         same[j] = true;
+    }
+    // Between two equal ones in order, what is left was edited there.
+    int pa = 0, pb = 0;
+    for (int k = 0; k <= int(equal.size()); ++k) {
+        const int ea = k < equal.size() ? equal[k].first : n;
+        const int eb = k < equal.size() ? equal[k].second : m;
+        pairStretch(old, pa, ea, blocks, pb, eb, blockOf, subtitleOf);
+        pa = ea + 1;
+        pb = eb + 1;
     }
 
     // Rows with tag markers, by the first subtitle that had them: a row carried into another
