@@ -77,15 +77,15 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(QStringLiteral("ÆØÅ")));
 
-    // Open finds the plug-in's reader by the same name.
-    const int count = doc.Count();
+    // Open finds the plug-in's reader by the same name. The new document's zero subtitle was
+    // left out: the file's first subtitle is the one typed.
     app.window()->Files().ChooseOpenFile = [&] { return csv; };
     app.window()->Commands().action(Cmd::FileOpen).trigger();
     const Mq::Core::TMemManager &opened = app.document().current();
     EXPECT_NE(&opened, &doc);
-    ASSERT_EQ(opened.Count(), count);
-    EXPECT_EQ(opened.At(1).Lines[11], second.Lines[11]);
-    EXPECT_EQ(opened.At(1).InCue, 5000);
+    ASSERT_EQ(opened.Count(), 1);
+    EXPECT_EQ(opened.At(0).Lines[11], second.Lines[11]);
+    EXPECT_EQ(opened.At(0).InCue, 5000);
     EXPECT_TRUE(prompts.asked().isEmpty());
     app.stop();
     qunsetenv("MARROWQUILL_TCBOARD");
