@@ -337,9 +337,8 @@ bool TMemManager::GetStatistics(int32_t &startTime, int32_t &stopTime,
 {
     startTime = -1;
     stopTime = -1;
-    const int32_t zeroOut = FramesToMs(8);
     for (const MQText &t : m_texts) {
-        if (t.InCue == -1 || (!includeZeroSubtitle && t.InCue == 0 && t.OutCue == zeroOut))
+        if (t.InCue == -1 || (!includeZeroSubtitle && IsZeroSubtitle(t)))
             continue;
         startTime = t.InCue;
         break;
@@ -351,6 +350,18 @@ bool TMemManager::GetStatistics(int32_t &startTime, int32_t &stopTime,
         }
     }
     return startTime != -1 && stopTime != -1;
+}
+
+bool TMemManager::IsZeroSubtitle(const MQText &text)
+{
+    return MsToFrames(text.InCue) == 0 && MsToFrames(text.OutCue) == 8 &&
+           std::all_of(text.Lines.begin(), text.Lines.end(),
+                       [](const QString &line) { return line.isEmpty(); });
+}
+
+bool TMemManager::HasZeroSubtitle() const
+{
+    return !m_texts.empty() && IsZeroSubtitle(m_texts.front());
 }
 
 void TMemManager::SetCurrent(int index)

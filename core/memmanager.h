@@ -67,6 +67,11 @@ public:
     bool AlignTimesToFrames(QStringList *warnings);
     void SortByInCue();
     bool GetStatistics(int32_t &startTime, int32_t &stopTime, bool includeZeroSubtitle) const;
+    // True while subtitle 0 is still a new document's zero subtitle (IsZeroSubtitle); a file's
+    // first subtitle, or one the subtitler has typed into, is a subtitle like any other.
+    bool HasZeroSubtitle() const;
+    // The zero subtitle a new document holds: in cue at frame 0, out cue at frame 8, no text.
+    static bool IsZeroSubtitle(const MQText &text);
     const MQTexts &Texts() const { return m_texts; }
 
     int GetCurrent() const { return m_current; }

@@ -213,9 +213,8 @@ QByteArray WriteScantitling(const Core::TMemManager &document, const BroadcastSe
     int lost = 0;
 
     const int count = document.Count();
-    const bool skipFirst = settings.scantitlingSkipText0 && count > 1 &&
-                           Core::MilisecToFrames(document.At(0).InCue) == 0 &&
-                           Core::MilisecToFrames(document.At(0).OutCue) == 8;
+    // Only a new document's zero subtitle: a file's first subtitle is written even at frame 0.
+    const bool skipFirst = settings.scantitlingSkipText0 && count > 1 && document.HasZeroSubtitle();
     const int start = skipFirst ? 1 : 0;
     const int written = count - start;
     if (written > 0xFFFF / 16)

@@ -375,6 +375,11 @@ void registerSubtitleList(ScriptEngine &e)
     must(e.addProperty(cls, S("Count"), S("integer"), PropertyAccess::ReadOnly,
                        [doc](CallContext &c) { c.setResult(doc(c).Count()); }, {}),
          "Count");
+    // Whether subtitle 0 is still a new document's zero subtitle, so that a script leaves it out
+    // by the same rule as the program; a file's first subtitle is subtitle 0.
+    must(e.addProperty(cls, S("HasZeroSubtitle"), S("boolean"), PropertyAccess::ReadOnly,
+                       [doc](CallContext &c) { c.setResult(doc(c).HasZeroSubtitle()); }, {}),
+         "HasZeroSubtitle");
     must(e.addProperty(cls, S("Items"), S("TSubtitle integer"), PropertyAccess::ReadOnly,
                        [doc](CallContext &c) {
                            SubtitleListObject &list = self<SubtitleListObject>(c);

@@ -109,6 +109,27 @@ QStringList wrappedRows(const QString &row, int columnWidth, Core::TextCanvas &c
 
 } // namespace
 
+int FirstPrintedSubtitle(const Core::TMemManager &document)
+{
+    return document.HasZeroSubtitle() ? 1 : 0;
+}
+
+bool PrintsSomething(const Core::TMemManager &document, int first, int last,
+                     const PrintOptions &options)
+{
+    first = std::max(first, 0);
+    last = std::min(last, document.Count() - 1);
+    if (first > last)
+        return false;
+    if (options.timeCodes || options.numbers)
+        return true;
+    for (int i = first; i <= last; ++i)
+        for (const QString &line : document.At(i).Lines)
+            if (hasVisibleText(line))
+                return true;
+    return false;
+}
+
 bool PrintSubtitles(const Core::TMemManager &document, int first, int last,
                     const PrintOptions &options, PrintPage &page)
 {
@@ -122,8 +143,10 @@ bool PrintSubtitles(const Core::TMemManager &document, int first, int last,
     const int rowHeight = canvas.lineSpacing();
     const int cueWidth = options.timeCodes ? canvas.width(Core::ZeroTimeCode) : 0;
     canvas.setColor(Qt::black);
-    // Rows stay between the number column and the cue column, wrapped where they are wider.
-    const int columnRight = clipRight - cueWidth - options.rightMargin;
+    // Rows stay between the number column and the cue column, wrapped where they are wider, with
+    // a gap before the cues so that a row never runs into them.
+    const int cueGap = options.timeCodes ? canvas.width(QStringLiteral("M")) : 0;
+    const int columnRight = clipRight - cueWidth - options.rightMargin - cueGap;
 
     bool deviceOk = true;
     bool pageUsed = false;

@@ -37,6 +37,14 @@ public:
     virtual bool newPage() = 0;
 };
 
+// The first subtitle a print covers: 1 while subtitle 0 is a new document's zero subtitle, which
+// holds nothing to print; else 0, a file's first subtitle.
+int FirstPrintedSubtitle(const Core::TMemManager &document);
+// Whether printing the subtitles first..last (clamped to the document) puts anything on paper:
+// a number, a cue or a row with text.
+bool PrintsSomething(const Core::TMemManager &document, int first, int last,
+                     const PrintOptions &options);
+
 // Prints the subtitles first..last (indexes, clamped to the document; nothing when first is past
 // last). False when the device failed to start a page.
 bool PrintSubtitles(const Core::TMemManager &document, int first, int last,

@@ -140,12 +140,9 @@ void Writer::document(const Core::TMemManager &doc, const Core::MetaData &meta,
 
     open(1, QStringLiteral("subtitles"));
     const int count = doc.Count();
-    const int32_t zeroOut = Core::FramesToMs(8);
     for (int i = 0; i < count; ++i) {
         const MQText &record = doc.At(i);
-        const bool placeholder = Core::MsToFrames(record.InCue) == 0 &&
-                                 Core::MsToFrames(record.OutCue) == Core::MsToFrames(zeroOut);
-        if (!settings.IncludeZeroSubtitle && placeholder)
+        if (!settings.IncludeZeroSubtitle && Core::TMemManager::IsZeroSubtitle(record))
             continue;
         subtitle(record, settings);
         if (count != 1)

@@ -12,6 +12,7 @@
 #include <app/preferences/preferences.h>
 #include <core/memmanager.h>
 #include <core/taggedtext.h>
+#include <core/timecode.h>
 #include <core/widgets/progressform.h>
 #include <formats/dialogs/batchfileconvertform.h>
 #include <formats/dialogs/exportform.h>
@@ -159,9 +160,9 @@ TEST(FormatDialogs, FileExportWritesTheDocumentInAPluginFormat)
     // The window's own DVD format first, then the plug-in's; never the plug-in's tool.
     EXPECT_EQ(listed, (QStringList{"Philips dvd subtitling format (*.zip)",
                                    "Comma separated values (*.csv)"}));
-    // The plug-in leaves out subtitle 0, the zero subtitle of every document.
     EXPECT_EQ(QString::fromUtf8(contents(csv)).remove(QChar(0xFEFF)).remove(QLatin1Char('\r')),
-              QStringLiteral("In,Out,Text\n1000,1800,\"Line 1\"\n2000,2800,\"Line 2\"\n"));
+              QStringLiteral("In,Out,Text\n0,800,\"Line 0\"\n1000,1800,\"Line 1\"\n2000,2800,"
+                             "\"Line 2\"\n"));
     EXPECT_TRUE(run.prompts.asked().isEmpty());
 
     // The DVD format writes its package: a picture per subtitle and the script.
@@ -173,6 +174,74 @@ TEST(FormatDialogs, FileExportWritesTheDocumentInAPluginFormat)
     EXPECT_TRUE(package.startsWith("PK"));
     EXPECT_TRUE(package.contains("test.sub"));
     EXPECT_TRUE(package.contains("phil0001.tif"));
+}
+
+// The CSV export leaves out subtitle 0 only while it is a new document's zero subtitle: a file's
+// first subtitle, even one at frame 0, and a zero subtitle typed into are written, in File >
+// Export and in the batch alike.
+TEST(FormatDialogs, CsvExportLeavesOutOnlyTheZeroSubtitleOfANewDocument)
+{
+    auto csvOf = [](const QString &file) {
+        return QString::fromUtf8(contents(file)).remove(QChar(0xFEFF)).remove(QLatin1Char('\r'));
+    };
+    const QString header = QStringLiteral("In,Out,Text\n");
+    const QString zeroOut = QString::number(Mq::Core::FramesToMs(8));
+    EditorRun run;
+    const QString usf = run.work.filePath(QStringLiteral("opened.usf"));
+    QFile file(usf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><USFSubtitles><subtitles>"
+               "<subtitle start=\"00:00:00.000\" stop=\"" +
+               Mq::Core::ConvertMilisecToISOStr(Mq::Core::FramesToMs(8)).toLatin1() +
+               "\"><text alignment=\"BottomCenter\">At frame zero<br/></text></subtitle>"
+               "<subtitle start=\"00:00:02.000\" stop=\"00:00:03.000\"><text "
+               "alignment=\"BottomCenter\">Second<br/></text></subtitle></subtitles>"
+               "</USFSubtitles>");
+    file.close();
+    const QString fromFile =
+        QStringLiteral("0,%1,\"At frame zero\"\n2000,3000,\"Second\"\n").arg(zeroOut);
+
+    const struct
+    {
+        const char *document;
+        std::function<void()> make;
+        QString written;
+    } cases[] = {
+        {"a new document, a subtitle added after the zero subtitle",
+         [&] {
+             Mq::Core::MQText t = Mq::Core::InitMQText();
+             t.Lines[11] = QStringLiteral("Added");
+             t.InCue = 5000;
+             t.OutCue = 6000;
+             run.document().Add(t);
+         },
+         QStringLiteral("5000,6000,\"Added\"\n")},
+        {"a new document, typed into its zero subtitle", [&] { run.type(QStringLiteral("Typed")); },
+         QStringLiteral("0,%1,\"Typed\"\n").arg(zeroOut)},
+        {"an opened file", [&] { run.open(usf); }, fromFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.document);
+        run.prompts.queue(Button::No); // the unsaved work of the case before
+        run.trigger("FileNew");
+        run.prompts.clear();
+        ASSERT_TRUE(run.document().HasZeroSubtitle());
+        c.make();
+        const QString csv = run.work.filePath(QStringLiteral("export.csv"));
+        QFile::remove(csv);
+        ModalAnswers answers({formatAnswer("ExportForm", QStringLiteral("Comma"), csv)});
+        run.trigger("FileExport");
+        EXPECT_EQ(csvOf(csv).toStdString(), (header + c.written).toStdString());
+        EXPECT_TRUE(run.prompts.asked().isEmpty());
+    }
+
+    // The batch reads the file and writes all of it.
+    const QString out = run.work.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QStringList results = run.batch({usf}, QStringLiteral("(.csv)"), out);
+    ASSERT_EQ(results.size(), 1) << results.join('\n').toStdString();
+    EXPECT_EQ(csvOf(QDir(out).filePath(QStringLiteral("opened.csv"))).toStdString(),
+              (header + fromFile).toStdString());
 }
 
 // A successful export with warnings (a picture wider than the frame) says so: the file is written,
@@ -447,9 +516,10 @@ TEST(FormatDialogs, FileImportAsksAboutUnsavedWorkThenReplacesTheDocument)
     EXPECT_EQ(answers.answered, QStringList{"ImportForm"});
     const Mq::Core::TMemManager &doc = run.document();
     EXPECT_NE(&doc, before);
-    ASSERT_GE(doc.Count(), 3);
-    EXPECT_EQ(doc.At(1).Lines[11], QStringLiteral("Imported one"));
-    EXPECT_EQ(doc.At(2).InCue, 3000);
+    // The file's first subtitle is subtitle 0.
+    ASSERT_EQ(doc.Count(), 2);
+    EXPECT_EQ(doc.At(0).Lines[11], QStringLiteral("Imported one"));
+    EXPECT_EQ(doc.At(1).InCue, 3000);
     EXPECT_EQ(run.window().Session().FileName, csv);
     EXPECT_EQ(run.window().windowTitle(), csv);
     EXPECT_FALSE(run.window().Session().Modified);

@@ -2,6 +2,7 @@
 // The shipped plug-ins in the running editor: loaded at start without a word, their formats ahead
 // of the built-in ones, and their scripts working on the editor's document.
 #include "../application.h"
+#include "editorrun.h"
 #include "modalanswers.h"
 
 #include <app/mainwindow/commandregistry.h>
@@ -10,6 +11,8 @@
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/menulayout.h>
 #include <core/memmanager.h>
+#include <core/taggedtext.h>
+#include <core/timecode.h>
 #include <formats/dialogs/formatpagesform.h>
 #include <formats/plugins/pluginhost.h>
 #include <platform/prompts/prompts.h>
@@ -74,15 +77,15 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(QStringLiteral("ÆØÅ")));
 
-    // Open finds the plug-in's reader by the same name.
-    const int count = doc.Count();
+    // Open finds the plug-in's reader by the same name. The new document's zero subtitle was
+    // left out: the file's first subtitle is the one typed.
     app.window()->Files().ChooseOpenFile = [&] { return csv; };
     app.window()->Commands().action(Cmd::FileOpen).trigger();
     const Mq::Core::TMemManager &opened = app.document().current();
     EXPECT_NE(&opened, &doc);
-    ASSERT_EQ(opened.Count(), count);
-    EXPECT_EQ(opened.At(1).Lines[11], second.Lines[11]);
-    EXPECT_EQ(opened.At(1).InCue, 5000);
+    ASSERT_EQ(opened.Count(), 1);
+    EXPECT_EQ(opened.At(0).Lines[11], second.Lines[11]);
+    EXPECT_EQ(opened.At(0).InCue, 5000);
     EXPECT_TRUE(prompts.asked().isEmpty());
     app.stop();
     qunsetenv("MARROWQUILL_TCBOARD");
@@ -350,4 +353,140 @@ TEST(ApplicationPlugins, APluginLoopingAtStartUpIsStoppedAndTheEditorComesUp)
         << editor.messages().toStdString();
     EXPECT_NE(editor.app.window(), nullptr);
     EXPECT_FALSE(editor.app.plugins()->LoadSucceeded());
+}
+
+namespace {
+
+// A coloured USF file of count subtitles as other programs and this one write them: colours at
+// the start and in the middle of rows, two in one row, one running over two rows, italics around
+// and beside them, three justifications (changing inside a subtitle too), notes, closed captions.
+// "~" stands for a blank that is three when doubled is set, "^" for a blank at a row's end that
+// is there only then; the file's first subtitle starts at frame 0.
+QByteArray colouredUsf(int count, bool doubled)
+{
+    static const char *const alignments[] = {"BottomLeft", "BottomCenter", "BottomRight"};
+    static const char *const texts[] = {
+        "<font color=\"#FF0000\">Red~words</font>~and~plain<br/>",
+        ("<i>Italic~start</i>~then~<font color=\"#00FF00\">green</font><br/>"
+         "^^leading~and~trailing^^<br/>"),
+        "<font color=\"#0000FF\" back-color=\"#000000\">Blue~across<br/>two~rows</font><br/>",
+        "plain~words,~no~colour<br/>",
+        "<font color=\"#FF0000\">a~b</font>~<font color=\"#FFFF00\"><i>c~d</i></font><br/>",
+        "<font color=\"#FF00FF\">Tidy text</font><br/>",
+    };
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USFSubtitles version=\"1.0\">"
+                     "<metadata><title>Colours</title></metadata><subtitles>\n";
+    for (int k = 0; k < count; ++k) {
+        const int start = k * 2000;
+        QByteArray text = texts[k % 6];
+        text.replace("~", doubled ? "   " : " ").replace("^", doubled ? " " : "");
+        xml += "<subtitle start=\"" + Mq::Core::ConvertMilisecToISOStr(start).toLatin1() +
+               "\" stop=\"" + Mq::Core::ConvertMilisecToISOStr(start + 1500).toLatin1() + "\"" +
+               (k % 6 == 4 ? " type=\"closed\"" : "") + ">";
+        xml += QByteArray("<text alignment=\"") + alignments[k % 3] + "\">" + text + "</text>";
+        if (k % 6 == 5) // the justification changes under the tidy row
+            xml += QByteArray("<text alignment=\"") + alignments[(k + 1) % 3] +
+                   "\"><font color=\"#00FFFF\">second~row</font><br/></text>";
+        if (k % 4 == 0)
+            xml += "<comment>note " + QByteArray::number(k) + "</comment>";
+        xml += "</subtitle>\n";
+    }
+    xml += "</subtitles></USFSubtitles>\n";
+    return xml;
+}
+
+// Everything of a record, tag markers as {n}, for a comparison that shows what differs.
+std::string describe(const Mq::Core::MQText &t)
+{
+    QString s = QStringLiteral("%1-%2 type %3 note \"%4\" tags [%5]")
+                    .arg(t.InCue)
+                    .arg(t.OutCue)
+                    .arg(int(t.TextType))
+                    .arg(t.Notes, t.Tags.join(QStringLiteral(" | ")));
+    for (int row = 0; row < Mq::Core::MaxLines; ++row) {
+        QString line;
+        for (const QChar ch : t.Lines[size_t(row)])
+            line += Mq::Core::IsStoredTagMarker(ch)
+                        ? QStringLiteral("{%1}").arg(Mq::Core::TagIndexOfMarker(ch))
+                        : QString(ch);
+        s += QStringLiteral("\n%1 [%2] \"%3\"").arg(row).arg(t.Alignment[size_t(row)]).arg(line);
+    }
+    return s.toStdString();
+}
+
+QAction *toolsAction(Testing::EditorRun &run, const QString &caption)
+{
+    QMenu *menu = run.window().Commands().menu(Cmd::MenuGroupTools);
+    for (QAction *a : menu ? menu->actions() : QList<QAction *>{})
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// Tools > Remove double blanks on a coloured file, run twice in one window: the blanks shrink and
+// nothing else changes; every colour, italic, justification, cue, note and text type stays, in
+// the window and in the file saved and read back.
+TEST(ApplicationPlugins, RemoveDoubleBlanksKeepsTheColoursAndEverythingElseOfAFile)
+{
+    for (const int count : {7, 300}) {
+        SCOPED_TRACE(count);
+        Testing::EditorRun run;
+        // What the file should become: the same file written with single blanks, as read.
+        run.open(
+            writeFile(run.work.filePath(QStringLiteral("tidy.usf")), colouredUsf(count, false)));
+        const std::unique_ptr<Mq::Core::TMemManager> expected = run.document().Clone();
+        ASSERT_EQ(expected->Count(), count);
+        ASSERT_EQ(expected->At(2).Tags.size(), 1); // one colour over two rows
+        const QString film =
+            writeFile(run.work.filePath(QStringLiteral("film.usf")), colouredUsf(count, true));
+        run.open(film);
+        ASSERT_EQ(run.document().Count(), count);
+
+        QAction *tool = toolsAction(run, QStringLiteral("Remove double blanks"));
+        ASSERT_NE(tool, nullptr);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            tool->trigger();
+            // The second run finds every subtitle as the first left it, tags included.
+            QStringList said;
+            for (const auto &asked : run.prompts.asked())
+                said << asked.text;
+            EXPECT_EQ(said, pass == 0 ? QStringList()
+                                      : QStringList{QStringLiteral(
+                                            "The tool \"Remove double blanks\" changed nothing.")});
+            run.prompts.clear();
+            const Mq::Core::TMemManager &doc = run.document();
+            ASSERT_EQ(doc.Count(), count);
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(describe(doc.At(i)), describe(expected->At(i))) << i;
+                ASSERT_EQ(doc.At(i), expected->At(i)) << i;
+            }
+        }
+        // Saved and read back, it is the tidy file saved and read back.
+        run.trigger("FileSave");
+        EXPECT_FALSE(run.window().Session().Modified);
+        run.open(film);
+        const std::unique_ptr<Mq::Core::TMemManager> saved = run.document().Clone();
+        run.open(run.work.filePath(QStringLiteral("tidy.usf")));
+        run.files().ChooseSaveFile = [&](const QString &) {
+            return run.work.filePath(QStringLiteral("tidy-saved.usf"));
+        };
+        run.trigger("FileSaveAs");
+        run.open(run.work.filePath(QStringLiteral("tidy-saved.usf")));
+        ASSERT_EQ(saved->Count(), count);
+        ASSERT_EQ(run.document().Count(), count);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(describe(saved->At(i)), describe(run.document().At(i))) << i;
+        }
+    }
 }

@@ -286,7 +286,10 @@ TEST_F(Printing, RowsWiderThanThePageWrapInsideTheTextColumn)
             continue; // the other subtitles, the cues and the numbers
         SCOPED_TRACE(text.toStdString());
         EXPECT_GE(m.captured(1).toDouble(), leftLimit - 0.5);
-        EXPECT_LE(m.captured(2).toDouble(), std::min(rightLimit, cueLeft) + 0.5);
+        EXPECT_LE(m.captured(2).toDouble(), rightLimit + 0.5);
+        // A gap of at least a blank of the 16-point font before the cue column: the wrapped
+        // pieces and the right-justified word never run into the cue.
+        EXPECT_LE(m.captured(2).toDouble(), cueLeft - 3.0);
         printed += text;
     }
     EXPECT_EQ(printed.toStdString(), (words.join(QString()) + longWord).toStdString());
@@ -317,6 +320,114 @@ TEST_F(Printing, SelectionChosenInThePrintDialogPrintsTheSelectedSubtitles)
         EXPECT_EQ(text.contains(QStringLiteral("Subtitle %1 bottom").arg(i)),
                   i >= first && i <= last)
             << i;
+}
+
+// The page range of the print dialog counts the subtitles from the first one: a file's first
+// subtitle is subtitle 0 and can start a range; a new document's zero subtitle is never printed.
+TEST_F(Printing, APageRangeStartsAtTheFirstSubtitle)
+{
+    const struct
+    {
+        const char *document;
+        bool zeroSubtitle; // a new document's, before the file's subtitles
+        int from, to;
+        int first, last; // the subtitles printed, as "Subtitle n bottom"
+    } cases[] = {
+        {"a file", false, 1, 3, 0, 2},
+        {"a file, further on", false, 5, 6, 4, 5},
+        {"a new document", true, 1, 2, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.document);
+        if (c.zeroSubtitle) {
+            auto doc = std::make_unique<Mq::Core::TMemManager>();
+            for (int i = 0; i < Count; ++i) {
+                Mq::Core::MQText t = Mq::Core::InitMQText();
+                t.Lines[11] = QStringLiteral("Subtitle %1 bottom").arg(i);
+                t.InCue = 2000 * i + 1000;
+                t.OutCue = 2000 * i + 2000;
+                doc->Add(t);
+            }
+            editor.app->document().replace(std::move(doc));
+            editor.window().ShowFirstDocument();
+        }
+        const QString pdf = editor.work.filePath(QStringLiteral("range.pdf"));
+        QFile::remove(pdf);
+        printToPdf(pdf, [&](QPrintDialog &dialog) {
+            auto *range = dialog.findChild<QRadioButton *>(QStringLiteral("printRange"));
+            auto *from = dialog.findChild<QSpinBox *>(QStringLiteral("from"));
+            auto *to = dialog.findChild<QSpinBox *>(QStringLiteral("to"));
+            ASSERT_TRUE(range && from && to);
+            range->setChecked(true);
+            from->setValue(c.from);
+            to->setValue(c.to);
+            EXPECT_EQ(from->value(), c.from);
+        });
+        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        for (int i = 0; i < Count; ++i)
+            EXPECT_EQ(text.contains(QStringLiteral("Subtitle %1 bottom").arg(i)),
+                      i >= c.first && i <= c.last)
+                << i << "\n"
+                << text.left(300).toStdString();
+    }
+}
+
+// A document with nothing to print, a new one holding only its zero subtitle, says so and
+// prints nothing: no print dialog, no blank page, no preview.
+TEST_F(Printing, ANewDocumentPrintsNothingAndSaysSo)
+{
+    editor.app->document().replace(std::make_unique<Mq::Core::TMemManager>());
+    editor.window().ShowFirstDocument();
+    const QString pdf = editor.work.filePath(QStringLiteral("empty.pdf"));
+    // Whether a print dialog or preview shows while this watch lives (none is answered).
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() &&
+                (qobject_cast<QPrintDialog *>(w) || qobject_cast<QPrintPreviewDialog *>(w))) {
+                seen << QString::fromLatin1(w->metaObject()->className());
+                static_cast<QDialog *>(w)->reject();
+            }
+        }
+    });
+    watch.start(5);
+    whenShown("TPrintForm", [&](QWidget &w) {
+        auto &form = static_cast<TPrintForm &>(w);
+        form.Printer().setOutputFormat(QPrinter::PdfFormat);
+        form.Printer().setOutputFileName(pdf);
+        form.OkButton()->click();
+    });
+    editor.trigger("FilePrint");
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_EQ(editor.prompts.asked().size(), 1);
+    EXPECT_EQ(editor.prompts.asked()[0].text, QStringLiteral("There are no subtitles to print."));
+
+    editor.trigger("FilePrintPreview");
+    ASSERT_EQ(editor.prompts.asked().size(), 2);
+    EXPECT_EQ(editor.prompts.asked()[1].text, QStringLiteral("There are no subtitles to print."));
+    EXPECT_EQ(seen, QStringList());
+}
+
+// After printing one document to PDF, the print dialog proposes for the next document a PDF of
+// that document's name, in the folder chosen before.
+TEST_F(Printing, ThePdfNameProposedIsThatOfTheCurrentDocument)
+{
+    printToPdf(editor.work.filePath(QStringLiteral("film.pdf")));
+    ASSERT_TRUE(QFile::exists(editor.work.filePath(QStringLiteral("film.pdf"))));
+
+    editor.window().Session().FileName = editor.work.filePath(QStringLiteral("second.pac"));
+    QString proposed;
+    whenShown("TPrintForm", [&](QWidget &w) {
+        whenShown("QPrintDialog", [&](QWidget &dialog) {
+            proposed = static_cast<QPrintDialog &>(dialog).printer()->outputFileName();
+            static_cast<QPrintDialog &>(dialog).reject();
+        });
+        static_cast<TPrintForm &>(w).OkButton()->click();
+    });
+    editor.trigger("FilePrint");
+    EXPECT_EQ(proposed.toStdString(),
+              editor.work.filePath(QStringLiteral("second.pdf")).toStdString());
 }
 
 } // namespace

@@ -132,8 +132,10 @@ void TAutotranslateForm::FormShow()
         const int last = std::max(0, m_document->Count() - 1);
         FromSubtitle->setRange(0, last);
         ToSubtitle->setRange(0, last);
-        if (m_document->Count() > 1) {
-            QString lines = m_document->GetAllIntoLargeString(1, false);
+        // The first subtitle of the programme: a new document's zero subtitle holds none.
+        const int example = m_document->HasZeroSubtitle() ? 1 : 0;
+        if (m_document->Count() > example) {
+            QString lines = m_document->GetAllIntoLargeString(example, false);
             lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             FromMemo->setPlainText(lines);
         }

@@ -119,6 +119,10 @@ TEST(ScantitlingWriter, SkipsThePlaceholderAndDropsUpperLinesAndNotes)
     three.Notes = QStringLiteral("note");
     const QByteArray file = scan.write({subtitle({}, 0, Mq::Core::FramesToMs(8)), three});
     EXPECT_EQ(file.size(), 384 + 128);
+    // A first subtitle with text at frames 0 and 8 is a file's subtitle like any other.
+    Scan kept(skip);
+    EXPECT_EQ(kept.write({subtitle({"first"}, 0, Mq::Core::FramesToMs(8)), three}).size(),
+              384 + 2 * 128);
     EXPECT_EQ(Hex(file.mid(179, 2)), QStringLiteral("01 00"));
     EXPECT_EQ(Hex(recordOf(file, 0).mid(4, 2)), QStringLiteral("00 10"));
     EXPECT_EQ(recordOf(file, 0).mid(20, 51), field("middle"));

@@ -82,9 +82,10 @@ TEST(SamplePlugins, CsvExportAndImportRoundTrip)
     Mq::Core::TMemManager read;
     ASSERT_TRUE(registry.LoadFile(file, read, &warnings))
         << warnings.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(read.Count(), source.Count());
+    // The source's zero subtitle was left out; the file's first subtitle is subtitle 0.
+    ASSERT_EQ(read.Count(), source.Count() - 1);
     for (int i = 1; i < source.Count(); ++i)
-        EXPECT_TRUE(Mq::Core::SameRecord(read.Get(i), source.Get(i))) << i;
+        EXPECT_TRUE(Mq::Core::SameRecord(read.Get(i - 1), source.Get(i))) << i;
     EXPECT_EQ(read.GetMetaData().FileName, file);
     // Scripts ran against the documents they were given, never the main one.
     EXPECT_EQ(f.document.Count(), 1);

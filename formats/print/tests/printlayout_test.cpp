@@ -149,9 +149,10 @@ TEST(PrintLayout, RowsNumbersAndCuesTakeTheirPlaces)
          false,
          3,
          0,
+         // The row ends an "M" before the cue column.
          {{"00:00:01:00", right - 110 - 100},
           {"00:00:02:00", right - 110 - 100},
-          {"ab", right - 20 - 110 - 100}}},
+          {"ab", right - 20 - 10 - 110 - 100}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -125,6 +126,16 @@ void TPrintForm::SetTitle(const QString &title)
     // The print dialog makes its default PDF file name from the job title: a folder in it would
     // name a file that cannot be written.
     Printer().setDocName(QFileInfo(title).fileName());
+    // Once a PDF was printed, the dialog proposes that file again: propose this document's name
+    // in the folder chosen then.
+    if (Printer().outputFormat() == QPrinter::PdfFormat && !Printer().outputFileName().isEmpty()) {
+        const QString base = QFileInfo(title).completeBaseName();
+        Printer().setOutputFileName(
+            QFileInfo(Printer().outputFileName())
+                .dir()
+                .filePath((base.isEmpty() ? QStringLiteral("print") : base) +
+                          QStringLiteral(".pdf")));
+    }
 }
 
 void TPrintForm::SetSelection(int first, int last)
@@ -176,9 +187,10 @@ void TPrintForm::readMargins()
 void TPrintForm::setupDialog(QPrintDialog &dialog) const
 {
     const int count = m_document ? m_document->Count() : 0;
-    // Pages are the subtitle numbers (indexes). A from-page of 0 means "no range" to the dialog,
-    // so the range starts at 1; subtitle 0 is printed with all pages.
-    dialog.setMinMax(1, std::max(1, count - 1));
+    const int first = m_document ? FirstPrintedSubtitle(*m_document) : 0;
+    // Pages count the printed subtitles from 1 (a from-page of 0 means "no range" to the
+    // dialog): behind a new document's zero subtitle they are the subtitle numbers.
+    dialog.setMinMax(1, std::max(1, count - first));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, m_selectionOffered);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
@@ -196,35 +208,42 @@ void TPrintForm::accept()
     QDialog::accept();
 }
 
+bool TPrintForm::printsSomething(int first, int last)
+{
+    if (m_document && PrintsSomething(*m_document, first, last, Options()))
+        return true;
+    // Nothing to put on paper: no blank page.
+    m_prompts.message(Platform::Prompts::Kind::Information,
+                      QStringLiteral("There are no subtitles to print."),
+                      Platform::Prompts::Button::Ok);
+    return false;
+}
+
 bool TPrintForm::Print()
 {
-    if (!m_document || m_document->Count() == 0) {
-        m_prompts.message(Platform::Prompts::Kind::Information,
-                          QStringLiteral("There are no subtitles to print."),
-                          Platform::Prompts::Button::Ok);
+    const int first = m_document ? FirstPrintedSubtitle(*m_document) : 0;
+    if (!printsSomething(first, m_document ? m_document->Count() - 1 : -1))
         return false;
-    }
     QPrintDialog dialog(&Printer(), this);
     setupDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const SubtitleRange range = RangeOf(Printer(), m_document->Count(), m_first, m_last);
+    const SubtitleRange range = RangeOf(Printer(), m_document->Count(), first, m_first, m_last);
+    if (!printsSomething(range.first, range.last))
+        return false;
     return paint(Printer(), range.first, range.last);
 }
 
 void TPrintForm::Preview()
 {
-    if (!m_document || m_document->Count() == 0) {
-        m_prompts.message(Platform::Prompts::Kind::Information,
-                          QStringLiteral("There are no subtitles to print."),
-                          Platform::Prompts::Button::Ok);
+    const int first = m_document ? FirstPrintedSubtitle(*m_document) : 0;
+    if (!printsSomething(first, m_document ? m_document->Count() - 1 : -1))
         return;
-    }
     prepare();
     QPrintPreviewDialog preview(&Printer(), this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *printer) { paint(*printer, 0, m_document->Count() - 1); });
+            [this, first](QPrinter *printer) { paint(*printer, first, m_document->Count() - 1); });
     preview.exec();
 }
 

@@ -2,8 +2,9 @@
 // TPrintForm ("Print"): the font size, whether to print cues and subtitle numbers, and the four
 // page margins in printer pixels (kept in the settings as "PrintLeftIndent", "PrintRightIndent",
 // "PrintTopIndent", "PrintBottomIndent"); Ok prints through the print dialog, which offers the
-// subtitles by their 1-based numbers as pages and the selection when there is one. Preview shows
-// the same pages in the print preview window.
+// subtitles as pages counted from 1 (a new document's zero subtitle is never printed) and the
+// selection when there is one; a document with nothing to print says so and prints nothing. Preview
+// shows the same pages in the print preview window.
 //
 // The main window hands over, before each showing: the settings store, the document, the printer
 // font, the job title and the selection; none is owned, and each must outlive the
@@ -84,6 +85,8 @@ private:
     void setupDialog(QPrintDialog &dialog) const;
     bool paint(QPrinter &printer, int first, int last);
     void readMargins();
+    // True when first..last puts something on paper; else says there is nothing to print.
+    bool printsSomething(int first, int last);
 
     Platform::Prompts::Prompts &m_prompts;
     std::unique_ptr<QPrinter> m_printer;

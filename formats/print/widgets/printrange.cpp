@@ -7,19 +7,20 @@
 
 namespace Mq::Formats::Print::Widgets {
 
-SubtitleRange RangeOf(const QPrinter &printer, int count, int selectedFirst, int selectedLast)
+SubtitleRange RangeOf(const QPrinter &printer, int count, int firstPrinted, int selectedFirst,
+                      int selectedLast)
 {
-    const SubtitleRange all{0, count - 1};
+    const SubtitleRange all{firstPrinted, count - 1};
     switch (printer.printRange()) {
     case QPrinter::Selection:
         if (selectedFirst < 0 || selectedLast < selectedFirst)
             return all;
-        return {selectedFirst, std::min(selectedLast, count - 1)};
+        return {std::max(selectedFirst, firstPrinted), std::min(selectedLast, count - 1)};
     case QPrinter::PageRange:
         if (printer.fromPage() <= 0)
             return all;
-        // Subtitles are numbered by their index, and the pages offered are those numbers.
-        return {printer.fromPage(), std::min(printer.toPage(), count - 1)};
+        return {firstPrinted + printer.fromPage() - 1,
+                std::min(firstPrinted + printer.toPage() - 1, count - 1)};
     default:
         return all;
     }

@@ -169,6 +169,19 @@ TEST(Usf, StatisticsFollowTheZeroSubtitleSettingAndSkipUnsetCues)
          "00:00:04.000",
          "00:00:02.000",
          1},
+        {"a first subtitle with text at frames 0 and 8 is no placeholder",
+         {[&] {
+              MQText t = placeholder;
+              t.Lines[11] = QStringLiteral("Opening words");
+              return t;
+          }(),
+          subtitle(2000, 4000)},
+         false,
+         "2",
+         "00:00:00.000",
+         "00:00:04.000",
+         "00:00:04.000",
+         2},
         {"only the placeholder, left out",
          {placeholder},
          false,

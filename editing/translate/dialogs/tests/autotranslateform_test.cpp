@@ -59,6 +59,22 @@ struct Form
     TAutotranslateForm form{prompts};
 };
 
+// The example is the first subtitle of the programme: in a file, its subtitle 0.
+TEST(AutotranslateForm, TheExampleOfAFileIsItsFirstSubtitle)
+{
+    Form f;
+    f.doc.Clear();
+    for (const char *text : {"first of the file", "second"}) {
+        MQText t = Mq::Core::InitMQText();
+        t.Lines[11] = QString::fromLatin1(text);
+        t.InCue = 1000;
+        t.OutCue = 2000;
+        f.doc.Add(t);
+    }
+    f.form.FormShow();
+    EXPECT_EQ(f.form.FromMemo->toPlainText(), "first of the file\n");
+}
+
 TEST(AutotranslateForm, ShowingSetsUpLanguagesRangeAndExample)
 {
     Form f;

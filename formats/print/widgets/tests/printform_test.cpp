@@ -127,26 +127,32 @@ TEST(PrintRange, DialogChoiceBecomesDocumentIndexes)
     struct Case
     {
         const char *what;
+        int firstPrinted; // 1 behind a new document's zero subtitle, 0 in a file
         QPrinter::PrintRange range;
         int from, to;          // pages chosen
         int selFirst, selLast; // selection
         SubtitleRange expected;
     };
     const Case cases[]{
-        {"all", QPrinter::AllPages, 0, 0, 2, 4, {0, 9}},
-        {"selection", QPrinter::Selection, 0, 0, 2, 4, {2, 4}},
-        {"selection without one", QPrinter::Selection, 0, 0, -1, -1, {0, 9}},
-        // Pages are the subtitle numbers the subtitler sees: pages 5-7 are subtitles 5-7.
-        {"pages are subtitle numbers", QPrinter::PageRange, 5, 7, -1, -1, {5, 7}},
-        {"pages past the end", QPrinter::PageRange, 9, 40, -1, -1, {9, 9}},
-        {"no pages chosen", QPrinter::PageRange, 0, 0, -1, -1, {0, 9}},
+        {"all", 1, QPrinter::AllPages, 0, 0, 2, 4, {1, 9}},
+        {"all of a file", 0, QPrinter::AllPages, 0, 0, 2, 4, {0, 9}},
+        {"selection", 1, QPrinter::Selection, 0, 0, 2, 4, {2, 4}},
+        {"selection from the zero subtitle", 1, QPrinter::Selection, 0, 0, 0, 4, {1, 4}},
+        {"selection without one", 1, QPrinter::Selection, 0, 0, -1, -1, {1, 9}},
+        // Behind the zero subtitle, pages are the subtitle numbers: pages 5-7 are subtitles 5-7.
+        {"pages are subtitle numbers", 1, QPrinter::PageRange, 5, 7, -1, -1, {5, 7}},
+        // A file's first subtitle is subtitle 0, page 1.
+        {"pages of a file", 0, QPrinter::PageRange, 1, 3, -1, -1, {0, 2}},
+        {"pages past the end", 1, QPrinter::PageRange, 9, 40, -1, -1, {9, 9}},
+        {"pages of a file past the end", 0, QPrinter::PageRange, 9, 40, -1, -1, {8, 9}},
+        {"no pages chosen", 1, QPrinter::PageRange, 0, 0, -1, -1, {1, 9}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QPrinter printer;
         printer.setPrintRange(c.range);
         printer.setFromTo(c.from, c.to);
-        EXPECT_EQ(RangeOf(printer, 10, c.selFirst, c.selLast), c.expected);
+        EXPECT_EQ(RangeOf(printer, 10, c.firstPrinted, c.selFirst, c.selLast), c.expected);
     }
 }
 
