@@ -320,7 +320,8 @@ QByteArray BuildUSFDocument(const Core::TMemManager &document, const QString &fi
     Core::MetaData meta;
     document.GetMetaData().AssignTo(meta);
     if (meta.Title.isEmpty())
-        meta.Title = QFileInfo(fileName).fileName();
+        meta.Title =
+            QFileInfo(settings.SourceFile.isEmpty() ? fileName : settings.SourceFile).fileName();
     if (meta.Language.isEmpty())
         meta.Language = settings.LocaleLanguageName;
     if (meta.LanguageCode.isEmpty())

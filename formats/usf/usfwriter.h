@@ -29,8 +29,9 @@ struct UsfWriteSettings
     QString SourceFile;
 };
 
-// The file's bytes (UTF-8). An empty Title becomes fileName without its folder, an empty Language
-// and LanguageCode the locale's; the metadata as written, defaults included, goes to *written.
+// The file's bytes (UTF-8). An empty Title becomes fileName without its folder (a backup's:
+// SourceFile without its folder, the title saving the work there gives), an empty Language and
+// LanguageCode the locale's; the metadata as written, defaults included, goes to *written.
 QByteArray BuildUSFDocument(const Core::TMemManager &document, const QString &fileName,
                             const UsfWriteSettings &settings, FormatOperation &op,
                             Core::MetaData *written = nullptr);

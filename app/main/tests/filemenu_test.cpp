@@ -18,8 +18,10 @@
 #include <core/settings/registrymanager.h>
 #include <formats/dialogs/autosaverecoveryform.h>
 #include <formats/plugins/pluginhost.h>
+#include <formats/usf/usfwriter.h>
 #include <platform/prompts/prompts.h>
 #include <platform/registry/hive.h>
+#include <tests/support/filesizecap.h>
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +187,26 @@ private:
 QProgressBar *statusProgress(TForm1 *window)
 {
     return window->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+}
+
+// The document's title as the Properties window shows it.
+QString propertiesTitle(EditorRun &run)
+{
+    QString title;
+    ModalAnswers answers({{QStringLiteral("PropertiesForm"), [&title](QWidget &w) {
+                               title =
+                                   w.findChild<QLineEdit *>("TranslatedProgramTitleEdit")->text();
+                               return true;
+                           }}});
+    run.trigger("FileProperties");
+    return title;
+}
+
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 } // namespace
@@ -552,4 +575,201 @@ TEST(FileMenu, TheGlobalCheckFindsNothingToReportInANewDocument)
     run.type(QStringLiteral("Words"));
     run.trigger("FormatGlobalcheck");
     EXPECT_FALSE(shown.isEmpty()) << "a subtitle with text and no cues is reported";
+}
+
+// A recovered backup holds the work of its source file: Properties shows that file's name as the
+// title (or none for an untitled document's work), Save as offers its folder, name and type, and a
+// file saved from it carries the title saving the source would have given, never the backup's
+// name. A backup an earlier version wrote under its own name as title recovers the same way.
+TEST(FileMenu, ARecoveredBackupKeepsTheTitleNameAndTypeOfTheWorkItHolds)
+{
+    const struct
+    {
+        const char *source;  // the file the work was saved as before the backup; null: untitled
+        bool earlierVersion; // the backup written as an earlier version wrote it
+        int offeredType;     // the save dialog's type after the recovery, 1-based
+        const char *offeredName;
+        const char *title; // before saving; the saved file's is this or its own name
+    } cases[] = {
+        {"film.pac", false, 1, "film.pac", "film.pac"},
+        {"notes.txt", false, 5, "notes.txt", "notes.txt"},
+        {nullptr, false, 7, "Untitled.usf", ""},
+        {"reel.pac", true, 1, "reel.pac", "reel.pac"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source ? c.source : "untitled");
+        EditorRun run;
+        const QString folder = run.startAutoSave();
+        const QString source = c.source ? run.work.filePath(QString::fromLatin1(c.source))
+                                        : QStringLiteral("Untitled");
+        if (c.earlierVersion) {
+            // Its title is the name of the backup file it was written to.
+            Mq::Core::TMemManager &doc = run.document();
+            Mq::Core::MQText t = doc.Get(0);
+            t.Lines[11] = QStringLiteral("typed words");
+            doc.Put(0, t);
+            doc.GetMetaData().Title = QStringLiteral("MarrowquillBackup4.usf");
+            Mq::Formats::Usf::UsfWriteSettings settings;
+            settings.SourceFile = source;
+            Mq::Formats::FormatOperation op;
+            ASSERT_TRUE(Mq::Formats::Usf::WriteUSFFile(
+                QDir(folder).filePath(QStringLiteral("MarrowquillBackup4.usf")), doc, settings,
+                op));
+            doc.GetMetaData().Title.clear();
+        } else {
+            if (c.source)
+                run.savePac(QString::fromLatin1(c.source), 2);
+            run.type(QStringLiteral("typed words"));
+            run.files().AutoSaveTimerTimer();
+        }
+        run.prompts.queue(Button::No); // "Do you want to save" the words typed
+        QString offeredFolder, offeredName, offeredType;
+        const QString saved = run.work.filePath(QStringLiteral("recovered.usf"));
+        ModalAnswers answers(
+            {recoverNewest(), {QStringLiteral("QFileDialog"), [&](QWidget &w) {
+                                   auto &dialog = static_cast<QFileDialog &>(w);
+                                   offeredFolder = dialog.directory().absolutePath();
+                                   offeredName =
+                                       QFileInfo(dialog.selectedFiles().value(0)).fileName();
+                                   offeredType = dialog.selectedNameFilter();
+                                   pickType(dialog, FileNaming::SaveFilters()[6]);
+                                   dialog.selectFile(saved);
+                                   QMetaObject::invokeMethod(&dialog, "accept");
+                                   return true;
+                               }}});
+        run.trigger("FileAutoSaveRecovery");
+        ASSERT_EQ(answers.answered, (QStringList{"AutoSaveRecoveryForm", "QFileDialog"}));
+        EXPECT_TRUE(run.text().contains(QStringLiteral("typed words"))) << run.text().toStdString();
+        EXPECT_EQ(offeredFolder, QDir(run.work.path()).absolutePath());
+        EXPECT_EQ(offeredName, QString::fromLatin1(c.offeredName));
+        EXPECT_EQ(offeredType, FileNaming::SaveFilters()[c.offeredType - 1]);
+
+        const QString title =
+            *c.title ? QString::fromLatin1(c.title) : QStringLiteral("recovered.usf");
+        EXPECT_EQ(propertiesTitle(run), title);
+        const QByteArray written = contents(saved);
+        EXPECT_TRUE(written.contains("<title>" + title.toUtf8() + "</title>"))
+            << written.toStdString();
+        EXPECT_FALSE(written.contains("MarrowquillBackup"));
+    }
+}
+
+// Another editor saved the file this one has open: Save asks before replacing that work, naming
+// the file; No leaves the file as the other editor wrote it and this document unsaved, Yes
+// replaces it. A file nobody changed (or rewrote with the same bytes) and a file this editor
+// saved last are replaced without a question, and so is a new name chosen in Save as.
+TEST(FileMenu, SaveAsksBeforeReplacingAFileChangedOnDiskSinceItWasReadOrSaved)
+{
+    const struct
+    {
+        const char *change;
+        bool asks;
+    } cases[] = {
+        {"the same bytes written again", false},
+        {"one byte changed", true},
+        {"another editor's version", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        EditorRun run;
+        const QString other = run.savePac(QStringLiteral("other.pac"), 5);
+        const QString film = run.savePac(QStringLiteral("film.pac"), 3);
+        run.open(film);
+        const QByteArray read = contents(film);
+        QByteArray changed = read;
+        if (QByteArrayView(c.change) == "one byte changed")
+            changed[changed.size() - 1] = char(changed.back() ^ 0x55);
+        else if (QByteArrayView(c.change) == "another editor's version")
+            changed = contents(other);
+        auto questions = [&run, &film] {
+            int n = 0;
+            for (const auto &p : run.prompts.asked())
+                n += p.text.contains(film) && p.text.contains(QStringLiteral("changed on disk"));
+            return n;
+        };
+
+        run.type(QStringLiteral("Our words"));
+        writeFile(film, changed);
+        run.prompts.queue(Button::No);
+        run.trigger("FileSave");
+        if (!c.asks) {
+            EXPECT_EQ(questions(), 0);
+            EXPECT_TRUE(contents(film).contains("Our words"));
+            EXPECT_FALSE(run.window().Session().Modified);
+            continue;
+        }
+        EXPECT_EQ(questions(), 1);
+        EXPECT_EQ(contents(film), changed);
+        EXPECT_TRUE(run.window().Session().Modified);
+
+        run.prompts.queue(Button::Yes);
+        run.trigger("FileSave");
+        EXPECT_EQ(questions(), 2);
+        EXPECT_TRUE(contents(film).contains("Our words"));
+        EXPECT_FALSE(run.window().Session().Modified);
+        // Our own save is what is on disk now.
+        run.type(QStringLiteral(" and more"));
+        run.trigger("FileSave");
+        EXPECT_EQ(questions(), 2);
+        EXPECT_TRUE(contents(film).contains("and more"));
+
+        // Save as under another name replaces nothing of the other editor's.
+        writeFile(film, changed);
+        run.type(QStringLiteral(" again"));
+        const QString copy = run.work.filePath(QStringLiteral("copy.pac"));
+        run.files().ChooseSaveFile = [copy](const QString &) { return copy; };
+        run.trigger("FileSaveAs");
+        EXPECT_EQ(questions(), 2);
+        EXPECT_TRUE(contents(copy).contains("again"));
+        EXPECT_EQ(contents(film), changed);
+    }
+}
+
+// A backup folder that cannot take the backup: the subtitler is told which folder and why, once
+// for the whole run of failures and without a box in the way of typing; the backup number stays.
+// Each later tick tries again, so once there is room the words typed are backed up without a
+// further edit; a new failure later is told again.
+TEST(FileMenu, AFailedAutoSaveIsToldOnceAndTriedAgainUntilItWorks)
+{
+    EditorRun run;
+    run.window().show();
+    const QString folder = run.startAutoSave();
+    auto backup = [&folder](int nr) {
+        return contents(QDir(folder).filePath(QStringLiteral("MarrowquillBackup%1.usf").arg(nr)));
+    };
+    auto balloon = [&run] { return run.window().findChild<WarningBalloon *>("BalloonHint1"); };
+    run.type(QStringLiteral("safe words"));
+    run.files().AutoSaveTimerTimer();
+    ASSERT_TRUE(backup(0).contains("safe words"));
+    ASSERT_EQ(run.app->preferences().LastBackupNr, 1);
+
+    run.type(QStringLiteral(" then more"));
+    {
+        const Mq::Testing::FileSizeCap full(64);
+        run.files().AutoSaveTimerTimer();
+        ASSERT_NE(balloon(), nullptr);
+        EXPECT_TRUE(balloon()->isVisible());
+        EXPECT_EQ(balloon()->title(), QStringLiteral("Autosave error!"));
+        EXPECT_TRUE(balloon()->text().contains(folder)) << balloon()->text().toStdString();
+        EXPECT_TRUE(balloon()->text().contains(QStringLiteral("could not be saved")))
+            << balloon()->text().toStdString();
+        balloon()->hide();
+        run.files().AutoSaveTimerTimer();
+        EXPECT_FALSE(balloon()->isVisible()) << "told once for the run of failures";
+    }
+    for (const auto &p : run.prompts.asked())
+        EXPECT_FALSE(p.text.contains(QStringLiteral("Autosave"))) << p.text.toStdString();
+    EXPECT_EQ(run.app->preferences().LastBackupNr, 1);
+    EXPECT_TRUE(backup(1).isEmpty());
+
+    run.files().AutoSaveTimerTimer();
+    EXPECT_TRUE(backup(1).contains("safe words then more")) << backup(1).toStdString();
+    EXPECT_EQ(run.app->preferences().LastBackupNr, 2);
+
+    run.type(QStringLiteral(" lost"));
+    {
+        const Mq::Testing::FileSizeCap full(64);
+        run.files().AutoSaveTimerTimer();
+    }
+    EXPECT_TRUE(balloon()->isVisible()) << "a new failure is told again";
 }

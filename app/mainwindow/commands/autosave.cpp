@@ -30,10 +30,7 @@ bool AutoSavePolicy::Tick(const Inputs &in)
         adopt(in);
         return false;
     }
-    if (!in.enabled || in.undoCount == LastUndoCount)
-        return false;
-    LastUndoCount = in.undoCount;
-    return true;
+    return in.enabled && in.undoCount != LastUndoCount;
 }
 
 void AutoSavePolicy::PreferencesChanged(const Inputs &in)

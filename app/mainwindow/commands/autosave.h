@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The auto-save timer's rules, free of the clock: a tick first adopts a changed "AutoSave every"
 // (0 stops the timer, since a 0 ms timer would fire without pause), and otherwise asks for a
-// backup when "Autosave" is on and the number of undo steps changed since the last look. Backup
-// numbers run 0..AutoSaveFileCount and start again at 0.
+// backup when "Autosave" is on and the number of undo steps changed since the last backup that
+// was written (a failed one is asked for again on the next tick). Backup numbers run
+// 0..AutoSaveFileCount and start again at 0.
 //
 // The timer is not owned and must outlive the policy. Main thread only.
 #pragma once
@@ -37,6 +38,8 @@ public:
 
     // One tick: true when a backup is due now.
     bool Tick(const Inputs &in);
+    // A backup of the document at undoCount steps was written.
+    void BackedUp(int undoCount) { LastUndoCount = undoCount; }
     // After the preferences changed: a new interval is adopted at once (a stopped timer starts
     // again). Adopting an interval never counts as a backup: changes made before it (the first
     // seconds of a session included) are backed up on the next tick.

@@ -20,7 +20,10 @@
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -264,8 +267,47 @@ bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &docume
         document.AddEmpty();
     document.GetMetaData().FileName = fileName;
     document.AlignTimesToFrames(&warnings);
+    m_lastRead = diskState(fileName);
     HandleFileRoutineWarnings(warnings, 1);
     return true;
+}
+
+FileCommands::DiskState FileCommands::diskState(const QString &fileName)
+{
+    DiskState state;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return state;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return state;
+    state.path = fileName;
+    state.size = file.size();
+    state.hash = hash.result();
+    return state;
+}
+
+bool FileCommands::mayReplaceOnDisk()
+{
+    const QString &file = m_session.FileName;
+    // The document of the start-up was read here and named by the application.
+    if (m_disk.path != file && m_lastRead.path == file)
+        m_disk = m_lastRead;
+    // Nothing known to compare, or nothing there to lose.
+    if (m_disk.path != file || !QFileInfo::exists(file))
+        return true;
+    const DiskState now = diskState(file);
+    if (now == m_disk)
+        return true;
+    Platform::Prompts::Prompt question;
+    question.kind = Kind::Confirmation;
+    question.text = QStringLiteral("The file %1 has changed on disk since it was opened or last "
+                                   "saved here, perhaps in another editor.\n\nReplace it with "
+                                   "this document? No leaves the file as it is.")
+                        .arg(file);
+    question.buttons = Button::Yes | Button::No;
+    question.defaultButton = Button::No;
+    return m_prompts.ask(question) == Button::Yes;
 }
 
 bool FileCommands::readWithProgress(const QString &fileName, Core::TMemManager &document,
@@ -307,6 +349,7 @@ void FileCommands::adoptFresh(std::unique_ptr<Core::TMemManager> fresh, const QS
     m_session.Modified = false;
     m_textFilter = 0;
     m_recoveredSource.clear();
+    m_disk = m_lastRead.path == fileName ? m_lastRead : DiskState{};
     emit documentLoaded();
 }
 
@@ -347,6 +390,7 @@ void FileCommands::FileNewClick()
     m_session.Modified = false;
     m_textFilter = 0;
     m_recoveredSource.clear();
+    m_disk = {};
     // The first subtitle is written in the checked format mode from its first keystroke.
     m_format.SetFormat(0);
     emit documentLoaded();
@@ -452,6 +496,13 @@ void FileCommands::FileAutoSaveRecoveryClick()
     // backup's ("Untitled" for an untitled document's work). A backup that names none is offered
     // under its own name.
     const QString source = m_formats.BackupSource(backup);
+    // A title the backup's writer filled in (an earlier version's: the backup's own name; an
+    // untitled document's work: "Untitled") is no title of the work: it becomes what the writer
+    // fills in now, the source's name, or none, so that saving gives the title the source would.
+    Core::MetaData &meta = fresh->GetMetaData();
+    if (meta.Title == QFileInfo(backup).fileName() || (source == Untitled && meta.Title == source))
+        meta.Title =
+            source.isEmpty() || source == Untitled ? QString() : QFileInfo(source).fileName();
     adoptFresh(std::move(fresh), backup);
     m_recoveredSource = source;
     m_prompts.message(Kind::Information,
@@ -501,6 +552,8 @@ bool FileCommands::FileSaveClick()
     StoreEditor();
     if (m_session.FileName == Untitled)
         return FileSaveAsClick();
+    if (!mayReplaceOnDisk())
+        return false;
     QWidget *w = window();
     const QString caption = w ? w->windowTitle() : QString();
     if (w)
@@ -525,6 +578,7 @@ bool FileCommands::FileSaveClick()
     }
     m_session.Modified = false;
     m_document.current().MarkSaved();
+    m_disk = diskState(m_session.FileName);
     return true;
 }
 
@@ -543,6 +597,9 @@ bool FileCommands::FileSaveAsClick()
 {
     emit wordModeLeaveNeeded();
     SaveFilterIndex = SaveFilterFromOpenFilter(OpenFilterIndex);
+    // Recovered work is offered as its source file's type, not the backup's.
+    if (const FileKind source = KindOfName(m_recoveredSource); source != FileKind::None)
+        SaveFilterIndex = SaveFilterFromOpenFilter(OpenFilterOfKind(source));
     const QString suggestion = m_recoveredSource.isEmpty()
                                    ? SaveAsSuggestion()
                                    : FileNaming::SaveAsSuggestion(m_recoveredSource);
@@ -580,6 +637,7 @@ bool FileCommands::FileSaveAsClick()
         m_session.Modified = false;
         m_document.current().MarkSaved();
         m_recoveredSource.clear();
+        m_disk = diskState(m_session.FileName);
         const bool text = !pluginName && (SaveFilterIndex == TextWithoutCuesFilter ||
                                           SaveFilterIndex == TextWithCuesFilter);
         m_textFilter = text ? SaveFilterIndex : 0;
@@ -638,6 +696,11 @@ void FileCommands::HandleFileRoutineWarnings(const QStringList &warnings, int an
 {
     if (warnings.isEmpty())
         return;
+    HandleGeneralWarnings(QStringLiteral("File warnings"), warnings, warningAnchor(anchor));
+}
+
+QPoint FileCommands::warningAnchor(int anchor) const
+{
     QPoint at;
     if (m_commands && window()) {
         QAction *button =
@@ -646,7 +709,7 @@ void FileCommands::HandleFileRoutineWarnings(const QStringList &warnings, int an
         at = widget ? widget->mapToGlobal(QPoint(0, widget->height()))
                     : window()->mapToGlobal(QPoint(0, 0));
     }
-    HandleGeneralWarnings(QStringLiteral("File warnings"), warnings, at);
+    return at;
 }
 
 void FileCommands::HandleGeneralWarnings(const QString &title, const QStringList &lines, QPoint at)
@@ -731,23 +794,38 @@ void FileCommands::AutoSaveTimerTimer()
     // backup's own name) stays in the backup: the document's metadata is put back as it was.
     const int nr = m_prefs.LastBackupNr;
     bool saved = false;
+    QStringList warnings;
     {
         Core::MetaData kept;
         doc.GetMetaData().AssignTo(kept);
         const auto restore = qScopeGuard([&doc, &kept] { doc.SetMetaData(kept); });
         doc.GetMetaData().FileName = m_session.FileName;
-        QStringList warnings;
         saved = m_formats.SaveBackup(AutoSavePolicy::BackupName(m_prefs.AutoSaveDirectory, nr), doc,
                                      m_session.FileName, warnings);
     }
-    if (!saved)
-        m_prompts.message(Kind::Error, QStringLiteral("Autosave error!"), Button::Ok);
+    if (w)
+        w->setWindowTitle(caption);
+    if (!saved) {
+        // The same number and the same changes are tried again on the next tick. The timer fires
+        // while the subtitler types: the balloon tells it without taking the keys, once until a
+        // backup works again.
+        if (!m_autoSaveFailing) {
+            QStringList lines{QStringLiteral("No backup could be written into the folder \"%1\".")
+                                  .arg(QDir::toNativeSeparators(m_prefs.AutoSaveDirectory))};
+            lines +=
+                warnings.isEmpty() ? QStringList{QStringLiteral("No reason was given.")} : warnings;
+            lines << QStringLiteral("The backup is tried again at every auto-save.");
+            HandleGeneralWarnings(QStringLiteral("Autosave error!"), lines, warningAnchor(0));
+        }
+        m_autoSaveFailing = true;
+        return;
+    }
+    m_autoSaveFailing = false;
+    m_autoSave->BackedUp(in.undoCount);
     m_prefs.LastBackupNr = AutoSavePolicy::NextBackupNr(nr, m_prefs.AutoSaveFileCount);
     // Stored as it advances: after a crash the next session starts after the crashed session's
     // newest backup instead of writing over it.
     SaveLastBackupNr(m_prefs, m_store);
-    if (w)
-        w->setWindowTitle(caption);
 }
 
 void FileCommands::AutoSavePreferencesChanged()

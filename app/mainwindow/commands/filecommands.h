@@ -14,6 +14,7 @@
 #include "autosave.h"
 #include "dialogs.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -94,7 +95,8 @@ public:
     void FileAppendfileClick();
     void FileReadalternatefileClick();
     void FileAutoSaveRecoveryClick();
-    // True when the file was written.
+    // True when the file was written. A file that changed on disk since it was read or last saved
+    // here (another program's save) is replaced only after the user agreed.
     bool FileSaveClick();
     bool FileSaveAsClick();
     // Writes the document to fileName by its kind (text by the save dialog's filter).
@@ -132,6 +134,8 @@ public:
     // True from a click on Cancel to the end of the read; the formats' cancel query.
     bool ReadCancelRequested() const { return m_reading && m_readCancelled; }
     int ProgressDelayMs = 500;
+    // A backup that cannot be written is told in the balloon, once until a backup works again,
+    // and tried again on the next tick under the same number.
     void AutoSaveTimerTimer();
     // After the preferences dialog: a changed "AutoSave every" applies at once.
     void AutoSavePreferencesChanged();
@@ -171,6 +175,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a file held when it was last read or written here: another program's save shows as a
+    // different size or content.
+    struct DiskState
+    {
+        QString path; // empty: nothing known
+        qint64 size = -1;
+        QByteArray hash;
+        bool operator==(const DiskState &) const = default;
+    };
+    static DiskState diskState(const QString &fileName);
+    // Save's question before replacing a file that changed on disk: true to write.
+    bool mayReplaceOnDisk();
+    QPoint warningAnchor(int anchor) const;
     bool readWithProgress(const QString &fileName, Core::TMemManager &document,
                           QStringList &warnings);
     bool saveByKind(const QString &fileName, int textFilter, bool &chooseAgain);
@@ -199,6 +216,9 @@ private:
     int m_textFilter = 0;
     // After a recovery until the next save as: the file whose work the backup held.
     QString m_recoveredSource;
+    DiskState m_disk;               // the document's file as last read or written here
+    DiskState m_lastRead;           // the file FileDoOpen read last
+    bool m_autoSaveFailing = false; // the last backup was not written (already told)
     QTimer *m_autoSaveTimer = nullptr;
     std::unique_ptr<ITickTimer> m_tickTimer;
     std::unique_ptr<AutoSavePolicy> m_autoSave;

@@ -306,7 +306,8 @@ TEST(FileController, RecoveryOpensTheBackupAndAsksWhereToSaveIt)
 }
 
 // Through the window's timer: the first tick adopts the interval; a change gives backup 0, then
-// 1; a failing write says so and still moves on; 0 minutes stops the timer.
+// 1; a failing write is told in the balloon (no box in the way of typing) and tried again on
+// every tick under the same number until it works; 0 minutes stops the timer.
 TEST(FileController, AutoSaveWritesRotatingBackupsOnlyAfterChanges)
 {
     QTemporaryDir dir;
@@ -336,11 +337,18 @@ TEST(FileController, AutoSaveWritesRotatingBackupsOnlyAfterChanges)
     f.formats.saveWorks = false;
     edit(3);
     files.AutoSaveTimerTimer();
-    EXPECT_EQ(f.formats.saved,
-              (QStringList{dir.filePath(QStringLiteral("MarrowquillBackup0.usf")),
-                           dir.filePath(QStringLiteral("MarrowquillBackup1.usf")),
-                           dir.filePath(QStringLiteral("MarrowquillBackup0.usf"))}));
-    EXPECT_EQ(f.prompts.asked().last().text, QStringLiteral("Autosave error!"));
+    files.AutoSaveTimerTimer();
+    const QString backup0 = dir.filePath(QStringLiteral("MarrowquillBackup0.usf"));
+    const QString backup1 = dir.filePath(QStringLiteral("MarrowquillBackup1.usf"));
+    EXPECT_EQ(f.formats.saved, (QStringList{backup0, backup1, backup0, backup0}));
+    EXPECT_TRUE(f.prompts.asked().isEmpty());
+    EXPECT_TRUE(files.LastWarnings().join(u'\n').contains(dir.path()))
+        << files.LastWarnings().join(u'\n').toStdString();
+    EXPECT_EQ(f.preferences.LastBackupNr, 0);
+    f.formats.saveWorks = true;
+    files.AutoSaveTimerTimer();
+    files.AutoSaveTimerTimer();
+    EXPECT_EQ(f.formats.saved, (QStringList{backup0, backup1, backup0, backup0, backup0}));
     EXPECT_EQ(f.preferences.LastBackupNr, 1);
     // The backups never change the document, not even the file it came from.
     EXPECT_EQ(f.document.current().GetMetaData().FileName, QString());

@@ -118,30 +118,38 @@ struct FakeTimer final : ITickTimer
 
 // The timer at 10 s from start-up adopts the preference on its first tick without a backup, and
 // the changes made before it are backed up on the next tick; later ticks back up only when the
-// undo count moved; 0 minutes stops the timer for good until the preferences change again.
+// undo count moved since the last backup written; 0 minutes stops the timer for good until the
+// preferences change again.
 TEST(AutoSavePolicy, AdoptsTheIntervalThenBacksUpOnlyAfterChanges)
 {
     FakeTimer timer;
     AutoSavePolicy policy(timer);
     AutoSavePolicy::Inputs in;
+    // Every backup asked for is written.
+    const auto tick = [&policy](const AutoSavePolicy::Inputs &now) {
+        const bool due = policy.Tick(now);
+        if (due)
+            policy.BackedUp(now.undoCount);
+        return due;
+    };
     in.intervalMinutes = 10;
     in.undoCount = 3;
-    EXPECT_FALSE(policy.Tick(in));
+    EXPECT_FALSE(tick(in));
     EXPECT_EQ(timer.ms, 600000);
-    EXPECT_TRUE(policy.Tick(in)); // the three changes of the first seconds
-    EXPECT_FALSE(policy.Tick(in));
+    EXPECT_TRUE(tick(in)); // the three changes of the first seconds
+    EXPECT_FALSE(tick(in));
     in.undoCount = 4;
-    EXPECT_TRUE(policy.Tick(in));
-    EXPECT_FALSE(policy.Tick(in));
+    EXPECT_TRUE(tick(in));
+    EXPECT_FALSE(tick(in));
     in.undoCount = 2; // an undo also changes the count
-    EXPECT_TRUE(policy.Tick(in));
+    EXPECT_TRUE(tick(in));
     in.enabled = false;
     in.undoCount = 9;
-    EXPECT_FALSE(policy.Tick(in));
+    EXPECT_FALSE(tick(in));
 
     in.enabled = true;
     in.intervalMinutes = 0;
-    EXPECT_FALSE(policy.Tick(in));
+    EXPECT_FALSE(tick(in));
     EXPECT_FALSE(timer.active);
     EXPECT_EQ(timer.ms, 0);
     in.intervalMinutes = 2;
@@ -149,10 +157,27 @@ TEST(AutoSavePolicy, AdoptsTheIntervalThenBacksUpOnlyAfterChanges)
     policy.PreferencesChanged(in);
     EXPECT_TRUE(timer.active);
     EXPECT_EQ(timer.ms, 120000);
-    EXPECT_TRUE(policy.Tick(in)); // the changes made while the timer was stopped
-    EXPECT_FALSE(policy.Tick(in));
+    EXPECT_TRUE(tick(in)); // the changes made while the timer was stopped
+    EXPECT_FALSE(tick(in));
     in.undoCount = 12;
+    EXPECT_TRUE(tick(in));
+}
+
+// A backup that was not written is due again on every tick until one is, edits or not.
+TEST(AutoSavePolicy, ABackupNotWrittenIsDueAgainOnTheNextTick)
+{
+    FakeTimer timer;
+    AutoSavePolicy policy(timer);
+    AutoSavePolicy::Inputs in;
+    in.intervalMinutes = 1;
+    EXPECT_FALSE(policy.Tick(in));
+    in.undoCount = 5;
+    EXPECT_TRUE(policy.Tick(in)); // the write fails
     EXPECT_TRUE(policy.Tick(in));
+    in.undoCount = 6;
+    EXPECT_TRUE(policy.Tick(in));
+    policy.BackedUp(6);
+    EXPECT_FALSE(policy.Tick(in));
 }
 
 TEST(AutoSavePolicy, BackupNumbersCycleThroughFileCountPlusOne)

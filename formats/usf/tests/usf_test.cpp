@@ -252,14 +252,17 @@ TEST(Usf, HeaderDefaultsFillOnlyTheirOwnEmptyFields)
     m.LanguageCode = QStringLiteral("DAN");
     m.TranslatorName = QStringLiteral("Tina");
     m.EditorName = QStringLiteral("Ed");
-    settings.SourceFile = QStringLiteral("from.pac");
     xml = BuildUSFDocument(doc, QStringLiteral("/f/name.usf"), settings, op);
     EXPECT_EQ(element(xml, "title"), "name.usf");
+    // A backup's title is the name of the file whose work it holds, never the backup's own.
+    settings.SourceFile = QStringLiteral("/work/from.pac");
+    xml = BuildUSFDocument(doc, QStringLiteral("/f/name.usf"), settings, op);
+    EXPECT_EQ(element(xml, "title"), "from.pac");
     EXPECT_TRUE(xml.contains("<language code=\"DAN\">English</language>")) << xml.constData();
     // The author is the translator; the editor keeps its own name.
     EXPECT_TRUE(xml.contains("<author>\n      <name>Tina</name>")) << xml.constData();
     EXPECT_TRUE(xml.contains("<editor>\n      <name>Ed</name>")) << xml.constData();
-    EXPECT_TRUE(xml.contains("<comment></comment>\n    <sourcefile>from.pac</sourcefile>\n"
+    EXPECT_TRUE(xml.contains("<comment></comment>\n    <sourcefile>/work/from.pac</sourcefile>\n"
                              "  </metadata>"))
         << xml.constData();
 }
