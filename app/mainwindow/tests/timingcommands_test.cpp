@@ -657,7 +657,10 @@ TEST(DisplayMode, AGrabAfterTheLastSubtitleIsOneUndoBackToTheSavedDocument)
         w.action(Cmd::FileOpen)->trigger();
         EXPECT_EQ(saveQuestions(), 1) << "Open asks before it drops the grab";
 
-        w.action(Cmd::EditUndo)->trigger();
+        // The tool bar's Undo offers the grab once display mode is left.
+        QAction *undo = w.action(Cmd::EditUndoButton);
+        EXPECT_TRUE(undo->isEnabled());
+        undo->trigger();
         EXPECT_EQ(w.doc().Count(), 3);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(w.doc().EqualsAt(saved[i], i)) << i;
