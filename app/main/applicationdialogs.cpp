@@ -312,8 +312,10 @@ void ApplicationDialogs::FileCompare()
 {
     m_window->Files().StoreEditor();
     Editing::CompareWidgets::TCompareForm &form = CompareForm();
+    // Named as the window names it now: the file it was opened from may lie behind a Save as.
     form.LoadCurrentDocument(m_services.document.current(),
-                             m_window->StageArea().editor()->widget()->font());
+                             m_window->StageArea().editor()->widget()->font(),
+                             m_window->Session().FileName);
     form.show();
     form.raise();
     form.OpenSecondFile();

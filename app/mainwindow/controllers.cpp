@@ -157,6 +157,8 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
         cues.UpdateCharacterCounter();
         cues.UpdateDurationBox();
     });
+    QObject::connect(&timing, &TimingCommands::undoStateDue, context,
+                     [this] { undo.RefreshEnabled(); });
 
     files.SetProgressBar(&p.progress);
     QObject::connect(&files, &FileCommands::wordModeLeaveNeeded, &modeCommands,

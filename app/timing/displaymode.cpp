@@ -158,19 +158,27 @@ int32_t DisplayModeEngine::outGrabTime() const
     return std::max(0, FramesToMs(MsToFrames(adjusted) - minimumIntervalFrames()));
 }
 
+int32_t DisplayModeEngine::previousOutGivingWay(int index, int32_t in) const
+{
+    const Core::TMemManager &doc = m_document.current();
+    if (index <= 0 || index > doc.Count() || in == -1)
+        return -1;
+    const int32_t out = doc.At(index - 1).OutCue;
+    if (out == -1)
+        return -1;
+    const int32_t m = minimumIntervalFrames();
+    const int32_t c = MsToFrames(in);
+    return c - MsToFrames(out) < m ? std::max(0, FramesToMs(c - m)) : -1;
+}
+
 void DisplayModeEngine::DisplayMode_CorrectMinimumInterval(int index)
 {
     Core::TMemManager &doc = m_document.current();
     if (index <= 0 || index >= doc.Count())
         return;
-    const int32_t out = doc.At(index - 1).OutCue;
-    const int32_t in = doc.At(index).InCue;
-    if (out == -1 || in == -1)
-        return;
-    const int32_t m = minimumIntervalFrames();
-    const int32_t c = MsToFrames(in);
-    if (c - MsToFrames(out) < m)
-        doc.InsertTime(index - 1, std::max(0, FramesToMs(c - m)), false, 0);
+    const int32_t out = previousOutGivingWay(index, doc.At(index).InCue);
+    if (out != -1)
+        doc.InsertTime(index - 1, out, false, 0);
 }
 
 void DisplayModeEngine::PushNextInCue(int index)
@@ -195,7 +203,36 @@ void DisplayModeEngine::appendFormatted()
     text.Alignment.fill(uint8_t(m_view.FormatMode()));
     text.TextType = m_view.TeletextEditor() ? Core::MQTextType::Teletext : Core::MQTextType::Normal;
     doc.Add(text);
+    // A subtitle more is a change: Open and Exit ask about it, and Undo takes it away.
+    doc.PushUndo(text, doc.Count() - 1, Core::ukInsert);
     doc.SetCurrent(doc.Count() - 1);
+}
+
+void DisplayModeEngine::appendWithInCue()
+{
+    Core::TMemManager &doc = m_document.current();
+    const int first = doc.UndoCount();
+    appendFormatted();
+    readGlobals();
+    const int index = doc.GetCurrent();
+    // Every step after the append joins it: one Undo takes the whole grab back. The subtitle's
+    // own step is recorded last, so Undo finds it current.
+    auto join = [&doc, first](int before) {
+        if (doc.UndoCount() > before && before > first)
+            doc.JoinLastUndoSteps();
+    };
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    const int32_t out = previousOutGivingWay(index, m_grabTime);
+    if (out != -1) {
+        const int before = doc.UndoCount();
+        doc.SetTime(index - 1, out, 0);
+        join(before);
+    }
+    const int before = doc.UndoCount();
+    doc.SetTime(index, m_grabTime, 1);
+    join(before);
+    m_state = -1;
+    m_view.LoadSubtitle(index);
 }
 
 void DisplayModeEngine::GrabInCue()
@@ -204,8 +241,8 @@ void DisplayModeEngine::GrabInCue()
         return;
     Core::TMemManager &doc = m_document.current();
     if (m_state == 2 && m_index == doc.Count() - 1) {
-        appendFormatted();
-        readGlobals();
+        appendWithInCue();
+        return;
     }
     if (m_outCue != -1)
         return;

@@ -82,6 +82,11 @@ private:
     int32_t minimumIntervalFrames() const;
     int32_t outGrabTime() const;
     void appendFormatted();
+    // An in-cue grab after the last subtitle: a new subtitle with that in cue, one undo action.
+    void appendWithInCue();
+    // The out cue of subtitle index - 1 moved back to keep the minimum interval before the in cue
+    // in; -1 when it need not move.
+    int32_t previousOutGivingWay(int index, int32_t in) const;
     void show(int state, int index);
 
     DocumentHolder &m_document;

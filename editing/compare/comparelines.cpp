@@ -4,6 +4,7 @@
 #include "hashunit.h"
 
 #include <core/memmanager.h>
+#include <core/taggedtext.h>
 #include <core/timecode.h>
 #include <core/widestrutils.h>
 
@@ -29,7 +30,7 @@ QString CompareLineAt(const Core::TMemManager &document, int index, bool noTimec
 {
     if (index < 0 || index >= document.Count())
         return {};
-    return SubtitleToCompareLine(document.At(index), noTimecodes);
+    return Core::StripTagMarkers(SubtitleToCompareLine(document.At(index), noTimecodes));
 }
 
 int32_t CompareHash(const QString &line, const CompareOptions &options)

@@ -30,7 +30,9 @@ struct CompareOptions
 // The cues as time-code text ("__:__:__:__" when unset) joined by "  -  ", then each non-empty
 // row; every part ends with CR LF. With noTimecodes the cue part is left out.
 QString SubtitleToCompareLine(const Core::MQText &text, bool noTimecodes);
-// The line of subtitle index, or an empty text when the document has no such subtitle.
+// The line of subtitle index as the grid and the report show it: the colours' tag markers left
+// out (the hash keeps them, so a changed colour is still a difference). An empty text when the
+// document has no such subtitle.
 QString CompareLineAt(const Core::TMemManager &document, int index, bool noTimecodes);
 
 // The hash of one comparison line. Ignoring case or white space changes only what is hashed: the

@@ -155,6 +155,7 @@ private:
     bool endElement();
     int32_t cue(QStringView value);
     void insertLine();
+    void carryInlineElements();
 
     QIODevice &m_input;
     QXmlStreamReader m_xml;
@@ -163,11 +164,19 @@ private:
     FormatOperation &m_op;
     std::vector<El> m_stack;
     int m_preserving = 0; // open elements that keep whitespace
-    // Tag index of each open font element, innermost last (-1: its tag was not kept).
-    std::vector<int> m_fonts;
-    // A colour of another tool's file may span a br or enclose a font that ended: the text that
-    // follows starts with the enclosing font's marker again, or it would lose its colour.
-    bool m_reopenFont = false;
+    // An open i or font element, innermost last.
+    struct Inline
+    {
+        El element;   // I or Font; Other for an italic around whole subtitles
+        int tag = -1; // a font's tag index (-1: its tag was not kept)
+        // Not yet in the text of the row being read: it was opened on a row above, or (a font)
+        // an inner font ended.
+        bool carried = false;
+    };
+    // Another tool's italic or colour may span a br, and a colour may enclose a font that ended:
+    // the text that follows starts with the carried italic and colour again, or it would lose
+    // them. A row of this program never leaves either open at its br.
+    std::vector<Inline> m_inline;
     QString m_text;
     QString m_attributeText;
     MQText m_current = Core::InitMQText();
@@ -267,6 +276,7 @@ void Reader::startElement(El element)
         ++m_preserving;
     if (element == El::I) {
         m_text += u'<';
+        m_inline.push_back({El::I});
     } else if (element == El::Font) {
         const QString tag = QStringLiteral("font ") + m_attributeText;
         qsizetype index = m_current.Tags.size();
@@ -274,14 +284,13 @@ void Reader::startElement(El element)
             index = m_current.Tags.indexOf(tag);
             if (index < 0) {
                 m_op.warn(TooManyTags);
-                m_fonts.push_back(-1);
+                m_inline.push_back({El::Font});
                 return;
             }
         } else {
             m_current.Tags.append(tag);
         }
-        m_fonts.push_back(int(index));
-        m_reopenFont = false;
+        m_inline.push_back({El::Font, int(index)});
         m_text += Core::TagMarker(int(index));
     }
 }
@@ -353,13 +362,32 @@ void Reader::characters(QStringView text)
         }
     }
     m_text.remove(u'\n');
-    if (m_reopenFont && !m_fonts.empty() &&
-        std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); })) {
-        if (m_fonts.back() >= 0)
-            m_text += Core::TagMarker(m_fonts.back());
-        m_reopenFont = false;
-    }
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); }))
+        carryInlineElements();
     m_text += text;
+}
+
+void Reader::carryInlineElements()
+{
+    // One '<' for the carried italics, none when the row has opened one of its own; the colour
+    // is the innermost font's.
+    bool italic = std::any_of(m_inline.cbegin(), m_inline.cend(),
+                              [](const Inline &e) { return e.element == El::I && !e.carried; });
+    const Inline *colour = nullptr;
+    for (const Inline &e : m_inline)
+        if (e.element == El::Font)
+            colour = &e;
+    for (Inline &e : m_inline) {
+        if (!e.carried)
+            continue;
+        e.carried = false;
+        if (e.element == El::I && !italic) {
+            m_text += u'<';
+            italic = true;
+        } else if (&e == colour && e.tag >= 0) {
+            m_text += Core::TagMarker(e.tag);
+        }
+    }
 }
 
 void Reader::insertLine()
@@ -380,20 +408,34 @@ bool Reader::endElement()
         if (m_document)
             m_document->Add(m_current);
         m_current = Core::InitMQText();
-        // A font around subtitles names a tag of the one that ended, not of the next.
-        std::fill(m_fonts.begin(), m_fonts.end(), -1);
+        // A font around subtitles names a tag of the one that ended, not of the next; an italic
+        // around them is not carried into the next one either.
+        for (Inline &e : m_inline) {
+            e.tag = -1;
+            e.carried = false;
+            if (e.element == El::I)
+                e.element = El::Other;
+        }
         ++m_read;
         if (m_meta.SubtitleCount > 0)
             m_op.progressOf(m_read, m_meta.SubtitleCount);
     } else if (name == El::I) {
-        m_text += u'>';
+        // An italic that ends before the row has text ended with the row above.
+        if (m_inline.empty() || (m_inline.back().element == El::I && !m_inline.back().carried))
+            m_text += u'>';
+        if (!m_inline.empty())
+            m_inline.pop_back();
     } else if (name == El::Br) {
         insertLine();
-        m_reopenFont = true;
+        for (Inline &e : m_inline)
+            e.carried = true;
     } else if (name == El::Font) {
-        if (!m_fonts.empty())
-            m_fonts.pop_back();
-        m_reopenFont = true;
+        if (!m_inline.empty())
+            m_inline.pop_back();
+        const auto outer = std::find_if(m_inline.rbegin(), m_inline.rend(),
+                                        [](const Inline &e) { return e.element == El::Font; });
+        if (outer != m_inline.rend())
+            outer->carried = true;
     } else if (name == El::Text) {
         // Other programs end the last line with the element instead of a br.
         if (std::any_of(m_text.cbegin(), m_text.cend(), [](QChar c) { return !c.isSpace(); }))

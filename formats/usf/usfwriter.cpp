@@ -293,9 +293,10 @@ void Writer::textElement(const MQText &record, int first, int last, bool spaced)
             }
         }
         flush(pending);
-        // A colour ends with its row: left open, the rows below would take it in other readers.
+        // A colour or an italic ends with its row: left open, the rows below would take it in
+        // other readers and in ours.
         if (row < last) {
-            while (!openElements.isEmpty() && openElements.last() != QStringLiteral("i")) {
+            while (!openElements.isEmpty()) {
                 m_xml.writeEndElement();
                 openElements.removeLast();
             }

@@ -8,6 +8,7 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/editcommands.h>
+#include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/rangeformatcommands.h>
 #include <app/mainwindow/commands/searchcommands.h>
@@ -27,8 +28,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -417,6 +421,70 @@ TEST(Application, FileCompareTakesTheDocumentWithWhatWasJustTyped)
     EXPECT_TRUE(run.app->compareForm().isVisible());
     EXPECT_EQ(asked, QStringList{"open"});
     EXPECT_EQ(run.app->document().current().At(0).Lines[11], QStringLiteral("typed"));
+}
+
+// After Save as, the editor's side of a file compare is the document under its new name, also in
+// the report; a colour shows as the words it colours, never as the marker that stores it.
+TEST(Application, FileCompareNamesTheDocumentAsItIsNamedNowAndShowsColouredWords)
+{
+    QTemporaryDir dir;
+    const QString opened = dir.filePath(QStringLiteral("job2.usf"));
+    const QString savedAs = dir.filePath(QStringLiteral("job2 checked.usf"));
+    const QString report = dir.filePath(QStringLiteral("Report.htm"));
+    {
+        QFile file(opened);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><USFSubtitles version=\"1.0\"><metadata/><subtitles>"
+                   "<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>First words"
+                   "<br></br></text></subtitle>"
+                   "<subtitle start=\"00:00:03.000\" stop=\"00:00:04.000\"><text>plain and "
+                   "<font color=\"#FF0000\">red words</font><br></br></text></subtitle>"
+                   "</subtitles></USFSubtitles>");
+    }
+    ApplicationRun run;
+    run.app->start();
+    TForm1 *window = run.app->window();
+    window->Files().ChooseOpenFile = [&opened] { return opened; };
+    window->Commands().action(Cmd::FileOpen).trigger();
+    ASSERT_EQ(run.app->document().current().Count(), 2);
+    window->StageArea().editor()->SetLines(QStringList(11, QString()) << QStringLiteral("typed"));
+    window->Files().ChooseSaveFile = [&savedAs](const QString &) { return savedAs; };
+    window->Commands().action(Cmd::FileSaveAs).trigger();
+    ASSERT_EQ(window->Session().FileName, savedAs);
+
+    Mq::Editing::CompareWidgets::TCompareForm &form = run.app->compareForm();
+    form.SetFileChooser([&](bool save, const QString &) { return save ? report : opened; });
+    QSignalSpy finished(&form, &Mq::Editing::CompareWidgets::TCompareForm::finished);
+    window->Commands().action(Cmd::ToolsFileCompare).trigger();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_EQ(form.File1Label().toStdString(),
+              (QStringLiteral(" File1: ") + savedAs).toStdString());
+    EXPECT_EQ(form.File2Label().toStdString(), (QStringLiteral(" File2: ") + opened).toStdString());
+
+    // Tag markers are private-use characters.
+    const QRegularExpression marker(QStringLiteral("[\\x{E000}-\\x{F8FF}]"));
+    QTableWidget *grid = form.ResultGrid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    for (int column : {1, 3}) {
+        SCOPED_TRACE(column);
+        EXPECT_TRUE(grid->item(1, column)->text().endsWith(QStringLiteral("plain and red words")));
+        EXPECT_FALSE(grid->item(0, column)->text().contains(marker));
+        EXPECT_FALSE(grid->item(1, column)->text().contains(marker));
+    }
+
+    QAction *fullReport = nullptr;
+    for (QAction *a : form.findChildren<QAction *>())
+        if (a->text() == QStringLiteral("Generate full report"))
+            fullReport = a;
+    ASSERT_NE(fullReport, nullptr);
+    fullReport->trigger();
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>") + savedAs + QStringLiteral("</h2>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>") + opened + QStringLiteral("</h2>")));
+    EXPECT_EQ(html.count(QStringLiteral("plain and red words")), 2);
+    EXPECT_FALSE(html.contains(marker));
 }
 
 namespace {

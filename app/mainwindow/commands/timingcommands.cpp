@@ -306,6 +306,9 @@ void TimingCommands::leave()
     // Off before the message box: the timer goes on ticking while it is open and must not move
     // away from the subtitle it names.
     m_c.modes.DisplayMode = false;
+    // The grabs recorded undo steps while the buttons were held off: Undo and Redo are offered
+    // as the document has them now, not as they were when display mode began.
+    emit undoStateDue();
     if (m_c.preferences.InstantOverlap) {
         Editing::Check::TMarrowquillCheck check(
             [this]() -> const Core::TMemManager & { return m_c.document.current(); },

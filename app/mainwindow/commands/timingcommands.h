@@ -125,6 +125,8 @@ public:
 signals:
     // The character counter and duration box of the subtitle on show are to be measured again.
     void countersDue();
+    // Display mode ended: Undo and Redo are to be offered as the document's lists stand.
+    void undoStateDue();
 
 private:
     void ShowSubtitle(int index) override;

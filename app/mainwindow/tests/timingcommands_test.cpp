@@ -613,6 +613,63 @@ TEST(DisplayMode, GrabsKeepTheMinimumIntervalAtItsBoundaries)
     }
 }
 
+// An in-cue grab after the last subtitle appends one. It is a change Open asks about, and one Undo
+// takes all of it back (the new subtitle, its cue and the out cue above it that gave way to the
+// minimum interval): the document is then as saved and Open drops nothing without asking.
+TEST(DisplayMode, AGrabAfterTheLastSubtitleIsOneUndoBackToTheSavedDocument)
+{
+    const struct
+    {
+        const char *name;
+        int32_t grab, lastOut; // the last subtitle's out cue after the grab
+    } rows[] = {
+        {"well after the last out cue", 10000, 9000},
+        {"inside the minimum interval", 9040, 8960},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        TimingWindow w(3);
+        w.showThreeCuedOnTheSecond();
+        w.f.window->Session().FileName = QStringLiteral("/tmp/film.pac");
+        w.action(Cmd::FileSave)->trigger();
+        ASSERT_FALSE(w.f.window->Session().Modified);
+        const Mq::Core::MQTexts saved = w.doc().Texts();
+        auto saveQuestions = [&w] {
+            int n = 0;
+            for (const auto &p : w.f.prompts.asked())
+                n += p.text.startsWith(QStringLiteral("Do you want to save: "));
+            return n;
+        };
+
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        ASSERT_TRUE(w.f.window->Modes().DisplayMode);
+        w.tickAt(r.grab);
+        w.key(Qt::Key_Return); // the in-cue key
+        ASSERT_EQ(w.doc().Count(), 4);
+        EXPECT_EQ(w.doc().At(3).InCue, r.grab);
+        EXPECT_EQ(w.doc().At(2).OutCue, r.lastOut);
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        ASSERT_FALSE(w.f.window->Modes().DisplayMode);
+
+        EXPECT_TRUE(w.f.window->Session().Modified);
+        w.f.window->Files().ChooseOpenFile = [] { return QString(); };
+        w.f.prompts.queue(Mq::Platform::Prompts::Button::Cancel);
+        w.action(Cmd::FileOpen)->trigger();
+        EXPECT_EQ(saveQuestions(), 1) << "Open asks before it drops the grab";
+
+        // The tool bar's Undo offers the grab once display mode is left.
+        QAction *undo = w.action(Cmd::EditUndoButton);
+        EXPECT_TRUE(undo->isEnabled());
+        undo->trigger();
+        EXPECT_EQ(w.doc().Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(w.doc().EqualsAt(saved[i], i)) << i;
+        EXPECT_FALSE(w.f.window->Session().Modified);
+        w.action(Cmd::FileOpen)->trigger();
+        EXPECT_EQ(saveQuestions(), 1) << "nothing left to ask about";
+    }
+}
+
 // "Stop at next text": leaving display mode in the gap after a subtitle makes the next one current,
 // ready for typing; on a subtitle, after the last one, or with the preference off, the subtitle
 // the search found stays current.

@@ -263,7 +263,8 @@ CompareOptions TCompareForm::options() const
     return {m_ignoreCase->isChecked(), m_ignoreWhiteSpace->isChecked(), m_noTimecodes->isChecked()};
 }
 
-void TCompareForm::LoadCurrentDocument(const Core::TMemManager &document, const QFont &editorFont)
+void TCompareForm::LoadCurrentDocument(const Core::TMemManager &document, const QFont &editorFont,
+                                       const QString &documentName)
 {
     ClearComparison(true, false);
     auto copy = std::make_unique<Core::TMemManager>();
@@ -271,6 +272,8 @@ void TCompareForm::LoadCurrentDocument(const Core::TMemManager &document, const 
     for (const Core::MQText &text : document.Texts())
         copy->Add(text);
     copy->SetMetaData(document.GetMetaData());
+    if (!documentName.isEmpty())
+        copy->GetMetaData().FileName = documentName;
     m_document1 = std::move(copy);
 
     QFont font = m_grid->font();
@@ -393,8 +396,7 @@ void TCompareForm::fillSide(int side)
         m_grid->setItem(i, column, new QTableWidgetItem(has ? QString::number(i) : QString()));
         m_grid->setItem(
             i, column + 1,
-            new QTableWidgetItem(has ? gridText(SubtitleToCompareLine(doc.At(i), noTimecodes))
-                                     : QString()));
+            new QTableWidgetItem(has ? gridText(CompareLineAt(doc, i, noTimecodes)) : QString()));
         for (int c : {column, column + 1})
             m_grid->item(i, c)->setBackground(cellBackground(i, c));
     }

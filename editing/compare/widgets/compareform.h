@@ -54,9 +54,11 @@ public:
                  Platform::Prompts::Prompts &prompts, QWidget *parent = nullptr);
     ~TCompareForm() override;
 
-    // Side 1 becomes a copy of document (records and metadata copied, never shared); the grid
-    // takes the editor font's name and size.
-    void LoadCurrentDocument(const Core::TMemManager &document, const QFont &editorFont);
+    // Side 1 becomes a copy of document (records and metadata copied, never shared), named
+    // documentName when one is given (the document's name now, which a Save as changes); the
+    // grid takes the editor font's name and size.
+    void LoadCurrentDocument(const Core::TMemManager &document, const QFont &editorFont,
+                             const QString &documentName = QString());
     // Lets pending events run, then asks for file 2 as "Open &2 ..." does.
     void OpenSecondFile();
     // Read a file into side 1 or 2; a file that does not exist is ignored (false, no message).

@@ -316,8 +316,8 @@ TEST(Usf, WriterMarkupEdgeCases)
          "<i>a<font color=\"#00FF00\">b</font></i>c<font color=\"#0000FF\">d<br></br></font>"},
         {"attribute values escaped, bad tag and control character dropped", hostile,
          "<font color=\"a&quot;&lt;&amp;b\">xyz<br></br></font>"},
-        {"a colour ends with its row, an italic runs on", colouredRow,
-         "<i>in <font color=\"#FF0000\">red</font><br></br>italic</i> "
+        {"a colour and an italic end with their row", colouredRow,
+         "<i>in <font color=\"#FF0000\">red</font></i><br></br>italic "
          "<font color=\"#FF0000\">Red</font><br></br>and normal words<br></br></text>"},
         {"every character XML cannot hold is dropped, tab and blank stay", controls,
          "<text alignment=\"BottomLeft\">abc\td ef<br></br></text>"},
@@ -487,6 +487,94 @@ TEST(Usf, AColourOfAnotherToolKeepsEveryRowItSpans)
     ASSERT_TRUE(around.ok);
     ASSERT_EQ(around.doc->Count(), 2);
     EXPECT_EQ(around.doc->Get(1).Lines[11], QStringLiteral("b"));
+}
+
+TEST(Usf, AnItalicOfAnotherToolKeepsEveryRowItSpans)
+{
+    const QString red = Core::TagMarker(0);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QStringList lines; // the non-empty lines, top to bottom
+    } cases[] = {
+        {"italic across a br", "<i>One<br/>Two</i><br/>", {"<One", "<Two>"}},
+        {"italic across two brs", "<i>One<br/>Two<br/>Three</i><br/>", {"<One", "<Two", "<Three>"}},
+        {"italic ending the text without a br", "<i>One<br/>Two</i>", {"<One", "<Two>"}},
+        {"italic inside a colour",
+         "<font color=\"#FF0000\"><i>One<br/>Two</i></font><br/>",
+         {red + "<One", red + "<Two>"}},
+        {"colour inside an italic",
+         "<i><font color=\"#FF0000\">One<br/>Two</font></i><br/>",
+         {"<" + red + "One", "<" + red + "Two>"}},
+        {"a colour starting on the next row of an italic",
+         "<i>One<br/><font color=\"#FF0000\">Two</font></i><br/>",
+         {"<One", red + "<Two>"}},
+        // How this program wrote a row's italic under one left open on the row above.
+        {"older own file: a row's italic inside one left open",
+         "<i>One<br></br><i>Two</i><br></br></i>",
+         {"<One", "<Two>"}},
+        {"italic ends before the br: nothing to carry",
+         "<i>One</i><br/>Two<br/>",
+         {"<One>", "Two"}},
+        {"italic ends right after a br: no stray end", "<i>One<br/></i>Two<br/>", {"<One", "Two"}},
+        {"italic over an empty row", "<i>One<br/><br/>Three</i><br/>", {"<One", "<Three>"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>" +
+                                c.text + "</text></subtitle>"));
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.doc->Count(), 1);
+        const MQText t = r.doc->Get(0);
+        QStringList lines;
+        for (int row = 0; row < Core::MaxLines; ++row)
+            if (!t.Lines[size_t(row)].isEmpty())
+                lines << t.Lines[size_t(row)];
+        EXPECT_EQ(lines, c.lines) << lines.join(u'|').toStdString();
+    }
+    // An italic around whole subtitles does not reach into the next one.
+    ReadResult around = read(usf("<i><subtitle><text>a<br/></text></subtitle>"
+                                 "<subtitle><text>b<br/></text></subtitle></i>"));
+    ASSERT_TRUE(around.ok);
+    ASSERT_EQ(around.doc->Count(), 2);
+    EXPECT_EQ(around.doc->Get(1).Lines[11], QStringLiteral("b"));
+}
+
+// What this program writes reads back as what is stored again byte for byte, whatever italics
+// its rows leave open or close without opening.
+TEST(Usf, OwnFilesWithItalicsAcrossRowsStoreBackByteForByte)
+{
+    const QString red = Core::TagMarker(0);
+    const QStringList rowSets[] = {
+        {"<One", "Two"},
+        {"<One", "Two>"},
+        {"<One", "<Two"},
+        {"<One>", "<Two>"},
+        {"One", "<Two"},
+        {"<in " + red + "red", "italic> " + red + "Red", "and normal words"},
+        {red + "<One", "Two>"},
+        {"<a " + red + "b", "<c> d", "e"},
+    };
+    FixedClock clock;
+    for (const QStringList &rows : rowSets) {
+        SCOPED_TRACE(rows.join(u'|').toStdString());
+        Core::TMemManager doc;
+        doc.Clear();
+        MQText t = subtitle(1000, 2000);
+        t.Tags << QStringLiteral("font color=\"#FF0000\"");
+        for (int i = 0; i < rows.size(); ++i)
+            t.Lines[size_t(Core::MaxLines - rows.size() + i)] = rows[i];
+        doc.Add(t);
+        FormatOperation op;
+        const QByteArray first = BuildUSFDocument(doc, QStringLiteral("own.usf"), {}, op);
+        ReadResult r = read(first);
+        ASSERT_TRUE(r.ok);
+        r.doc->SetMetaData(r.meta);
+        FormatOperation again;
+        const QByteArray second = BuildUSFDocument(*r.doc, QStringLiteral("own.usf"), {}, again);
+        EXPECT_EQ(second, first);
+    }
 }
 
 TEST(Usf, ThirteenthLinePushesOutTheFirstAndAlignmentIsPerRead)
