@@ -197,6 +197,102 @@ TEST(VideoDialogs, ClipManagerAndVideoConfigurationLeaveARunningRecordingAlone)
     expectWholeTake(run);
 }
 
+// Every other command a subtitler reaches while recording either works beside the recording or
+// is refused with the same message; none ends it, takes its window away or leaves a check mark
+// that says otherwise. The file commands work: the subtitles are written while the take runs.
+TEST(VideoDialogs, CommandsDuringARecordingWorkOrSayWhyNot)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    startRecording(e);
+    if (HasFatalFailure())
+        return;
+    const QString saved = e.work.filePath(QStringLiteral("during.pac"));
+    e.files().ChooseSaveFile = [saved](const QString &) { return saved; };
+    e.files().ChooseOpenFile = [saved] { return saved; };
+    const struct
+    {
+        const char *command;
+        bool refused;
+    } uses[] = {
+        {"FileSaveAs", false},
+        {"FileNew", false},
+        {"FileOpen", false},
+        {"ModesRecordmode", true},
+        {"EditModesFullScreen", true},
+        {"FullscreenModeButton", true},
+        {"EditModesWordEdit", true},
+        {"EditModesDisplayMode", true},
+        {"SetupPreferences", true},
+        {"VideoVideoPlay", true},
+        {"VideoPlayButton", true},
+        {"VideoLiveVideoInput", true},
+        {"VideoAdjustvideotimecode1", true},
+        {"VideoScanVideoContent", true},
+        {"VideoScanVideoAndAudioStreams", true},
+        {"VideoCorrectCuesToScenechanges", true},
+        {"VideoCheckForDroppedFrames", true},
+        {"VideoCorrectEverything", true},
+        {"SetupOnOff", true},
+    };
+    // Any window a refused command would have opened is closed at once and noted.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened << modal->objectName();
+            modal->close();
+        }
+    });
+    closer.start(10);
+    const auto use = [&](QAction &action, bool refused) {
+        e.prompts.clear();
+        opened.clear();
+        const bool checked = action.isChecked();
+        action.trigger();
+        QTest::qWait(50);
+        if (refused) {
+            ASSERT_EQ(e.prompts.asked().size(), 1);
+            EXPECT_TRUE(e.prompts.asked().first().text.startsWith("A recording is running."))
+                << e.prompts.asked().first().text.toStdString();
+            EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+            EXPECT_EQ(action.isChecked(), checked) << "the check mark tells the truth";
+        } else {
+            EXPECT_TRUE(e.prompts.asked().isEmpty());
+        }
+        EXPECT_TRUE(e.window().Modes().Recording);
+        EXPECT_TRUE(e.window().Modes().VideoCacheMode);
+        EXPECT_FALSE(e.window().Modes().FullScreen);
+        ASSERT_NE(handler(e), nullptr);
+        EXPECT_EQ(handler(e)->PlayState(), 1) << "the recording goes on";
+        EXPECT_NE(statusWindow(), nullptr);
+    };
+    for (const auto &[command, refused] : uses) {
+        SCOPED_TRACE(command);
+        QAction *action = e.window().Commands().find(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr);
+        use(*action, refused);
+    }
+    // The Play button's menu: the clip being recorded, and another folder.
+    auto *clips = e.window().findChild<QMenu *>(QStringLiteral("VideoClipMenu"));
+    ASSERT_NE(clips, nullptr);
+    emit clips->aboutToShow();
+    ASSERT_GE(clips->actions().size(), 2);
+    for (QAction *item : clips->actions()) {
+        SCOPED_TRACE(item->text().toStdString());
+        use(*item, true);
+    }
+    EXPECT_EQ(e.window().Session().FileName, saved);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    closer.stop();
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              child<QPushButton>(w, "CancelButton")->click();
+                              return true;
+                          }}});
+    e.trigger("VideoStop");
+    expectWholeTake(run);
+}
+
 // The status window outlives Escape and its own close while recording, sits at the screen's top
 // right corner (clear of the questions centred over the editor) and is not kept above them; its
 // Stop ends the recording properly.
