@@ -202,6 +202,10 @@ signals:
     // (no sound output), or one raised while it plays (a sound output that does not start, a
     // key-frame index that finds broken time stamps).
     void warningRaised(const QString &text);
+    // A recording the engine had to end itself (a device stopped, the disk is full): the take is
+    // closed, its time codes written and the clip open when this comes. text says why, then what
+    // else the ending found. Without a receiver the text goes to the message function.
+    void recordingStopped(const QString &text);
 
 private:
     void message(const QString &text);
@@ -237,6 +241,9 @@ private:
     TimeCodeSource *m_timeCodes = nullptr;
     AudioSinkFactory m_audioFactory;
     MessageFunction m_message;
+    // While set, messages are kept here instead of being shown (a failed recording tells its
+    // reason first).
+    QStringList *m_heldMessages = nullptr;
     ClipInfo m_info;
     QString m_clipFile;
     mutable QStringList m_warnings; // pipeline warnings are folded in when read

@@ -508,9 +508,9 @@ TEST(VideoDialogs, ACaptureDeviceChosenInVideoConfigurationIsUsedAtOnce)
     EXPECT_TRUE(e.enabled("VideoVideofilemanager"));
 }
 
-TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
+// A capture device that stops after three seconds, as a card unplugged does.
+void registerEndingDevice()
 {
-    // A capture device that stops after three seconds, as a card unplugged does.
     static const bool registered = [] {
         Mq::Media::RegisterVideoCaptureSource(
             {QStringLiteral("ATI ending (lavfi)"),
@@ -521,6 +521,11 @@ TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
         return true;
     }();
     (void)registered;
+}
+
+TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
+{
+    registerEndingDevice();
     EditorRun e;
     e.store().Write(QStringLiteral("Videocapture directory"), e.work.path() + "/");
     ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
@@ -541,7 +546,7 @@ TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
     ASSERT_TRUE(e.window().Modes().Recording) << "the recording started";
     QElapsedTimer waited;
     waited.start();
-    while (e.window().Modes().Recording && waited.elapsed() < 15000)
+    while ((e.window().Modes().Recording || adjust.answered.isEmpty()) && waited.elapsed() < 15000)
         QTest::qWait(50);
     EXPECT_FALSE(e.window().Modes().Recording) << "the window still records";
     EXPECT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
@@ -562,6 +567,70 @@ TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
     EXPECT_TRUE(QFileInfo::exists(e.work.filePath(QFileInfo(clip).completeBaseName() + ".txt")))
         << clip.toStdString() << ": "
         << QDir(e.work.path()).entryList(QDir::Files).join(' ').toStdString();
+}
+
+// A recording its device ended: the take is closed and its time codes written before anything is
+// asked; the status window is gone; the reason comes first, alone, and only then "Adjust
+// timecode", on the take as it is. Each message stays up a while with the event loop running, as
+// a subtitler reads it.
+TEST(VideoDialogs, ARecordingItsDeviceEndedSaysWhyFirstThenOffersTheTake)
+{
+    registerEndingDevice();
+    CaptureRun run;
+    EditorRun &e = run.e;
+    e.store().Write(QStringLiteral("VideoDevice"), QStringLiteral("ATI ending (lavfi)"));
+    useTestDevice(e);
+    ASSERT_TRUE(handler(e) && handler(e)->HasCaptureDevice());
+    struct Seen
+    {
+        QString text;
+        bool sideFile, statusShown, adjustShown;
+    };
+    QList<Seen> seen;
+    const auto shown = [](const char *name) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return true;
+        return false;
+    };
+    e.prompts.whileAsked = [&](const Mq::Platform::Prompts::Prompt &p) {
+        seen << Seen{p.text, QFileInfo::exists(run.clip("take.txt")), shown("TRecordingStatus"),
+                     shown("TPostCaptureConfig")};
+        QTest::qWait(1500);
+    };
+    int askedBeforeAdjust = -1;
+    int32_t adjustCodes = -1, adjustFrames = -1;
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [&](QWidget &w) {
+                              askedBeforeAdjust = int(seen.size());
+                              if (handler(e)) {
+                                  adjustCodes = handler(e)->GetTimeCodeCount();
+                                  adjustFrames = handler(e)->GetFrameCount();
+                              }
+                              w.close();
+                              return true;
+                          }}});
+    e.trigger("VideoRecord");
+    ASSERT_TRUE(e.window().Modes().Recording) << "the recording started";
+    QElapsedTimer waited;
+    waited.start();
+    while ((e.window().Modes().Recording || adjust.answered.isEmpty()) && waited.elapsed() < 30000)
+        QTest::qWait(50);
+    e.prompts.whileAsked = nullptr;
+    ASSERT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(seen.first().text.startsWith(
+        QStringLiteral("The recording was stopped. The capture device stopped")))
+        << seen.first().text.toStdString();
+    for (const Seen &s : seen) {
+        SCOPED_TRACE(s.text.toStdString());
+        EXPECT_TRUE(s.sideFile) << "the time codes are written before anything is asked";
+        EXPECT_FALSE(s.statusShown) << "the status window is closed first";
+        EXPECT_FALSE(s.adjustShown) << "no message waits under Adjust timecode";
+    }
+    EXPECT_EQ(askedBeforeAdjust, seen.size()) << "Adjust timecode comes after the reason";
+    EXPECT_GT(adjustFrames, 0);
+    EXPECT_EQ(adjustCodes, adjustFrames) << "Adjust timecode sees the take as it is";
+    EXPECT_FALSE(e.window().Modes().Recording);
 }
 
 TEST(VideoDialogs, ClipManagerListsTheClipFolderAndStartsRecordingANewClip)

@@ -954,6 +954,15 @@ TEST(CaptureLimited, RecordsIntoAFileThatCannotGrow)
     std::signal(SIGXFSZ, SIG_IGN);
     CaptureRig rig;
     rig.engine.SetClipFile(QDir(folder).filePath(QStringLiteral("full.avi")));
+    // What a message left open would hold back: the side file and the take's own length.
+    const QString side = QDir(folder).filePath(QStringLiteral("full.txt"));
+    QList<bool> sideWritten;
+    QList<int32_t> codesTold;
+    rig.engine.setMessageFunction([&](const QString &m) {
+        rig.messages << m;
+        sideWritten << QFileInfo::exists(side);
+        codesTold << rig.engine.GetTimeCodeCount();
+    });
     const rlimit limit{ClipSizeLimit, ClipSizeLimit};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
@@ -968,6 +977,14 @@ TEST(CaptureLimited, RecordsIntoAFileThatCannotGrow)
     EXPECT_FALSE(said.contains(QStringLiteral("could not be completed"))) << said.toStdString();
     EXPECT_GT(rig.engine.GetFrameCount(), 0);
     EXPECT_EQ(rig.engine.GetFrameCount(), rig.engine.GetTimeCodeCount());
+    ASSERT_FALSE(sideWritten.isEmpty());
+    EXPECT_TRUE(rig.messages.first().startsWith(QStringLiteral("The recording was stopped.")))
+        << "the reason comes first: " << said.toStdString();
+    for (qsizetype i = 0; i < sideWritten.size(); ++i) {
+        SCOPED_TRACE(rig.messages[i].toStdString());
+        EXPECT_TRUE(sideWritten[i]) << "the side file is written before anything is said";
+        EXPECT_EQ(codesTold[i], rig.engine.GetFrameCount()) << "the take as it is";
+    }
 }
 
 TEST(Capture, AFullDiskStopsTheRecordingAtOnceAndLeavesAnIndexedClipWithItsTimeCodes)
