@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,33 @@ TEST(VideoDialogs, RecordingStatusClosesOnlyThroughStop)
                           }}});
     child<QPushButton>(*status, "StopButton")->click();
     EXPECT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
+    expectWholeTake(run);
+}
+
+// The status window is a window of its own, not one that belongs to the editor's: a window manager
+// minimises a window's transients with it, and the editor with the transient it belongs to.
+TEST(VideoDialogs, TheRecordingStatusWindowMinimisesAlone)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    startRecording(e);
+    if (HasFatalFailure())
+        return;
+    QWidget *status = statusWindow();
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(status->windowHandle(), nullptr);
+    EXPECT_EQ(status->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(status->windowType(), Qt::Window);
+    status->showMinimized();
+    QTest::qWait(50);
+    EXPECT_FALSE(e.window().isMinimized());
+    EXPECT_TRUE(e.window().Modes().Recording);
+    // Shown again by the next recording's start, whatever state it was left in.
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              child<QPushButton>(w, "CancelButton")->click();
+                              return true;
+                          }}});
+    e.trigger("VideoStop");
     expectWholeTake(run);
 }
 
