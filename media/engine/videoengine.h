@@ -163,7 +163,11 @@ public:
     void SetAudioFormat(int index) { m_audioFormat = index; }
     // A v4l2_std_id; applied now when a card is open, else when one is opened.
     void SetVideoStandard(uint64_t standard);
-    void SetRecordingDuration(int64_t seconds) { m_recordingDuration = seconds; }
+    // A length of 0 or less counts as none given: the default.
+    void SetRecordingDuration(int64_t seconds)
+    {
+        m_recordingDuration = seconds > 0 ? seconds : DefaultRecordingDuration;
+    }
     int64_t GetRecordingDuration() const { return m_recordingDuration; }
     // The configured device (a source whose name contains the configured name), else the first
     // device, whose name then becomes the configured one. False when there is none.
@@ -268,7 +272,8 @@ private:
     QString m_audioCodec = QStringLiteral("PCM");
     int m_audioFormat = 0;
     uint64_t m_standard = 0;
-    int64_t m_recordingDuration = 7200;
+    static constexpr int64_t DefaultRecordingDuration = 7200;
+    int64_t m_recordingDuration = DefaultRecordingDuration;
     QSize m_recordingSize{320, 240};
     std::optional<ControlRange> m_procAmpRange[3];
     int32_t m_procAmpValue[3] = {-1, -1, -1};

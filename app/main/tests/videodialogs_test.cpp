@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -685,6 +686,41 @@ TEST(VideoDialogs, ClipManagerListsTheClipFolderAndStartsRecordingANewClip)
     EXPECT_EQ(listed, (QStringList{"a.avi", "b.mpg"}));
     EXPECT_EQ(record.count, 1);
     EXPECT_EQ(e.store().Read(QStringLiteral("Videocapture file")), "talk.avi");
+}
+
+// A duration of 0 minutes would stop the recording at its first second: the clip manager says so
+// and stays open, for Create New and for Ok alike. A length of 0 the handler was given anyway
+// counts as none given: the recording runs its default length.
+TEST(VideoDialogs, ClipManagerRefusesADurationOfNothing)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    QFile(run.clip("old.avi")).open(QIODevice::WriteOnly);
+    MessageCount record(e.window().Message(WindowMessage::RecordVideo));
+    for (const char *button : {"CreateNewButton", "OkButton"}) {
+        SCOPED_TRACE(button);
+        e.prompts.clear();
+        int askedWhileOpen = -1;
+        bool stayed = false;
+        ModalAnswers answers({{QStringLiteral("TVideoFileManagerForm"), [&](QWidget &w) {
+                                   child<QLineEdit>(w, "NewFileEdit")->setText("talk");
+                                   child<QListWidget>(w, "FileListBox")->setCurrentRow(0);
+                                   child<QSpinBox>(w, "DurationEdit")->setValue(0);
+                                   child<QPushButton>(w, button)->click();
+                                   askedWhileOpen = int(e.prompts.asked().size());
+                                   stayed = w.isVisible();
+                                   return true;
+                               }}});
+        e.trigger("VideoVideofilemanager");
+        EXPECT_EQ(answers.answered, QStringList{"TVideoFileManagerForm"});
+        EXPECT_EQ(askedWhileOpen, 1);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(record.count, 0) << "no recording of 0 minutes starts";
+    }
+    useTestDevice(e);
+    ASSERT_NE(handler(e), nullptr);
+    handler(e)->SetRecordingDuration(0);
+    EXPECT_EQ(handler(e)->GetRecordingDuration(), 7200);
 }
 
 TEST(VideoDialogs, DriverItemsSayOnceThatThereIsNoCaptureDevice)

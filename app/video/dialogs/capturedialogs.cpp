@@ -124,8 +124,24 @@ void TVideoFileManagerForm::startWith(const QString &name)
     }
 }
 
+bool TVideoFileManagerForm::durationAccepted()
+{
+    if (m_duration->value() > 0)
+        return true;
+    // The recording would stop at its first second.
+    m_prompts.message(Kind::Warning,
+                      QStringLiteral("Enter a duration of at least 1 minute: a recording of %1 "
+                                     "minutes would stop at once.")
+                          .arg(m_duration->value()),
+                      Button::Ok);
+    m_duration->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void TVideoFileManagerForm::CreateNewClick()
 {
+    if (!durationAccepted())
+        return;
     const QString typed = m_newFile->text().trimmed();
     if (const QString problem = ClipNameProblem(typed); !problem.isEmpty()) {
         m_prompts.message(Kind::Warning, problem, Button::Ok);
@@ -152,6 +168,8 @@ void TVideoFileManagerForm::OkClick()
                           Button::Ok);
         return;
     }
+    if (!durationAccepted())
+        return;
     startWith(item->text());
     accept();
     QCoreApplication::processEvents();
