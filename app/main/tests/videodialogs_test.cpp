@@ -552,6 +552,37 @@ void registerEndingDevice()
     (void)registered;
 }
 
+// Video cache mode without a capture device takes the capture buttons off the video tool bar; a
+// device chosen later in Video configuration brings them all back at once, not at the next start.
+TEST(VideoDialogs, ACaptureDeviceChosenLaterPutsItsButtonsOnTheToolBar)
+{
+    EditorRun e;
+    const char *buttons[] = {"VideoRecordButton", "VideoLiveButton", "VideoVideoManagerButton"};
+    e.trigger("ModesRecordmode");
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    for (const char *name : buttons)
+        EXPECT_FALSE(e.window().Commands().find(QString::fromLatin1(name))->isVisible()) << name;
+    e.trigger("ModesRecordmode");
+    QElapsedTimer waited;
+    waited.start();
+    while (e.window().Modes().VideoCacheMode && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
+                          child<QComboBox>(w, "VideoDeviceCombo")
+                              ->setCurrentText(QStringLiteral("ATI test (lavfi)"));
+                          child<QPushButton>(w, "OkButton")->click();
+                          return true;
+                      }}});
+    e.trigger("SetupVideoConfiguration");
+    ASSERT_EQ(ok.answered, QStringList{"VideoSettingsDialog"});
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    for (const char *name : buttons) {
+        QAction *button = e.window().Commands().find(QString::fromLatin1(name));
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(button->isEnabled()) << name;
+    }
+}
+
 TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
 {
     registerEndingDevice();
