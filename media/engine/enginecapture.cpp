@@ -188,7 +188,12 @@ bool VideoEngine::BuildCaptureGraph()
     const std::vector<CaptureSource> sounds = AudioCaptureSources();
     const CaptureSource *sound = FindCaptureSource(sounds, m_audioDevice);
     if (!sound) {
-        message(QStringLiteral("Could not find audio capture filter!"));
+        message((m_audioDevice.isEmpty()
+                     ? QStringLiteral("No sound capture device is chosen in Setup > Video "
+                                      "configuration.")
+                     : QStringLiteral("There is no sound capture device named ") + m_audioDevice +
+                           QLatin1Char('.')) +
+                QStringLiteral("\nCould not find audio capture filter!"));
         return false;
     }
     // The preview's session records only when it shows the device chosen now, at its size: the

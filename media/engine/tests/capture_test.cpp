@@ -1114,16 +1114,19 @@ TEST(Capture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
         const char *what;
         QString video, audio;
         const char *message;
+        const char *names; // the device the message is about
     };
     const Case cases[] = {
         {"a device that cannot be opened", QStringLiteral("ATI busy"), TestAudioDeviceName,
-         "Could not render capture stream. The device may already be in use."},
+         "Could not render capture stream. The device may already be in use.",
+         "ATI busy (lavfi): "},
         {"a sound device that cannot be opened", TestVideoDeviceName, QStringLiteral("ATI silent"),
-         "Could not render capture stream. The device may already be in use."},
+         "Could not render capture stream. The device may already be in use.",
+         "ATI silent (lavfi): "},
         {"no such sound device", TestVideoDeviceName, QStringLiteral("No such sound"),
-         "Could not find audio capture filter!"},
+         "Could not find audio capture filter!", "No such sound"},
         {"no such picture device (the test picture does not stand in)", QStringLiteral("ATI gone"),
-         TestAudioDeviceName, "Could not find the capture device ATI gone."},
+         TestAudioDeviceName, "Could not find the capture device ATI gone.", "ATI gone"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1146,6 +1149,13 @@ TEST(Capture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
         ASSERT_FALSE(rig.messages.isEmpty());
         EXPECT_TRUE(rig.messages.last().endsWith(QString::fromUtf8(c.message)))
             << rig.messages.last().toStdString();
+        // The device by its name, and for one that would not open the library's reason after it.
+        const QString said = rig.messages.last();
+        const qsizetype at = said.indexOf(QString::fromUtf8(c.names));
+        EXPECT_GE(at, 0) << said.toStdString();
+        if (at >= 0 && QByteArray(c.names).endsWith(": "))
+            EXPECT_NE(said.at(at + qsizetype(qstrlen(c.names))), QLatin1Char('\n'))
+                << said.toStdString();
         EXPECT_EQ(rig.engine.GetState(), StateNoGraph);
         EXPECT_EQ(rig.engine.GetTimeCodeCount(), 0);
         EXPECT_EQ(rig.engine.GetDroppedFrameCount(), 0);
