@@ -80,8 +80,15 @@ void CommandRegistry::bind(CommandId id, QObject *context, std::function<void()>
     if (!a)
         return; // reported by Problems
     ++m_handlers[a->objectName()];
-    QObject::connect(a, &QAction::triggered, context,
-                     [handler = std::move(handler)] { handler(); });
+    QObject::connect(a, &QAction::triggered, context, [this, a, handler = std::move(handler)] {
+        if (refused(a->objectName())) {
+            // The trigger has moved the check mark already; the command did not run.
+            if (a->isCheckable())
+                a->setChecked(!a->isChecked());
+            return;
+        }
+        handler();
+    });
 }
 
 QAction *CommandRegistry::enter(QAction *a)

@@ -77,6 +77,12 @@ public:
 
     // Runs handler when the command is triggered, for as long as context lives.
     void bind(CommandId id, QObject *context, std::function<void()> handler);
+    // Asked before a bound handler runs: a command it refuses does not run, and a checkable one
+    // keeps its check mark. Without a gate every command runs.
+    void setGate(std::function<bool(const QString &name)> gate) { m_gate = std::move(gate); }
+    // Whether the gate refuses the command of name now; items that are no commands (a menu's
+    // generated entries) ask by their object name.
+    bool refused(const QString &name) const { return m_gate && m_gate(name); }
     // How many handlers bind gave the command of name.
     int handlers(const QString &name) const { return m_handlers.value(name); }
 
@@ -121,6 +127,7 @@ private:
     // Every menu item and (sub)menu with its parent's name ("" for a group), in menu order.
     QList<std::pair<QString, QString>> m_parents;
     QStringList m_listedHidden;
+    std::function<bool(const QString &)> m_gate;
 };
 
 // A group of commands (file, undo, mail, ...) that wires its own menu items and buttons. The main

@@ -4,6 +4,7 @@
 #include "commandregistry.h"
 #include "commands/editingdialogs.h"
 #include "commands/modecommands.h"
+#include "commands/recordingguard.h"
 #include "commands/searchcommands.h"
 #include "mainwindow.h"
 #include "stage.h"
@@ -185,6 +186,10 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
 
     wireOverview(*this, s, p);
 
+    // While a recording runs, the commands that would disturb it wait for its end.
+    p.commands.setGate([guard = RecordingGuard(p.modes, s.prompts)](const QString &name) {
+        return guard.Refuses(name);
+    });
     for (CommandArea *area : std::initializer_list<CommandArea *>{
              &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
              &modeCommands, &timing, &cues, &viewCommands, &tools})

@@ -74,6 +74,8 @@ VideoAssembly::VideoAssembly(const VideoAssemblyParts &parts) : m_p(parts)
         applySurfaces();
         m_p.shell.RelayoutForClip(); // no handler, no clip
     });
+    connect(&holder, &VideoHandlerHolder::recordingStopped, this,
+            [this](const QString &text) { m_p.transport.RecordingStopped(text); });
     // Laid out from the event loop: the handler is inside its own call when it says so.
     connect(
         &holder, &VideoHandlerHolder::clipChanged, this, [this] { m_p.shell.RelayoutForClip(); },

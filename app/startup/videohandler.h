@@ -199,6 +199,8 @@ public:
     void AnnounceClipChanged() { emit clipChanged(); }
     // A handler's open clip raised a warning after it opened (main thread).
     void AnnounceWarning(const QString &text) { emit warningRaised(text); }
+    // A handler's engine ended its recording itself; text says why (main thread).
+    void AnnounceRecordingStopped(const QString &text) { emit recordingStopped(text); }
 
 signals:
     void changed();
@@ -207,6 +209,9 @@ signals:
     void clipChanged();
     // Once per distinct warning and clip; GetWarnings() lists it too from then on.
     void warningRaised(const QString &text);
+    // The recording ended without Stop (a device stopped, the disk is full): the take is closed,
+    // its time codes written and the clip open; text is the reason for the subtitler.
+    void recordingStopped(const QString &text);
 
 private:
     void freeRetired();

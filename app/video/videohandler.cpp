@@ -125,6 +125,8 @@ bool TVideoHandler::SetPreferences(const VideoSurfaces &surfaces)
             Qt::QueuedConnection);
     connect(&engine, &Media::VideoEngine::warningRaised, this,
             [this](const QString &text) { m_holder.AnnounceWarning(text); });
+    connect(&engine, &Media::VideoEngine::recordingStopped, this,
+            [this](const QString &text) { m_holder.AnnounceRecordingStopped(text); });
     if (m_options.engineSetUp)
         m_options.engineSetUp(engine);
     engine.SetPreferences(surfaces.videoArea, surfaces.trackBar);

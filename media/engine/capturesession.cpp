@@ -132,7 +132,9 @@ bool CaptureSession::start(const CaptureSource &video, QSize size, AVRational ra
     if (!openInput(video.format, target, options, AVMEDIA_TYPE_VIDEO, &m_stop, m_input, m_decoder,
                    m_stream, why)) {
         m_report.log(QStringLiteral("Opening ") + video.name + QStringLiteral(": ") + why);
-        m_report.message(why + QLatin1Char('\n') + DeviceInUse);
+        // The library's own text alone ("Generic error in an external library") names no
+        // device: the device's name goes before it.
+        m_report.message(video.name + QStringLiteral(": ") + why + QLatin1Char('\n') + DeviceInUse);
         closeInput(m_input);
         m_decoder.reset();
         return false;
@@ -160,7 +162,7 @@ bool CaptureSession::openSound(const CaptureSource &audio)
                    nullptr, AVMEDIA_TYPE_AUDIO, &m_soundStop, m_soundInput, m_soundDecoder,
                    m_soundStream, why)) {
         m_report.log(QStringLiteral("Opening ") + audio.name + QStringLiteral(": ") + why);
-        m_report.message(why + QLatin1Char('\n') + DeviceInUse);
+        m_report.message(audio.name + QStringLiteral(": ") + why + QLatin1Char('\n') + DeviceInUse);
         closeSound();
         return false;
     }

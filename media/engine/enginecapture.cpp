@@ -15,6 +15,7 @@
 
 #include <core/timecode.h>
 
+#include <QMetaMethod>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -187,7 +188,12 @@ bool VideoEngine::BuildCaptureGraph()
     const std::vector<CaptureSource> sounds = AudioCaptureSources();
     const CaptureSource *sound = FindCaptureSource(sounds, m_audioDevice);
     if (!sound) {
-        message(QStringLiteral("Could not find audio capture filter!"));
+        message((m_audioDevice.isEmpty()
+                     ? QStringLiteral("No sound capture device is chosen in Setup > Video "
+                                      "configuration.")
+                     : QStringLiteral("There is no sound capture device named ") + m_audioDevice +
+                           QLatin1Char('.')) +
+                QStringLiteral("\nCould not find audio capture filter!"));
         return false;
     }
     // The preview's session records only when it shows the device chosen now, at its size: the
@@ -295,10 +301,23 @@ void VideoEngine::recordingFailed(const QString &why)
 {
     if (m_state.load() != StateRecording || !m_capture)
         return;
+    // The take is closed and its time codes written before anything is said; the reason comes
+    // first, what the ending found after it.
+    QStringList found;
+    m_heldMessages = &found;
     endRecording();
-    message(QStringLiteral("The recording was stopped. ") + why +
-            QStringLiteral("\nThe frames recorded so far are kept in ") + m_clipFile +
-            QLatin1Char('.'));
+    m_heldMessages = nullptr;
+    QString text = QStringLiteral("The recording was stopped. ") + why +
+                   QStringLiteral("\nThe frames recorded so far are kept in ") + m_clipFile +
+                   QLatin1Char('.');
+    for (const QString &more : found)
+        text += QLatin1Char('\n') + more;
+    if (isSignalConnected(QMetaMethod::fromSignal(&VideoEngine::recordingStopped))) {
+        EngineLog(text);
+        emit recordingStopped(text);
+    } else {
+        message(text);
+    }
 }
 
 void VideoEngine::closeCapture()

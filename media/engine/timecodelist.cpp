@@ -86,12 +86,13 @@ bool TimeCodeList::SaveTimeCodes(const QString &clipFile)
         return false;
     const bool anySet = std::any_of(entries.begin(), entries.end(),
                                     [](const TimeCodeSync &e) { return e.timeCode != -1; });
-    if (!anySet) {
+    if (!anySet)
         GenerateTimeCodes(0, TTimeCodeSyncList::Plain);
-        message(QStringLiteral("No time code was loaded so a new one is generated from scratch"));
-    }
+    // Written before anything is said: a message left open must not hold the file back.
     SideFileReport report;
     const bool ok = m_list.SaveToFile(clipFile, report);
+    if (!anySet)
+        message(QStringLiteral("No time code was loaded so a new one is generated from scratch"));
     if (!report.message.isEmpty())
         message(report.message);
     return ok;

@@ -50,7 +50,9 @@ VideoEngine::VideoEngine(QObject *parent) : QObject(parent), m_audioFactory(crea
 {
     // The list logs its messages itself.
     m_timeCodeList = std::make_unique<TimeCodeList>([this](const QString &text) {
-        if (m_message)
+        if (m_heldMessages)
+            m_heldMessages->append(text);
+        else if (m_message)
             m_message(text);
     });
     m_timeCodes = m_timeCodeList.get();
@@ -98,6 +100,10 @@ void VideoEngine::setGraphLogFolder(const QString &folder)
 void VideoEngine::message(const QString &text)
 {
     EngineLog(text);
+    if (m_heldMessages) {
+        m_heldMessages->append(text);
+        return;
+    }
     if (m_message)
         m_message(text);
 }

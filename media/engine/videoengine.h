@@ -163,7 +163,11 @@ public:
     void SetAudioFormat(int index) { m_audioFormat = index; }
     // A v4l2_std_id; applied now when a card is open, else when one is opened.
     void SetVideoStandard(uint64_t standard);
-    void SetRecordingDuration(int64_t seconds) { m_recordingDuration = seconds; }
+    // A length of 0 or less counts as none given: the default.
+    void SetRecordingDuration(int64_t seconds)
+    {
+        m_recordingDuration = seconds > 0 ? seconds : DefaultRecordingDuration;
+    }
     int64_t GetRecordingDuration() const { return m_recordingDuration; }
     // The configured device (a source whose name contains the configured name), else the first
     // device, whose name then becomes the configured one. False when there is none.
@@ -202,6 +206,10 @@ signals:
     // (no sound output), or one raised while it plays (a sound output that does not start, a
     // key-frame index that finds broken time stamps).
     void warningRaised(const QString &text);
+    // A recording the engine had to end itself (a device stopped, the disk is full): the take is
+    // closed, its time codes written and the clip open when this comes. text says why, then what
+    // else the ending found. Without a receiver the text goes to the message function.
+    void recordingStopped(const QString &text);
 
 private:
     void message(const QString &text);
@@ -237,6 +245,9 @@ private:
     TimeCodeSource *m_timeCodes = nullptr;
     AudioSinkFactory m_audioFactory;
     MessageFunction m_message;
+    // While set, messages are kept here instead of being shown (a failed recording tells its
+    // reason first).
+    QStringList *m_heldMessages = nullptr;
     ClipInfo m_info;
     QString m_clipFile;
     mutable QStringList m_warnings; // pipeline warnings are folded in when read
@@ -261,7 +272,8 @@ private:
     QString m_audioCodec = QStringLiteral("PCM");
     int m_audioFormat = 0;
     uint64_t m_standard = 0;
-    int64_t m_recordingDuration = 7200;
+    static constexpr int64_t DefaultRecordingDuration = 7200;
+    int64_t m_recordingDuration = DefaultRecordingDuration;
     QSize m_recordingSize{320, 240};
     std::optional<ControlRange> m_procAmpRange[3];
     int32_t m_procAmpValue[3] = {-1, -1, -1};

@@ -30,6 +30,8 @@ bool Prompts::confirm(const QString &text)
 Button TestPrompts::ask(const Prompt &prompt)
 {
     m_asked.append(prompt);
+    if (whileAsked)
+        whileAsked(prompt);
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     ++m_unanswered;

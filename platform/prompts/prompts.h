@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace Mq::Platform::Prompts {
 
 enum class Kind { Information, Warning, Error, Confirmation, Custom };
@@ -63,6 +65,9 @@ class TestPrompts final : public Prompts
 public:
     Button ask(const Prompt &prompt) override;
     void queue(Button answer) { m_answers.append(answer); }
+    // Runs as each prompt is asked, before it is answered: what the windows look like while the
+    // box would be up (it may run the event loop, as a shown box does).
+    std::function<void(const Prompt &)> whileAsked;
     const QList<Prompt> &asked() const { return m_asked; }
     int unanswered() const { return m_unanswered; }
     void clear();

@@ -38,10 +38,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,102 @@ TEST(VideoDialogs, ClipManagerAndVideoConfigurationLeaveARunningRecordingAlone)
     expectWholeTake(run);
 }
 
+// Every other command a subtitler reaches while recording either works beside the recording or
+// is refused with the same message; none ends it, takes its window away or leaves a check mark
+// that says otherwise. The file commands work: the subtitles are written while the take runs.
+TEST(VideoDialogs, CommandsDuringARecordingWorkOrSayWhyNot)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    startRecording(e);
+    if (HasFatalFailure())
+        return;
+    const QString saved = e.work.filePath(QStringLiteral("during.pac"));
+    e.files().ChooseSaveFile = [saved](const QString &) { return saved; };
+    e.files().ChooseOpenFile = [saved] { return saved; };
+    const struct
+    {
+        const char *command;
+        bool refused;
+    } uses[] = {
+        {"FileSaveAs", false},
+        {"FileNew", false},
+        {"FileOpen", false},
+        {"ModesRecordmode", true},
+        {"EditModesFullScreen", true},
+        {"FullscreenModeButton", true},
+        {"EditModesWordEdit", true},
+        {"EditModesDisplayMode", true},
+        {"SetupPreferences", true},
+        {"VideoVideoPlay", true},
+        {"VideoPlayButton", true},
+        {"VideoLiveVideoInput", true},
+        {"VideoAdjustvideotimecode1", true},
+        {"VideoScanVideoContent", true},
+        {"VideoScanVideoAndAudioStreams", true},
+        {"VideoCorrectCuesToScenechanges", true},
+        {"VideoCheckForDroppedFrames", true},
+        {"VideoCorrectEverything", true},
+        {"SetupOnOff", true},
+    };
+    // Any window a refused command would have opened is closed at once and noted.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened << modal->objectName();
+            modal->close();
+        }
+    });
+    closer.start(10);
+    const auto use = [&](QAction &action, bool refused) {
+        e.prompts.clear();
+        opened.clear();
+        const bool checked = action.isChecked();
+        action.trigger();
+        QTest::qWait(50);
+        if (refused) {
+            ASSERT_EQ(e.prompts.asked().size(), 1);
+            EXPECT_TRUE(e.prompts.asked().first().text.startsWith("A recording is running."))
+                << e.prompts.asked().first().text.toStdString();
+            EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+            EXPECT_EQ(action.isChecked(), checked) << "the check mark tells the truth";
+        } else {
+            EXPECT_TRUE(e.prompts.asked().isEmpty());
+        }
+        EXPECT_TRUE(e.window().Modes().Recording);
+        EXPECT_TRUE(e.window().Modes().VideoCacheMode);
+        EXPECT_FALSE(e.window().Modes().FullScreen);
+        ASSERT_NE(handler(e), nullptr);
+        EXPECT_EQ(handler(e)->PlayState(), 1) << "the recording goes on";
+        EXPECT_NE(statusWindow(), nullptr);
+    };
+    for (const auto &[command, refused] : uses) {
+        SCOPED_TRACE(command);
+        QAction *action = e.window().Commands().find(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr);
+        use(*action, refused);
+    }
+    // The Play button's menu: the clip being recorded, and another folder.
+    auto *clips = e.window().findChild<QMenu *>(QStringLiteral("VideoClipMenu"));
+    ASSERT_NE(clips, nullptr);
+    emit clips->aboutToShow();
+    ASSERT_GE(clips->actions().size(), 2);
+    for (QAction *item : clips->actions()) {
+        SCOPED_TRACE(item->text().toStdString());
+        use(*item, true);
+    }
+    EXPECT_EQ(e.window().Session().FileName, saved);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    closer.stop();
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              child<QPushButton>(w, "CancelButton")->click();
+                              return true;
+                          }}});
+    e.trigger("VideoStop");
+    expectWholeTake(run);
+}
+
 // The status window outlives Escape and its own close while recording, sits at the screen's top
 // right corner (clear of the questions centred over the editor) and is not kept above them; its
 // Stop ends the recording properly.
@@ -228,6 +326,33 @@ TEST(VideoDialogs, RecordingStatusClosesOnlyThroughStop)
                           }}});
     child<QPushButton>(*status, "StopButton")->click();
     EXPECT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
+    expectWholeTake(run);
+}
+
+// The status window is a window of its own, not one that belongs to the editor's: a window manager
+// minimises a window's transients with it, and the editor with the transient it belongs to.
+TEST(VideoDialogs, TheRecordingStatusWindowMinimisesAlone)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    startRecording(e);
+    if (HasFatalFailure())
+        return;
+    QWidget *status = statusWindow();
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(status->windowHandle(), nullptr);
+    EXPECT_EQ(status->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(status->windowType(), Qt::Window);
+    status->showMinimized();
+    QTest::qWait(50);
+    EXPECT_FALSE(e.window().isMinimized());
+    EXPECT_TRUE(e.window().Modes().Recording);
+    // Shown again by the next recording's start, whatever state it was left in.
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              child<QPushButton>(w, "CancelButton")->click();
+                              return true;
+                          }}});
+    e.trigger("VideoStop");
     expectWholeTake(run);
 }
 
@@ -412,9 +537,9 @@ TEST(VideoDialogs, ACaptureDeviceChosenInVideoConfigurationIsUsedAtOnce)
     EXPECT_TRUE(e.enabled("VideoVideofilemanager"));
 }
 
-TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
+// A capture device that stops after three seconds, as a card unplugged does.
+void registerEndingDevice()
 {
-    // A capture device that stops after three seconds, as a card unplugged does.
     static const bool registered = [] {
         Mq::Media::RegisterVideoCaptureSource(
             {QStringLiteral("ATI ending (lavfi)"),
@@ -425,6 +550,42 @@ TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
         return true;
     }();
     (void)registered;
+}
+
+// Video cache mode without a capture device takes the capture buttons off the video tool bar; a
+// device chosen later in Video configuration brings them all back at once, not at the next start.
+TEST(VideoDialogs, ACaptureDeviceChosenLaterPutsItsButtonsOnTheToolBar)
+{
+    EditorRun e;
+    const char *buttons[] = {"VideoRecordButton", "VideoLiveButton", "VideoVideoManagerButton"};
+    e.trigger("ModesRecordmode");
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    for (const char *name : buttons)
+        EXPECT_FALSE(e.window().Commands().find(QString::fromLatin1(name))->isVisible()) << name;
+    e.trigger("ModesRecordmode");
+    QElapsedTimer waited;
+    waited.start();
+    while (e.window().Modes().VideoCacheMode && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
+                          child<QComboBox>(w, "VideoDeviceCombo")
+                              ->setCurrentText(QStringLiteral("ATI test (lavfi)"));
+                          child<QPushButton>(w, "OkButton")->click();
+                          return true;
+                      }}});
+    e.trigger("SetupVideoConfiguration");
+    ASSERT_EQ(ok.answered, QStringList{"VideoSettingsDialog"});
+    ASSERT_TRUE(e.window().Modes().VideoCacheMode);
+    for (const char *name : buttons) {
+        QAction *button = e.window().Commands().find(QString::fromLatin1(name));
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(button->isEnabled()) << name;
+    }
+}
+
+TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
+{
+    registerEndingDevice();
     EditorRun e;
     e.store().Write(QStringLiteral("Videocapture directory"), e.work.path() + "/");
     ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
@@ -445,7 +606,7 @@ TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
     ASSERT_TRUE(e.window().Modes().Recording) << "the recording started";
     QElapsedTimer waited;
     waited.start();
-    while (e.window().Modes().Recording && waited.elapsed() < 15000)
+    while ((e.window().Modes().Recording || adjust.answered.isEmpty()) && waited.elapsed() < 15000)
         QTest::qWait(50);
     EXPECT_FALSE(e.window().Modes().Recording) << "the window still records";
     EXPECT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
@@ -466,6 +627,70 @@ TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
     EXPECT_TRUE(QFileInfo::exists(e.work.filePath(QFileInfo(clip).completeBaseName() + ".txt")))
         << clip.toStdString() << ": "
         << QDir(e.work.path()).entryList(QDir::Files).join(' ').toStdString();
+}
+
+// A recording its device ended: the take is closed and its time codes written before anything is
+// asked; the status window is gone; the reason comes first, alone, and only then "Adjust
+// timecode", on the take as it is. Each message stays up a while with the event loop running, as
+// a subtitler reads it.
+TEST(VideoDialogs, ARecordingItsDeviceEndedSaysWhyFirstThenOffersTheTake)
+{
+    registerEndingDevice();
+    CaptureRun run;
+    EditorRun &e = run.e;
+    e.store().Write(QStringLiteral("VideoDevice"), QStringLiteral("ATI ending (lavfi)"));
+    useTestDevice(e);
+    ASSERT_TRUE(handler(e) && handler(e)->HasCaptureDevice());
+    struct Seen
+    {
+        QString text;
+        bool sideFile, statusShown, adjustShown;
+    };
+    QList<Seen> seen;
+    const auto shown = [](const char *name) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return true;
+        return false;
+    };
+    e.prompts.whileAsked = [&](const Mq::Platform::Prompts::Prompt &p) {
+        seen << Seen{p.text, QFileInfo::exists(run.clip("take.txt")), shown("TRecordingStatus"),
+                     shown("TPostCaptureConfig")};
+        QTest::qWait(1500);
+    };
+    int askedBeforeAdjust = -1;
+    int32_t adjustCodes = -1, adjustFrames = -1;
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [&](QWidget &w) {
+                              askedBeforeAdjust = int(seen.size());
+                              if (handler(e)) {
+                                  adjustCodes = handler(e)->GetTimeCodeCount();
+                                  adjustFrames = handler(e)->GetFrameCount();
+                              }
+                              w.close();
+                              return true;
+                          }}});
+    e.trigger("VideoRecord");
+    ASSERT_TRUE(e.window().Modes().Recording) << "the recording started";
+    QElapsedTimer waited;
+    waited.start();
+    while ((e.window().Modes().Recording || adjust.answered.isEmpty()) && waited.elapsed() < 30000)
+        QTest::qWait(50);
+    e.prompts.whileAsked = nullptr;
+    ASSERT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(seen.first().text.startsWith(
+        QStringLiteral("The recording was stopped. The capture device stopped")))
+        << seen.first().text.toStdString();
+    for (const Seen &s : seen) {
+        SCOPED_TRACE(s.text.toStdString());
+        EXPECT_TRUE(s.sideFile) << "the time codes are written before anything is asked";
+        EXPECT_FALSE(s.statusShown) << "the status window is closed first";
+        EXPECT_FALSE(s.adjustShown) << "no message waits under Adjust timecode";
+    }
+    EXPECT_EQ(askedBeforeAdjust, seen.size()) << "Adjust timecode comes after the reason";
+    EXPECT_GT(adjustFrames, 0);
+    EXPECT_EQ(adjustCodes, adjustFrames) << "Adjust timecode sees the take as it is";
+    EXPECT_FALSE(e.window().Modes().Recording);
 }
 
 TEST(VideoDialogs, ClipManagerListsTheClipFolderAndStartsRecordingANewClip)
@@ -492,6 +717,41 @@ TEST(VideoDialogs, ClipManagerListsTheClipFolderAndStartsRecordingANewClip)
     EXPECT_EQ(listed, (QStringList{"a.avi", "b.mpg"}));
     EXPECT_EQ(record.count, 1);
     EXPECT_EQ(e.store().Read(QStringLiteral("Videocapture file")), "talk.avi");
+}
+
+// A duration of 0 minutes would stop the recording at its first second: the clip manager says so
+// and stays open, for Create New and for Ok alike. A length of 0 the handler was given anyway
+// counts as none given: the recording runs its default length.
+TEST(VideoDialogs, ClipManagerRefusesADurationOfNothing)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    QFile(run.clip("old.avi")).open(QIODevice::WriteOnly);
+    MessageCount record(e.window().Message(WindowMessage::RecordVideo));
+    for (const char *button : {"CreateNewButton", "OkButton"}) {
+        SCOPED_TRACE(button);
+        e.prompts.clear();
+        int askedWhileOpen = -1;
+        bool stayed = false;
+        ModalAnswers answers({{QStringLiteral("TVideoFileManagerForm"), [&](QWidget &w) {
+                                   child<QLineEdit>(w, "NewFileEdit")->setText("talk");
+                                   child<QListWidget>(w, "FileListBox")->setCurrentRow(0);
+                                   child<QSpinBox>(w, "DurationEdit")->setValue(0);
+                                   child<QPushButton>(w, button)->click();
+                                   askedWhileOpen = int(e.prompts.asked().size());
+                                   stayed = w.isVisible();
+                                   return true;
+                               }}});
+        e.trigger("VideoVideofilemanager");
+        EXPECT_EQ(answers.answered, QStringList{"TVideoFileManagerForm"});
+        EXPECT_EQ(askedWhileOpen, 1);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(record.count, 0) << "no recording of 0 minutes starts";
+    }
+    useTestDevice(e);
+    ASSERT_NE(handler(e), nullptr);
+    handler(e)->SetRecordingDuration(0);
+    EXPECT_EQ(handler(e)->GetRecordingDuration(), 7200);
 }
 
 TEST(VideoDialogs, DriverItemsSayOnceThatThereIsNoCaptureDevice)

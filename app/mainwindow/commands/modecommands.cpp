@@ -333,7 +333,10 @@ void ModeCommands::ModesRecordmodeClick()
         m_transport.MakeThumbnails(ThumbnailParent);
     m_shell.SetVideoControlsVisible(true);
     if (v && v->HasCaptureDevice()) {
-        setEnabledShown(Cmd::VideoRecordButton, true);
+        // A device chosen since the mode last ran without one brings back what that took away.
+        for (CommandId id :
+             {Cmd::VideoVideoManagerButton, Cmd::VideoLiveButton, Cmd::VideoRecordButton})
+            setEnabledShown(id, true);
         for (CommandId id : {Cmd::VideoVideofilemanager, Cmd::VideoRecord})
             if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr)
                 a->setEnabled(true);

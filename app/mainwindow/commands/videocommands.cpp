@@ -226,15 +226,6 @@ bool VideoCommands::StopRecording()
     return true;
 }
 
-bool VideoCommands::refuseWhileRecording(const QString &what)
-{
-    if (!m_c.modes.Recording)
-        return false;
-    say(QStringLiteral("A recording is running. Stop it before opening ") + what +
-        QLatin1Char('.'));
-    return true;
-}
-
 void VideoCommands::VideoRecordClick(bool fromButton)
 {
     IVideoHandler *v = guardV();
@@ -569,16 +560,12 @@ void VideoCommands::VideoAdjustvideotimecode1Click()
 
 void VideoCommands::VideoVideofilemanagerClick()
 {
-    if (refuseWhileRecording(QStringLiteral("the video clip manager")))
-        return;
     m_c.dialogs.ShowClipManager();
     m_toolBar.ToolBarVideoControlVisibleChanged();
 }
 
 void VideoCommands::SetupVideoConfigurationClick()
 {
-    if (refuseWhileRecording(QStringLiteral("the video configuration")))
-        return;
     if (!handler())
         m_c.video.create();
     else if (!handler()->IsVideoInitialized())

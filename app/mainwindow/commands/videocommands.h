@@ -163,9 +163,6 @@ private:
     void say(const QString &text);
     // Clears Recording, closes the status window and restarts the main timer.
     void endRecording();
-    // True (and says so) while a recording runs: the clip manager and the video settings would
-    // replace the clip or the engine the recording writes through.
-    bool refuseWhileRecording(const QString &what);
 
     VideoContext m_c;
     VideoToolBar &m_toolBar;

@@ -157,6 +157,8 @@ void VideoToolBar::VideoPlayButtonPopup()
 
 void VideoToolBar::PlayFileItem1Click(const QString &fileName)
 {
+    if (m_commands.refused(QStringLiteral("PlayFileItem")))
+        return;
     // Guard V: video cache mode and no recording.
     IVideoHandler *v = handler();
     if (!v || !m_modes.VideoCacheMode || m_modes.Recording)
@@ -202,7 +204,7 @@ void VideoToolBar::warningRaised(const QString &text)
 
 void VideoToolBar::SelectVideoDirectoryClick()
 {
-    if (m_modes.Recording)
+    if (m_commands.refused(QStringLiteral("SelectVideoDirectory")))
         return;
     if (IVideoHandler *v = handler())
         v->StopVideo();

@@ -181,13 +181,7 @@ void VideoTransport::Stop(Sender sender)
     // A recording the engine had to end itself (a failed write, a device gone) is over too.
     if (state == Media::StateRecording || m_c.modes.Recording) {
         endRecording();
-        // The recording now plays, and cues are taken from its time codes.
-        m_c.modes.ClipPlayback = true;
-        v->Play();
-        v->SeekToFrame(0);
-        emit recordingOpened();
-        m_c.dialogs.ShowPostCaptureDialog();
-        QCoreApplication::processEvents();
+        openTake(*v);
     } else {
         // The recording had ended in the engine already (a device or the disk gave out).
         if (m_c.modes.Recording)
@@ -199,6 +193,34 @@ void VideoTransport::Stop(Sender sender)
     v = handler();
     if (v && (sender == Sender::StopItem || sender == Sender::PlayItem))
         v->SetLastStopFrame(v->GetCurrentFrame());
+}
+
+void VideoTransport::openTake(IVideoHandler &v)
+{
+    // The recording now plays, and cues are taken from its time codes.
+    m_c.modes.ClipPlayback = true;
+    v.Play();
+    v.SeekToFrame(0);
+    emit recordingOpened();
+    m_c.dialogs.ShowPostCaptureDialog();
+    QCoreApplication::processEvents();
+}
+
+void VideoTransport::RecordingStopped(const QString &text)
+{
+    const bool recording = m_c.modes.Recording;
+    if (recording)
+        endRecording();
+    // The engine is still inside its own call: what follows waits for the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text, recording] {
+            m_c.prompts.message(Kind::Warning, text, Button::Ok);
+            IVideoHandler *v = handler();
+            if (recording && v && m_c.modes.VideoCacheMode)
+                openTake(*v);
+        },
+        Qt::QueuedConnection);
 }
 
 void VideoTransport::endRecording()

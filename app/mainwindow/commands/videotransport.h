@@ -68,6 +68,9 @@ public:
     // Stops the clip and shows the thumbnails around the stop position; a recording ends, and
     // the recorded clip plays from its first frame.
     virtual void Stop(Sender sender = Sender::Other);
+    // The engine ended the recording itself (text: why). The status window closes at once; then,
+    // from the event loop, the subtitler is told why and the take opens as after Stop.
+    void RecordingStopped(const QString &text);
     // Live input from the capture device on a new handler.
     virtual void LiveInput();
     // Record and live input without a capture device: says so.
@@ -115,6 +118,8 @@ private:
     IVideoHandler *guardV() const;
     void focusEditor();
     void endRecording();
+    // The take just recorded plays from its first frame, its time codes offered for adjusting.
+    void openTake(IVideoHandler &v);
     void showThumbnails(IVideoHandler &v, int64_t p);
     void setCuesFromFrame(int32_t frame);
     bool upperOff() const;

@@ -26,6 +26,7 @@
 #include <QStorageInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace Mq::App::Video {
 
@@ -123,8 +124,24 @@ void TVideoFileManagerForm::startWith(const QString &name)
     }
 }
 
+bool TVideoFileManagerForm::durationAccepted()
+{
+    if (m_duration->value() > 0)
+        return true;
+    // The recording would stop at its first second.
+    m_prompts.message(Kind::Warning,
+                      QStringLiteral("Enter a duration of at least 1 minute: a recording of %1 "
+                                     "minutes would stop at once.")
+                          .arg(m_duration->value()),
+                      Button::Ok);
+    m_duration->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void TVideoFileManagerForm::CreateNewClick()
 {
+    if (!durationAccepted())
+        return;
     const QString typed = m_newFile->text().trimmed();
     if (const QString problem = ClipNameProblem(typed); !problem.isEmpty()) {
         m_prompts.message(Kind::Warning, problem, Button::Ok);
@@ -151,6 +168,8 @@ void TVideoFileManagerForm::OkClick()
                           Button::Ok);
         return;
     }
+    if (!durationAccepted())
+        return;
     startWith(item->text());
     accept();
     QCoreApplication::processEvents();
@@ -192,9 +211,10 @@ TRecordingStatus::TRecordingStatus(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Recording...."));
     Platform::Help::setTopic(this, Platform::Help::TopicRecording);
     // Not kept on top and without a close button: the messages of the recording must stay
-    // readable, and only Stop ends it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    // readable, and only Stop ends it. A window of its own, no dialog of the editor's: a window
+    // manager minimises a dialog's owner with it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(175 + 60, 141);
     m_recordingTime = new QLabel(QStringLiteral("Recording:"));
     m_recordingTime->setObjectName(QStringLiteral("RecordingTimeLabel"));
@@ -242,6 +262,10 @@ void TRecordingStatus::showEvent(QShowEvent *event)
         const QRect frame = frameGeometry();
         move(area.right() - frame.width() + 1, area.top());
     }
+    // Qt makes every window with a parent a transient of it; the window manager would then
+    // minimise the editor along with this window.
+    if (QWindow *handle = windowHandle())
+        handle->setTransientParent(nullptr);
     m_finishing = false;
     QDialog::showEvent(event);
     m_clock.start();

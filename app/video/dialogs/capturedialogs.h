@@ -54,6 +54,8 @@ private:
     void OkClick();
     void DeleteClick();
     void startWith(const QString &name);
+    // A planned length of at least a minute; otherwise says so and keeps the window open.
+    bool durationAccepted();
 
     Platform::Prompts::Prompts &m_prompts;
     VideoHandlerHolder *m_handler = nullptr;

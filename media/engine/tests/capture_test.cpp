@@ -954,6 +954,15 @@ TEST(CaptureLimited, RecordsIntoAFileThatCannotGrow)
     std::signal(SIGXFSZ, SIG_IGN);
     CaptureRig rig;
     rig.engine.SetClipFile(QDir(folder).filePath(QStringLiteral("full.avi")));
+    // What a message left open would hold back: the side file and the take's own length.
+    const QString side = QDir(folder).filePath(QStringLiteral("full.txt"));
+    QList<bool> sideWritten;
+    QList<int32_t> codesTold;
+    rig.engine.setMessageFunction([&](const QString &m) {
+        rig.messages << m;
+        sideWritten << QFileInfo::exists(side);
+        codesTold << rig.engine.GetTimeCodeCount();
+    });
     const rlimit limit{ClipSizeLimit, ClipSizeLimit};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     ASSERT_TRUE(rig.engine.CaptureVideo()) << rig.messages.join('\n').toStdString();
@@ -968,6 +977,14 @@ TEST(CaptureLimited, RecordsIntoAFileThatCannotGrow)
     EXPECT_FALSE(said.contains(QStringLiteral("could not be completed"))) << said.toStdString();
     EXPECT_GT(rig.engine.GetFrameCount(), 0);
     EXPECT_EQ(rig.engine.GetFrameCount(), rig.engine.GetTimeCodeCount());
+    ASSERT_FALSE(sideWritten.isEmpty());
+    EXPECT_TRUE(rig.messages.first().startsWith(QStringLiteral("The recording was stopped.")))
+        << "the reason comes first: " << said.toStdString();
+    for (qsizetype i = 0; i < sideWritten.size(); ++i) {
+        SCOPED_TRACE(rig.messages[i].toStdString());
+        EXPECT_TRUE(sideWritten[i]) << "the side file is written before anything is said";
+        EXPECT_EQ(codesTold[i], rig.engine.GetFrameCount()) << "the take as it is";
+    }
 }
 
 TEST(Capture, AFullDiskStopsTheRecordingAtOnceAndLeavesAnIndexedClipWithItsTimeCodes)
@@ -1097,16 +1114,19 @@ TEST(Capture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
         const char *what;
         QString video, audio;
         const char *message;
+        const char *names; // the device the message is about
     };
     const Case cases[] = {
         {"a device that cannot be opened", QStringLiteral("ATI busy"), TestAudioDeviceName,
-         "Could not render capture stream. The device may already be in use."},
+         "Could not render capture stream. The device may already be in use.",
+         "ATI busy (lavfi): "},
         {"a sound device that cannot be opened", TestVideoDeviceName, QStringLiteral("ATI silent"),
-         "Could not render capture stream. The device may already be in use."},
+         "Could not render capture stream. The device may already be in use.",
+         "ATI silent (lavfi): "},
         {"no such sound device", TestVideoDeviceName, QStringLiteral("No such sound"),
-         "Could not find audio capture filter!"},
+         "Could not find audio capture filter!", "No such sound"},
         {"no such picture device (the test picture does not stand in)", QStringLiteral("ATI gone"),
-         TestAudioDeviceName, "Could not find the capture device ATI gone."},
+         TestAudioDeviceName, "Could not find the capture device ATI gone.", "ATI gone"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1129,6 +1149,13 @@ TEST(Capture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
         ASSERT_FALSE(rig.messages.isEmpty());
         EXPECT_TRUE(rig.messages.last().endsWith(QString::fromUtf8(c.message)))
             << rig.messages.last().toStdString();
+        // The device by its name, and for one that would not open the library's reason after it.
+        const QString said = rig.messages.last();
+        const qsizetype at = said.indexOf(QString::fromUtf8(c.names));
+        EXPECT_GE(at, 0) << said.toStdString();
+        if (at >= 0 && QByteArray(c.names).endsWith(": "))
+            EXPECT_NE(said.at(at + qsizetype(qstrlen(c.names))), QLatin1Char('\n'))
+                << said.toStdString();
         EXPECT_EQ(rig.engine.GetState(), StateNoGraph);
         EXPECT_EQ(rig.engine.GetTimeCodeCount(), 0);
         EXPECT_EQ(rig.engine.GetDroppedFrameCount(), 0);
