@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace Mq::App {
 
@@ -42,14 +45,18 @@ bool RunStoppable(const QString &caption, Formats::FormatOperation &op,
     progress.SetRunning(true);
     progress.show();
     if (outer) {
-        // Just below the run's window, which stays in sight with its Stop.
+        // Just below the run's window, which stays in sight with its Stop. The window manager
+        // may not have framed this window yet (move() then places its client area): room for a
+        // title bar is kept either way.
         const QRect runs = outer->frameGeometry();
         const QRect screen = outer->screen()->availableGeometry();
-        QRect mine = progress.frameGeometry();
-        mine.moveTopLeft(QPoint(runs.left(), runs.bottom() + 1 + Gap));
-        if (mine.bottom() > screen.bottom())
-            mine.moveBottomLeft(QPoint(runs.left(), runs.top() - 1 - Gap));
-        progress.move(mine.topLeft());
+        const int framed = progress.geometry().top() - progress.frameGeometry().top();
+        const int title = std::max(
+            framed, progress.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &progress));
+        int top = runs.bottom() + 1 + Gap + title; // of the client area
+        if (top + progress.height() > screen.bottom())
+            top = runs.top() - Gap - progress.height();
+        progress.move(runs.left(), top - framed);
     }
     QCoreApplication::processEvents();
     QElapsedTimer sinceEvents;
