@@ -165,8 +165,13 @@ AtomicFileWriter::AtomicFileWriter(const QString &path)
         }
         // The rename needs only the folder's permission; a file without write permission is
         // kept as a safe save keeps it (root's access() would allow it, the mode bits do not).
-        if ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0) {
+        if ((old.st_mode & 0222) == 0) {
             m_err = EACCES;
+            return;
+        }
+        // access() says why (a read-only file system is EROFS, not a permission problem).
+        if (::access(target.constData(), W_OK) != 0) {
+            m_err = errno;
             return;
         }
         mode = old.st_mode & 07777;

@@ -261,7 +261,7 @@ bool TVideoHandler::Play()
             }
         } else {
             const QString question =
-                QStringLiteral("Marrowquills current framerate is set to ") + threeDecimals(r0) +
+                QStringLiteral("Marrowquill's current framerate is set to ") + threeDecimals(r0) +
                 QStringLiteral(" fps, while the video file has a framerate of ") +
                 threeDecimals(roundedClipRate) +
                 QStringLiteral(" fps, do you want to adopt the video file framerate?");

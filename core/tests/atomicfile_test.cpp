@@ -11,8 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -92,6 +95,53 @@ TEST(AtomicWrite, RefusesToReplaceAReadOnlyFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "keep me");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A file on a read-only file system is refused with that reason, not as a permission problem:
+// the subtitler learns the medium is read-only, not that the file's rights are wrong. The file
+// system is mounted read-only in a mount namespace of a child process; where the system allows
+// no such namespace the test is skipped.
+TEST(AtomicWrite, AReadOnlyFileSystemIsToldAsSuch)
+{
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    // The child maps its own user to root of the new namespace, or it could create no file.
+    const QByteArray uidMap = "0 " + QByteArray::number(::getuid()) + " 1";
+    const QByteArray gidMap = "0 " + QByteArray::number(::getgid()) + " 1";
+    const auto writeTo = [](const char *file, const QByteArray &text) {
+        const int fd = ::open(file, O_WRONLY);
+        const bool written =
+            fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+        return fd >= 0 && ::close(fd) == 0 && written;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 77: no namespace here; 1: the write succeeded; otherwise 10 + the errno's verdict.
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !writeTo("/proc/self/setgroups", "deny") || !writeTo("/proc/self/uid_map", uidMap) ||
+            !writeTo("/proc/self/gid_map", gidMap) ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mountPoint.constData(), "tmpfs", 0, nullptr) != 0)
+            ::_exit(77);
+        const QByteArray file = mountPoint + "/film.usf";
+        const int fd = ::open(file.constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0 || ::close(fd) != 0 ||
+            ::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            ::_exit(77);
+        const int replaced = errnoOf(WriteFileAtomically(QFile::decodeName(file), "new"));
+        const int fresh =
+            errnoOf(WriteFileAtomically(QFile::decodeName(mountPoint + "/new.usf"), "new"));
+        if (replaced == 0 || fresh == 0)
+            ::_exit(1);
+        ::_exit(replaced == EROFS && fresh == EROFS ? 10 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace for a read-only file system here";
+    EXPECT_EQ(WEXITSTATUS(status), 10) << "1: written; 11: not told as a read-only file system";
 }
 
 namespace {

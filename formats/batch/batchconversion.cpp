@@ -270,6 +270,12 @@ BatchFileResult BatchConverter::convert(const QString &input, const QString &out
                                         const TExportFile &entry)
 {
     BatchFileResult result{input, output, false, {}};
+    // Some readers take an empty file for an empty document; it would become an empty output.
+    if (const QFileInfo file(input); file.isFile() && file.size() == 0) {
+        result.messages.append(
+            QStringLiteral("%1 is empty (0 bytes): it holds no subtitles to convert.").arg(input));
+        return result;
+    }
     // A fresh document for each file: nothing of the file before can reach this one's output.
     Core::TMemManager document;
     if (!m_registry.LoadFile(input, document, &result.messages))

@@ -76,6 +76,9 @@ public:
     bool progressOf(qsizetype done, qsizetype total) const;
     // Stays true once seen.
     bool cancelled() const;
+    // The subtitler stopped the operation in a window of its own (a progress window's Stop):
+    // cancelled() is true from now on.
+    void setCancelled() { m_cancelled = true; }
 
     // Without a prompter the default answer stands and information is dropped.
     bool askYesNo(const QString &question, bool defaultAnswer) const;

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exportform.h"
 
+#include <core/atomicfile.h>
 #include <platform/help/helptopics.h>
 #include <platform/prompts/prompts.h>
 
 #include <formats/registry/filefactory.h>
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Mq::Formats::Dialogs {
 
@@ -75,12 +81,44 @@ QString TExportForm::RunFileDialog(const QString &folder, const QString &filter)
                : QString();
 }
 
+QString TExportForm::WhyNotWritable(const QString &path)
+{
+    const QFileInfo target(path);
+    const QByteArray name = QFile::encodeName(target.absoluteFilePath());
+    struct stat st
+    {
+    };
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return QStringLiteral("%1 is a folder: type the name of a file.").arg(path);
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("%1 is no regular file; it cannot be replaced.").arg(path);
+        // The mode bits too: root's access() allows what the writer refuses.
+        if ((st.st_mode & 0222) == 0)
+            return QStringLiteral("%1 is read-only; it cannot be replaced.").arg(path);
+        if (::access(name.constData(), W_OK) != 0)
+            return QStringLiteral("%1 cannot be written: %2").arg(path, Core::ErrnoText(errno));
+    }
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The folder of %1 does not exist.").arg(path);
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("Nothing can be written into the folder of %1: %2")
+            .arg(path, Core::ErrnoText(errno));
+    return {};
+}
+
 bool TExportForm::MayUse(const QString &path)
 {
+    using Platform::Prompts::Button;
+    // Found before the replace question and before any work, not after a whole export.
+    if (const QString why = WhyNotWritable(path); !why.isEmpty()) {
+        m_prompts.message(Platform::Prompts::Kind::Error, why, Button::Ok);
+        return false;
+    }
     // A typed name is not checked by any dialog; a name chosen with Browse was asked about there.
     if (!QFileInfo::exists(path) || ChosenByBrowse(path))
         return true;
-    using Platform::Prompts::Button;
     return m_prompts.message(
                Platform::Prompts::Kind::Confirmation,
                QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),

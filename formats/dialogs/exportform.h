@@ -31,10 +31,18 @@ protected:
     bool Process(const QString &path, const Registry::TExportFile &entry,
                  Core::TMemManager &document, QStringList &warnings) override;
     QString ErrorPrefix() const override { return QStringLiteral("Error saving: "); }
+    QString StoppedText(const QString &path) const override
+    {
+        return QStringLiteral("The export to %1 was stopped; nothing was written.").arg(path);
+    }
     QString RunFileDialog(const QString &folder, const QString &filter) override;
     bool MayUse(const QString &path) override;
 
 private:
+    // Why path cannot take the export (a folder, a read-only file, a missing or closed folder);
+    // empty when it can.
+    static QString WhyNotWritable(const QString &path);
+
     DvdExport m_exportDvd;
 };
 

@@ -38,6 +38,11 @@ TFormatPagesForm::TFormatPagesForm(Registry::TPluginType kind, Registry::TFileFa
     m_pages->setFrameShape(QFrame::StyledPanel);
     m_filePath = new QLineEdit(this);
     m_filePath->setObjectName(QStringLiteral("FilePath"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusLine"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->hide();
     m_browse = new QPushButton(QStringLiteral("Browse"), this);
     m_browse->setObjectName(QStringLiteral("BrowseButton"));
     m_ok = new QPushButton(QStringLiteral("Ok"), this);
@@ -60,6 +65,7 @@ TFormatPagesForm::TFormatPagesForm(Registry::TPluginType kind, Registry::TFileFa
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(file);
+    layout->addWidget(m_status);
     layout->addLayout(buttons);
     resize(560, 340);
 
@@ -151,6 +157,7 @@ void TFormatPagesForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    m_status->hide();
     if (m_list->count() > 0 && m_list->currentRow() < 0)
         m_list->setCurrentRow(0); // shows its page
     else
@@ -227,18 +234,26 @@ void TFormatPagesForm::accept()
         m_prompts.message(Kind::Information, QStringLiteral("Choose a format first."), Button::Ok);
         return;
     }
+    m_status->hide();
     if (!MayUse(path))
         return;
     QStringList &warnings = m_warnings;
     warnings.clear();
-    const bool ok = Process(path, *entry, *m_document, warnings);
-    if (!ok) {
-        QString text = ErrorPrefix() + path;
-        if (!warnings.isEmpty())
-            text += QLatin1Char('\n') + warnings.join(QLatin1Char('\n'));
-        m_prompts.message(Kind::Error, text, Button::Ok);
+    if (Process(path, *entry, *m_document, warnings)) {
+        done(QDialog::Accepted);
+        return;
     }
-    done(ok ? QDialog::Accepted : QDialog::Rejected);
+    // Either way the window stays, with the name, for another try.
+    if (m_registry.LastRunCancelled()) {
+        // The subtitler's own choice: no error to report.
+        m_status->setText(StoppedText(path));
+        m_status->show();
+        return;
+    }
+    QString text = ErrorPrefix() + path;
+    if (!warnings.isEmpty())
+        text += QLatin1Char('\n') + warnings.join(QLatin1Char('\n'));
+    m_prompts.message(Kind::Error, text, Button::Ok);
 }
 
 } // namespace Mq::Formats::Dialogs

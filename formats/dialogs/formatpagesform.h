@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -79,6 +80,8 @@ public:
     QListWidget *FileFormatCombo() const { return m_list; }
     QStackedWidget *PageControl1() const { return m_pages; }
     QLineEdit *FilePath() const { return m_filePath; }
+    // Says that the last Ok was stopped or cancelled by the subtitler; hidden otherwise.
+    QLabel *StatusLine() const { return m_status; }
     QPushButton *BrowseButton() const { return m_browse; }
     QPushButton *OkButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
@@ -95,6 +98,8 @@ protected:
                          Core::TMemManager &document, QStringList &warnings) = 0;
     // "Error saving: " or "Error loading: ".
     virtual QString ErrorPrefix() const = 0;
+    // The status line after a run the subtitler stopped or cancelled, for path.
+    virtual QString StoppedText(const QString &path) const = 0;
     virtual QString RunFileDialog(const QString &folder, const QString &filter) = 0;
     // Whether Ok may go on to path (an export asks before replacing a file); true by default.
     virtual bool MayUse(const QString &path);
@@ -116,6 +121,7 @@ private:
     QListWidget *m_list;
     QStackedWidget *m_pages;
     QLineEdit *m_filePath;
+    QLabel *m_status;
     QPushButton *m_browse;
     QPushButton *m_ok;
     QPushButton *m_cancel;

@@ -21,6 +21,10 @@ protected:
     bool Process(const QString &path, const Registry::TExportFile &entry,
                  Core::TMemManager &document, QStringList &warnings) override;
     QString ErrorPrefix() const override { return QStringLiteral("Error loading: "); }
+    QString StoppedText(const QString &path) const override
+    {
+        return QStringLiteral("The import of %1 was cancelled; nothing was read.").arg(path);
+    }
     QString RunFileDialog(const QString &folder, const QString &filter) override;
 };
 

@@ -112,7 +112,7 @@ QString PictureName(int number)
 }
 
 QByteArray BuildPhilipsScript(const QString &fileName, const Core::TMemManager &document,
-                              const QDate &date, const QString &producerAddress)
+                              const QDate &date, const QString &producerAddress, int pictures)
 {
     const int count = document.Count();
     const QString firstIn =
@@ -127,7 +127,7 @@ QByteArray BuildPhilipsScript(const QString &fileName, const Core::TMemManager &
         QStringLiteral("#"),
         QStringLiteral("# Filename:           ") + fileName,
         QStringLiteral("# Language:           07 Danish"),
-        QStringLiteral("# Subtitles:          ") + QString::number(count),
+        QStringLiteral("# Subtitles:          ") + QString::number(pictures < 0 ? count : pictures),
         QStringLiteral("#"),
         QStringLiteral("# Timecode First in-cue:        ") + firstIn,
         QStringLiteral("# Timecode Last out-cue:        ") + lastOut,
@@ -153,7 +153,9 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
                                "are at %1 frames per second.")
                     .arg(Core::GetFrameRate()));
     const QDate date = options.date.isValid() ? options.date : QDate::currentDate();
-    QByteArray script = BuildPhilipsScript(fileName, document, date, options.producerAddress);
+    // The list comes first: the header counts the pictures it names (a subtitle that draws
+    // nothing gets none).
+    QByteArray list;
     const QFont font = PictureFont(options.fontFamily);
     // Written as it is made, into a temporary file that replaces fileName only at the end.
     Core::AtomicFileWriter file(fileName);
@@ -217,10 +219,12 @@ bool ExportPhilipsDVD(const QString &fileName, const Core::TMemManager &document
                                  QString::number(picture.image.height()),
                                  QString::number(x),
                                  QString::number(picture.y)};
-        script += fields.join(QLatin1Char(' ')).toLatin1() + EndOfLine;
+        list += fields.join(QLatin1Char(' ')).toLatin1() + EndOfLine;
     }
     if (number == 0)
         op.warn(QStringLiteral("No subtitle has text: the archive holds only the script."));
+    const QByteArray script =
+        BuildPhilipsScript(fileName, document, date, options.producerAddress, number) + list;
     auto written = zip.add(QStringLiteral("test.sub"), script);
     if (written)
         written = zip.finish();

@@ -46,9 +46,11 @@ SubtitlePicture RenderSubtitleBitmap(const Core::MQText &text, const QFont &font
 // "phil" and the number with at least four digits, ".tif".
 QString PictureName(int number);
 
-// The script's header (its first 17 lines), each line ended by a lone CR, in Latin-1.
+// The script's header (its first 17 lines), each line ended by a lone CR, in Latin-1. Its
+// subtitle count is pictures, the number of pictures the list names (-1: every subtitle).
 QByteArray BuildPhilipsScript(const QString &fileName, const Core::TMemManager &document,
-                              const QDate &date, const QString &producerAddress = ProducerAddress);
+                              const QDate &date, const QString &producerAddress = ProducerAddress,
+                              int pictures = -1);
 
 struct PhilipsDvdOptions
 {

@@ -74,6 +74,7 @@ QString sizeText(qint64 bytes)
 
 // The engine's text for a run its interrupt hook stopped.
 const QString interruptedText = QStringLiteral("Script interrupted");
+const QString CancelledText = QStringLiteral("Script stopped: cancelled");
 
 ScantitlingLookups scantitlingLookups()
 {
@@ -266,8 +267,13 @@ bool PluginHost::shouldStop()
         m_stopReason = QStringLiteral("Script stopped: memory limit of %1 reached")
                            .arg(sizeText(m_limits.memoryBytes));
     else if (m_watcher && m_watcher->cancelRequested())
-        m_stopReason = QStringLiteral("Script stopped: cancelled");
+        m_stopReason = CancelledText;
     return !m_stopReason.isEmpty();
+}
+
+bool PluginHost::LastRunCancelled() const
+{
+    return m_stopReason == CancelledText;
 }
 
 RuntimeErrorRecord PluginHost::runError(RuntimeErrorRecord e) const

@@ -115,6 +115,7 @@ public:
 
     // IPluginHost, for the format registry.
     bool RunPluginByteCode(const Registry::TExportFile &entry) override;
+    bool LastRunCancelled() const override;
     bool CallPluginFunction(const Registry::TExportFile &entry, const QString &fileName,
                             Core::TMemManager &document) override;
 

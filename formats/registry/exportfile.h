@@ -61,6 +61,8 @@ public:
     // Calls the entry's ProcessFileFunction with the file name on the document; its result.
     virtual bool CallPluginFunction(const TExportFile &entry, const QString &fileName,
                                     Core::TMemManager &document) = 0;
+    // Whether the subtitler cancelled the last run (its busy dialog's Cancel).
+    virtual bool LastRunCancelled() const { return false; }
 };
 
 } // namespace Mq::Formats::Registry

@@ -153,8 +153,14 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
     }
     // A plug-in need not report the end, and a reader that threw could not.
     op.progress(0);
+    const bool cancelled =
+        op.cancelled() || (!native && m_pluginHost && m_pluginHost->LastRunCancelled());
+    if (mainThread)
+        m_lastRunCancelled = cancelled;
     if (op.cancelled()) {
-        op.warn(entry.Caption + QStringLiteral(": Reading was cancelled."));
+        // A writer stopped through its own window says so itself.
+        if (entry.PluginType == ptImportFile)
+            op.warn(entry.Caption + QStringLiteral(": Reading was cancelled."));
         ok = false;
     }
     if (warnings)
@@ -165,6 +171,8 @@ bool TFileFactory::run(const TExportFile &entry, const NativeFileFunction &nativ
 bool TFileFactory::LoadFile(const QString &fileName, Core::TMemManager &document,
                             QStringList *warnings)
 {
+    if (Core::IsMainThread())
+        m_lastRunCancelled = false;
     QStringList reasons;
     const TExportFile *tried = nullptr;
     for (const auto &entry : m_entries) {
@@ -192,6 +200,8 @@ bool TFileFactory::LoadFile(const QString &fileName, Core::TMemManager &document
 bool TFileFactory::LoadFileWith(const QString &fileName, const TExportFile *entry,
                                 Core::TMemManager &document, QStringList *warnings)
 {
+    if (Core::IsMainThread())
+        m_lastRunCancelled = false;
     QStringList reasons;
     bool ok = false;
     if (!entry || entry->PluginType != ptImportFile)
@@ -209,6 +219,8 @@ bool TFileFactory::LoadFileWith(const QString &fileName, const TExportFile *entr
 bool TFileFactory::SaveFile(const QString &fileName, const TExportFile *entry,
                             Core::TMemManager &document, QStringList *warnings)
 {
+    if (Core::IsMainThread())
+        m_lastRunCancelled = false;
     QStringList reasons;
     bool ok = false;
     if (!entry || entry->PluginType != ptExportFile)

@@ -85,6 +85,9 @@ public:
     // and their extensions (each once, lower case), for the Open and Save dialogs.
     QStringList PluginFileFilters(TPluginType pluginType) const;
     QStringList PluginFileTypes(TPluginType pluginType) const;
+    // Whether the subtitler cancelled or stopped the last load or save run on the main thread
+    // (a plug-in's busy dialog, a progress window's Stop): no error of the format's own.
+    bool LastRunCancelled() const { return m_lastRunCancelled; }
 
 private:
     bool run(const TExportFile &entry, const NativeFileFunction &native, const QString &fileName,
@@ -96,6 +99,7 @@ private:
     FormatOperation::ProgressCallback m_progress;
     FormatOperation::CancelQuery m_cancel;
     QHash<QString, bool> m_workerAnswers; // main thread only
+    bool m_lastRunCancelled = false;      // main thread only
 };
 
 } // namespace Mq::Formats::Registry

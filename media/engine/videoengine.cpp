@@ -175,10 +175,13 @@ bool VideoEngine::InitializeFilePlayer()
         if (fellBack) {
             const QString why = sink ? sink->unavailableReason() : QString();
             const QString warning = why.isEmpty() ? NoAudioDeviceWarning : why;
-            if (!m_warnings.contains(warning)) {
+            if (!m_warnings.contains(warning))
                 m_warnings << warning;
-                // Also told where the clip opens without the clip menu, which reads warnings()
-                // itself (video cache mode, Play).
+            // Also told where the clip opens without the clip menu, which reads warnings()
+            // itself (video cache mode, Play); once for the clip, not again each time its player
+            // is set up anew (a full-screen switch).
+            if (!m_toldForClip.contains(warning)) {
+                m_toldForClip << warning;
                 QMetaObject::invokeMethod(
                     this,
                     [this, clip, warning] {

@@ -83,7 +83,12 @@ public:
     // L used when the clip's streams give no rate; SetPreferences sets it from the frame rate.
     void setDefaultFrameDuration(int64_t duration) { m_defaultDuration = duration; }
 
-    void SetClipFile(const QString &name) { m_clipFile = name; }
+    void SetClipFile(const QString &name)
+    {
+        if (name != m_clipFile)
+            m_toldForClip.clear();
+        m_clipFile = name;
+    }
     QString clipFile() const { return m_clipFile; }
     // Reads the clip's format (frame duration, size, code) without building the pipeline.
     bool GetFileInfo(const QString &fileName);
@@ -251,6 +256,7 @@ private:
     ClipInfo m_info;
     QString m_clipFile;
     mutable QStringList m_warnings; // pipeline warnings are folded in when read
+    QStringList m_toldForClip;      // sound warnings announced for the clip file
     uint64_t m_clipSerial = 0;      // counts the clips opened, so late warnings find their clip
     int64_t m_defaultDuration = 400000;
     int64_t m_frameDuration = 400000;

@@ -6,14 +6,51 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Mq::Platform::Help {
 
 namespace {
 
 const QString ContentsPage = QStringLiteral("index.html");
+
+// Within the free area of its screen, frame and title bar included: a screen lower than the
+// window's size, or a window left partly below the bottom, would hide its lower part. Where the
+// platform does not know the title bar yet (before the first showing) its usual height is kept
+// free. The first showing centres it.
+void fitToScreen(QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect inner = window.geometry();
+    const QRect known = window.frameGeometry();
+    QRect outer = known;
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    outer.setTop(std::min(outer.top(), inner.top() - title));
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QSize room = area.size().shrunkBy(frame);
+    if (inner.width() > room.width() || inner.height() > room.height()) {
+        window.resize(inner.size().boundedTo(room));
+        outer.setSize(window.size().grownBy(frame));
+    }
+    // Never placed yet: in the middle of the free area.
+    QPoint place = window.testAttribute(Qt::WA_Moved)
+                       ? outer.topLeft()
+                       : area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    place.setX(std::clamp(place.x(), area.left(), area.right() + 1 - outer.width()));
+    place.setY(std::clamp(place.y(), area.top(), area.bottom() + 1 - outer.height()));
+    // move() places the frame the platform knows, below the room kept for a title bar.
+    if (place != outer.topLeft())
+        window.move(place + QPoint(0, known.top() - outer.top()));
+}
 
 } // namespace
 
@@ -61,6 +98,7 @@ HelpWindow *HelpWindow::showShared(const QString &folder, int context)
         window->showContext(context);
     else
         window->showContents();
+    fitToScreen(*window);
     window->show();
     window->raise();
     return window;

@@ -10,6 +10,7 @@
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferences.h>
+#include <core/atomicfile.h>
 #include <core/memmanager.h>
 #include <core/taggedtext.h>
 #include <core/timecode.h>
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,6 +37,8 @@
 #include <tests/support/freshprocess.h>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace Mq::App;
 using Mq::App::Testing::ModalAnswers;
@@ -98,7 +102,7 @@ public:
 // The export or import window's answer: the format whose item starts with caption, the file
 // typed into the name field, then Ok.
 ModalAnswers::Answer formatAnswer(const char *window, const QString &caption, const QString &file,
-                                  QStringList *listed = nullptr)
+                                  QStringList *listed = nullptr, QString *status = nullptr)
 {
     return {QLatin1String(window), [=](QWidget &w) {
                 auto &form = dynamic_cast<TFormatPagesForm &>(w);
@@ -111,6 +115,9 @@ ModalAnswers::Answer formatAnswer(const char *window, const QString &caption, co
                 }
                 form.FilePath()->setText(file);
                 form.OkButton()->click();
+                // The window's status line after Ok, when it stays open.
+                if (status && form.isVisible() && form.StatusLine()->isVisible())
+                    *status = form.StatusLine()->text();
                 return true;
             }};
 }
@@ -283,9 +290,11 @@ TEST(FormatDialogs, DvdExportShowsItsProgressAndStopLeavesNoPackage)
     const QString zip = run.work.filePath(QStringLiteral("film.zip"));
 
     Seen seen;
+    QString stoppedLine;
     {
         ModalAnswers progress({stopAnswer(seen)});
-        ModalAnswers answers({formatAnswer("ExportForm", QStringLiteral("Philips"), zip)});
+        ModalAnswers answers(
+            {formatAnswer("ExportForm", QStringLiteral("Philips"), zip, nullptr, &stoppedLine)});
         run.trigger("FileExport");
         EXPECT_EQ(progress.answered, QStringList{"ExportProgress"});
     }
@@ -293,9 +302,7 @@ TEST(FormatDialogs, DvdExportShowsItsProgressAndStopLeavesNoPackage)
     EXPECT_TRUE(seen.stopShown);
     EXPECT_TRUE(seen.takesInput);
     EXPECT_TRUE(folderHolds().isEmpty()) << folderHolds().join(u' ').toStdString();
-    ASSERT_FALSE(run.prompts.asked().isEmpty());
-    EXPECT_TRUE(run.prompts.asked().last().text.contains(QStringLiteral("stopped")))
-        << run.prompts.asked().last().text.toStdString();
+    EXPECT_TRUE(stoppedLine.contains(QStringLiteral("stopped"))) << stoppedLine.toStdString();
     windowIsBack();
 
     // To the end, then stopped over the package it wrote: that package stays whole.
@@ -828,4 +835,217 @@ TEST(FormatDialogs, BatchProcessingRunsWholeAfterAStoppedRun)
     const QDir out(work.filePath(QStringLiteral("out")));
     for (const QString &name : std::as_const(outputs))
         EXPECT_TRUE(QFile::exists(out.filePath(name))) << name.toStdString();
+}
+
+// Stop in the batch's own progress window while a DVD package is written ends the run after that
+// package, whichever window is up: the batch's Stop is neither covered nor blocked by the
+// package's progress window, and the packages after it are not written (the earlier ones there
+// stay as they were).
+TEST(FormatDialogs, BatchStopEndsADvdRunAfterThePackageUnderWay)
+{
+    EditorRun run;
+    run.fill(300);
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    QStringList inputs, packages;
+    for (int i = 1; i <= 4; ++i) {
+        inputs << run.saveAs(QStringLiteral("in/reel%1.usf").arg(i));
+        packages << work.filePath(QStringLiteral("out/reel%1.zip").arg(i));
+        QFile earlier(packages.last());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier package");
+    }
+    run.prompts.clear();
+    run.prompts.queue(Button::YesToAll); // the four packages may be replaced
+
+    // Once package 1's bar moves, the subtitler clicks the batch window's Stop. The click goes
+    // through the window system, as a real one: a window another one blocks never gets it.
+    bool clicked = false, covered = true;
+    QTimer subtitler;
+    QObject::connect(&subtitler, &QTimer::timeout, [&] {
+        TProgressForm *package = nullptr, *batch = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (w->objectName() == QStringLiteral("ExportProgress"))
+                package = dynamic_cast<TProgressForm *>(w);
+            else if (w->objectName() == QStringLiteral("Progress"))
+                batch = dynamic_cast<TProgressForm *>(w);
+        }
+        if (clicked || !package || !batch || package->GetPosition() <= package->Min())
+            return;
+        clicked = true;
+        covered = package->frameGeometry().intersects(batch->frameGeometry());
+        QPushButton *stop = batch->AbortButton();
+        QTest::mouseClick(batch->windowHandle(), Qt::LeftButton, {},
+                          stop->mapTo(batch, stop->rect().center()));
+    });
+    subtitler.start(5);
+    run.batch(inputs, QStringLiteral("(.zip)"), work.filePath(QStringLiteral("out")));
+    subtitler.stop();
+
+    ASSERT_TRUE(clicked);
+    EXPECT_FALSE(covered);
+    const QList<Mq::Formats::Batch::BatchFileResult> &results = run.app->batchForm().LastResults();
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results[0].converted) << results[0].messages.join(u' ').toStdString();
+    EXPECT_TRUE(contents(packages[0]).startsWith("PK"));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(contents(packages[i]), "earlier package") << packages[i].toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A 0-byte file holds no subtitles: the batch refuses it with the reason and writes nothing for
+// it, while the script beside it converts.
+TEST(FormatDialogs, BatchProcessingRefusesAnEmptyFile)
+{
+    EditorRun run;
+    run.fill(3);
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    const QString script = run.saveAs(QStringLiteral("in/script.stl"));
+    const QString empty = work.filePath(QStringLiteral("in/empty.stl"));
+    QFile file(empty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    run.prompts.clear();
+
+    const QStringList results =
+        run.batch({empty, script}, QStringLiteral("(.pac)"), work.filePath(QStringLiteral("out")));
+
+    ASSERT_EQ(results.size(), 2) << results.join('\n').toStdString();
+    EXPECT_TRUE(results[0].startsWith(QStringLiteral("Not converted: ") + empty))
+        << results[0].toStdString();
+    EXPECT_TRUE(results[0].contains(QStringLiteral("empty"))) << results[0].toStdString();
+    EXPECT_TRUE(results[1].startsWith(QStringLiteral("Converted: ") + script))
+        << results[1].toStdString();
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("out/empty.pac"))));
+    ASSERT_FALSE(run.prompts.asked().isEmpty());
+    EXPECT_TRUE(
+        run.prompts.asked().last().text.startsWith(QStringLiteral("1 of 2 files were converted.")));
+}
+
+// File > Export looks at the name before the replace question and before any work: a folder, a
+// read-only file or a name in a folder that does not exist is refused at once with the reason,
+// nothing is written, and the window stays for another name.
+TEST(FormatDialogs, FileExportRefusesANameItCannotWriteAtOnceAndStaysOpen)
+{
+    EditorRun run;
+    run.fill(3);
+    QDir work(run.work.path());
+    ASSERT_TRUE(work.mkpath(QStringLiteral("film.zip")));
+    const QString locked = work.filePath(QStringLiteral("locked.zip"));
+    {
+        QFile f(locked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup));
+    struct Case
+    {
+        QString name;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {work.filePath(QStringLiteral("film.zip")), "is a folder"},
+        {locked, "read-only"},
+        {work.filePath(QStringLiteral("missing/film.zip")), "does not exist"},
+    };
+    const QString good = work.filePath(QStringLiteral("good.zip"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        run.prompts.clear();
+        bool openAfter = false;
+        ModalAnswers answers({{QStringLiteral("ExportForm"), [&](QWidget &w) {
+                                   auto &form = dynamic_cast<TFormatPagesForm &>(w);
+                                   form.FileFormatCombo()->setCurrentRow(0);
+                                   form.FilePath()->setText(c.name);
+                                   form.OkButton()->click();
+                                   openAfter = form.isVisible();
+                                   // Another try with a name that can be written.
+                                   form.FilePath()->setText(good);
+                                   form.OkButton()->click();
+                                   return true;
+                               }}});
+        run.trigger("FileExport");
+        EXPECT_TRUE(openAfter);
+        ASSERT_EQ(run.prompts.asked().size(), 1);
+        const QString told = run.prompts.asked()[0].text;
+        EXPECT_TRUE(told.contains(c.name)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String(c.reason))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("already exists"))) << told.toStdString();
+        EXPECT_TRUE(contents(good).startsWith("PK"));
+        ASSERT_TRUE(QFile::remove(good));
+    }
+    EXPECT_TRUE(QDir(work.filePath(QStringLiteral("film.zip")))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_EQ(contents(locked), QByteArray("keep"));
+}
+
+// An export that fails says why and keeps the window with its name for another try; one the
+// subtitler stopped is told as stopped, not as an error, and the window stays too.
+TEST(FormatDialogs, FileExportThatFailsOrIsStoppedKeepsTheWindowForAnotherTry)
+{
+    EditorRun run;
+    run.fill(400);
+    const QString zip = run.work.filePath(QStringLiteral("film.zip"));
+    using Mq::Platform::Prompts::Kind;
+
+    // A full disk at the end of the write, then Ok again with the name still there.
+    bool openAfterFailure = false, openAfterRetry = true;
+    QString nameAfterFailure;
+    {
+        ModalAnswers answers({{QStringLiteral("ExportForm"), [&](QWidget &w) {
+                                   auto &form = dynamic_cast<TFormatPagesForm &>(w);
+                                   form.FileFormatCombo()->setCurrentRow(0);
+                                   form.FilePath()->setText(zip);
+                                   Mq::Core::FailNextAtomicWriteForTests(ENOSPC);
+                                   form.OkButton()->click();
+                                   openAfterFailure = form.isVisible();
+                                   nameAfterFailure = form.FilePath()->text();
+                                   form.OkButton()->click();
+                                   openAfterRetry = form.isVisible();
+                                   return true;
+                               }}});
+        run.trigger("FileExport");
+    }
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_EQ(nameAfterFailure, zip);
+    ASSERT_EQ(run.prompts.asked().size(), 1);
+    EXPECT_EQ(run.prompts.asked()[0].kind, Kind::Error);
+    EXPECT_TRUE(run.prompts.asked()[0].text.startsWith(QStringLiteral("Error saving: ") + zip));
+    EXPECT_FALSE(openAfterRetry);
+    EXPECT_TRUE(contents(zip).startsWith("PK"));
+    ASSERT_TRUE(QFile::remove(zip));
+
+    // Stopped in the package's progress window.
+    run.prompts.clear();
+    Seen seen;
+    bool openAfterStop = false;
+    QString stoppedLine;
+    {
+        ModalAnswers progress({stopAnswer(seen)});
+        ModalAnswers answers({{QStringLiteral("ExportForm"), [&](QWidget &w) {
+                                   auto &form = dynamic_cast<TFormatPagesForm &>(w);
+                                   form.FileFormatCombo()->setCurrentRow(0);
+                                   form.FilePath()->setText(zip);
+                                   form.OkButton()->click();
+                                   openAfterStop = form.isVisible();
+                                   if (form.StatusLine()->isVisible())
+                                       stoppedLine = form.StatusLine()->text();
+                                   return true;
+                               }}});
+        run.trigger("FileExport");
+        EXPECT_EQ(progress.answered, QStringList{"ExportProgress"});
+    }
+    EXPECT_TRUE(openAfterStop);
+    EXPECT_FALSE(QFile::exists(zip));
+    for (const auto &asked : run.prompts.asked()) {
+        EXPECT_NE(asked.kind, Kind::Error) << asked.text.toStdString();
+        EXPECT_FALSE(asked.text.contains(QStringLiteral("Error"))) << asked.text.toStdString();
+    }
+    EXPECT_TRUE(stoppedLine.contains(QStringLiteral("stopped"))) << stoppedLine.toStdString();
 }

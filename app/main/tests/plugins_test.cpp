@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -488,5 +489,81 @@ TEST(ApplicationPlugins, RemoveDoubleBlanksKeepsTheColoursAndEverythingElseOfAFi
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(describe(saved->At(i)), describe(run.document().At(i))) << i;
         }
+    }
+}
+
+// Cancel in the busy dialog of a plug-in export or import from File > Export or Import is the
+// subtitler's own choice: no error box, and the window stays for another try.
+TEST(ApplicationPlugins, ACancelledPluginExportOrImportIsNoErrorAndTheWindowStays)
+{
+    PluginFolder folder(
+        "function Spin(sFileName: WideString): Boolean; var L: TStringList; begin\n"
+        "  L := TStringList.Create; while True do L.Add('line'); end;\n"
+        "function InitPlugin: Boolean; var e: TExportFile; begin\n"
+        "  e := PluginFactory.CreatePluginTool(ptExportFile, 'Spin', 'Spin', 'spin');\n"
+        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddExportFile(e);\n"
+        "  e := PluginFactory.CreatePluginTool(ptImportFile, 'Spin', 'Spin', 'spin');\n"
+        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddImportFile(e);\n"
+        "  Result := True; end;\nbegin end.");
+    RunningEditor editor(folder.path());
+    QTemporaryDir work;
+    const QString target = work.filePath(QStringLiteral("film.spin"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("line\n");
+    }
+    struct Case
+    {
+        CommandId command;
+        const char *window;
+    };
+    for (const Case &c :
+         {Case{Cmd::FileExport, "ExportForm"}, Case{Cmd::FileImport, "ImportForm"}}) {
+        SCOPED_TRACE(c.window);
+        editor.prompts.clear();
+        // Yes: replace film.spin (the export).
+        editor.prompts.queue(Mq::Platform::Prompts::Button::Yes);
+        bool openAfterCancel = false;
+        QString statusLine;
+        Mq::App::Testing::ModalAnswers answers(
+            {{QLatin1String(c.window), [&](QWidget &w) {
+                  auto &form = dynamic_cast<Mq::Formats::Dialogs::TFormatPagesForm &>(w);
+                  QListWidget *list = form.FileFormatCombo();
+                  for (int i = 0; i < list->count(); ++i)
+                      if (list->item(i)->text().startsWith(QStringLiteral("Spin")))
+                          list->setCurrentRow(i);
+                  form.FilePath()->setText(target);
+                  form.OkButton()->click();
+                  openAfterCancel = form.isVisible();
+                  if (form.StatusLine()->isVisible())
+                      statusLine = form.StatusLine()->text();
+                  return true;
+              }}});
+        int cancelled = 0;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("PluginProgress"))
+                return;
+            if (auto *button = dialog->findChild<QPushButton *>()) {
+                ++cancelled;
+                button->click();
+            }
+        });
+        clicker.start(50);
+        editor.app.window()->Commands().action(c.command).trigger();
+        clicker.stop();
+        EXPECT_GE(cancelled, 1);
+        EXPECT_EQ(answers.answered, QStringList{QLatin1String(c.window)});
+        EXPECT_TRUE(openAfterCancel);
+        // One line in the window says so.
+        EXPECT_TRUE(statusLine.contains(target)) << statusLine.toStdString();
+        for (const auto &asked : editor.prompts.asked()) {
+            EXPECT_NE(asked.kind, Mq::Platform::Prompts::Kind::Error) << asked.text.toStdString();
+            EXPECT_FALSE(asked.text.startsWith(QStringLiteral("Error")))
+                << asked.text.toStdString();
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }

@@ -434,6 +434,39 @@ TEST(VideoWindow, NoSoundOutputWhenVideoCacheModeOpensTheClipIsToldOnceAtThePlay
     EXPECT_EQ(shows.count, 1);
 }
 
+// Switching to full screen and back sets the clip's player up again; the missing sound output
+// was told when the clip opened and is not told again at each switch.
+TEST(VideoWindow, NoSoundOutputIsNotToldAgainAtEachFullScreenSwitch)
+{
+    const QString why = QStringLiteral("The sound output could not be loaded, so video clips play "
+                                       "without sound: mq-sound.so is not there");
+    ClipSettings settings;
+    settings.soundMissing = why;
+    ClipWindow w(nullptr, settings);
+    BalloonShows shows;
+    w.trigger("ModesRecordmode");
+    ASSERT_TRUE(w.handler() && w.handler()->IsVideoInitialized());
+    waitUntil([&] { return shows.count >= 1; });
+    ASSERT_EQ(shows.count, 1) << "the missing sound output was not told";
+    // Read and gone.
+    auto *balloon =
+        w.f->window->findChild<App::WarningBalloon *>(QStringLiteral("VideoWarningsBalloon"));
+    ASSERT_NE(balloon, nullptr);
+    balloon->hide();
+    // Stopped and playing: each state is set up again after the switch.
+    for (const char *before : {"VideoStop", "VideoVideoPlay"}) {
+        SCOPED_TRACE(before);
+        w.trigger(before);
+        for (int i = 0; i < 2; ++i) {
+            w.trigger("EditModesFullScreen");
+            ASSERT_TRUE(w.handler() && w.handler()->IsVideoInitialized());
+            QTest::qWait(150);
+        }
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(shows.count, 1) << "told again at a full-screen switch";
+}
+
 // Live cueing against the playing clip: the in- and out-cue keys pressed over ten subtitles give
 // each subtitle the time code of a frame that was on screen while its key went down, and undo
 // takes the session back. The keys follow the frames the clip shows, never the wall clock.

@@ -78,8 +78,11 @@ TFormUpdateWindow::TFormUpdateWindow(Platform::Prompts::Prompts &prompts, QWidge
     all->addLayout(buttons);
     connect(btn_Update, &QPushButton::clicked, this, [this] { CheckNow(); });
     connect(btn_Exit, &QPushButton::clicked, this, [this] {
-        if (m_busy)
+        if (m_busy) {
+            // The subtitler ended the check: its "Cancelled." is no download error to tell.
+            m_exited = true;
             m_client->cancel();
+        }
         close();
     });
 
@@ -121,7 +124,10 @@ CheckResult TFormUpdateWindow::CheckNow()
     const QString setting =
         m_store ? m_store->Read(QStringLiteral("UpdateInformationPage")).trimmed() : QString();
     const QUrl page(setting.isEmpty() ? DefaultInformationPage : setting);
+    m_exited = false;
     const Platform::Http::HttpResult reply = m_client->get(page, PageTimeoutMs);
+    if (!reply.ok && m_exited)
+        return CheckResult::Failed;
     if (!reply.ok) {
         downloadError(reply.errorText);
         return CheckResult::Failed;

@@ -79,6 +79,7 @@ private:
     std::unique_ptr<Platform::Http::HttpClient> m_client;
     Core::TRegistryManager *m_store = nullptr;
     bool m_busy = false;
+    bool m_exited = false; // Exit ended the running check
 };
 
 } // namespace Mq::App::Update

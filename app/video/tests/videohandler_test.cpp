@@ -185,7 +185,7 @@ TEST(VideoHandler, FrameRateQuestionsOnFirstUse)
          {Button::Yes, Button::No},
          true,
          30,
-         {"Marrowquills current framerate is set to 25.000 fps, while the video file has a "
+         {"Marrowquill's current framerate is set to 25.000 fps, while the video file has a "
           "framerate of 30.000 fps",
           DropFrame},
          1},
@@ -195,7 +195,7 @@ TEST(VideoHandler, FrameRateQuestionsOnFirstUse)
          {Button::No, Button::Yes},
          true,
          25,
-         {"Marrowquills current framerate", DropFrame},
+         {"Marrowquill's current framerate", DropFrame},
          0},
         {"same fractional rate: no rate question",
          0,

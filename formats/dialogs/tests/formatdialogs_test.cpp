@@ -183,12 +183,13 @@ TEST(ExportForm, OkSaysWhatIsMissingOrWhyTheExportFailed)
     ASSERT_EQ(prompts.asked().size(), 2);
     EXPECT_EQ(prompts.asked()[1].text,
               QStringLiteral("Error saving: ") + target + QStringLiteral("\nThe disk is full."));
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.result(), QDialog::Rejected);
+    // The window stays, with the name, for another try.
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.FilePath()->text(), target);
 
     fail = false;
-    form.show();
     form.OkButton()->click();
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(written, target);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(prompts.asked().size(), 2);
@@ -231,7 +232,7 @@ TEST(ImportForm, ReadsThroughTheChosenFormatAndReportsAFailure)
     EXPECT_EQ(calls, QStringList{"/films/a.txt"});
     ASSERT_EQ(prompts.asked().size(), 1);
     EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Error loading: /films/a.txt\nNot a list."));
-    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(form.isVisible()); // for another try
 
     const int count = document.Count();
     form.FilePath()->setText(QStringLiteral("/films/b.lst"));

@@ -244,7 +244,7 @@ TEST_F(PhilipsDvd, TwentySubtitleExportReadsBack)
     EXPECT_EQ(lines[0], "# DVD Subtitle file " +
                             QLocale::system().toString(Day, QLocale::ShortFormat).toLatin1());
     EXPECT_EQ(lines[4], "# Filename:           " + file.toLatin1());
-    EXPECT_EQ(lines[6], "# Subtitles:          20");
+    EXPECT_EQ(lines[6], "# Subtitles:          19"); // the empty subtitle has no picture
     EXPECT_EQ(lines[8], "# Timecode First in-cue:        " + Mq::Core::ZeroTimeCode.toLatin1());
     EXPECT_EQ(lines[9], "# Timecode Last out-cue:        00:00:39:12");
     EXPECT_EQ(lines[16], "[LIST]");
@@ -282,7 +282,8 @@ TEST_F(PhilipsDvd, TwentySubtitleExportReadsBack)
     }
 }
 
-// Doubtful subtitles are still exported, and each says what is wrong with it.
+// Doubtful subtitles are still exported, and each says what is wrong with it; the script's
+// header counts the pictures it lists.
 TEST_F(PhilipsDvd, DoubtfulSubtitlesWarn)
 {
     struct Case
@@ -316,6 +317,9 @@ TEST_F(PhilipsDvd, DoubtfulSubtitlesWarn)
         EXPECT_TRUE(op.warnings()[0].startsWith(QStringLiteral("Subtitle 0 ")));
         const QList<QByteArray> lines =
             readArchive(file).entries.value(QStringLiteral("test.sub")).chopped(1).split('\r');
+        // The header counts the pictures the list names.
+        ASSERT_GE(lines.size(), 17);
+        EXPECT_EQ(lines[6], "# Subtitles:          " + QByteArray::number(lines.size() - 17));
         if (*c.line) {
             ASSERT_EQ(lines.size(), 19);
             EXPECT_TRUE(lines[17].endsWith(c.line)) << lines[17].toStdString();

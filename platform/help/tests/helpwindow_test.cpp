@@ -19,6 +19,11 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include <QScreen>
+#include <QStyle>
+
+#include <tests/support/freshprocess.h>
+
 #include <gtest/gtest.h>
 
 using namespace Mq::Platform::Help;
@@ -285,6 +290,50 @@ TEST_F(Help, F1InAModalDialogShowsTheHelpAboveItAndUsable)
     EXPECT_EQ(again->parentWidget(), nullptr);
     EXPECT_EQ(shownFile(*again), "editor.html");
     again->close();
+}
+
+// On a screen lower than the help window's usual size, F1 opens the help inside the screen's free
+// area, its title bar too; so again after it was moved partly below the bottom. Run afresh on a
+// 640 x 400 screen.
+TEST_F(Help, TheHelpWindowFitsTheScreen)
+{
+    QTemporaryDir dir;
+    const QString config = QDir(dir.path()).filePath(QStringLiteral("screen.json"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 640,
+                       "height": 400, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    Mq::Testing::ExpectNothingWrongInAFreshProcess([]() -> QString {
+        const auto outside = [](const HelpWindow &help) -> QString {
+            const QRect area = help.screen()->availableGeometry();
+            // Room for a title bar, where the platform does not say how high it is.
+            const int title = help.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &help);
+            QRect frame = help.frameGeometry();
+            frame.setTop(std::min(frame.top(), help.geometry().top() - title));
+            if (area.height() != 400)
+                return QStringLiteral("not on the small screen");
+            if (!area.contains(frame))
+                return QStringLiteral("(%1, %2) %3 x %4 runs off the screen")
+                    .arg(frame.x())
+                    .arg(frame.y())
+                    .arg(frame.width())
+                    .arg(frame.height());
+            return {};
+        };
+        QPointer<HelpWindow> help = HelpWindow::showShared(HelpFolder, 100);
+        if (const QString problem = outside(*help); !problem.isEmpty())
+            return QStringLiteral("first showing: ") + problem;
+        help->move(40, 300);
+        help = HelpWindow::showShared(HelpFolder, 100);
+        if (const QString problem = outside(*help); !problem.isEmpty())
+            return QStringLiteral("after a move: ") + problem;
+        return {};
+    });
+    qputenv("QT_QPA_PLATFORM", platform);
 }
 
 // Every page can be found by the index: each holds a word no other page holds (nor begins), and

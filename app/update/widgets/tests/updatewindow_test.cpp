@@ -239,6 +239,13 @@ TEST(UpdateWindow, ExitEndsARunningCheckAndClosesTheWindow)
     EXPECT_EQ(u.window.CheckNow(), CheckResult::Failed);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(u.window.isVisible());
+    // The subtitler ended it: no download error follows the closed window.
+    EXPECT_TRUE(u.texts().isEmpty()) << u.texts().join('\n').toStdString();
+    // A check that fails on its own still says so.
+    u.server.close();
+    EXPECT_EQ(u.window.CheckNow(), CheckResult::Failed);
+    EXPECT_EQ(u.texts(), QStringList{"Cannot download data from the web!\n"
+                                     "The server could not be reached."});
 }
 
 } // namespace
