@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, ReaderSeek,
 
 // Clips whose frames carry their numbers: a seek to every frame, in an order that goes forward
 // and back near and far, shows the frame it asked for; where the clip lacks that frame (a
-// variable frame rate), the first frame after it, as playing on would. Steps go to the next and
-// the previous frame the clip has.
+// variable frame rate), the frame a player shows at that time, the last one before it. Steps go
+// to the next and the previous frame the clip has.
 struct NumberedClip
 {
     const char *clip;
@@ -248,6 +248,12 @@ bool vfr60Dropped(int n)
     return n % 120 >= 60 && n % 3 != 0;
 }
 
+// Seven seconds missing from the middle.
+bool gapDropped(int n)
+{
+    return n >= 125 && n <= 300;
+}
+
 void PrintTo(const NumberedClip &c, std::ostream *os)
 {
     *os << c.clip;
@@ -257,7 +263,7 @@ class EveryFrame : public testing::TestWithParam<NumberedClip>
 {
 };
 
-TEST_P(EveryFrame, SeeksAndStepsLandOnTheFirstFrameTheClipHasAtOrAfterTheTarget)
+TEST_P(EveryFrame, SeeksShowTheFrameOfTheirPlaceAndStepsGoToTheNextFrameTheClipHas)
 {
     const NumberedClip &c = GetParam();
     ExactRig rig(c.clip);
@@ -270,6 +276,11 @@ TEST_P(EveryFrame, SeeksAndStepsLandOnTheFirstFrameTheClipHasAtOrAfterTheTarget)
     auto firstAtOrAfter = [&](int n) {
         while (n < last && c.dropped(n))
             ++n;
+        return n;
+    };
+    auto lastAtOrBefore = [&](int n) {
+        while (n > 0 && c.dropped(n))
+            --n;
         return n;
     };
     auto lands = [&](int expected, const char *how, int target) {
@@ -289,7 +300,7 @@ TEST_P(EveryFrame, SeeksAndStepsLandOnTheFirstFrameTheClipHasAtOrAfterTheTarget)
     int wrong = 0;
     for (int n : targets) {
         rig.engine.SeekToFrame(n);
-        wrong += !lands(firstAtOrAfter(n), "seek to", n);
+        wrong += !lands(lastAtOrBefore(n), "seek to", n);
     }
     EXPECT_EQ(wrong, 0) << "of " << count << " seeks";
 
@@ -314,7 +325,9 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryFrame,
                                          NumberedClip{"mpeg2.mpg", noneDropped},
                                          NumberedClip{"dvdrate.vob", noneDropped},
                                          NumberedClip{"vfr.mkv", vfrDropped},
-                                         NumberedClip{"vfr60.mkv", vfr60Dropped}),
+                                         NumberedClip{"vfr60.mkv", vfr60Dropped},
+                                         NumberedClip{"vfr60_360.mkv", vfr60Dropped},
+                                         NumberedClip{"gap.mp4", gapDropped}),
                          [](const testing::TestParamInfo<NumberedClip> &info) {
                              return QString::fromLatin1(info.param.clip)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
