@@ -14,10 +14,10 @@ extern "C" {
 
 namespace Mq::Media {
 
-// Bare video streams (h264, hevc, mpegvideo, m4v) are left out: without time stamps or
-// durations their frames cannot be numbered or found exactly.
-const char *const ClipFormatWhitelist =
-    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,mpeg,mpegts,mxf,flv,ogg,dv,nut,yuv4mpegpipe";
+// A bare H.264 stream has no time stamps: its frames are counted from its start at the rate it
+// states. The other bare video streams (hevc, mpegvideo, m4v) are left out.
+const char *const ClipFormatWhitelist = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,mpeg,"
+                                        "mpegts,mxf,flv,ogg,dv,nut,yuv4mpegpipe,h264";
 
 namespace {
 
@@ -294,6 +294,24 @@ int64_t Demuxer::lastVideoPts(int64_t lag)
             last = ts;
     }
     return last;
+}
+
+bool Demuxer::isBareStream() const
+{
+    return m_ctx && av_match_list(m_ctx->iformat->name, BareStreamFormats, ',') > 0;
+}
+
+int64_t Demuxer::countVideoPackets()
+{
+    if (!seekStart())
+        return 0;
+    int64_t count = 0;
+    AvPacketPtr packet = makePacket();
+    while (read(packet.get()) >= 0) {
+        if (packet->stream_index == m_video)
+            ++count;
+    }
+    return count;
 }
 
 bool Demuxer::needsKeyFrameIndex() const

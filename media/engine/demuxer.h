@@ -62,6 +62,10 @@ public:
     // without one presents `lag` after its decode stamp (the decoder's reordering delay). Leaves
     // the reader at an undefined place (seek afterwards).
     int64_t lastVideoPts(int64_t lag = 0);
+    // A bare video stream: no time stamps, one picture per packet, read from its start.
+    bool isBareStream() const;
+    // The video packets from the start of the file. Leaves the reader at its end.
+    int64_t countVideoPackets();
     // Containers whose own seeking lands on the wrong frame, so exact seeks need our byte index.
     bool needsKeyFrameIndex() const;
     // Seeking by bytes is what the index uses (containers without reliable time stamp seeking).

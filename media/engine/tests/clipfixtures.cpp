@@ -114,8 +114,10 @@ const ClipSpec Specs[] = {
      "-c:v libx264 -preset veryfast -flags +ildct+ilme -x264-params tff=1:pic-struct=1:open-gop=1 "
      "-bf 3 -g 24 -b:v 8M -maxrate 8M -bufsize 4M -c:a mp2 -muxrate 12M -f mpegts",
      true, 4, 1920, 1080},
-    // A bare H.264 stream: no container, no time stamps.
-    {"bare.h264", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
+    // A bare H.264 stream: no container, no time stamps, at a rate of its own.
+    {"bare.h264", "30", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
+    // A bare MPEG-2 stream.
+    {"bare.m2v", "25", "-c:v mpeg2video -g 12 -bf 2 -f mpeg2video", false, 2},
 };
 
 // MQ_ENGINE_FIXTURES_DIR keeps the clips between runs (sanitizer runs cannot start ffmpeg).

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
                                          "mpeg2.mpg", "dvd.mpg", "mpeg2.ts", "h264i.ts",
                                          "h264i1080.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
                                          "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m",
-                                         "dvdrate.vob", "h264i1080_open.ts"),
+                                         "dvdrate.vob", "h264i1080_open.ts", "bare.h264"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, ReaderSeek,
                          testing::Values("h264.mp4", "mpeg2.mpg", "dvd.mpg", "dvd.vob",
                                          "silentdvd.vob", "paldvd.vob", "dvdrate.vob", "mpeg2.ts",
                                          "h264i.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
-                                         "h264i1080_open.ts"),
+                                         "h264i1080_open.ts", "bare.h264"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
@@ -334,15 +334,23 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryFrame,
                                  .toStdString();
                          });
 
-TEST(BareVideoStream, IsRefusedWithItsReasonNotOpenedAsOneFrame)
+// A bare H.264 stream has no stamps: it opens at the rate it states, its frames counted from its
+// start (the table above checks every frame). Other bare streams are refused with the reason.
+TEST(BareVideoStream, H264OpensAtItsStatedRateOthersAreRefusedWithTheReason)
 {
     ExactRig rig("bare.h264");
-    EXPECT_FALSE(rig.engine.InitializeFilePlayer());
-    EXPECT_EQ(rig.engine.GetFrameCount(), 0);
-    ASSERT_EQ(rig.messages.size(), 1);
-    EXPECT_TRUE(rig.messages[0].contains(QStringLiteral("bare h264 video stream without time "
-                                                        "stamps")))
-        << rig.messages[0].toStdString();
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer()) << rig.messages.join(' ').toStdString();
+    EXPECT_NEAR(rig.engine.framesPerSecond(), 30.0, 0.001);
+    EXPECT_EQ(rig.engine.GetFrameCount(), 120);
+    EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(' ').toStdString();
+
+    ExactRig other("bare.m2v");
+    EXPECT_FALSE(other.engine.InitializeFilePlayer());
+    EXPECT_EQ(other.engine.GetFrameCount(), 0);
+    ASSERT_EQ(other.messages.size(), 1);
+    EXPECT_TRUE(other.messages[0].contains(QStringLiteral("bare mpegvideo video stream without "
+                                                          "time stamps")))
+        << other.messages[0].toStdString();
 }
 
 } // namespace
