@@ -26,6 +26,7 @@ struct ClipInfo
     int audioChannels = 0;
     QString timeCode; // embedded start time code ("10:00:00:00"), empty when none
     int timeCodeStream = -1;
+    // Frames come at a variable rate: L is their time stamps' grid, where some places are empty.
     bool variableFrameRate = false;
 };
 

@@ -10,12 +10,14 @@ extern "C" {
 
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace Mq::Media {
 
-// Bare video streams (h264, hevc, mpegvideo, m4v) are left out: without time stamps or
-// durations their frames cannot be numbered or found exactly.
-const char *const ClipFormatWhitelist =
-    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,mpeg,mpegts,mxf,flv,ogg,dv,nut,yuv4mpegpipe";
+// A bare H.264 stream has no time stamps: its frames are counted from its start at the rate it
+// states. The other bare video streams (hevc, mpegvideo, m4v) are left out.
+const char *const ClipFormatWhitelist = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,mpeg,"
+                                        "mpegts,mxf,flv,ogg,dv,nut,yuv4mpegpipe,h264";
 
 namespace {
 
@@ -72,9 +74,25 @@ QString fourCCOf(const AVCodecParameters *par)
 
 } // namespace
 
-int64_t frameDurationFromRates(AVRational average, AVRational real, AVRational codec,
-                               int64_t defaultDuration)
+bool variableFrameRate(AVRational average, AVRational real, bool progressive)
 {
+    if (!usableRate(average) || !usableRate(real))
+        return false;
+    const double ratio = av_q2d(real) / av_q2d(average);
+    // Interlaced pictures may be stamped on the field grid, twice their own rate.
+    if (!progressive && std::abs(ratio - 2.0) < 0.02)
+        return false;
+    // Far above the average, the "rate" is the time base's, not the frames' grid.
+    return ratio > 1.01 && ratio <= 10.0;
+}
+
+int64_t frameDurationFromRates(AVRational average, AVRational real, AVRational codec,
+                               int64_t defaultDuration, bool progressive)
+{
+    // Frames that come at a variable rate are timed on their time stamps' grid: the average
+    // would run the clip's time at another speed than its pictures.
+    if (variableFrameRate(average, real, progressive))
+        return av_rescale(MediaTicksPerSecond, real.den, real.num);
     for (AVRational r : {average, real, codec}) {
         if (usableRate(r))
             return av_rescale(MediaTicksPerSecond, r.den, r.num);
@@ -139,9 +157,12 @@ Core::Result<void> Demuxer::open(const QString &path, int64_t defaultDuration)
         const double samples = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
         m_info.displayAspect = samples * par->width / par->height;
     }
+    const bool progressive = par->field_order == AV_FIELD_PROGRESSIVE;
+    m_info.variableFrameRate = variableFrameRate(vs->avg_frame_rate, vs->r_frame_rate, progressive);
     m_info.frameDuration = frameDurationFromRates(
         vs->avg_frame_rate, vs->r_frame_rate,
-        av_guess_frame_rate(m_ctx.get(), const_cast<AVStream *>(vs), nullptr), defaultDuration);
+        av_guess_frame_rate(m_ctx.get(), const_cast<AVStream *>(vs), nullptr), defaultDuration,
+        progressive);
     if (m_audio >= 0) {
         const AVCodecParameters *apar = m_ctx->streams[m_audio]->codecpar;
         m_info.hasAudio = apar->sample_rate > 0 && apar->ch_layout.nb_channels > 0;
@@ -273,6 +294,24 @@ int64_t Demuxer::lastVideoPts(int64_t lag)
             last = ts;
     }
     return last;
+}
+
+bool Demuxer::isBareStream() const
+{
+    return m_ctx && av_match_list(m_ctx->iformat->name, BareStreamFormats, ',') > 0;
+}
+
+int64_t Demuxer::countVideoPackets()
+{
+    if (!seekStart())
+        return 0;
+    int64_t count = 0;
+    AvPacketPtr packet = makePacket();
+    while (read(packet.get()) >= 0) {
+        if (packet->stream_index == m_video)
+            ++count;
+    }
+    return count;
 }
 
 bool Demuxer::needsKeyFrameIndex() const

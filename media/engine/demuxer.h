@@ -17,11 +17,15 @@ namespace Mq::Media {
 // The containers a clip may be (demuxer short names); anything else is refused at open.
 extern const char *const ClipFormatWhitelist;
 
-// The frame duration L in 100-ns units from the stream's rates: the average rate, else the real
-// base rate, else the codec's rate, else defaultDuration. Rates that are zero, negative or
-// implausible (over 1000 fps) are skipped.
+// Whether a stream's frames come at a variable rate: its real base rate (the grid its time stamps
+// lie on) is above its average rate, and is not the field rate of interlaced pictures (twice the
+// average, unless the stream is known to be progressive).
+bool variableFrameRate(AVRational average, AVRational real, bool progressive);
+// The frame duration L in 100-ns units from the stream's rates: the real base rate for a variable
+// frame rate, else the average rate, else the real base rate, else the codec's rate, else
+// defaultDuration. Rates that are zero, negative or implausible (over 1000 fps) are skipped.
 int64_t frameDurationFromRates(AVRational average, AVRational real, AVRational codec,
-                               int64_t defaultDuration);
+                               int64_t defaultDuration, bool progressive = false);
 
 class Demuxer final
 {
@@ -58,6 +62,10 @@ public:
     // without one presents `lag` after its decode stamp (the decoder's reordering delay). Leaves
     // the reader at an undefined place (seek afterwards).
     int64_t lastVideoPts(int64_t lag = 0);
+    // A bare video stream: no time stamps, one picture per packet, read from its start.
+    bool isBareStream() const;
+    // The video packets from the start of the file. Leaves the reader at its end.
+    int64_t countVideoPackets();
     // Containers whose own seeking lands on the wrong frame, so exact seeks need our byte index.
     bool needsKeyFrameIndex() const;
     // Seeking by bytes is what the index uses (containers without reliable time stamp seeking).

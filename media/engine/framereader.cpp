@@ -76,6 +76,9 @@ void FrameReader::setIndexFunctions(IndexFunction index, std::function<void()> i
 
 int64_t FrameReader::countFrames()
 {
+    // Nothing to reckon from: the pictures are counted.
+    if (m_demuxer.isBareStream())
+        return std::max<int64_t>(m_demuxer.countVideoPackets(), 1);
     const AVRational tb = m_demuxer.videoStream()->time_base;
     // The decoder's delay: how far the first frame's stamp lies after its packet's decode stamp.
     const int64_t lag = m_firstTs != AV_NOPTS_VALUE && m_firstPacketDts != AV_NOPTS_VALUE &&
@@ -213,7 +216,8 @@ void FrameReader::reposition(int64_t targetPts, int64_t backoff)
     const AVRational tb = m_demuxer.videoStream()->time_base;
     const int64_t seekPts = targetPts - av_rescale_q(backoff, MediaTimeBase, tb);
     bool placed = false;
-    if (seekPts <= m_firstPts) {
+    // Frames without stamps are numbered by counting from the start, where every decode begins.
+    if (seekPts <= m_firstPts || m_demuxer.isBareStream()) {
         placed = m_demuxer.seekStart();
     } else if (auto index = m_index ? m_index() : nullptr) {
         if (const KeyFrameIndex::Entry *e = index->findAtOrBefore(seekPts)) {
@@ -248,7 +252,8 @@ void FrameReader::locate(int64_t index, int64_t keepFrom, const FrameFunction &k
     for (int attempt = 0; attempt < MaxSeekAttempts; ++attempt) {
         reposition(targetPts, backoff);
         AvFramePtr first;
-        const bool atStart = targetPts - av_rescale_q(backoff, MediaTimeBase, tb) <= m_firstPts;
+        const bool atStart = targetPts - av_rescale_q(backoff, MediaTimeBase, tb) <= m_firstPts ||
+                             m_demuxer.isBareStream();
         if (decodeNext(first) != 0) {
             if (atStart)
                 break;
@@ -297,6 +302,8 @@ int64_t FrameReader::keyFrameBefore(int64_t index)
     AVStream *vs = m_demuxer.videoStream();
     const int64_t pts = frameTime(index);
     int64_t keyPts = AV_NOPTS_VALUE;
+    if (m_demuxer.isBareStream())
+        return -1;
     if (auto built = m_index ? m_index() : nullptr) {
         if (const KeyFrameIndex::Entry *e = built->findAtOrBefore(pts))
             keyPts = e->pts;

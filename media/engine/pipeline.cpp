@@ -154,9 +154,9 @@ void Pipeline::setAudioSink(std::unique_ptr<AudioSink> sink, int timeoutMs)
     waitDone(post({Kind::SwapAudio}), timeoutMs);
 }
 
-bool Pipeline::seekToFrame(int64_t index, int timeoutMs, bool before)
+bool Pipeline::seekToFrame(int64_t index, int timeoutMs, bool next)
 {
-    return waitDone(post({Kind::Seek, index, before}), timeoutMs);
+    return waitDone(post({Kind::Seek, index, next}), timeoutMs);
 }
 
 void Pipeline::play()
@@ -283,7 +283,7 @@ void Pipeline::execute(const Command &c)
         cancelAhead();
         std::lock_guard reader(m_readerMutex);
         absorbAhead();
-        seekToIndex(index, c.before);
+        seekToIndex(index, c.next);
         break;
     }
     case Kind::Play:
@@ -690,17 +690,17 @@ void Pipeline::placeReader(int64_t index)
     m_reader.endLocate();
 }
 
-bool Pipeline::seekToIndex(int64_t index, bool before)
+bool Pipeline::seekToIndex(int64_t index, bool next)
 {
     const int64_t pictures = m_reader.pictures();
     m_background.setPaused(true);
-    const bool shown = showFrame(index, before);
+    const bool shown = showFrame(index, next);
     m_background.setPaused(false);
     m_decodedOnDemand += m_reader.pictures() - pictures;
     return shown;
 }
 
-bool Pipeline::showFrame(int64_t index, bool before)
+bool Pipeline::showFrame(int64_t index, bool next)
 {
     m_cache.setFocus(index);
     absorbBackground();
@@ -756,23 +756,52 @@ bool Pipeline::showFrame(int64_t index, bool before)
         deliver(*earlier, true);
         return true;
     }
-    // A tick without a picture of its own (a variable frame rate): a seek lands on the first
-    // frame at or after the target minus half a frame, which is the next picture; a step back
-    // lands on the picture before, so it never stays where it was.
-    const GopCache::Entry *after = m_cache.findAtOrAfter(index);
-    const bool earlierInRun = earlier && earlier->index >= m_reader.runFrom();
-    if (before && earlierInRun) {
-        deliver(*earlier, true);
+    // A tick without a picture of its own (a variable frame rate) shows the picture before it,
+    // as playing does; a step forward moves on to the next picture.
+    if (const GopCache::Entry *shown = betweenPictures(index, next)) {
+        deliver(*shown, true);
         return true;
     }
+    if (!next && m_reader.runFrom() > 0 && m_reader.runFrom() <= index) {
+        // The picture before lies before the frames kept (a long gap): it is at or after the
+        // group's key frame, so the group is decoded again keeping all of it.
+        const int64_t key = m_reader.keyFrameBefore(index);
+        const int64_t keepFrom = key >= 0
+                                     ? std::min(key, m_reader.runFrom() - 1)
+                                     : std::max<int64_t>(0, m_reader.runFrom() - windowFrames());
+        cancelBackground();
+        m_heldSound.clear();
+        m_reader.locate(index, keepFrom, m_keep);
+        m_reader.decodeTo(index, m_keep, {}, [this](const AVPacket &packet) { holdSound(packet); });
+        m_reader.endLocate();
+        if (const GopCache::Entry *shown = betweenPictures(index, false)) {
+            deliver(*shown, true);
+            return true;
+        }
+    }
+    const GopCache::Entry *after = m_cache.findAtOrAfter(index);
     if (after) {
         deliver(*after, true);
         return true;
     }
-    if (!earlierInRun)
+    const GopCache::Entry *last = m_cache.findAtOrBefore(index);
+    if (!last || last->index < m_reader.runFrom())
         return false;
-    deliver(*earlier, true);
+    deliver(*last, true);
     return true;
+}
+
+const GopCache::Entry *Pipeline::betweenPictures(int64_t index, bool next) const
+{
+    // Right after a decode to `index`: the pictures around it come from the decoder's present
+    // run, whose every picture from its start on was just cached, so nothing lies between them.
+    const GopCache::Entry *earlier = m_cache.findAtOrBefore(index);
+    const GopCache::Entry *after = m_cache.findAtOrAfter(index);
+    if (!earlier || earlier->index < m_reader.runFrom() || m_reader.decoded() < index)
+        return nullptr;
+    if (next)
+        return after && after->index <= m_reader.decoded() ? after : nullptr;
+    return earlier;
 }
 
 void Pipeline::deliver(const GopCache::Entry &entry, bool show, int64_t index)

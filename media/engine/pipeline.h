@@ -69,10 +69,10 @@ public:
     void setAudioSink(std::unique_ptr<AudioSink> sink, int timeoutMs);
 
     // Main thread. Pauses on frame `index` exactly (clamped to the clip); waits up to timeoutMs.
-    // A frame the clip does not have (a variable frame rate) gives the first frame after it, or
-    // with `before` the last frame before it (a step back). False when it timed out or failed
-    // (the state stays consistent either way).
-    bool seekToFrame(int64_t index, int timeoutMs, bool before = false);
+    // A frame the clip does not have (a variable frame rate) gives the frame shown at that time,
+    // the last one before it, or with `next` (a step forward) the first one after it. False when
+    // it timed out or failed (the state stays consistent either way).
+    bool seekToFrame(int64_t index, int timeoutMs, bool next = false);
     void play();
     bool pause(int timeoutMs);
 
@@ -103,7 +103,7 @@ private:
     {
         Kind kind;
         int64_t index = 0;
-        bool before = false; // seeks: a missing frame gives the one before it
+        bool next = false; // seeks: a missing frame gives the one after it
         uint64_t serial = 0;
     };
 
@@ -117,10 +117,13 @@ private:
     int decodeNext(AvFramePtr &out, bool withSound);
     // Numbers a decoded frame and caches it; false when it has no number of its own.
     bool pushDecoded(AvFramePtr frame);
-    bool seekToIndex(int64_t index, bool before = false);
+    bool seekToIndex(int64_t index, bool next = false);
     // Places the reader so that it decodes on from frame `index` (which is on screen already).
     void placeReader(int64_t index);
-    bool showFrame(int64_t index, bool before);
+    bool showFrame(int64_t index, bool next);
+    // The picture shown at frame `index`, which the clip lacks, once the decoder's run has passed
+    // it: the one before it, or with `next` the one after it; null when the run does not tell.
+    const GopCache::Entry *betweenPictures(int64_t index, bool next) const;
     // Shows entry as frame `index` (the end of a clip that was counted longer shows its last).
     void deliver(const GopCache::Entry &entry, bool show, int64_t index);
     void deliver(const GopCache::Entry &entry, bool show) { deliver(entry, show, entry.index); }

@@ -29,6 +29,9 @@ const QString ZeroDurationMessage = QStringLiteral(
     "so that file is unusable, please convert into another format.");
 const QString NoAudioDeviceWarning =
     QStringLiteral("No sound output device was found, so video clips play without sound.");
+const QString VariableRateWarning = QStringLiteral(
+    "The clip has a variable frame rate: its frames are timed by their own time stamps at %1 fps, "
+    "and a position between two frames shows the one before it.");
 const QString NoAudioLog = QStringLiteral(
     "SetAudioRenderer - Error getting IAudioOutput interface, file does not contain audio...");
 
@@ -168,28 +171,32 @@ bool VideoEngine::InitializeFilePlayer()
     if (m_preferFFDShow)
         InstallFFDShowDecoders();
 
+    const auto openingWarning = [this, clip](const QString &warning) {
+        if (!m_warnings.contains(warning))
+            m_warnings << warning;
+        // Also told where the clip opens without the clip menu, which reads warnings() itself
+        // (video cache mode, Play); once for the clip, not again each time its player is set up
+        // anew (a full-screen switch).
+        if (m_toldForClip.contains(warning))
+            return;
+        m_toldForClip << warning;
+        QMetaObject::invokeMethod(
+            this,
+            [this, clip, warning] {
+                if (clip == m_clipSerial && m_pipeline)
+                    emit warningRaised(warning);
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_info.variableFrameRate)
+        openingWarning(VariableRateWarning.arg(QString::number(framesPerSecond(), 'f', 3)));
     if (m_info.hasAudio) {
         bool fellBack = false;
         std::unique_ptr<AudioSink> sink =
             m_audioFactory ? m_audioFactory(m_info.audioSampleRate, &fellBack) : nullptr;
         if (fellBack) {
             const QString why = sink ? sink->unavailableReason() : QString();
-            const QString warning = why.isEmpty() ? NoAudioDeviceWarning : why;
-            if (!m_warnings.contains(warning))
-                m_warnings << warning;
-            // Also told where the clip opens without the clip menu, which reads warnings()
-            // itself (video cache mode, Play); once for the clip, not again each time its player
-            // is set up anew (a full-screen switch).
-            if (!m_toldForClip.contains(warning)) {
-                m_toldForClip << warning;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, clip, warning] {
-                        if (clip == m_clipSerial && m_pipeline)
-                            emit warningRaised(warning);
-                    },
-                    Qt::QueuedConnection);
-            }
+            openingWarning(why.isEmpty() ? NoAudioDeviceWarning : why);
         }
         pipeline->setAudioSink(std::move(sink));
     }
@@ -383,10 +390,10 @@ int64_t VideoEngine::lastFrameStart() const
     return (int64_t(GetFrameCount()) - 1) * m_frameDuration;
 }
 
-void VideoEngine::seekFrame(int64_t index, bool before)
+void VideoEngine::seekFrame(int64_t index, bool next)
 {
     if (m_pipeline)
-        m_pipeline->seekToFrame(index, SeekTimeoutMs, before);
+        m_pipeline->seekToFrame(index, SeekTimeoutMs, next);
 }
 
 void VideoEngine::finishStep(bool pauseAfter)
@@ -471,7 +478,8 @@ bool VideoEngine::StepForward(bool pauseAfter, int64_t frames)
         m_state = state;
         return false;
     }
-    seekFrame(target / m_frameDuration);
+    // Where the clip has no frame (a variable frame rate), the step goes on to the next one.
+    seekFrame(target / m_frameDuration, true);
     finishStep(pauseAfter);
     return true;
 }
@@ -485,7 +493,7 @@ void VideoEngine::StepBackward(bool pauseAfter, int64_t frames)
     m_state = StateSteppingBack;
     // Before the first frame means the first frame.
     const int64_t target = std::max<int64_t>(0, GetCurrentPosition() - frames * m_frameDuration);
-    seekFrame(target / m_frameDuration, true);
+    seekFrame(target / m_frameDuration);
     finishStep(pauseAfter);
 }
 

@@ -220,8 +220,9 @@ private:
     void message(const QString &text);
     // A warning the pipeline of clip number `clip` raised, taken in on the main thread.
     void noteWarning(uint64_t clip, const QString &text);
-    // A frame the clip lacks gives the next one, or with `before` the one before (steps back).
-    void seekFrame(int64_t index, bool before = false);
+    // A frame the clip lacks gives the one shown at that time (the one before it), or with `next`
+    // the one after it (steps forward).
+    void seekFrame(int64_t index, bool next = false);
     // After a step: paused on the frame (state 5), or playing on from it (state 0).
     void finishStep(bool pauseAfter);
     int64_t lastFrameStart() const;

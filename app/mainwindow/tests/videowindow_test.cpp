@@ -755,6 +755,55 @@ TEST(VideoWindow, SeeksInAProgramStreamShowTheirFrame)
     EXPECT_EQ(w.waitForFrame(51), 51);
 }
 
+// A 25 fps clip without seven seconds of frames (16.2 fps on average) keeps its own time: the
+// editor runs at 25 fps without asking, the Play button says the rate is variable, a place in the
+// gap shows the frame before it, and steps cross the gap onto the clip's own frames and times.
+TEST(VideoWindow, AClipWithMissingFramesKeepsItsOwnTimeAndSaysSo)
+{
+    ClipSettings settings;
+    settings.clip = "gap.mp4";
+    ClipWindow w(nullptr, settings);
+    w.trigger("ModesRecordmode");
+    App::IVideoHandler *v = w.handler();
+    ASSERT_TRUE(v && v->IsVideoInitialized());
+    const auto balloon = [&w] {
+        return w.f->window->findChild<App::WarningBalloon *>(
+            QStringLiteral("VideoWarningsBalloon"));
+    };
+    waitUntil([&] { return balloon() && balloon()->isVisible(); });
+    ASSERT_NE(balloon(), nullptr) << "the variable frame rate was not told";
+    EXPECT_TRUE(balloon()->text().contains(QStringLiteral("variable frame rate")))
+        << balloon()->text().toStdString();
+    for (const auto &asked : w.f->prompts.asked())
+        EXPECT_FALSE(asked.text.contains(QStringLiteral("adopt"))) << asked.text.toStdString();
+    EXPECT_EQ(v->GetClipFrameRate(), 25.0f);
+    EXPECT_EQ(v->GetFrameCount(), 500);
+
+    struct Case
+    {
+        const char *how;
+        int shown;
+        const char *code;
+    };
+    const Case cases[] = {
+        {"seek 341", 341, "00:00:13:16"}, {"seek 200", 124, "00:00:04:24"},
+        {"step", 301, "00:00:12:01"},     {"back", 124, "00:00:04:24"},
+        {"seek 300", 124, "00:00:04:24"}, {"step", 301, "00:00:12:01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        const QByteArray how(c.how);
+        if (how == "step")
+            w.trigger("VideoFramestepforward1");
+        else if (how == "back")
+            w.trigger("VideoFramestepback1");
+        else
+            v->SeekToFrame(how.mid(5).toInt());
+        EXPECT_EQ(w.waitForFrame(c.shown), c.shown);
+        EXPECT_EQ(Core::MilisecToString(v->GetCurrentTimeCode()).toStdString(), c.code);
+    }
+}
+
 // Recording from the lavfi test device through the tool bar's Record button: the overwrite
 // question, the editor's timer off while recording, Stop opens the recording with one time code
 // per recorded frame.

@@ -101,14 +101,23 @@ const ClipSpec Specs[] = {
     // then every third frame for a second.
     {"vfr60.mkv", "60", "-fps_mode vfr -c:v libx264 -g 60 -bf 2 -c:a aac", true, 4, 320, 240,
      "select='lt(mod(n\\,120)\\,60)+not(mod(n\\,3))'"},
+    // The same at 640x360 over 12 s with x264's own settings.
+    {"vfr60_360.mkv", "60", "-fps_mode vfr -c:v libx264 -g 60 -bf 2", false, 12, 640, 360,
+     "select='lt(mod(n\\,120)\\,60)+not(mod(n\\,3))'"},
+    // A 25 fps clip without frames 125 to 300 in MP4: its average rate (16.2 fps) is no rate
+    // its frames come at.
+    {"gap.mp4", "25", "-fps_mode vfr -c:v libx264 -preset ultrafast -g 50 -bf 2 -c:a aac", true, 20,
+     320, 240, "select='not(between(n\\,125\\,300))'"},
     // Full-size interlaced H.264 with open groups that end the clip on P pictures: after a seek
     // to the last group, the decoder's last pictures come only when it is given all.
     {"h264i1080_open.ts", "25",
      "-c:v libx264 -preset veryfast -flags +ildct+ilme -x264-params tff=1:pic-struct=1:open-gop=1 "
      "-bf 3 -g 24 -b:v 8M -maxrate 8M -bufsize 4M -c:a mp2 -muxrate 12M -f mpegts",
      true, 4, 1920, 1080},
-    // A bare H.264 stream: no container, no time stamps.
-    {"bare.h264", "25", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
+    // A bare H.264 stream: no container, no time stamps, at a rate of its own.
+    {"bare.h264", "30", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
+    // A bare MPEG-2 stream.
+    {"bare.m2v", "25", "-c:v mpeg2video -g 12 -bf 2 -f mpeg2video", false, 2},
 };
 
 // MQ_ENGINE_FIXTURES_DIR keeps the clips between runs (sanitizer runs cannot start ffmpeg).

@@ -23,9 +23,17 @@ TEST(FrameDuration, ComesFromTheFirstUsableRate)
     {
         AVRational average, real, codec;
         int64_t defaultDuration, expected;
+        bool progressive = false;
+        bool variable = false;
     };
     const Case cases[] = {
-        {{25, 1}, {50, 1}, {0, 0}, 0, 400000},
+        {{25, 1}, {50, 1}, {0, 0}, 0, 400000}, // interlaced pictures on the field grid
+        // Frames missing (a variable rate): timed on their stamps' grid, never the average.
+        {{81, 5}, {25, 1}, {0, 0}, 0, 400000, true, true},
+        {{40, 1}, {60, 1}, {0, 0}, 0, 166667, false, true},
+        {{25, 1}, {50, 1}, {0, 0}, 0, 200000, true, true},     // progressive: every other missing
+        {{2997, 100}, {30000, 1001}, {0, 0}, 0, 333667, true}, // the same rate, rounded
+        {{24, 1}, {1000, 1}, {0, 0}, 0, 416667, true},         // a time base, not a grid
         {{30000, 1001}, {0, 0}, {0, 0}, 0, 333667},
         {{0, 0}, {25, 1}, {0, 0}, 0, 400000},
         {{0, 0}, {0, 1}, {24, 1}, 0, 416667},
@@ -33,9 +41,14 @@ TEST(FrameDuration, ComesFromTheFirstUsableRate)
         {{0, 0}, {0, 0}, {0, 0}, 400000, 400000},     // no rate at all: the default
         {{0, 0}, {0, 0}, {0, 0}, 0, 0},               // and with a frame rate of 0, zero
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(frameDurationFromRates(c.average, c.real, c.codec, c.defaultDuration),
-                  c.expected);
+    for (const Case &c : cases) {
+        EXPECT_EQ(
+            frameDurationFromRates(c.average, c.real, c.codec, c.defaultDuration, c.progressive),
+            c.expected)
+            << c.average.num << "/" << c.average.den << " " << c.real.num << "/" << c.real.den;
+        EXPECT_EQ(variableFrameRate(c.average, c.real, c.progressive), c.variable)
+            << c.average.num << "/" << c.average.den << " " << c.real.num << "/" << c.real.den;
+    }
 }
 
 TEST(KeyFrameIndex, FindsTheLastKeyFrameAtOrBeforeATime)

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
                                          "mpeg2.mpg", "dvd.mpg", "mpeg2.ts", "h264i.ts",
                                          "h264i1080.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
                                          "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m",
-                                         "dvdrate.vob", "h264i1080_open.ts"),
+                                         "dvdrate.vob", "h264i1080_open.ts", "bare.h264"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, ReaderSeek,
                          testing::Values("h264.mp4", "mpeg2.mpg", "dvd.mpg", "dvd.vob",
                                          "silentdvd.vob", "paldvd.vob", "dvdrate.vob", "mpeg2.ts",
                                          "h264i.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
-                                         "h264i1080_open.ts"),
+                                         "h264i1080_open.ts", "bare.h264"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, ReaderSeek,
 
 // Clips whose frames carry their numbers: a seek to every frame, in an order that goes forward
 // and back near and far, shows the frame it asked for; where the clip lacks that frame (a
-// variable frame rate), the first frame after it, as playing on would. Steps go to the next and
-// the previous frame the clip has.
+// variable frame rate), the frame a player shows at that time, the last one before it. Steps go
+// to the next and the previous frame the clip has.
 struct NumberedClip
 {
     const char *clip;
@@ -248,6 +248,12 @@ bool vfr60Dropped(int n)
     return n % 120 >= 60 && n % 3 != 0;
 }
 
+// Seven seconds missing from the middle.
+bool gapDropped(int n)
+{
+    return n >= 125 && n <= 300;
+}
+
 void PrintTo(const NumberedClip &c, std::ostream *os)
 {
     *os << c.clip;
@@ -257,7 +263,7 @@ class EveryFrame : public testing::TestWithParam<NumberedClip>
 {
 };
 
-TEST_P(EveryFrame, SeeksAndStepsLandOnTheFirstFrameTheClipHasAtOrAfterTheTarget)
+TEST_P(EveryFrame, SeeksShowTheFrameOfTheirPlaceAndStepsGoToTheNextFrameTheClipHas)
 {
     const NumberedClip &c = GetParam();
     ExactRig rig(c.clip);
@@ -270,6 +276,11 @@ TEST_P(EveryFrame, SeeksAndStepsLandOnTheFirstFrameTheClipHasAtOrAfterTheTarget)
     auto firstAtOrAfter = [&](int n) {
         while (n < last && c.dropped(n))
             ++n;
+        return n;
+    };
+    auto lastAtOrBefore = [&](int n) {
+        while (n > 0 && c.dropped(n))
+            --n;
         return n;
     };
     auto lands = [&](int expected, const char *how, int target) {
@@ -289,7 +300,7 @@ TEST_P(EveryFrame, SeeksAndStepsLandOnTheFirstFrameTheClipHasAtOrAfterTheTarget)
     int wrong = 0;
     for (int n : targets) {
         rig.engine.SeekToFrame(n);
-        wrong += !lands(firstAtOrAfter(n), "seek to", n);
+        wrong += !lands(lastAtOrBefore(n), "seek to", n);
     }
     EXPECT_EQ(wrong, 0) << "of " << count << " seeks";
 
@@ -314,22 +325,32 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryFrame,
                                          NumberedClip{"mpeg2.mpg", noneDropped},
                                          NumberedClip{"dvdrate.vob", noneDropped},
                                          NumberedClip{"vfr.mkv", vfrDropped},
-                                         NumberedClip{"vfr60.mkv", vfr60Dropped}),
+                                         NumberedClip{"vfr60.mkv", vfr60Dropped},
+                                         NumberedClip{"vfr60_360.mkv", vfr60Dropped},
+                                         NumberedClip{"gap.mp4", gapDropped}),
                          [](const testing::TestParamInfo<NumberedClip> &info) {
                              return QString::fromLatin1(info.param.clip)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
                                  .toStdString();
                          });
 
-TEST(BareVideoStream, IsRefusedWithItsReasonNotOpenedAsOneFrame)
+// A bare H.264 stream has no stamps: it opens at the rate it states, its frames counted from its
+// start (the table above checks every frame). Other bare streams are refused with the reason.
+TEST(BareVideoStream, H264OpensAtItsStatedRateOthersAreRefusedWithTheReason)
 {
     ExactRig rig("bare.h264");
-    EXPECT_FALSE(rig.engine.InitializeFilePlayer());
-    EXPECT_EQ(rig.engine.GetFrameCount(), 0);
-    ASSERT_EQ(rig.messages.size(), 1);
-    EXPECT_TRUE(rig.messages[0].contains(QStringLiteral("bare h264 video stream without time "
-                                                        "stamps")))
-        << rig.messages[0].toStdString();
+    ASSERT_TRUE(rig.engine.InitializeFilePlayer()) << rig.messages.join(' ').toStdString();
+    EXPECT_NEAR(rig.engine.framesPerSecond(), 30.0, 0.001);
+    EXPECT_EQ(rig.engine.GetFrameCount(), 120);
+    EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(' ').toStdString();
+
+    ExactRig other("bare.m2v");
+    EXPECT_FALSE(other.engine.InitializeFilePlayer());
+    EXPECT_EQ(other.engine.GetFrameCount(), 0);
+    ASSERT_EQ(other.messages.size(), 1);
+    EXPECT_TRUE(other.messages[0].contains(QStringLiteral("bare mpegvideo video stream without "
+                                                          "time stamps")))
+        << other.messages[0].toStdString();
 }
 
 } // namespace

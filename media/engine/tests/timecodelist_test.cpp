@@ -174,6 +174,42 @@ TEST(EngineTimeCodes, SideFileRoundTripsAndIsSavedWhenTheEngineGoes)
     EXPECT_TRUE(readAll(rig.sideFile()).contains("\r\n00:00:01:01, 10400000, 0, 0, 0\r\n"));
 }
 
+// A clip without seven seconds of its frames averages 16.2 fps; it is timed by its frames' own
+// stamps on their 25 fps grid, so time codes, steps and the side file keep the clip's time.
+TEST(EngineTimeCodes, AClipWithMissingFramesKeepsItsOwnTime)
+{
+    FrameRateScope rate(25);
+    ClipRig rig(Fixture::clipPath("gap.mp4"), QStringLiteral("gap.mp4"));
+    VideoEngine &engine = *rig.engine;
+    EXPECT_EQ(engine.frameDuration(), 400000);
+    EXPECT_TRUE(engine.clipInfo().variableFrameRate);
+    EXPECT_EQ(engine.GetFrameCount(), 500);
+    const QStringList warnings = engine.warnings();
+    EXPECT_TRUE(warnings.join(' ').contains(QStringLiteral("variable frame rate")))
+        << warnings.join(' ').toStdString();
+
+    engine.GenerateTimeCodes(0, TTimeCodeSyncList::Plain);
+    engine.SeekToTimeCode(StringToMilisec("00:00:13:16"));
+    EXPECT_EQ(rig.sink.shown(), 341);
+    EXPECT_EQ(MilisecToString(engine.GetCurrentTimeCode()).toStdString(), "00:00:13:16");
+    // Inside the gap the last frame before it stays on screen; a step goes on to the first
+    // frame after it, a step back from there comes back.
+    engine.SeekToTimeCode(StringToMilisec("00:00:08:00"));
+    EXPECT_EQ(rig.sink.shown(), 124);
+    ASSERT_TRUE(engine.StepForward(true, 1));
+    EXPECT_EQ(rig.sink.shown(), 301);
+    EXPECT_EQ(MilisecToString(engine.GetCurrentTimeCode()).toStdString(), "00:00:12:01");
+    engine.StepBackward(true, 1);
+    EXPECT_EQ(rig.sink.shown(), 124);
+    EXPECT_EQ(MilisecToString(engine.GetCurrentTimeCode()).toStdString(), "00:00:04:24");
+
+    ASSERT_TRUE(engine.SaveTimeCodes());
+    const QByteArray side = readAll(rig.sideFile());
+    EXPECT_TRUE(side.startsWith("$FPS 25.000\r\n00:00:00:00, 0, 0, 0, 0\r\n"
+                                "00:00:00:01, 400000, 0, 0, 0\r\n"));
+    EXPECT_TRUE(side.contains("\r\n00:00:12:01, 120400000, 0, 0, 0\r\n"));
+}
+
 TEST(EngineTimeCodes, SideFileFailuresReachTheSubtitler)
 {
     FrameRateScope rate(25);
