@@ -113,6 +113,7 @@ void FrameReader::rewind()
     m_decoderEof = false;
     m_decoded = -1;
     m_runFrom = 0;
+    m_runStart = -1;
     m_lastTs = AV_NOPTS_VALUE;
 }
 
@@ -205,8 +206,10 @@ bool FrameReader::number(const AVFrame &frame, int64_t &index, int64_t &mediaTim
     index = indexOf(mediaTime);
     if (m_decoded >= 0 && index <= m_decoded)
         return false; // a repeated stamp: the picture before keeps the number
-    if (m_decoded < 0)
+    if (m_decoded < 0) {
         m_runFrom = std::max(index, m_keepFrom);
+        m_runStart = index;
+    }
     m_decoded = index;
     return index >= m_keepFrom;
 }
@@ -239,6 +242,7 @@ void FrameReader::reposition(int64_t targetPts, int64_t backoff)
     m_demuxEof = false;
     m_decoderEof = false;
     m_decoded = -1;
+    m_runStart = -1;
     m_lastTs = AV_NOPTS_VALUE;
 }
 

@@ -91,6 +91,8 @@ public:
     int64_t decoded() const { return m_decoded; }
     int64_t runFrom() const { return m_runFrom; }
     bool decoderEof() const { return m_decoderEof; }
+    // The first picture the decoder gave since the reposition, kept or not (-1: none yet).
+    int64_t runStart() const { return m_runStart; }
     // Pictures decoded since the reader was opened.
     int64_t pictures() const { return m_pictures; }
     // Whether video packets carry presentation stamps (numbering never guesses when they do).
@@ -116,6 +118,7 @@ private:
     int64_t m_L = 400000;
     int64_t m_decoded = -1;
     int64_t m_runFrom = 0;
+    int64_t m_runStart = -1;
     bool m_decoderEof = false;
     bool m_demuxEof = false;
     // Frames below m_keepFrom are not kept (so the cache has no gaps); packets stamped before

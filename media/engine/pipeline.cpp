@@ -372,7 +372,9 @@ void Pipeline::playStep()
         // End of the clip: the last frame stays on screen and the handler hears of it once.
         m_playing = false;
         stopSound();
-        if (m_reader.decoderEof() && m_reader.decoded() >= 0)
+        // Only a run decoded from the clip's start proves its end; after a seek the decoder
+        // may have ended short, which a seek to the frames past it finds out.
+        if (m_reader.decoderEof() && m_reader.decoded() >= 0 && m_reader.runStart() == 0)
             m_frameCount = std::min(m_frameCount.load(), m_reader.decoded() + 1);
         // A last frame that came too late to be shown is shown now: the clip ends on it.
         if (m_cursor != m_onScreen.load()) {
@@ -747,9 +749,16 @@ bool Pipeline::showFrame(int64_t index, bool next)
         deliver(*hit, true);
         return true;
     }
+    if (m_reader.decoded() < index && decodeEndAgain(index)) {
+        if (const GopCache::Entry *hit = m_cache.find(index)) {
+            deliver(*hit, true);
+            return true;
+        }
+    }
     const GopCache::Entry *earlier = m_cache.findAtOrBefore(index);
     if (m_reader.decoded() < index) {
-        // The clip ends before the frame count said: the last frame is the end.
+        // The clip ends before the frame count said, also decoded from the group before: the
+        // last frame is the end.
         if (!earlier)
             return false;
         m_frameCount = std::min(m_frameCount.load(), earlier->index + 1);
@@ -788,6 +797,24 @@ bool Pipeline::showFrame(int64_t index, bool next)
     if (!last || last->index < m_reader.runFrom())
         return false;
     deliver(*last, true);
+    return true;
+}
+
+bool Pipeline::decodeEndAgain(int64_t index)
+{
+    // A run that began at a key frame past the clip's start may have ended short: at the end of
+    // the stream, H.264 drops the pictures it still holds when it has not yet given the key frame
+    // of the open group it started at, and the container's own seek enters the last group at its
+    // key frame (a transport stream's, until its key-frame index is built). Decoded again from
+    // the group before, the end is the clip's own.
+    const int64_t start = m_reader.runStart();
+    if (start <= 0)
+        return false;
+    cancelBackground();
+    m_heldSound.clear();
+    m_reader.locate(start - 1, index - SeekNeighbourhood, m_keep);
+    m_reader.decodeTo(index, m_keep, {}, [this](const AVPacket &packet) { holdSound(packet); });
+    m_reader.endLocate();
     return true;
 }
 

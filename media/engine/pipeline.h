@@ -121,6 +121,9 @@ private:
     // Places the reader so that it decodes on from frame `index` (which is on screen already).
     void placeReader(int64_t index);
     bool showFrame(int64_t index, bool next);
+    // After the decoder ran out before frame `index`: decodes to it again entered from the group
+    // before the one its run began at; false when the run began at the clip's start.
+    bool decodeEndAgain(int64_t index);
     // The picture shown at frame `index`, which the clip lacks, once the decoder's run has passed
     // it: the one before it, or with `next` the one after it; null when the run does not tell.
     const GopCache::Entry *betweenPictures(int64_t index, bool next) const;

@@ -114,6 +114,16 @@ const ClipSpec Specs[] = {
      "-c:v libx264 -preset veryfast -flags +ildct+ilme -x264-params tff=1:pic-struct=1:open-gop=1 "
      "-bf 3 -g 24 -b:v 8M -maxrate 8M -bufsize 4M -c:a mp2 -muxrate 12M -f mpegts",
      true, 4, 1920, 1080},
+    // Open groups of 24 whose last group is two or three frames: its key frame's leading B
+    // pictures refer to the group before, and entered at that key frame the decoder ends before
+    // the last frames (MP4 lists its key frames; a transport stream until its index is built).
+    {"shortend_open.mp4", "25",
+     "-c:v libx264 -preset ultrafast -x264-params open-gop=1 -bf 3 -g 24 -frames:v 98 -c:a aac",
+     true, 4},
+    {"shortend_open.ts", "25",
+     "-c:v libx264 -preset ultrafast -flags +ildct+ilme -x264-params tff=1:pic-struct=1:open-gop=1 "
+     "-bf 3 -g 24 -frames:v 99 -c:a mp2 -f mpegts",
+     true, 4, 720, 576},
     // A bare H.264 stream: no container, no time stamps, at a rate of its own.
     {"bare.h264", "30", "-c:v libx264 -preset ultrafast -g 50 -bf 2 -f h264", false, 4},
     // A bare MPEG-2 stream.

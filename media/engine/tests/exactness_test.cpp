@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryContainer,
                                          "mpeg2.mpg", "dvd.mpg", "mpeg2.ts", "h264i.ts",
                                          "h264i1080.ts", "h264i_open.ts", "mpeg2i.ts", "mpeg2.mxf",
                                          "flv1.flv", "theora.ogg", "dv.dv", "mpeg4.nut", "raw.y4m",
-                                         "dvdrate.vob", "h264i1080_open.ts", "bare.h264"),
+                                         "dvdrate.vob", "h264i1080_open.ts", "bare.h264",
+                                         "shortend_open.mp4", "shortend_open.ts"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return QString::fromLatin1(info.param)
                                  .replace(QLatin1Char('.'), QLatin1Char('_'))
