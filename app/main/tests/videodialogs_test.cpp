@@ -329,8 +329,8 @@ TEST(VideoDialogs, RecordingStatusClosesOnlyThroughStop)
     expectWholeTake(run);
 }
 
-// The status window is a window of its own, not one that belongs to the editor's: a window manager
-// minimises a window's transients with it, and the editor with the transient it belongs to.
+// The status window is no transient of the editor's window: a window manager minimises the window
+// a transient belongs to along with it.
 TEST(VideoDialogs, TheRecordingStatusWindowMinimisesAlone)
 {
     CaptureRun run;
@@ -342,7 +342,6 @@ TEST(VideoDialogs, TheRecordingStatusWindowMinimisesAlone)
     ASSERT_NE(status, nullptr);
     ASSERT_NE(status->windowHandle(), nullptr);
     EXPECT_EQ(status->windowHandle()->transientParent(), nullptr);
-    EXPECT_EQ(status->windowType(), Qt::Window);
     status->showMinimized();
     QTest::qWait(50);
     EXPECT_FALSE(e.window().isMinimized());

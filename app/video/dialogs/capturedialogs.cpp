@@ -211,9 +211,8 @@ TRecordingStatus::TRecordingStatus(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Recording...."));
     Platform::Help::setTopic(this, Platform::Help::TopicRecording);
     // Not kept on top and without a close button: the messages of the recording must stay
-    // readable, and only Stop ends it. A window of its own, no dialog of the editor's: a window
-    // manager minimises a dialog's owner with it.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // readable, and only Stop ends it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(175 + 60, 141);
     m_recordingTime = new QLabel(QStringLiteral("Recording:"));
@@ -262,8 +261,9 @@ void TRecordingStatus::showEvent(QShowEvent *event)
         const QRect frame = frameGeometry();
         move(area.right() - frame.width() + 1, area.top());
     }
-    // Qt makes every window with a parent a transient of it; the window manager would then
-    // minimise the editor along with this window.
+    // A transient of the editor's window would take the editor with it when minimised. Without
+    // one, Qt makes the dialog a transient of the program's windows as a group: it stays above
+    // them and is minimised alone.
     if (QWindow *handle = windowHandle())
         handle->setTransientParent(nullptr);
     m_finishing = false;
