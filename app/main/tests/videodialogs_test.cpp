@@ -346,13 +346,23 @@ TEST(VideoDialogs, TheRecordingStatusWindowMinimisesAlone)
     QTest::qWait(50);
     EXPECT_FALSE(e.window().isMinimized());
     EXPECT_TRUE(e.window().Modes().Recording);
-    // Shown again by the next recording's start, whatever state it was left in.
     ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
                               child<QPushButton>(w, "CancelButton")->click();
                               return true;
                           }}});
     e.trigger("VideoStop");
     expectWholeTake(run);
+    // The next recording shows it again, not left minimised.
+    e.trigger("VideoRecord");
+    ASSERT_TRUE(e.window().Modes().Recording);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(status->isMinimized());
+    ModalAnswers again({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                             child<QPushButton>(w, "CancelButton")->click();
+                             return true;
+                         }}});
+    e.trigger("VideoStop");
+    EXPECT_FALSE(e.window().Modes().Recording);
 }
 
 // Closing the editor while recording asks first: No keeps recording, Yes stops the recording

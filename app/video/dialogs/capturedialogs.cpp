@@ -236,6 +236,18 @@ TRecordingStatus::TRecordingStatus(QWidget *parent) : QDialog(parent)
     layout->addWidget(stop, 0, Qt::AlignHCenter);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool TRecordingStatus::eventFilter(QObject *watched, QEvent *event)
+{
+    // No transient of the editor's window (see showEvent), so it is raised with it by hand: the
+    // count stays in sight while the subtitler works in the editor.
+    if (watched == parentWidget() && event->type() == QEvent::WindowActivate && isVisible() &&
+        !isMinimized())
+        raise();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TRecordingStatus::SetPreferences(VideoHandlerHolder *handler, Core::TSimpleMsgObj *stopVideo)
