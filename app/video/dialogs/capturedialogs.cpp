@@ -274,8 +274,7 @@ void TRecordingStatus::showEvent(QShowEvent *event)
         move(area.right() - frame.width() + 1, area.top());
     }
     // A transient of the editor's window would take the editor with it when minimised. Without
-    // one, Qt makes the dialog a transient of the program's windows as a group: it stays above
-    // them and is minimised alone.
+    // one, Qt makes the dialog one of the program's as a whole, which is minimised alone.
     if (QWindow *handle = windowHandle())
         handle->setTransientParent(nullptr);
     m_finishing = false;
