@@ -118,7 +118,8 @@ bool ApplicationDialogs::ShowRecordingStatus()
         m_recordingStatus = new Video::TRecordingStatus(m_window);
     m_recordingStatus->SetPreferences(&m_services.video,
                                       &m_window->Message(WindowMessage::StopVideo));
-    m_recordingStatus->show();
+    // Not minimised as the last recording may have left it.
+    m_recordingStatus->showNormal();
     return true;
 }
 

@@ -329,8 +329,8 @@ TEST(VideoDialogs, RecordingStatusClosesOnlyThroughStop)
     expectWholeTake(run);
 }
 
-// The status window is a window of its own, not one that belongs to the editor's: a window manager
-// minimises a window's transients with it, and the editor with the transient it belongs to.
+// The status window is no transient of the editor's window: a window manager minimises the window
+// a transient belongs to along with it.
 TEST(VideoDialogs, TheRecordingStatusWindowMinimisesAlone)
 {
     CaptureRun run;
@@ -342,18 +342,27 @@ TEST(VideoDialogs, TheRecordingStatusWindowMinimisesAlone)
     ASSERT_NE(status, nullptr);
     ASSERT_NE(status->windowHandle(), nullptr);
     EXPECT_EQ(status->windowHandle()->transientParent(), nullptr);
-    EXPECT_EQ(status->windowType(), Qt::Window);
     status->showMinimized();
     QTest::qWait(50);
     EXPECT_FALSE(e.window().isMinimized());
     EXPECT_TRUE(e.window().Modes().Recording);
-    // Shown again by the next recording's start, whatever state it was left in.
     ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
                               child<QPushButton>(w, "CancelButton")->click();
                               return true;
                           }}});
     e.trigger("VideoStop");
     expectWholeTake(run);
+    // The next recording shows it again, not left minimised.
+    e.trigger("VideoRecord");
+    ASSERT_TRUE(e.window().Modes().Recording);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(status->isMinimized());
+    ModalAnswers again({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                             child<QPushButton>(w, "CancelButton")->click();
+                             return true;
+                         }}});
+    e.trigger("VideoStop");
+    EXPECT_FALSE(e.window().Modes().Recording);
 }
 
 // Closing the editor while recording asks first: No keeps recording, Yes stops the recording

@@ -211,9 +211,8 @@ TRecordingStatus::TRecordingStatus(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Recording...."));
     Platform::Help::setTopic(this, Platform::Help::TopicRecording);
     // Not kept on top and without a close button: the messages of the recording must stay
-    // readable, and only Stop ends it. A window of its own, no dialog of the editor's: a window
-    // manager minimises a dialog's owner with it.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // readable, and only Stop ends it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(175 + 60, 141);
     m_recordingTime = new QLabel(QStringLiteral("Recording:"));
@@ -237,6 +236,18 @@ TRecordingStatus::TRecordingStatus(QWidget *parent) : QDialog(parent)
     layout->addWidget(stop, 0, Qt::AlignHCenter);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool TRecordingStatus::eventFilter(QObject *watched, QEvent *event)
+{
+    // No transient of the editor's window (see showEvent), so it is raised with it by hand: the
+    // count stays in sight while the subtitler works in the editor.
+    if (watched == parentWidget() && event->type() == QEvent::WindowActivate && isVisible() &&
+        !isMinimized())
+        raise();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TRecordingStatus::SetPreferences(VideoHandlerHolder *handler, Core::TSimpleMsgObj *stopVideo)
@@ -262,8 +273,8 @@ void TRecordingStatus::showEvent(QShowEvent *event)
         const QRect frame = frameGeometry();
         move(area.right() - frame.width() + 1, area.top());
     }
-    // Qt makes every window with a parent a transient of it; the window manager would then
-    // minimise the editor along with this window.
+    // A transient of the editor's window would take the editor with it when minimised. Without
+    // one, Qt makes the dialog one of the program's as a whole, which is minimised alone.
     if (QWindow *handle = windowHandle())
         handle->setTransientParent(nullptr);
     m_finishing = false;

@@ -86,6 +86,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    // Raises the window above the editor's whenever the editor becomes active.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void stopRecording();
