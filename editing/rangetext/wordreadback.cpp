@@ -347,6 +347,10 @@ SaveResult ReadBackWordText(Core::TMemManager &document, int firstIndex, const Q
     // keeps one subtitle's cues and notes, and the subtitler hears which ones went.
     QStringList joins;
     int moreJoins = 0;
+    QList<QStringList> blockRows;
+    blockRows.reserve(m);
+    for (const Block &block : blocks)
+        blockRows.append(textRows(block.text));
     for (int i = 0; i < n; ++i) {
         if (blockOf[i] >= 0)
             continue;
@@ -355,7 +359,7 @@ SaveResult ReadBackWordText(Core::TMemManager &document, int firstIndex, const Q
         if (rows.isEmpty() || (old[i].InCue < 0 && old[i].OutCue < 0 && old[i].Notes.isEmpty()))
             continue;
         for (int j = 0; j < m; ++j) {
-            const QStringList into = textRows(blocks[j].text);
+            const QStringList &into = blockRows[j];
             if (subtitleOf[j] < 0 || !std::all_of(rows.begin(), rows.end(), [&](const QString &r) {
                     return into.contains(r);
                 }))
