@@ -130,9 +130,16 @@ namespace {
 
 const QString Rule = QString(58, QLatin1Char('_'));
 
+// The session's text as its blocks, between the rules.
 QStringList blocksOf(const MemorySession &session)
 {
     return session.text.split(QLatin1Char('\n') + Rule + QLatin1Char('\n'));
+}
+
+// The session's text made of blocks, as blocksOf reads it.
+void setBlocks(MemorySession &session, const QStringList &blocks)
+{
+    session.text = blocks.join(QLatin1Char('\n') + Rule + QLatin1Char('\n'));
 }
 
 // Subtitles "Line i" with cues, notes, and a red tag on every odd one.
@@ -209,7 +216,7 @@ TEST(WordTransfer, BlocksFindTheSubtitlesTheyCameFrom)
         ASSERT_TRUE(InitWindowWord(session, doc));
         QStringList blocks = blocksOf(session);
         c.edit(blocks);
-        session.text = blocks.join(QLatin1Char('\n') + Rule + QLatin1Char('\n'));
+        setBlocks(session, blocks);
         const SaveResult r = CloseWindowWord(session, doc);
         EXPECT_EQ(r.warnings.size(), c.warnings)
             << r.warnings.join(QLatin1Char('\n')).toStdString();
@@ -261,7 +268,7 @@ TEST(WordTransfer, ColouredRowsKeepTheirColourInAnotherBlock)
     const QString redRow = blocks[1];
     blocks[0] += QLatin1Char('\n') + blocks.takeAt(2); // 0 (plain) joins 2 (cyan)
     blocks.append(QStringLiteral("Copied\n") + redRow);
-    session.text = blocks.join(QLatin1Char('\n') + Rule + QLatin1Char('\n'));
+    setBlocks(session, blocks);
     CloseWindowWord(session, doc);
     ASSERT_EQ(doc.Count(), 4);
     const MQText &joined = doc.At(0);
@@ -289,7 +296,7 @@ TEST(WordTransfer, ALongDocumentWithBlocksSwappedEndToEnd)
     QStringList blocks = blocksOf(session);
     blocks.swapItemsAt(0, blocks.size() - 1);
     blocks.removeAt(1300);
-    session.text = blocks.join(QLatin1Char('\n') + Rule + QLatin1Char('\n'));
+    setBlocks(session, blocks);
     CloseWindowWord(session, doc);
     ASSERT_EQ(doc.Count(), 2599);
     QList<int> from;
