@@ -72,6 +72,34 @@ QByteArray usf(const QByteArray &subtitles, const QByteArray &metadata = {})
            "</metadata><subtitles>" + subtitles + "</subtitles></USFSubtitles>";
 }
 
+// One subtitle, from one second to two, of the given content.
+QByteArray oneSubtitle(const QByteArray &content)
+{
+    return usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\">" + content + "</subtitle>");
+}
+
+// The non-empty lines of t, top to bottom.
+QStringList nonEmptyLines(const MQText &t)
+{
+    QStringList lines;
+    for (int row = 0; row < Core::MaxLines; ++row)
+        if (!t.Lines[size_t(row)].isEmpty())
+            lines << t.Lines[size_t(row)];
+    return lines;
+}
+
+// open and close around two whole subtitles lend nothing of the first to the second.
+void expectTheSecondSubtitleAlone(const QByteArray &open, const QByteArray &close)
+{
+    ReadResult around = read(usf(open +
+                                 "<subtitle><text>a<br/></text></subtitle>"
+                                 "<subtitle><text>b<br/></text></subtitle>" +
+                                 close));
+    ASSERT_TRUE(around.ok);
+    ASSERT_EQ(around.doc->Count(), 2);
+    EXPECT_EQ(around.doc->Get(1).Lines[11], QStringLiteral("b"));
+}
+
 QByteArray subtitleXml(const MQText &t, const UsfWriteSettings &settings = {})
 {
     Core::TMemManager doc;
@@ -416,15 +444,11 @@ TEST(Usf, TextAfterTheLastBrIsALineOfItsOwn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\">" + c.text +
-                                "</subtitle>"));
+        ReadResult r = read(oneSubtitle(c.text));
         ASSERT_TRUE(r.ok);
         ASSERT_EQ(r.doc->Count(), 1);
         const MQText t = r.doc->Get(0);
-        QStringList lines;
-        for (int row = 0; row < Core::MaxLines; ++row)
-            if (!t.Lines[size_t(row)].isEmpty())
-                lines << t.Lines[size_t(row)];
+        const QStringList lines = nonEmptyLines(t);
         EXPECT_EQ(lines, c.lines);
         if (!c.lines.isEmpty()) {
             EXPECT_EQ(t.Lines[11], c.lines.last());
@@ -469,24 +493,16 @@ TEST(Usf, AColourOfAnotherToolKeepsEveryRowItSpans)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>" +
-                                c.text + "</text></subtitle>"));
+        ReadResult r = read(oneSubtitle("<text>" + c.text + "</text>"));
         ASSERT_TRUE(r.ok);
         ASSERT_EQ(r.doc->Count(), 1);
         const MQText t = r.doc->Get(0);
-        QStringList lines;
-        for (int row = 0; row < Core::MaxLines; ++row)
-            if (!t.Lines[size_t(row)].isEmpty())
-                lines << t.Lines[size_t(row)];
+        const QStringList lines = nonEmptyLines(t);
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(t.Tags.size(), c.tags);
     }
     // A font around whole subtitles must not lend the first one's tag to the next.
-    ReadResult around = read(usf("<font color=\"#FF0000\"><subtitle><text>a<br/></text></subtitle>"
-                                 "<subtitle><text>b<br/></text></subtitle></font>"));
-    ASSERT_TRUE(around.ok);
-    ASSERT_EQ(around.doc->Count(), 2);
-    EXPECT_EQ(around.doc->Get(1).Lines[11], QStringLiteral("b"));
+    expectTheSecondSubtitleAlone("<font color=\"#FF0000\">", "</font>");
 }
 
 TEST(Usf, AnItalicOfAnotherToolKeepsEveryRowItSpans)
@@ -522,23 +538,15 @@ TEST(Usf, AnItalicOfAnotherToolKeepsEveryRowItSpans)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ReadResult r = read(usf("<subtitle start=\"00:00:01.000\" stop=\"00:00:02.000\"><text>" +
-                                c.text + "</text></subtitle>"));
+        ReadResult r = read(oneSubtitle("<text>" + c.text + "</text>"));
         ASSERT_TRUE(r.ok);
         ASSERT_EQ(r.doc->Count(), 1);
         const MQText t = r.doc->Get(0);
-        QStringList lines;
-        for (int row = 0; row < Core::MaxLines; ++row)
-            if (!t.Lines[size_t(row)].isEmpty())
-                lines << t.Lines[size_t(row)];
+        const QStringList lines = nonEmptyLines(t);
         EXPECT_EQ(lines, c.lines) << lines.join(u'|').toStdString();
     }
     // An italic around whole subtitles does not reach into the next one.
-    ReadResult around = read(usf("<i><subtitle><text>a<br/></text></subtitle>"
-                                 "<subtitle><text>b<br/></text></subtitle></i>"));
-    ASSERT_TRUE(around.ok);
-    ASSERT_EQ(around.doc->Count(), 2);
-    EXPECT_EQ(around.doc->Get(1).Lines[11], QStringLiteral("b"));
+    expectTheSecondSubtitleAlone("<i>", "</i>");
 }
 
 // What this program writes reads back as what is stored again byte for byte, whatever italics
