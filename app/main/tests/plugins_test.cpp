@@ -145,6 +145,61 @@ struct RunningEditor
     Application app;
 };
 
+// A plug-in whose "Spin" format writes (and, withImport, reads) without end: its list grows and
+// never advances.
+QByteArray spinningPlugin(bool withImport)
+{
+    QByteArray source =
+        "function Spin(sFileName: WideString): Boolean; var L: TStringList; begin\n"
+        "  L := TStringList.Create; while True do L.Add('line'); end;\n"
+        "function InitPlugin: Boolean; var e: TExportFile; begin\n"
+        "  e := PluginFactory.CreatePluginTool(ptExportFile, 'Spin', 'Spin', 'spin');\n"
+        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddExportFile(e);\n";
+    if (withImport)
+        source += "  e := PluginFactory.CreatePluginTool(ptImportFile, 'Spin', 'Spin', 'spin');\n"
+                  "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddImportFile(e);\n";
+    return source + "  Result := True; end;\nbegin end.";
+}
+
+// The export or import window's answer: the Spin format, target as the file, Ok.
+void chooseSpinAndOk(QWidget &w, const QString &target)
+{
+    auto &form = dynamic_cast<Mq::Formats::Dialogs::TFormatPagesForm &>(w);
+    QListWidget *list = form.FileFormatCombo();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().startsWith(QStringLiteral("Spin")))
+            list->setCurrentRow(i);
+    form.FilePath()->setText(target);
+    form.OkButton()->click();
+}
+
+// The subtitler clicks Cancel once the plug-in's busy dialog is up, for as long as this lives;
+// the window keeps handling events meanwhile, or the timer would never fire.
+class BusyDialogCanceller
+{
+public:
+    BusyDialogCanceller()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("PluginProgress"))
+                return;
+            ++shown;
+            if (auto *button = dialog->findChild<QPushButton *>()) {
+                ++cancelled;
+                button->click();
+            }
+        });
+        m_timer.start(50);
+    }
+    void stop() { m_timer.stop(); }
+    int shown = 0;
+    int cancelled = 0;
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
 
 TEST(ApplicationPlugins, AToolFromTheToolsMenuIsOneStepThatTheWindowsUndoTakesBack)
@@ -234,15 +289,7 @@ TEST(ApplicationPlugins, AToolFromTheToolsMenuIsOneStepThatTheWindowsUndoTakesBa
 TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
 {
     // A list that grows and never advances, in a write and in a read that reports no progress.
-    PluginFolder folder(
-        "function Spin(sFileName: WideString): Boolean; var L: TStringList; begin\n"
-        "  L := TStringList.Create; while True do L.Add('line'); end;\n"
-        "function InitPlugin: Boolean; var e: TExportFile; begin\n"
-        "  e := PluginFactory.CreatePluginTool(ptExportFile, 'Spin', 'Spin', 'spin');\n"
-        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddExportFile(e);\n"
-        "  e := PluginFactory.CreatePluginTool(ptImportFile, 'Spin', 'Spin', 'spin');\n"
-        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddImportFile(e);\n"
-        "  Result := True; end;\nbegin end.");
+    PluginFolder folder(spinningPlugin(true));
     RunningEditor editor(folder.path());
     // The step and memory limits stay as they are: a Cancel that never comes ends in one of them,
     // with another message.
@@ -267,22 +314,10 @@ TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
             file.write("line\n");
         }
         editor.prompts.clear();
-        // The subtitler clicks Cancel once the dialog is up; the window keeps handling events
-        // meanwhile, or this timer would never fire.
-        int shown = 0;
-        QTimer clicker;
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != QStringLiteral("PluginProgress"))
-                return;
-            ++shown;
-            if (auto *button = dialog->findChild<QPushButton *>())
-                button->click();
-        });
-        clicker.start(50);
+        BusyDialogCanceller clicker;
         window.Commands().find(QString::fromLatin1(c.command))->trigger();
         clicker.stop();
-        EXPECT_GE(shown, 1);
+        EXPECT_GE(clicker.shown, 1);
         // The error box, and the reason in the warnings beside it.
         const QString said =
             editor.messages() + window.Files().LastWarnings().join(QLatin1Char('\n'));
@@ -294,30 +329,17 @@ TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
 
 TEST(ApplicationPlugins, TheBusyDialogOfAnExportShowsAboveTheExportWindow)
 {
-    PluginFolder folder(
-        "function Spin(sFileName: WideString): Boolean; var L: TStringList; begin\n"
-        "  L := TStringList.Create; while True do L.Add('line'); end;\n"
-        "function InitPlugin: Boolean; var e: TExportFile; begin\n"
-        "  e := PluginFactory.CreatePluginTool(ptExportFile, 'Spin', 'Spin', 'spin');\n"
-        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddExportFile(e);\n"
-        "  Result := True; end;\nbegin end.");
+    PluginFolder folder(spinningPlugin(false));
     RunningEditor editor(folder.path());
     QTemporaryDir work;
     const QString target = work.filePath(QStringLiteral("film.spin"));
     // File > Export: the plug-in's format, a name, Ok; the run starts inside the export window.
     QWidget *exportWindow = nullptr;
-    Mq::App::Testing::ModalAnswers answers(
-        {{QStringLiteral("ExportForm"), [&](QWidget &w) {
-              exportWindow = &w;
-              auto &form = dynamic_cast<Mq::Formats::Dialogs::TFormatPagesForm &>(w);
-              QListWidget *list = form.FileFormatCombo();
-              for (int i = 0; i < list->count(); ++i)
-                  if (list->item(i)->text().startsWith(QStringLiteral("Spin")))
-                      list->setCurrentRow(i);
-              form.FilePath()->setText(target);
-              form.OkButton()->click();
-              return true;
-          }}});
+    Mq::App::Testing::ModalAnswers answers({{QStringLiteral("ExportForm"), [&](QWidget &w) {
+                                                 exportWindow = &w;
+                                                 chooseSpinAndOk(w, target);
+                                                 return true;
+                                             }}});
     // The subtitler can only press a Cancel that is on top: the busy dialog must be the window
     // that has the input and belong to the export window, which the window manager keeps it above.
     QWidget *busyOwner = nullptr;
@@ -496,15 +518,7 @@ TEST(ApplicationPlugins, RemoveDoubleBlanksKeepsTheColoursAndEverythingElseOfAFi
 // subtitler's own choice: no error box, and the window stays for another try.
 TEST(ApplicationPlugins, ACancelledPluginExportOrImportIsNoErrorAndTheWindowStays)
 {
-    PluginFolder folder(
-        "function Spin(sFileName: WideString): Boolean; var L: TStringList; begin\n"
-        "  L := TStringList.Create; while True do L.Add('line'); end;\n"
-        "function InitPlugin: Boolean; var e: TExportFile; begin\n"
-        "  e := PluginFactory.CreatePluginTool(ptExportFile, 'Spin', 'Spin', 'spin');\n"
-        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddExportFile(e);\n"
-        "  e := PluginFactory.CreatePluginTool(ptImportFile, 'Spin', 'Spin', 'spin');\n"
-        "  e.ProcessFileFunction := 'Spin'; PluginFactory.AddImportFile(e);\n"
-        "  Result := True; end;\nbegin end.");
+    PluginFolder folder(spinningPlugin(true));
     RunningEditor editor(folder.path());
     QTemporaryDir work;
     const QString target = work.filePath(QStringLiteral("film.spin"));
@@ -528,33 +542,17 @@ TEST(ApplicationPlugins, ACancelledPluginExportOrImportIsNoErrorAndTheWindowStay
         QString statusLine;
         Mq::App::Testing::ModalAnswers answers(
             {{QLatin1String(c.window), [&](QWidget &w) {
+                  chooseSpinAndOk(w, target);
                   auto &form = dynamic_cast<Mq::Formats::Dialogs::TFormatPagesForm &>(w);
-                  QListWidget *list = form.FileFormatCombo();
-                  for (int i = 0; i < list->count(); ++i)
-                      if (list->item(i)->text().startsWith(QStringLiteral("Spin")))
-                          list->setCurrentRow(i);
-                  form.FilePath()->setText(target);
-                  form.OkButton()->click();
                   openAfterCancel = form.isVisible();
                   if (form.StatusLine()->isVisible())
                       statusLine = form.StatusLine()->text();
                   return true;
               }}});
-        int cancelled = 0;
-        QTimer clicker;
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != QStringLiteral("PluginProgress"))
-                return;
-            if (auto *button = dialog->findChild<QPushButton *>()) {
-                ++cancelled;
-                button->click();
-            }
-        });
-        clicker.start(50);
+        BusyDialogCanceller clicker;
         editor.app.window()->Commands().action(c.command).trigger();
         clicker.stop();
-        EXPECT_GE(cancelled, 1);
+        EXPECT_GE(clicker.cancelled, 1);
         EXPECT_EQ(answers.answered, QStringList{QLatin1String(c.window)});
         EXPECT_TRUE(openAfterCancel);
         // One line in the window says so.
