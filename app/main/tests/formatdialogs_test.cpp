@@ -122,6 +122,21 @@ ModalAnswers::Answer formatAnswer(const char *window, const QString &caption, co
             }};
 }
 
+// A file of bytes, replacing any there.
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The folders a batch run reads from ("in") and writes into ("out").
+void makeBatchFolders(const QDir &work)
+{
+    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+}
+
 QByteArray contents(const QString &file)
 {
     QFile f(file);
@@ -195,16 +210,14 @@ TEST(FormatDialogs, CsvExportLeavesOutOnlyTheZeroSubtitleOfANewDocument)
     const QString zeroOut = QString::number(Mq::Core::FramesToMs(8));
     EditorRun run;
     const QString usf = run.work.filePath(QStringLiteral("opened.usf"));
-    QFile file(usf);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\"?><USFSubtitles><subtitles>"
-               "<subtitle start=\"00:00:00.000\" stop=\"" +
-               Mq::Core::ConvertMilisecToISOStr(Mq::Core::FramesToMs(8)).toLatin1() +
-               "\"><text alignment=\"BottomCenter\">At frame zero<br/></text></subtitle>"
-               "<subtitle start=\"00:00:02.000\" stop=\"00:00:03.000\"><text "
-               "alignment=\"BottomCenter\">Second<br/></text></subtitle></subtitles>"
-               "</USFSubtitles>");
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(writeFile(
+        usf, "<?xml version=\"1.0\"?><USFSubtitles><subtitles>"
+             "<subtitle start=\"00:00:00.000\" stop=\"" +
+                 Mq::Core::ConvertMilisecToISOStr(Mq::Core::FramesToMs(8)).toLatin1() +
+                 "\"><text alignment=\"BottomCenter\">At frame zero<br/></text></subtitle>"
+                 "<subtitle start=\"00:00:02.000\" stop=\"00:00:03.000\"><text "
+                 "alignment=\"BottomCenter\">Second<br/></text></subtitle></subtitles>"
+                 "</USFSubtitles>"));
     const QString fromFile =
         QStringLiteral("0,%1,\"At frame zero\"\n2000,3000,\"Second\"\n").arg(zeroOut);
 
@@ -498,10 +511,8 @@ TEST(FormatDialogs, FileImportAsksAboutUnsavedWorkThenReplacesTheDocument)
 {
     EditorRun run;
     const QString csv = run.work.filePath(QStringLiteral("in.csv"));
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("In,Out,Text\n1000,2000,\"Imported one\"\n3000,4000,\"Imported|two\"\n");
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(csv, "In,Out,Text\n1000,2000,\"Imported one\"\n3000,4000,\"Imported|two\"\n"));
     run.type(QStringLiteral("unsaved"));
     Mq::Core::TMemManager *before = &run.document();
 
@@ -544,11 +555,8 @@ TEST(FormatDialogs, BatchProcessingConvertsAFolderOfMixedFilesAndListsEachResult
     const QString stl = run.saveAs(QStringLiteral("in/third.stl"));
     // Cut off in the middle of its first subtitle.
     const QString broken = work.filePath(QStringLiteral("in/broken.usf"));
-    QFile damaged(broken);
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     const QByteArray whole = contents(usf);
-    damaged.write(whole.left(whole.indexOf("<subtitle") + 12));
-    damaged.close();
+    ASSERT_NO_FATAL_FAILURE(writeFile(broken, whole.left(whole.indexOf("<subtitle") + 12)));
     run.prompts.clear();
 
     TBatchFileConvertForm *form = &run.app->batchForm();
@@ -619,9 +627,7 @@ TEST(FormatDialogs, BatchProcessingNeverReplacesAnInputAndAsksBeforeReplacingAFi
     ASSERT_TRUE(source.contains("Καλημέρα 你好"));
     const QDir in(work.filePath(QStringLiteral("in")));
     for (const char *name : {"asked.usf", "locked.usf"}) {
-        QFile earlier(in.filePath(QLatin1String(name)));
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("earlier");
+        ASSERT_NO_FATAL_FAILURE(writeFile(in.filePath(QLatin1String(name)), "earlier"));
     }
     ASSERT_TRUE(QFile::setPermissions(in.filePath("locked.usf"), QFile::ReadOwner));
     run.prompts.clear();
@@ -663,8 +669,7 @@ TEST(FormatDialogs, BatchProcessingPacToPacKeepsEveryCueWord)
     }
     run.window().Files().documentLoaded();
     QDir work(run.work.path());
-    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
-    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    ASSERT_NO_FATAL_FAILURE(makeBatchFolders(work));
     const QString pac = run.saveAs(QStringLiteral("in/film.pac"));
     run.prompts.clear();
 
@@ -696,8 +701,7 @@ TEST(FormatDialogs, BatchProcessingAsksAFormatsQuestionAndKeepsTheAnswer)
     doc.Put(1, coloured);
     run.window().Files().documentLoaded();
     QDir work(run.work.path());
-    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
-    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    ASSERT_NO_FATAL_FAILURE(makeBatchFolders(work));
     QStringList inputs;
     for (int i = 0; i < 6; ++i)
         inputs << run.saveAs(QStringLiteral("in/film%1.usf").arg(i));
@@ -777,8 +781,7 @@ TEST(FormatDialogs, BatchProcessingRunsWholeAfterAStoppedRun)
     EditorRun run;
     run.fill(3);
     QDir work(run.work.path());
-    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
-    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    ASSERT_NO_FATAL_FAILURE(makeBatchFolders(work));
     const int count = 2 * std::max(1, QThread::idealThreadCount()) + 2;
     QStringList outputs;
     for (int i = 0; i < count; ++i) {
@@ -846,15 +849,12 @@ TEST(FormatDialogs, BatchStopEndsADvdRunAfterThePackageUnderWay)
     EditorRun run;
     run.fill(300);
     QDir work(run.work.path());
-    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
-    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    ASSERT_NO_FATAL_FAILURE(makeBatchFolders(work));
     QStringList inputs, packages;
     for (int i = 1; i <= 4; ++i) {
         inputs << run.saveAs(QStringLiteral("in/reel%1.usf").arg(i));
         packages << work.filePath(QStringLiteral("out/reel%1.zip").arg(i));
-        QFile earlier(packages.last());
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("earlier package");
+        ASSERT_NO_FATAL_FAILURE(writeFile(packages.last(), "earlier package"));
     }
     run.prompts.clear();
     run.prompts.queue(Button::YesToAll); // the four packages may be replaced
@@ -903,13 +903,10 @@ TEST(FormatDialogs, BatchProcessingRefusesAnEmptyFile)
     EditorRun run;
     run.fill(3);
     QDir work(run.work.path());
-    ASSERT_TRUE(work.mkpath(QStringLiteral("in")));
-    ASSERT_TRUE(work.mkpath(QStringLiteral("out")));
+    ASSERT_NO_FATAL_FAILURE(makeBatchFolders(work));
     const QString script = run.saveAs(QStringLiteral("in/script.stl"));
     const QString empty = work.filePath(QStringLiteral("in/empty.stl"));
-    QFile file(empty);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(writeFile(empty, {}));
     run.prompts.clear();
 
     const QStringList results =
@@ -937,11 +934,7 @@ TEST(FormatDialogs, FileExportRefusesANameItCannotWriteAtOnceAndStaysOpen)
     QDir work(run.work.path());
     ASSERT_TRUE(work.mkpath(QStringLiteral("film.zip")));
     const QString locked = work.filePath(QStringLiteral("locked.zip"));
-    {
-        QFile f(locked);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("keep");
-    }
+    ASSERT_NO_FATAL_FAILURE(writeFile(locked, "keep"));
     ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup));
     struct Case
     {
