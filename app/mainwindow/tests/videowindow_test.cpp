@@ -90,6 +90,13 @@ struct ClipSettings
     QString soundMissing;             // else, when set: no sound output, for this reason
 };
 
+// Why the sound output is missing, when the clip opens without it.
+QString soundOutputMissing()
+{
+    return QStringLiteral("The sound output could not be loaded, so video clips play without "
+                          "sound: mq-sound.so is not there");
+}
+
 struct ClipWindow
 {
     explicit ClipWindow(Platform::Prompts::Prompts *handlerPrompts = nullptr,
@@ -148,6 +155,25 @@ struct ClipWindow
         f->window->Commands().find(QString::fromLatin1(name))->trigger();
     }
     App::IVideoHandler *handler() { return f->video.get(); }
+    // The keyboard on the subtitle editor, as a subtitler at work has it; gives the editor.
+    QWidget *focusEditor()
+    {
+        QWidget *editor = f->window->StageArea().editor()->widget();
+        QApplication::setActiveWindow(f->window.get());
+        editor->setFocus();
+        return editor;
+    }
+    // The video player's warnings; null before any.
+    App::WarningBalloon *balloon() const
+    {
+        return f->window->findChild<App::WarningBalloon *>(QStringLiteral("VideoWarningsBalloon"));
+    }
+    // Lets the window run until the warnings are up (3 s at most); gives them, or null.
+    App::WarningBalloon *waitForBalloon()
+    {
+        waitUntil([this] { return balloon() && balloon()->isVisible(); });
+        return balloon();
+    }
     // The Play button's menu item of the clip named `name`, as the menu shows it; null without.
     QAction *clipMenuItem(const QString &name)
     {
@@ -366,30 +392,23 @@ TEST(VideoWindow, ASoundDeviceRefusedAtPlayIsToldOnceAtThePlayButton)
     w.trigger("ModesRecordmode");
     ASSERT_TRUE(w.handler() && w.handler()->IsVideoInitialized());
     EXPECT_EQ(w.waitForFrame(0), 0);
-    QWidget *editor = w.f->window->StageArea().editor()->widget();
-    QApplication::setActiveWindow(w.f->window.get());
-    editor->setFocus();
+    QWidget *editor = w.focusEditor();
     w.f->prompts.clear();
     w.trigger("VideoVideoPlay");
-    const auto balloon = [&w] {
-        return w.f->window->findChild<App::WarningBalloon *>(
-            QStringLiteral("VideoWarningsBalloon"));
-    };
-    waitUntil([&] { return balloon() && balloon()->isVisible(); });
-    ASSERT_NE(balloon(), nullptr) << "the refused sound was not told";
-    EXPECT_TRUE(balloon()->isVisible());
-    EXPECT_EQ(balloon()->title(), QStringLiteral("Videoplayer warnings"));
-    EXPECT_EQ(balloon()->text(), noSound);
+    ASSERT_NE(w.waitForBalloon(), nullptr) << "the refused sound was not told";
+    EXPECT_TRUE(w.balloon()->isVisible());
+    EXPECT_EQ(w.balloon()->title(), QStringLiteral("Videoplayer warnings"));
+    EXPECT_EQ(w.balloon()->text(), noSound);
     EXPECT_EQ(QApplication::focusWidget(), editor) << "the balloon took the keyboard";
     EXPECT_TRUE(w.f->prompts.asked().isEmpty()) << "a box waits on the subtitler";
     EXPECT_GE(w.waitForEngineFrame(10), 10) << "the clip does not play on without sound";
     EXPECT_EQ(shows.count, 1);
     // Gone, it does not come back at the next Play of the same clip.
-    balloon()->hide();
+    w.balloon()->hide();
     w.trigger("VideoStop");
     w.trigger("VideoVideoPlay");
     QTest::qWait(400);
-    EXPECT_FALSE(balloon()->isVisible()) << "told again at every Play";
+    EXPECT_FALSE(w.balloon()->isVisible()) << "told again at every Play";
     EXPECT_EQ(shows.count, 1);
     // The clip chosen again from the Play button's menu is opened afresh: told once more.
     w.trigger("VideoStop");
@@ -399,32 +418,22 @@ TEST(VideoWindow, ASoundDeviceRefusedAtPlayIsToldOnceAtThePlayButton)
     waitUntil([&] { return shows.count >= 2; });
     QTest::qWait(400);
     EXPECT_EQ(shows.count, 2);
-    EXPECT_EQ(balloon()->text(), noSound);
+    EXPECT_EQ(w.balloon()->text(), noSound);
 }
 
 // No sound output when the clip opens, as video cache mode opens it (not from the Play button's
 // menu): the subtitler reads why at the Play button, once, and the clip plays on silently.
 TEST(VideoWindow, NoSoundOutputWhenVideoCacheModeOpensTheClipIsToldOnceAtThePlayButton)
 {
-    const QString why = QStringLiteral("The sound output could not be loaded, so video clips play "
-                                       "without sound: mq-sound.so is not there");
-    ClipSettings settings;
-    settings.soundMissing = why;
-    ClipWindow w(nullptr, settings);
+    const QString why = soundOutputMissing();
+    ClipWindow w(nullptr, ClipSettings{.soundMissing = why});
     BalloonShows shows;
-    QWidget *editor = w.f->window->StageArea().editor()->widget();
-    QApplication::setActiveWindow(w.f->window.get());
-    editor->setFocus();
+    QWidget *editor = w.focusEditor();
     w.f->prompts.clear();
     w.trigger("ModesRecordmode");
     ASSERT_TRUE(w.handler() && w.handler()->IsVideoInitialized());
-    const auto balloon = [&w] {
-        return w.f->window->findChild<App::WarningBalloon *>(
-            QStringLiteral("VideoWarningsBalloon"));
-    };
-    waitUntil([&] { return balloon() && balloon()->isVisible(); });
-    ASSERT_NE(balloon(), nullptr) << "the missing sound output was not told";
-    EXPECT_EQ(balloon()->text(), why);
+    ASSERT_NE(w.waitForBalloon(), nullptr) << "the missing sound output was not told";
+    EXPECT_EQ(w.balloon()->text(), why);
     EXPECT_EQ(QApplication::focusWidget(), editor) << "the balloon took the keyboard";
     for (const auto &asked : w.f->prompts.asked())
         EXPECT_FALSE(asked.text.contains(why)) << "told in a box that waits on the subtitler";
@@ -438,21 +447,16 @@ TEST(VideoWindow, NoSoundOutputWhenVideoCacheModeOpensTheClipIsToldOnceAtThePlay
 // was told when the clip opened and is not told again at each switch.
 TEST(VideoWindow, NoSoundOutputIsNotToldAgainAtEachFullScreenSwitch)
 {
-    const QString why = QStringLiteral("The sound output could not be loaded, so video clips play "
-                                       "without sound: mq-sound.so is not there");
-    ClipSettings settings;
-    settings.soundMissing = why;
-    ClipWindow w(nullptr, settings);
+    const QString why = soundOutputMissing();
+    ClipWindow w(nullptr, ClipSettings{.soundMissing = why});
     BalloonShows shows;
     w.trigger("ModesRecordmode");
     ASSERT_TRUE(w.handler() && w.handler()->IsVideoInitialized());
     waitUntil([&] { return shows.count >= 1; });
     ASSERT_EQ(shows.count, 1) << "the missing sound output was not told";
     // Read and gone.
-    auto *balloon =
-        w.f->window->findChild<App::WarningBalloon *>(QStringLiteral("VideoWarningsBalloon"));
-    ASSERT_NE(balloon, nullptr);
-    balloon->hide();
+    ASSERT_NE(w.balloon(), nullptr);
+    w.balloon()->hide();
     // Stopped and playing: each state is set up again after the switch.
     for (const char *before : {"VideoStop", "VideoVideoPlay"}) {
         SCOPED_TRACE(before);
@@ -766,14 +770,9 @@ TEST(VideoWindow, AClipWithMissingFramesKeepsItsOwnTimeAndSaysSo)
     w.trigger("ModesRecordmode");
     App::IVideoHandler *v = w.handler();
     ASSERT_TRUE(v && v->IsVideoInitialized());
-    const auto balloon = [&w] {
-        return w.f->window->findChild<App::WarningBalloon *>(
-            QStringLiteral("VideoWarningsBalloon"));
-    };
-    waitUntil([&] { return balloon() && balloon()->isVisible(); });
-    ASSERT_NE(balloon(), nullptr) << "the variable frame rate was not told";
-    EXPECT_TRUE(balloon()->text().contains(QStringLiteral("variable frame rate")))
-        << balloon()->text().toStdString();
+    ASSERT_NE(w.waitForBalloon(), nullptr) << "the variable frame rate was not told";
+    EXPECT_TRUE(w.balloon()->text().contains(QStringLiteral("variable frame rate")))
+        << w.balloon()->text().toStdString();
     for (const auto &asked : w.f->prompts.asked())
         EXPECT_FALSE(asked.text.contains(QStringLiteral("adopt"))) << asked.text.toStdString();
     EXPECT_EQ(v->GetClipFrameRate(), 25.0f);
