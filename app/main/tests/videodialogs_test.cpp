@@ -73,6 +73,16 @@ template <typename T> T *child(QWidget &w, const char *name)
     return found;
 }
 
+// Video configuration's answer: device as the video device, then Ok.
+ModalAnswers::Answer chooseVideoDevice(const QString &device)
+{
+    return {QStringLiteral("VideoSettingsDialog"), [device](QWidget &w) {
+                child<QComboBox>(w, "VideoDeviceCombo")->setCurrentText(device);
+                child<QPushButton>(w, "OkButton")->click();
+                return true;
+            }};
+}
+
 struct MessageCount final : Mq::Core::IMessageSubscriber
 {
     explicit MessageCount(Mq::Core::TSimpleMsgObj &m) { m.Subscribe(this); }
@@ -136,6 +146,31 @@ QWidget *statusWindow()
     return nullptr;
 }
 
+// Starts recording and finds its status window.
+void startRecording(EditorRun &e, QWidget *&status)
+{
+    startRecording(e);
+    if (testing::Test::HasFatalFailure())
+        return;
+    status = statusWindow();
+    ASSERT_NE(status, nullptr);
+}
+
+// Ends the recording through stop, answering the "Adjust timecode" it offers with Cancel; gives
+// the windows answered.
+QStringList stopCancellingAdjust(EditorRun &e, const std::function<void()> &stop = {})
+{
+    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
+                              child<QPushButton>(w, "CancelButton")->click();
+                              return true;
+                          }}});
+    if (stop)
+        stop();
+    else
+        e.trigger("VideoStop");
+    return adjust.answered;
+}
+
 // After Stop: the editor is back, the take is whole (one time code per frame in its side file).
 void expectWholeTake(CaptureRun &run)
 {
@@ -191,11 +226,7 @@ TEST(VideoDialogs, ClipManagerAndVideoConfigurationLeaveARunningRecordingAlone)
         EXPECT_EQ(handler(e)->PlayState(), 1) << "the recording goes on";
         EXPECT_NE(statusWindow(), nullptr);
     }
-    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
-                              child<QPushButton>(w, "CancelButton")->click();
-                              return true;
-                          }}});
-    e.trigger("VideoStop");
+    stopCancellingAdjust(e);
     expectWholeTake(run);
 }
 
@@ -287,11 +318,7 @@ TEST(VideoDialogs, CommandsDuringARecordingWorkOrSayWhyNot)
     EXPECT_EQ(e.window().Session().FileName, saved);
     EXPECT_TRUE(QFileInfo::exists(saved));
     closer.stop();
-    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
-                              child<QPushButton>(w, "CancelButton")->click();
-                              return true;
-                          }}});
-    e.trigger("VideoStop");
+    stopCancellingAdjust(e);
     expectWholeTake(run);
 }
 
@@ -302,11 +329,10 @@ TEST(VideoDialogs, RecordingStatusClosesOnlyThroughStop)
 {
     CaptureRun run;
     EditorRun &e = run.e;
-    startRecording(e);
+    QWidget *status = nullptr;
+    startRecording(e, status);
     if (HasFatalFailure())
         return;
-    QWidget *status = statusWindow();
-    ASSERT_NE(status, nullptr);
     QTest::keyClick(status, Qt::Key_Escape);
     EXPECT_TRUE(status->isVisible());
     status->close();
@@ -320,12 +346,9 @@ TEST(VideoDialogs, RecordingStatusClosesOnlyThroughStop)
     EXPECT_EQ(frame.top(), area.top());
     EXPECT_FALSE(frame.contains(e.window().frameGeometry().center()));
 
-    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
-                              child<QPushButton>(w, "CancelButton")->click();
-                              return true;
-                          }}});
-    child<QPushButton>(*status, "StopButton")->click();
-    EXPECT_EQ(adjust.answered, QStringList{"TPostCaptureConfig"});
+    EXPECT_EQ(
+        stopCancellingAdjust(e, [status] { child<QPushButton>(*status, "StopButton")->click(); }),
+        QStringList{"TPostCaptureConfig"});
     expectWholeTake(run);
 }
 
@@ -335,33 +358,24 @@ TEST(VideoDialogs, TheRecordingStatusWindowMinimisesAlone)
 {
     CaptureRun run;
     EditorRun &e = run.e;
-    startRecording(e);
+    QWidget *status = nullptr;
+    startRecording(e, status);
     if (HasFatalFailure())
         return;
-    QWidget *status = statusWindow();
-    ASSERT_NE(status, nullptr);
     ASSERT_NE(status->windowHandle(), nullptr);
     EXPECT_EQ(status->windowHandle()->transientParent(), nullptr);
     status->showMinimized();
     QTest::qWait(50);
     EXPECT_FALSE(e.window().isMinimized());
     EXPECT_TRUE(e.window().Modes().Recording);
-    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
-                              child<QPushButton>(w, "CancelButton")->click();
-                              return true;
-                          }}});
-    e.trigger("VideoStop");
+    stopCancellingAdjust(e);
     expectWholeTake(run);
     // The next recording shows it again, not left minimised.
     e.trigger("VideoRecord");
     ASSERT_TRUE(e.window().Modes().Recording);
     EXPECT_TRUE(status->isVisible());
     EXPECT_FALSE(status->isMinimized());
-    ModalAnswers again({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
-                             child<QPushButton>(w, "CancelButton")->click();
-                             return true;
-                         }}});
-    e.trigger("VideoStop");
+    stopCancellingAdjust(e);
     EXPECT_FALSE(e.window().Modes().Recording);
 }
 
@@ -531,12 +545,7 @@ TEST(VideoDialogs, VideoConfigurationWritesOnOkOnlyAndTurnsThumbnailsOn)
 TEST(VideoDialogs, ACaptureDeviceChosenInVideoConfigurationIsUsedAtOnce)
 {
     EditorRun e;
-    ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
-                          child<QComboBox>(w, "VideoDeviceCombo")
-                              ->setCurrentText(QStringLiteral("ATI test (lavfi)"));
-                          child<QPushButton>(w, "OkButton")->click();
-                          return true;
-                      }}});
+    ModalAnswers ok({chooseVideoDevice(QStringLiteral("ATI test (lavfi)"))});
     e.trigger("SetupVideoConfiguration");
     ASSERT_EQ(ok.answered, QStringList{"VideoSettingsDialog"});
     ASSERT_TRUE(e.window().Modes().VideoCacheMode);
@@ -576,12 +585,7 @@ TEST(VideoDialogs, ACaptureDeviceChosenLaterPutsItsButtonsOnTheToolBar)
     waited.start();
     while (e.window().Modes().VideoCacheMode && waited.elapsed() < 10000)
         QTest::qWait(20);
-    ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
-                          child<QComboBox>(w, "VideoDeviceCombo")
-                              ->setCurrentText(QStringLiteral("ATI test (lavfi)"));
-                          child<QPushButton>(w, "OkButton")->click();
-                          return true;
-                      }}});
+    ModalAnswers ok({chooseVideoDevice(QStringLiteral("ATI test (lavfi)"))});
     e.trigger("SetupVideoConfiguration");
     ASSERT_EQ(ok.answered, QStringList{"VideoSettingsDialog"});
     ASSERT_TRUE(e.window().Modes().VideoCacheMode);
@@ -597,12 +601,7 @@ TEST(VideoDialogs, ARecordingWhoseDeviceStopsEndsAndTheSubtitlerIsTold)
     registerEndingDevice();
     EditorRun e;
     e.store().Write(QStringLiteral("Videocapture directory"), e.work.path() + "/");
-    ModalAnswers ok({{QStringLiteral("VideoSettingsDialog"), [](QWidget &w) {
-                          child<QComboBox>(w, "VideoDeviceCombo")
-                              ->setCurrentText(QStringLiteral("ATI ending (lavfi)"));
-                          child<QPushButton>(w, "OkButton")->click();
-                          return true;
-                      }}});
+    ModalAnswers ok({chooseVideoDevice(QStringLiteral("ATI ending (lavfi)"))});
     e.trigger("SetupVideoConfiguration");
     ASSERT_TRUE(e.window().Modes().VideoCacheMode);
     // As after Stop, the time codes are offered for adjusting; closed unchanged here.
@@ -981,16 +980,11 @@ TEST(HelpKeys, F1InEachWindowOpensItsOwnPage)
     // The recording window while it records (video cache mode left first: Record starts it).
     e.trigger("ModesRecordmode");
     ASSERT_FALSE(e.window().Modes().VideoCacheMode);
-    startRecording(e);
+    QWidget *status = nullptr;
+    startRecording(e, status);
     if (HasFatalFailure())
         return;
-    QWidget *status = statusWindow();
-    ASSERT_NE(status, nullptr);
     EXPECT_EQ(pressF1(*status), "recording.html");
-    ModalAnswers adjust({{QStringLiteral("TPostCaptureConfig"), [](QWidget &w) {
-                              child<QPushButton>(w, "CancelButton")->click();
-                              return true;
-                          }}});
-    e.trigger("VideoStop");
+    stopCancellingAdjust(e);
     expectWholeTake(run);
 }
