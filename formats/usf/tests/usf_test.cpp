@@ -88,6 +88,15 @@ QStringList nonEmptyLines(const MQText &t)
     return lines;
 }
 
+// Reads a file of the one subtitle content into t.
+void readTheOneSubtitle(const QByteArray &content, MQText &t)
+{
+    ReadResult r = read(oneSubtitle(content));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.doc->Count(), 1);
+    t = r.doc->Get(0);
+}
+
 // open and close around two whole subtitles lend nothing of the first to the second.
 void expectTheSecondSubtitleAlone(const QByteArray &open, const QByteArray &close)
 {
@@ -444,10 +453,8 @@ TEST(Usf, TextAfterTheLastBrIsALineOfItsOwn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ReadResult r = read(oneSubtitle(c.text));
-        ASSERT_TRUE(r.ok);
-        ASSERT_EQ(r.doc->Count(), 1);
-        const MQText t = r.doc->Get(0);
+        MQText t;
+        ASSERT_NO_FATAL_FAILURE(readTheOneSubtitle(c.text, t));
         const QStringList lines = nonEmptyLines(t);
         EXPECT_EQ(lines, c.lines);
         if (!c.lines.isEmpty()) {
@@ -493,10 +500,8 @@ TEST(Usf, AColourOfAnotherToolKeepsEveryRowItSpans)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ReadResult r = read(oneSubtitle("<text>" + c.text + "</text>"));
-        ASSERT_TRUE(r.ok);
-        ASSERT_EQ(r.doc->Count(), 1);
-        const MQText t = r.doc->Get(0);
+        MQText t;
+        ASSERT_NO_FATAL_FAILURE(readTheOneSubtitle("<text>" + c.text + "</text>", t));
         const QStringList lines = nonEmptyLines(t);
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(t.Tags.size(), c.tags);
@@ -538,10 +543,8 @@ TEST(Usf, AnItalicOfAnotherToolKeepsEveryRowItSpans)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ReadResult r = read(oneSubtitle("<text>" + c.text + "</text>"));
-        ASSERT_TRUE(r.ok);
-        ASSERT_EQ(r.doc->Count(), 1);
-        const MQText t = r.doc->Get(0);
+        MQText t;
+        ASSERT_NO_FATAL_FAILURE(readTheOneSubtitle("<text>" + c.text + "</text>", t));
         const QStringList lines = nonEmptyLines(t);
         EXPECT_EQ(lines, c.lines) << lines.join(u'|').toStdString();
     }
