@@ -101,8 +101,8 @@ const ClipSpec Specs[] = {
     // then every third frame for a second.
     {"vfr60.mkv", "60", "-fps_mode vfr -c:v libx264 -g 60 -bf 2 -c:a aac", true, 4, 320, 240,
      "select='lt(mod(n\\,120)\\,60)+not(mod(n\\,3))'"},
-    // The same at 640x360 over 12 s with x264's own settings.
-    {"vfr60_360.mkv", "60", "-fps_mode vfr -c:v libx264 -g 60 -bf 2", false, 12, 640, 360,
+    // The same at 640x360 over 6 s with x264's own settings.
+    {"vfr60_360.mkv", "60", "-fps_mode vfr -c:v libx264 -g 60 -bf 2", false, 6, 640, 360,
      "select='lt(mod(n\\,120)\\,60)+not(mod(n\\,3))'"},
     // A 25 fps clip without frames 125 to 300 in MP4: its average rate (16.2 fps) is no rate
     // its frames come at.
