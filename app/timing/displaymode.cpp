@@ -235,6 +235,14 @@ void DisplayModeEngine::appendWithInCue()
     m_view.LoadSubtitle(index);
 }
 
+void DisplayModeEngine::setGrabbedInCue(int index)
+{
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    m_document.current().SetTime(index, m_grabTime, 1);
+    m_state = -1;
+    DisplayMode_CorrectMinimumInterval(index);
+}
+
 void DisplayModeEngine::GrabInCue()
 {
     if (!readGlobals())
@@ -247,10 +255,7 @@ void DisplayModeEngine::GrabInCue()
     if (m_outCue != -1)
         return;
     const int current = doc.GetCurrent();
-    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
-    doc.SetTime(current, m_grabTime, 1);
-    m_state = -1;
-    DisplayMode_CorrectMinimumInterval(current);
+    setGrabbedInCue(current);
     m_view.LoadSubtitle(current);
 }
 
@@ -285,10 +290,7 @@ void DisplayModeEngine::OverrideGrabInCue()
     if (m_state == 2 && doc.GetCurrent() + 1 < doc.Count())
         doc.SetCurrent(doc.GetCurrent() + 1);
     const int current = doc.GetCurrent();
-    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
-    doc.SetTime(current, m_grabTime, 1);
-    m_state = -1;
-    DisplayMode_CorrectMinimumInterval(current);
+    setGrabbedInCue(current);
     PushNextInCue(current);
     m_view.ShowSubtitle(current);
 }
