@@ -72,5 +72,28 @@ while read -r cmake; do
 done < <(find platform core editing formats media app setup -name CMakeLists.txt 2>/dev/null \
          -not -path '*/tests/*')
 
+# Code names a command by its id (Cmd::FileSave), never by the id's string: a look-up by a
+# mistyped string finds nothing, and the menu entry or button it meant silently goes missing or
+# stays disabled. Counted: lines outside tests holding the quoted name of a declared id, other
+# than its declaration (CommandId FileSave{"FileSave"}), comments and a definition's caption
+# ({Cmd::Test, "Test"}); and, whatever the string (a mistyped one matches no id), the by-name
+# look-ups of the registry, the menu state and the hot keys called with a literal. Tests name
+# commands through their fixtures and are not counted.
+ids=$(grep -rhoE 'CommandId [A-Za-z0-9_]+\{"[A-Za-z0-9_]+"\}' app --include='*.h' \
+      --exclude-dir=tests | sed -E 's/.*\{("[A-Za-z0-9_]+")\}/\1/' | sort -u)
+literals=$( {
+    [ -z "$ids" ] || grep -rnF "$ids" app --include='*.h' --include='*.cpp' --exclude-dir=tests |
+        grep -vE ':[0-9]+:[[:space:]]*//' |
+        grep -vE 'CommandId [A-Za-z0-9_]+\{"[A-Za-z0-9_]+"\}' |
+        grep -vE '\{Cmd::[A-Za-z0-9_]+, "'
+    grep -rnE '\b(find|hide|show|isHidden|handlers|FindMenuItem|FindMenuGroupItem)\(([A-Za-z_]+, *)?(QStringLiteral\(|QLatin1String\(|QString::fromLatin1\()?"' \
+        app --include='*.h' --include='*.cpp' --exclude-dir=tests
+} | sort -u || true)
+if [ -n "$literals" ]; then
+    echo "$literals" | sed 's/^/layer error: a command named by its string, not its Cmd:: id: /'
+    echo "layer error: $(echo "$literals" | wc -l) line(s) name a command by its string"
+    status=1
+fi
+
 [ $status -eq 0 ] && echo "layers: ok"
 exit $status

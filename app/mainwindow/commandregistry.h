@@ -19,6 +19,7 @@
 #include <app/hotkeys/hotkeys.h>
 
 #include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,9 @@ struct CommandDef
     const char *hint = nullptr; // tool tip; none: Qt's, from the caption
     unsigned flags = 0;         // CommandFlag
     CommandIconInfo icon = {};
+    // A second key the hot keys add beside the item's own while no other item holds it; the
+    // hot-key file keeps one key per item, so it never names this one.
+    const char *alternativeKeys = nullptr;
 };
 
 // Every command area's definitions (commandset.cpp).
@@ -126,6 +130,7 @@ private:
     QHash<QString, QAction *> m_hiddenBefore;
     // Every menu item and (sub)menu with its parent's name ("" for a group), in menu order.
     QList<std::pair<QString, QString>> m_parents;
+    QHash<QString, QKeySequence> m_alternatives;
     QStringList m_listedHidden;
     std::function<bool(const QString &)> m_gate;
 };

@@ -75,7 +75,7 @@ RangeDialogAnswer showRangeDialog(const RangeDialogRequest &r, DocumentHolder &d
     a.editText = dialog.EditText();
     QAction *colour = dialog.ChosenColour() ? dialog.ChosenColour() : current;
     a.colorTag = colour ? colour->data().toString() : QString();
-    a.removeColor = colour && colour->objectName() == QLatin1String("FormatColorRemoveColorTag");
+    a.removeColor = colour && colour->objectName() == Cmd::FormatColorRemoveColorTag.Name();
     return a;
 }
 
