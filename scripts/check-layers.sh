@@ -95,5 +95,50 @@ if [ -n "$literals" ]; then
     status=1
 fi
 
+# An id is included from the area's ids header (commands/fileids.h), never through the area's
+# class header (filecommands.h), which brings the registry and the area's whole interface along.
+# Counted: includes of an area's class header, outside its own source and tests, by a file that
+# uses none of the names the header itself declares (its classes, structs, enums, aliases,
+# variables and functions at namespace level) and calls none of its member functions
+# (".Name(" or "->Name(": an area reached through another object's member).
+idonly=0
+for header in app/mainwindow/commands/*commands.h app/mainwindow/commands/windowdefinitions.h; do
+    [ -f "$header" ] || continue
+    base=${header##*/}
+    names=$(grep -vE '^[[:space:]]*(//|#)' "$header" |
+        grep -vE '^(class|struct) [A-Za-z_][A-Za-z0-9_]*;' |
+        grep -oE '^((class|struct|enum( class)?) [A-Za-z_][A-Za-z0-9_]*|using [A-Za-z_][A-Za-z0-9_]* =|inline const [A-Za-z_:<> ]+ [A-Za-z_][A-Za-z0-9_]* =|[A-Za-z_][A-Za-z0-9_:<>, *&]* [*&]?[A-Za-z_][A-Za-z0-9_]*\()' |
+        grep -v CommandId | sed -E 's/\($//; s/ =$//' | awk '{print $NF}' | sed -E 's/^[*&]+//' |
+        sort -u || true)
+    members=$(grep -vE '^[[:space:]]*//' "$header" |
+        grep -oE '^[[:space:]]+[A-Za-z_][A-Za-z0-9_:<>, *&]* [*&]?[A-Za-z_][A-Za-z0-9_]*\(' |
+        sed -E 's/\($//' | awk '{print $NF}' | sed -E 's/^[*&]+//' | sort -u || true)
+    while IFS= read -r file; do
+        [[ "${file##*/}" == "${base%.h}.cpp" || "$file" == */tests/* ]] && continue
+        used=0
+        for name in $names; do
+            if grep -vE '^#include' "$file" | grep -qw -- "$name"; then
+                used=1
+                break
+            fi
+        done
+        for name in $members; do
+            [ $used -eq 1 ] && break
+            if grep -qE -- "(\.|->)$name\(" "$file"; then
+                used=1
+            fi
+        done
+        if [ $used -eq 0 ]; then
+            echo "layer error: $file includes $base only for command ids: include its ids header"
+            idonly=$((idonly + 1))
+        fi
+    done < <(grep -rlE "^#include [\"<]([a-z/.]*/)?$base[\">]" app --include='*.h' --include='*.cpp' ||
+             true)
+done
+if [ $idonly -gt 0 ]; then
+    echo "layer error: $idonly include(s) of a command area's class header only for its ids"
+    status=1
+fi
+
 [ $status -eq 0 ] && echo "layers: ok"
 exit $status

@@ -3,7 +3,7 @@
 
 #include "../editorbridge.h"
 #include "../menustate.h"
-#include "filecommands.h"
+#include "fileids.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>

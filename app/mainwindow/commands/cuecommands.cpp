@@ -5,7 +5,7 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../windowshell.h"
-#include "formatcommands.h"
+#include "formatids.h"
 #include "videotransport.h"
 
 #include <app/preferences/preferences.h>

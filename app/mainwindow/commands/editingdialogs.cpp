@@ -4,9 +4,9 @@
 #include "../commandregistry.h"
 #include "../editorcontrol.h"
 #include "../menulayout.h"
-#include "editcommands.h"
-#include "formatcommands.h"
-#include "rangeformatcommands.h"
+#include "editids.h"
+#include "formatids.h"
+#include "rangeformatids.h"
 #include "spellcommands.h"
 
 #include <app/preferences/preferences.h>

@@ -5,11 +5,11 @@
 #include "../menustate.h"
 #include "../session.h"
 #include "../windowshell.h"
-#include "timingcommands.h"
-#include "videocommands.h"
+#include "timingids.h"
+#include "videoids.h"
 #include "videotransport.h"
 #include "windowchrome.h"
-#include "windowdefinitions.h"
+#include "windowids.h"
 
 #include <app/layout/layoutsettings.h>
 #include <app/startup/documentholder.h>

@@ -2,10 +2,10 @@
 #include "recordingguard.h"
 
 #include "../session.h"
-#include "modecommands.h"
-#include "timingcommands.h"
-#include "videocommands.h"
-#include "windowdefinitions.h"
+#include "modeids.h"
+#include "timingids.h"
+#include "videoids.h"
+#include "windowids.h"
 
 #include <platform/prompts/prompts.h>
 

@@ -11,6 +11,7 @@
 
 #include "../commandregistry.h"
 #include "dialogs.h"
+#include "spellids.h"
 
 #include <QPointer>
 #include <QString>
@@ -37,12 +38,6 @@ class TUnicodeMapperForm;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId FormatSpellcheck{"FormatSpellcheck"};
-inline constexpr CommandId FormatSpellcheckButton{"FormatSpellcheckButton"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorSession;

@@ -6,10 +6,10 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
-#include "cuecommands.h"
-#include "filecommands.h"
-#include "formatcommands.h"
-#include "modecommands.h"
+#include "cueids.h"
+#include "fileids.h"
+#include "formatids.h"
+#include "modeids.h"
 #include "videotransport.h"
 
 #include <app/layout/layoutsettings.h>

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "../commandregistry.h"
+#include "timingids.h"
 
 #include <app/timing/displaymode.h>
 #include <app/timing/keyrouter.h>
@@ -34,12 +35,6 @@ class Prompts;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId EditModesDisplayMode{"EditModesDisplayMode"};
-inline constexpr CommandId DisplayModeButton{"DisplayModeButton"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorBridge;

@@ -5,15 +5,9 @@
 #pragma once
 
 #include "../commandregistry.h"
+#include "toolids.h"
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId SetupKeyboardconfiguration{"SetupKeyboardconfiguration"};
-inline constexpr CommandId ToolsBatchprocessing{"ToolsBatchprocessing"};
-inline constexpr CommandId ToolsFileCompare{"ToolsFileCompare"};
-} // namespace Cmd
 
 class ToolDialogs;
 
