@@ -8,7 +8,7 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/modeids.h>
-#include <app/mainwindow/commands/videoids.h>
+#include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/videotoolbar.h>
 #include <app/video/videohandler.h>
 #include <media/engine/audiosink.h>
