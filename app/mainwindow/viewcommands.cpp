@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewcommands.h"
 
+#include "commandregistry.h"
 #include "commands/windowids.h"
 #include "editorbridge.h"
 #include "logoform.h"

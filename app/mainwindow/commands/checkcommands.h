@@ -10,7 +10,7 @@
 // while it waits ends it first (AbortWalk). References must outlive the controller. GUI thread.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "checkids.h"
 #include "dialogs.h"
 

@@ -8,7 +8,7 @@
 // controller. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "cueids.h"
 
 #include <app/timing/keyrouter.h>

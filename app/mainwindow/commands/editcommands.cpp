@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editcommands.h"
 
+#include "../commandregistry.h"
 #include "editingdialogs.h"
 #include "editorrows.h"
 #include "editorsession.h"

@@ -8,7 +8,7 @@
 // through EditingDialogs. References must outlive the controller. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "editids.h"
 
 #include <QString>

@@ -10,7 +10,7 @@
 // References must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "autosave.h"
 #include "dialogs.h"
 #include "fileids.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formatcommands.h"
 
+#include "../commandregistry.h"
 #include "editorrows.h"
 #include "editorsession.h"
 #include "formattext.h"

@@ -9,7 +9,7 @@
 // References must outlive the controller. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "formatids.h"
 
 #include <QString>

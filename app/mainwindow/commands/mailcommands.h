@@ -6,7 +6,7 @@
 // References must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "mailids.h"
 
 #include <QString>

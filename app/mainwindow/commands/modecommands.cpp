@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "modecommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../menustate.h"
 #include "../session.h"

@@ -9,7 +9,7 @@
 // References must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "dialogs.h"
 #include "modeids.h"
 

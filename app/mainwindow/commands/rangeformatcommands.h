@@ -10,7 +10,7 @@
 // GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "editingdialogs.h"
 #include "rangeformatids.h"
 

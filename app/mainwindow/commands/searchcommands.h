@@ -5,7 +5,7 @@
 // going up). References must outlive the controller; GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "searchids.h"
 
 #include <editing/search/searchengine.h>

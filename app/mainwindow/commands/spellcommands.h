@@ -9,7 +9,7 @@
 // with the controller. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "dialogs.h"
 #include "spellids.h"
 

@@ -8,7 +8,7 @@
 // owned (null: the system pointer; putting it back works on X11, not on Wayland). GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "timingids.h"
 
 #include <app/timing/displaymode.h>

@@ -4,7 +4,7 @@
 // application implements; the dialogs must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "toolids.h"
 
 namespace Mq::App {

@@ -7,7 +7,7 @@
 #include "undoids.h"
 #include <optional>
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 
 #include <QString>
 

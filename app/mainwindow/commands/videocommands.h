@@ -12,7 +12,7 @@
 // GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "dialogs.h"
 #include "videoids.h"
 
@@ -22,6 +22,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 
 namespace Mq::Core {

@@ -3,7 +3,7 @@
 // binds their handlers.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "windowids.h"
 
 #include <span>
