@@ -18,23 +18,18 @@ QList<QAction *> children(QAction *item, QMenuBar *bar)
     return item->menu() ? item->menu()->actions() : QList<QAction *>();
 }
 
-bool named(const QAction *a, CommandId id)
-{
-    return a->objectName() == QLatin1String(id.name);
-}
-
 } // namespace
 
 QAction *MenuState::FindMenuGroupItem(QAction *parent, CommandId id) const
 {
     const QList<QAction *> items = children(parent, m_menu);
     for (QAction *a : items) {
-        if (named(a, id))
+        if (id.Names(a->objectName()))
             return a;
     }
     for (QAction *a : items) {
         for (QAction *child : children(a, nullptr)) {
-            if (named(child, id))
+            if (id.Names(child->objectName()))
                 return a;
         }
     }
@@ -75,9 +70,8 @@ void MenuState::DisableAllMenuItemsExcept(const QList<CommandId> &except)
 {
     QList<CommandId> groups;
     for (CommandId id : FixedGroupList) {
-        const bool kept = std::any_of(except.begin(), except.end(), [id](CommandId e) {
-            return QLatin1String(e.name) == QLatin1String(id.name);
-        });
+        const bool kept = std::any_of(except.begin(), except.end(),
+                                      [id](CommandId e) { return e.Names(id.Name()); });
         if (!kept)
             groups.append(id);
     }
@@ -88,7 +82,7 @@ void MenuState::ToggleAllSubMenuItems(CommandId groupId, CommandId item, bool va
 {
     if (QAction *g = group(groupId)) {
         for (QAction *child : children(g, nullptr)) {
-            if (named(child, item))
+            if (item.Names(child->objectName()))
                 child->setEnabled(value);
         }
     }
@@ -106,7 +100,7 @@ void MenuState::ToggleAllSubMenuItemsExcept(CommandId groupId, CommandId item, b
             child->setEnabled(!value);
     }
     for (QAction *child : children(g, nullptr)) {
-        if (named(child, item))
+        if (item.Names(child->objectName()))
             child->setEnabled(value);
     }
 }
@@ -119,7 +113,8 @@ void MenuState::DisableAllButtonsExcept(const QList<CommandId> &keep)
     for (QAction *a : m_toolBar->actions()) {
         if (a->isSeparator() || a->menu())
             continue;
-        if (std::none_of(keep.begin(), keep.end(), [a](CommandId id) { return named(a, id); }))
+        if (std::none_of(keep.begin(), keep.end(),
+                         [a](CommandId id) { return id.Names(a->objectName()); }))
             a->setEnabled(false);
     }
     m_toolBar->setUpdatesEnabled(true);

@@ -101,11 +101,11 @@ public:
         c.m_c.menus.DisableAllMenuItemsExcept({Cmd::MenuGroupHelp});
         c.m_c.menus.DisableAllButtonsExcept({Cmd::ToolbarSaveButton});
         for (QAction *a : std::as_const(menus)) {
-            if (a->objectName() != Cmd::MenuGroupHelp.Name())
+            if (!Cmd::MenuGroupHelp.Names(a->objectName()))
                 a->setEnabled(false);
         }
         for (QAction *a : std::as_const(buttons)) {
-            if (!a->isSeparator() && a->objectName() != Cmd::ToolbarSaveButton.Name())
+            if (!a->isSeparator() && !Cmd::ToolbarSaveButton.Names(a->objectName()))
                 a->setEnabled(false);
         }
         for (CommandId id : {Cmd::FormatGlobalcheck, Cmd::FormatGlobalcheckButton})

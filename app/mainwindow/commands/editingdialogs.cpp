@@ -75,7 +75,7 @@ RangeDialogAnswer showRangeDialog(const RangeDialogRequest &r, DocumentHolder &d
     a.editText = dialog.EditText();
     QAction *colour = dialog.ChosenColour() ? dialog.ChosenColour() : current;
     a.colorTag = colour ? colour->data().toString() : QString();
-    a.removeColor = colour && colour->objectName() == Cmd::FormatColorRemoveColorTag.Name();
+    a.removeColor = colour && Cmd::FormatColorRemoveColorTag.Names(colour->objectName());
     return a;
 }
 

@@ -61,11 +61,6 @@ const QList<CommandId> DisplayModeFormatItems = {
     Cmd::FormatCaptureincue1, Cmd::FormatCaptureoutcue1, Cmd::FormatCaptureOutIncue,
     Cmd::FormatOverrideCueCapturing};
 
-bool named(const QAction *a, CommandId id)
-{
-    return a->objectName() == QLatin1String(id.name);
-}
-
 } // namespace
 
 TimingCommands::TimingCommands(const TimingContext &context, IPointer *pointer)
@@ -195,8 +190,9 @@ void TimingCommands::restrictMenus()
         for (QAction *item : g->menu()->actions()) {
             if (!item->isSeparator())
                 setEnabledRemembered(item,
-                                     std::any_of(keep.begin(), keep.end(),
-                                                 [item](CommandId id) { return named(item, id); }));
+                                     std::any_of(keep.begin(), keep.end(), [item](CommandId id) {
+                                         return id.Names(item->objectName());
+                                     }));
         }
     };
     keepOnly(Cmd::MenuGroupFormat, DisplayModeFormatItems);
@@ -205,8 +201,8 @@ void TimingCommands::restrictMenus()
     for (QAction *a : c.toolBar()->actions()) {
         if (a->isSeparator() || a->menu())
             continue;
-        setEnabledRemembered(a,
-                             named(a, Cmd::ToolbarSaveButton) || named(a, Cmd::DisplayModeButton));
+        setEnabledRemembered(a, Cmd::ToolbarSaveButton.Names(a->objectName()) ||
+                                    Cmd::DisplayModeButton.Names(a->objectName()));
     }
 }
 
