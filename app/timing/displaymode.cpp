@@ -243,6 +243,17 @@ void DisplayModeEngine::setGrabbedInCue(int index)
     DisplayMode_CorrectMinimumInterval(index);
 }
 
+void DisplayModeEngine::setGrabbedOutAndNextInCue(int index)
+{
+    Core::TMemManager &doc = m_document.current();
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    doc.SetTime(index, m_grabTime, 0);
+    if (index + 1 < doc.Count()) {
+        doc.SetTime(index + 1, m_grabTime, 1);
+        DisplayMode_CorrectMinimumInterval(index + 1);
+    }
+}
+
 void DisplayModeEngine::GrabInCue()
 {
     if (!readGlobals())
@@ -272,14 +283,7 @@ void DisplayModeEngine::GrabOutAndNextInCue()
 {
     if (!readGlobals() || m_outCue != -1 || m_inCue == -1)
         return;
-    Core::TMemManager &doc = m_document.current();
-    const int current = doc.GetCurrent();
-    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
-    doc.SetTime(current, m_grabTime, 0);
-    if (current + 1 < doc.Count()) {
-        doc.SetTime(current + 1, m_grabTime, 1);
-        DisplayMode_CorrectMinimumInterval(current + 1);
-    }
+    setGrabbedOutAndNextInCue(m_document.current().GetCurrent());
 }
 
 void DisplayModeEngine::OverrideGrabInCue()
@@ -319,11 +323,8 @@ void DisplayModeEngine::OverrideGrabOutAndInCue()
     const int current = doc.GetCurrent();
     if (current + 1 >= doc.Count())
         return;
-    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
-    doc.SetTime(current, m_grabTime, 0);
-    doc.SetTime(current + 1, m_grabTime, 1);
+    setGrabbedOutAndNextInCue(current);
     doc.SetCurrent(current + 1);
-    DisplayMode_CorrectMinimumInterval(current + 1);
     m_view.ShowSubtitle(current + 1);
 }
 

@@ -90,6 +90,9 @@ private:
     // The grab time, snapped to a scene change when the clip plays, becomes subtitle index's in
     // cue, and the subtitle before gives way to the minimum interval.
     void setGrabbedInCue(int index);
+    // The grab time, snapped likewise, becomes subtitle index's out cue and the in cue of the one
+    // after it, when there is one, which then keeps the minimum interval.
+    void setGrabbedOutAndNextInCue(int index);
     void show(int state, int index);
 
     DocumentHolder &m_document;
