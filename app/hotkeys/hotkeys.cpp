@@ -108,18 +108,22 @@ void applyFile(const MenuTree &menu, const HotkeyFile &file, KeyMap &keys, bool 
             keys[item] = shortcut.isEmpty() ? QList<QKeySequence>{} : QList{shortcut};
         }
     }
-    // Redo also answers Ctrl+Shift+Z, as desktop programs do beside Ctrl+Y, unless another item
-    // holds that key; the file keeps one key per item, so this is put back after every reading.
-    const QKeySequence alternative(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    // An item's second key goes beside a key of its own unless another item holds it; the file
+    // keeps one key per item, so this is put back after every reading.
+    const auto addAlternative = [&menu, &keys](const MenuNode &node) {
+        if (!node.action || node.alternative.isEmpty())
+            return;
+        QList<QKeySequence> &own = keys[node.action];
+        own.removeAll(node.alternative);
+        if (!own.isEmpty() && !holderOf(menu, keys, node.alternative))
+            own.append(node.alternative);
+    };
     for (const MenuNode &group : menu) {
-        QAction *redo = FindMenuItem(group, QStringLiteral("EditRedo"));
-        if (!redo)
-            continue;
-        QList<QKeySequence> &own = keys[redo];
-        own.removeAll(alternative);
-        if (!own.isEmpty() && !holderOf(menu, keys, alternative))
-            own.append(alternative);
-        break;
+        for (const MenuNode &item : group.children) {
+            addAlternative(item);
+            for (const MenuNode &sub : item.children)
+                addAlternative(sub);
+        }
     }
 }
 

@@ -26,6 +26,9 @@ struct MenuNode
     QAction *action = nullptr;
     bool visible = true; // shown in its menu (or the group in the menu bar)
     QList<MenuNode> children;
+    // A second key the item answers beside a key of its own (Ctrl+Shift+Z for Redo, as desktop
+    // programs have it beside Ctrl+Y), while no other item holds it; none when empty.
+    QKeySequence alternative = {};
 };
 using MenuTree = QList<MenuNode>; // the top-level groups in menu order
 
@@ -37,8 +40,8 @@ QAction *FindShortCut(const MenuTree &menu, const QKeySequence &shortcut);
 // Applies file onto the menu, group by group in menu order and line by line in file order:
 // the named item takes the line's shortcut from whichever item held it; an empty or unreadable
 // value leaves the item without one; unknown sections and names are ignored; a key RefusalOf
-// refuses is logged and the item keeps what it had. Edit > Redo then also gets Ctrl+Shift+Z when
-// no other item holds it.
+// refuses is logged and the item keeps what it had. An item with an alternative key then also
+// gets it when it has a key of its own and no other item holds it.
 void ReadIniFile(const MenuTree &menu, const HotkeyFile &file);
 
 inline const QString ShortcutTakenMessage = QStringLiteral("Error! shortcut already defined.");

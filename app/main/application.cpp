@@ -10,9 +10,9 @@
 
 #include <app/hotkeys/hotkeys.h>
 #include <app/mainwindow/commandregistry.h>
-#include <app/mainwindow/commands/filecommands.h>
-#include <app/mainwindow/commands/timingcommands.h>
-#include <app/mainwindow/commands/webcommands.h>
+#include <app/mainwindow/commands/fileids.h>
+#include <app/mainwindow/commands/timingids.h>
+#include <app/mainwindow/commands/webids.h>
 #include <app/mainwindow/logoform.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/preferences/firstrun.h>

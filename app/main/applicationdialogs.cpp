@@ -8,8 +8,8 @@
 #include "stoppablewrite.h"
 
 #include <app/hotkeys/widgets/hotkeysform.h>
-#include <app/mainwindow/commands/filecommands.h>
-#include <app/mainwindow/commands/spellcommands.h>
+#include <app/mainwindow/commands/fileids.h>
+#include <app/mainwindow/commands/spellids.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>
 #include <app/preferences/preferences.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugintools.h"
 
-#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/fileids.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/menulayout.h>

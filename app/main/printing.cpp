@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printing.h"
 
-#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/fileids.h>
 #include <app/mainwindow/editorcontrol.h>
 #include <app/mainwindow/mainwindow.h>
 #include <app/mainwindow/stage.h>

@@ -15,6 +15,8 @@ struct CommandId
 {
     const char *name;
     QString Name() const { return QString::fromLatin1(name); }
+    // Whether objectName (a QAction's) is this id's.
+    bool Names(const QString &objectName) const { return objectName == QLatin1String(name); }
 };
 
 } // namespace Mq::App

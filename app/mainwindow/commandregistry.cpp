@@ -129,6 +129,9 @@ QAction *CommandRegistry::add(QMenu *menu, const char *name, const CommandDef *d
     auto *a = new QAction(m_window);
     a->setObjectName(QString::fromLatin1(name));
     describe(a, def);
+    if (def && def->alternativeKeys)
+        m_alternatives.insert(a->objectName(),
+                              QKeySequence(QString::fromLatin1(def->alternativeKeys)));
     menu->addAction(a);
     enter(a);
     m_parents.append({a->objectName(), menu->menuAction()->objectName()});
@@ -279,7 +282,8 @@ Hotkeys::MenuTree CommandRegistry::Tree() const
             if (owner != parent)
                 continue;
             QAction *a = find(name);
-            nodes.append({name, a, a->isVisible() && !isHidden(name), children(name)});
+            nodes.append({name, a, a->isVisible() && !isHidden(name), children(name),
+                          m_alternatives.value(name)});
         }
         return nodes;
     };

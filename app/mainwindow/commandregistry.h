@@ -12,6 +12,7 @@
 // window, so its shortcut keeps working. GUI thread only.
 #pragma once
 
+#include "commandarea.h"
 #include "commandicons.h"
 #include "commandids.h"
 #include "menulayout.h"
@@ -19,6 +20,7 @@
 #include <app/hotkeys/hotkeys.h>
 
 #include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,26 +36,6 @@ class QMenuBar;
 class QToolBar;
 
 namespace Mq::App {
-
-enum CommandFlag : unsigned {
-    Checkable = 1,
-    Checked = 2,  // checked at start
-    Disabled = 4, // disabled until its area enables it
-};
-
-// One command as its area describes it. Its handler is bound in the area's RegisterCommands.
-struct CommandDef
-{
-    CommandId id;
-    const char *caption;        // UTF-8, with its mnemonic mark
-    const char *keys = nullptr; // default keys in QKeySequence's portable text
-    const char *hint = nullptr; // tool tip; none: Qt's, from the caption
-    unsigned flags = 0;         // CommandFlag
-    CommandIconInfo icon = {};
-};
-
-// Every command area's definitions (commandset.cpp).
-std::span<const CommandDef> CommandDefinitions();
 
 class CommandRegistry final
 {
@@ -126,18 +108,9 @@ private:
     QHash<QString, QAction *> m_hiddenBefore;
     // Every menu item and (sub)menu with its parent's name ("" for a group), in menu order.
     QList<std::pair<QString, QString>> m_parents;
+    QHash<QString, QKeySequence> m_alternatives;
     QStringList m_listedHidden;
     std::function<bool(const QString &)> m_gate;
-};
-
-// A group of commands (file, undo, mail, ...) that wires its own menu items and buttons. The main
-// window makes each area once and calls RegisterCommands once; the handlers live as long as
-// context (the main window).
-class CommandArea
-{
-public:
-    virtual ~CommandArea() = default;
-    virtual void RegisterCommands(CommandRegistry &commands, QObject *context) = 0;
 };
 
 } // namespace Mq::App

@@ -5,7 +5,9 @@
 #include "commands/editingdialogs.h"
 #include "commands/modecommands.h"
 #include "commands/recordingguard.h"
-#include "commands/searchcommands.h"
+#include "commands/searchids.h"
+#include "commands/videoids.h"
+#include "commands/windowids.h"
 #include "mainwindow.h"
 #include "stage.h"
 #include "subtitleeditor.h"
@@ -79,17 +81,18 @@ void wireOverview(Controllers &c, const MainWindowServices &s, const WindowParts
         QObject::connect(item, &QAction::triggered, &p.window,
                          [&c, handler = handler] { (c.overviewPopup.*handler)(); });
     }
-    for (const char *name :
-         {"EditPaste", "EditDeleteRange", "EditSelectall", "", "FormatRangeRecut",
-          "FormatRangeTimeCodeInterval", "FormatRangeSortByIncue", "FormatRangeItalic",
-          "FormatCorrectItalic", "FormatRangeUpperLowerCase", "FormatRangeJustification",
-          "FormatRangeSetTextColor", "FormatRangeChangeTextType", "FormatRangeDeleteLine",
-          "VideoCorrectCuesToScenechanges"}) {
-        if (!*name) {
+    // An id without a name stands for a separator.
+    for (CommandId id :
+         {Cmd::EditPaste, Cmd::EditDeleteRange, Cmd::EditSelectall, CommandId{nullptr},
+          Cmd::FormatRangeRecut, Cmd::FormatRangeTimeCodeInterval, Cmd::FormatRangeSortByIncue,
+          Cmd::FormatRangeItalic, Cmd::FormatCorrectItalic, Cmd::FormatRangeUpperLowerCase,
+          Cmd::FormatRangeJustification, Cmd::FormatRangeSetTextColor,
+          Cmd::FormatRangeChangeTextType, Cmd::FormatRangeDeleteLine,
+          Cmd::VideoCorrectCuesToScenechanges}) {
+        if (!id.name)
             popup->addSeparator();
-        } else if (QAction *action = p.commands.find(QString::fromLatin1(name))) {
-            popup->addAction(action);
-        }
+        else
+            popup->addAction(&p.commands.action(id));
     }
     CommandRegistry &commands = p.commands;
     for (const auto &[signal, name] :

@@ -3,10 +3,10 @@
 
 #include "commandregistry.h"
 #include "commands/filecommands.h"
-#include "commands/formatcommands.h"
-#include "commands/modecommands.h"
+#include "commands/formatids.h"
+#include "commands/modeids.h"
 #include "commands/videocommands.h"
-#include "commands/windowdefinitions.h"
+#include "commands/windowids.h"
 #include "menulayout.h"
 #include "menustate.h"
 #include "stage.h"

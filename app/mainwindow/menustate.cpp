@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace Mq::App {
 
 namespace {
@@ -16,38 +18,33 @@ QList<QAction *> children(QAction *item, QMenuBar *bar)
     return item->menu() ? item->menu()->actions() : QList<QAction *>();
 }
 
-QStringList names(const QString &list)
-{
-    return list.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-}
-
 } // namespace
 
-QAction *MenuState::FindMenuGroupItem(QAction *parent, const QString &name) const
+QAction *MenuState::FindMenuGroupItem(QAction *parent, CommandId id) const
 {
     const QList<QAction *> items = children(parent, m_menu);
     for (QAction *a : items) {
-        if (a->objectName() == name)
+        if (id.Names(a->objectName()))
             return a;
     }
     for (QAction *a : items) {
         for (QAction *child : children(a, nullptr)) {
-            if (child->objectName() == name)
+            if (id.Names(child->objectName()))
                 return a;
         }
     }
     return nullptr;
 }
 
-QAction *MenuState::group(const QString &name) const
+QAction *MenuState::group(CommandId id) const
 {
-    return FindMenuGroupItem(nullptr, name);
+    return FindMenuGroupItem(nullptr, id);
 }
 
-void MenuState::ToggleMenuItems(const QString &list, bool value, bool recurse)
+void MenuState::ToggleMenuItems(const QList<CommandId> &groups, bool value, bool recurse)
 {
-    for (const QString &name : names(list)) {
-        if (QAction *g = group(name)) {
+    for (CommandId id : groups) {
+        if (QAction *g = group(id)) {
             g->setEnabled(value);
             if (recurse)
                 ToggleSubMenuItems(g);
@@ -69,28 +66,31 @@ void MenuState::EnableAllMenuItems()
     ToggleMenuItems(FixedGroupList, true, false);
 }
 
-void MenuState::DisableAllMenuItemsExcept(const QString &list)
+void MenuState::DisableAllMenuItemsExcept(const QList<CommandId> &except)
 {
-    QStringList groups = names(FixedGroupList);
-    for (const QString &name : names(list))
-        groups.removeAll(name);
-    ToggleMenuItems(groups.join(QLatin1Char('|')), false, false);
+    QList<CommandId> groups;
+    for (CommandId id : FixedGroupList) {
+        const bool kept = std::any_of(except.begin(), except.end(),
+                                      [id](CommandId e) { return e.Names(id.Name()); });
+        if (!kept)
+            groups.append(id);
+    }
+    ToggleMenuItems(groups, false, false);
 }
 
-void MenuState::ToggleAllSubMenuItems(const QString &groupName, const QString &name, bool value)
+void MenuState::ToggleAllSubMenuItems(CommandId groupId, CommandId item, bool value)
 {
-    if (QAction *g = group(groupName)) {
+    if (QAction *g = group(groupId)) {
         for (QAction *child : children(g, nullptr)) {
-            if (child->objectName() == name)
+            if (item.Names(child->objectName()))
                 child->setEnabled(value);
         }
     }
 }
 
-void MenuState::ToggleAllSubMenuItemsExcept(const QString &groupName, const QString &name,
-                                            bool value)
+void MenuState::ToggleAllSubMenuItemsExcept(CommandId groupId, CommandId item, bool value)
 {
-    QAction *g = group(groupName);
+    QAction *g = group(groupId);
     if (!g)
         return;
     if (!g->isEnabled() && value)
@@ -100,21 +100,21 @@ void MenuState::ToggleAllSubMenuItemsExcept(const QString &groupName, const QStr
             child->setEnabled(!value);
     }
     for (QAction *child : children(g, nullptr)) {
-        if (child->objectName() == name)
+        if (item.Names(child->objectName()))
             child->setEnabled(value);
     }
 }
 
-void MenuState::DisableAllButtonsExcept(const QString &list)
+void MenuState::DisableAllButtonsExcept(const QList<CommandId> &keep)
 {
     if (!m_toolBar)
         return;
-    const QStringList keep = names(list);
     m_toolBar->setUpdatesEnabled(false);
     for (QAction *a : m_toolBar->actions()) {
         if (a->isSeparator() || a->menu())
             continue;
-        if (!keep.contains(a->objectName()))
+        if (std::none_of(keep.begin(), keep.end(),
+                         [a](CommandId id) { return id.Names(a->objectName()); }))
             a->setEnabled(false);
     }
     m_toolBar->setUpdatesEnabled(true);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panetoggles.h"
-#include "commands/windowdefinitions.h"
+#include "commands/windowids.h"
 
 #include "commandregistry.h"
 

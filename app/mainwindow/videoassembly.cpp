@@ -2,8 +2,8 @@
 #include "videoassembly.h"
 
 #include "commandregistry.h"
-#include "commands/filecommands.h"
-#include "commands/modecommands.h"
+#include "commands/fileids.h"
+#include "commands/modeids.h"
 #include "commands/videocommands.h"
 #include "commands/videokeys.h"
 #include "commands/videotoolbar.h"

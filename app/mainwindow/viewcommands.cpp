@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewcommands.h"
 
-#include "commands/windowdefinitions.h"
+#include "commandregistry.h"
+#include "commands/windowids.h"
 #include "editorbridge.h"
 #include "logoform.h"
 #include "menulayout.h"

@@ -6,7 +6,7 @@
 // must the URL opener. GUI thread only.
 #pragma once
 
-#include "commandregistry.h"
+#include "commandarea.h"
 
 #include <functional>
 

@@ -235,6 +235,25 @@ void DisplayModeEngine::appendWithInCue()
     m_view.LoadSubtitle(index);
 }
 
+void DisplayModeEngine::setGrabbedInCue(int index)
+{
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    m_document.current().SetTime(index, m_grabTime, 1);
+    m_state = -1;
+    DisplayMode_CorrectMinimumInterval(index);
+}
+
+void DisplayModeEngine::setGrabbedOutAndNextInCue(int index)
+{
+    Core::TMemManager &doc = m_document.current();
+    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
+    doc.SetTime(index, m_grabTime, 0);
+    if (index + 1 < doc.Count()) {
+        doc.SetTime(index + 1, m_grabTime, 1);
+        DisplayMode_CorrectMinimumInterval(index + 1);
+    }
+}
+
 void DisplayModeEngine::GrabInCue()
 {
     if (!readGlobals())
@@ -247,10 +266,7 @@ void DisplayModeEngine::GrabInCue()
     if (m_outCue != -1)
         return;
     const int current = doc.GetCurrent();
-    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
-    doc.SetTime(current, m_grabTime, 1);
-    m_state = -1;
-    DisplayMode_CorrectMinimumInterval(current);
+    setGrabbedInCue(current);
     m_view.LoadSubtitle(current);
 }
 
@@ -267,14 +283,7 @@ void DisplayModeEngine::GrabOutAndNextInCue()
 {
     if (!readGlobals() || m_outCue != -1 || m_inCue == -1)
         return;
-    Core::TMemManager &doc = m_document.current();
-    const int current = doc.GetCurrent();
-    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
-    doc.SetTime(current, m_grabTime, 0);
-    if (current + 1 < doc.Count()) {
-        doc.SetTime(current + 1, m_grabTime, 1);
-        DisplayMode_CorrectMinimumInterval(current + 1);
-    }
+    setGrabbedOutAndNextInCue(m_document.current().GetCurrent());
 }
 
 void DisplayModeEngine::OverrideGrabInCue()
@@ -285,10 +294,7 @@ void DisplayModeEngine::OverrideGrabInCue()
     if (m_state == 2 && doc.GetCurrent() + 1 < doc.Count())
         doc.SetCurrent(doc.GetCurrent() + 1);
     const int current = doc.GetCurrent();
-    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
-    doc.SetTime(current, m_grabTime, 1);
-    m_state = -1;
-    DisplayMode_CorrectMinimumInterval(current);
+    setGrabbedInCue(current);
     PushNextInCue(current);
     m_view.ShowSubtitle(current);
 }
@@ -317,11 +323,8 @@ void DisplayModeEngine::OverrideGrabOutAndInCue()
     const int current = doc.GetCurrent();
     if (current + 1 >= doc.Count())
         return;
-    m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
-    doc.SetTime(current, m_grabTime, 0);
-    doc.SetTime(current + 1, m_grabTime, 1);
+    setGrabbedOutAndNextInCue(current);
     doc.SetCurrent(current + 1);
-    DisplayMode_CorrectMinimumInterval(current + 1);
     m_view.ShowSubtitle(current + 1);
 }
 

@@ -87,6 +87,12 @@ private:
     // The out cue of subtitle index - 1 moved back to keep the minimum interval before the in cue
     // in; -1 when it need not move.
     int32_t previousOutGivingWay(int index, int32_t in) const;
+    // The grab time, snapped to a scene change when the clip plays, becomes subtitle index's in
+    // cue, and the subtitle before gives way to the minimum interval.
+    void setGrabbedInCue(int index);
+    // The grab time, snapped likewise, becomes subtitle index's out cue and the in cue of the one
+    // after it, when there is one, which then keeps the minimum interval.
+    void setGrabbedOutAndNextInCue(int index);
     void show(int state, int index);
 
     DocumentHolder &m_document;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVariant>
 
 namespace Mq::Platform::Help {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../application.h"
+#include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/editorcontrol.h>
 #include <app/mainwindow/mainwindow.h>

@@ -5,6 +5,7 @@
 #include "editorrun.h"
 #include "modalanswers.h"
 
+#include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/modecommands.h>
 #include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/videocommands.h>

@@ -5,7 +5,7 @@
 #include "../tests/mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
-#include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/fileids.h>
 #include <app/mainwindow/commands/searchcommands.h>
 #include <editing/search/dialogs/searchdialog.h>
 

@@ -7,7 +7,7 @@
 #include "../tests/mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
-#include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/modeids.h>
 #include <app/mainwindow/commands/videocommands.h>
 #include <app/mainwindow/commands/videotoolbar.h>
 #include <app/video/videohandler.h>

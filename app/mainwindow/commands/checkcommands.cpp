@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checkcommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../menustate.h"
+#include "fileids.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -96,20 +98,18 @@ public:
             for (QAction *a : list)
                 m_before.insert(a, a->isEnabled());
         }
-        c.m_c.menus.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupHelp"));
-        c.m_c.menus.DisableAllButtonsExcept(QStringLiteral("ToolbarSaveButton"));
+        c.m_c.menus.DisableAllMenuItemsExcept({Cmd::MenuGroupHelp});
+        c.m_c.menus.DisableAllButtonsExcept({Cmd::ToolbarSaveButton});
         for (QAction *a : std::as_const(menus)) {
-            if (a->objectName() != QLatin1String("MenuGroupHelp"))
+            if (!Cmd::MenuGroupHelp.Names(a->objectName()))
                 a->setEnabled(false);
         }
         for (QAction *a : std::as_const(buttons)) {
-            if (!a->isSeparator() && a->objectName() != QLatin1String("ToolbarSaveButton"))
+            if (!a->isSeparator() && !Cmd::ToolbarSaveButton.Names(a->objectName()))
                 a->setEnabled(false);
         }
-        for (const char *name : {"FormatGlobalcheck", "FormatGlobalcheckButton"}) {
-            if (QAction *a = m_commands.find(QString::fromLatin1(name)))
-                a->setEnabled(false);
-        }
+        for (CommandId id : {Cmd::FormatGlobalcheck, Cmd::FormatGlobalcheckButton})
+            m_commands.action(id).setEnabled(false);
         for (auto it = m_before.cbegin(); it != m_before.cend(); ++it) {
             QAction *a = it.key();
             if (it.value() && !a->isEnabled()) {

@@ -10,7 +10,8 @@
 // while it waits ends it first (AbortWalk). References must outlive the controller. GUI thread.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
+#include "checkids.h"
 #include "dialogs.h"
 
 #include <editing/check/checksettings.h>
@@ -38,12 +39,6 @@ class Prompts;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId FormatGlobalcheck{"FormatGlobalcheck"};
-inline constexpr CommandId FormatGlobalcheckButton{"FormatGlobalcheckButton"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorBridge;

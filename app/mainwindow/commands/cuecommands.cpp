@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cuecommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"
 #include "../windowshell.h"
-#include "formatcommands.h"
+#include "formatids.h"
 #include "videotransport.h"
 
 #include <app/preferences/preferences.h>

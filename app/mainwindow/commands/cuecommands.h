@@ -8,7 +8,8 @@
 // controller. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
+#include "cueids.h"
 
 #include <app/timing/keyrouter.h>
 
@@ -21,22 +22,6 @@ class TTCEdit;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId EditSelectInCueBox{"EditSelectInCueBox"};
-inline constexpr CommandId EditSelectOutCueBox{"EditSelectOutCueBox"};
-inline constexpr CommandId FormatDeleteCurrentCues{"FormatDeleteCurrentCues"};
-inline constexpr CommandId FormatCaptureincue1{"FormatCaptureincue1"};
-inline constexpr CommandId FormatCaptureoutcue1{"FormatCaptureoutcue1"};
-inline constexpr CommandId FormatCaptureOutIncue{"FormatCaptureOutIncue"};
-inline constexpr CommandId FormatOverrideCaptureInCue{"FormatOverrideCaptureInCue"};
-inline constexpr CommandId FormatOverrideCaptureOutCue{"FormatOverrideCaptureOutCue"};
-inline constexpr CommandId FormatOverrideCaptureOutInCue{"FormatOverrideCaptureOutInCue"};
-inline constexpr CommandId FormatFitOutToInCue{"FormatFitOutToInCue"};
-inline constexpr CommandId FormatFitNextInToOutCue{"FormatFitNextInToOutCue"};
-inline constexpr CommandId Textindent{"Textindent"};
-} // namespace Cmd
 
 class DisplayModeEngine;
 class DocumentHolder;

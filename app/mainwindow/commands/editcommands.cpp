@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editcommands.h"
 
+#include "../commandregistry.h"
 #include "editingdialogs.h"
+#include "editorrows.h"
 #include "editorsession.h"
 
 #include <core/clipboard/wideclipboard.h>
@@ -14,26 +16,10 @@ namespace Mq::App {
 using Core::MaxLines;
 using Core::MQText;
 using Editing::Control::SubtitleControlModel;
+using EditorRows::PlaceCaret;
+using EditorRows::WriteRows;
 
 namespace {
-
-void placeCaret(SubtitleControlModel &m, QPoint caret)
-{
-    if (m.LineCount() == 0)
-        return;
-    const int row = std::clamp(caret.y(), 0, m.LineCount() - 1);
-    m.SetCaretXY(QPoint(std::clamp(caret.x(), 0, int(m.Lines()[row].size())), row));
-}
-
-// Rows in as one text (the justifications stay with their rows), then the caret.
-void writeRows(SubtitleControlModel &m, const QStringList &rows, QPoint caret)
-{
-    QString text;
-    for (const QString &row : rows)
-        text += row + QStringLiteral("\r\n");
-    m.SetLines(text);
-    placeCaret(m, caret);
-}
 
 int formatMode(const Core::TRegistryManager &store)
 {
@@ -163,7 +149,7 @@ void EditCommands::EditPasteClick()
     if (inserted >= 0)
         caret.rx() += inserted;
     reload(m_session.Document().GetCurrent());
-    placeCaret(m_session.Editor(), caret);
+    PlaceCaret(m_session.Editor(), caret);
 }
 
 void EditCommands::EditInsertClick()
@@ -200,10 +186,10 @@ void EditCommands::EditDeleteClick()
 void EditCommands::EditDeletetextClick()
 {
     SubtitleControlModel &ed = m_session.Editor();
-    writeRows(ed, QStringList(MaxLines, QString()), QPoint(0, MaxLines - 1));
+    WriteRows(ed, QStringList(MaxLines, QString()), QPoint(0, MaxLines - 1));
     for (int i = 0; i < MaxLines; ++i)
         ed.SetLineAlignment(i, formatMode(m_store));
-    placeCaret(ed, QPoint(0, MaxLines - 1));
+    PlaceCaret(ed, QPoint(0, MaxLines - 1));
     m_session.GemTekst(m_session.Document().GetCurrent());
 }
 
@@ -214,7 +200,7 @@ void EditCommands::EditDeletelineClick()
     QStringList rows = ed.Lines();
     rows.removeAt(row);
     rows.prepend(QString());
-    writeRows(ed, rows, QPoint(0, row));
+    WriteRows(ed, rows, QPoint(0, row));
     m_session.GemTekst(m_session.Document().GetCurrent());
 }
 
@@ -223,7 +209,7 @@ void EditCommands::EditClearLineClick()
     SubtitleControlModel &ed = m_session.Editor();
     const int row = std::clamp(ed.CaretY(), 0, MaxLines - 1);
     ed.SetLine(row, QString());
-    placeCaret(ed, QPoint(0, row));
+    PlaceCaret(ed, QPoint(0, row));
     m_session.GemTekst(m_session.Document().GetCurrent());
 }
 

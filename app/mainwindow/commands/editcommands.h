@@ -8,7 +8,8 @@
 // through EditingDialogs. References must outlive the controller. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
+#include "editids.h"
 
 #include <QString>
 
@@ -20,23 +21,6 @@ class TRegistryManager;
 } // namespace Mq::Core
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId EditCut{"EditCut"};
-inline constexpr CommandId EditCopy{"EditCopy"};
-inline constexpr CommandId EditPaste{"EditPaste"};
-inline constexpr CommandId EditInsert{"EditInsert"};
-inline constexpr CommandId EditDelete{"EditDelete"};
-inline constexpr CommandId EditDeletetext{"EditDeletetext"};
-inline constexpr CommandId EditDeleteline{"EditDeleteline"};
-inline constexpr CommandId EditClearLine{"EditClearLine"};
-inline constexpr CommandId EditInsertCharacter{"EditInsertCharacter"};
-inline constexpr CommandId EditSelectNotesBox{"EditSelectNotesBox"};
-inline constexpr CommandId EditCutButton{"EditCutButton"};
-inline constexpr CommandId EditCopyButton{"EditCopyButton"};
-inline constexpr CommandId EditPasteButton{"EditPasteButton"};
-} // namespace Cmd
 
 class EditingDialogs;
 class EditorSession;

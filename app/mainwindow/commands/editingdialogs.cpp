@@ -4,9 +4,9 @@
 #include "../commandregistry.h"
 #include "../editorcontrol.h"
 #include "../menulayout.h"
-#include "editcommands.h"
-#include "formatcommands.h"
-#include "rangeformatcommands.h"
+#include "editids.h"
+#include "formatids.h"
+#include "rangeformatids.h"
 #include "spellcommands.h"
 
 #include <app/preferences/preferences.h>
@@ -75,7 +75,7 @@ RangeDialogAnswer showRangeDialog(const RangeDialogRequest &r, DocumentHolder &d
     a.editText = dialog.EditText();
     QAction *colour = dialog.ChosenColour() ? dialog.ChosenColour() : current;
     a.colorTag = colour ? colour->data().toString() : QString();
-    a.removeColor = colour && colour->objectName() == QLatin1String("FormatColorRemoveColorTag");
+    a.removeColor = colour && Cmd::FormatColorRemoveColorTag.Names(colour->objectName());
     return a;
 }
 

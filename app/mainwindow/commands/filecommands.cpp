@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filecommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../menulayout.h"
 #include "../session.h"

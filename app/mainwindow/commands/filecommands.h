@@ -10,9 +10,10 @@
 // References must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "autosave.h"
 #include "dialogs.h"
+#include "fileids.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -37,24 +38,6 @@ class Prompts;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId FileNew{"FileNew"};
-inline constexpr CommandId FileOpen{"FileOpen"};
-inline constexpr CommandId FileSave{"FileSave"};
-inline constexpr CommandId FileSaveAs{"FileSaveAs"};
-inline constexpr CommandId FileAppendfile{"FileAppendfile"};
-inline constexpr CommandId FileReadalternatefile{"FileReadalternatefile"};
-inline constexpr CommandId FileAutoSaveRecovery{"FileAutoSaveRecovery"};
-inline constexpr CommandId FileImport{"FileImport"};
-inline constexpr CommandId FileExport{"FileExport"};
-inline constexpr CommandId FilePrint{"FilePrint"};
-inline constexpr CommandId FilePrintPreview{"FilePrintPreview"};
-inline constexpr CommandId FileExit{"FileExit"};
-inline constexpr CommandId ToolbarOpenButton{"ToolbarOpenButton"};
-inline constexpr CommandId ToolbarSaveButton{"ToolbarSaveButton"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorBridge;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formatcommands.h"
 
+#include "../commandregistry.h"
+#include "editorrows.h"
 #include "editorsession.h"
 #include "formattext.h"
 
@@ -23,6 +25,8 @@ using Core::MaxLines;
 using Core::MQText;
 using Editing::Control::SubtitleControlModel;
 using namespace FormatText;
+using EditorRows::PlaceCaret;
+using EditorRows::WriteRows;
 
 namespace {
 
@@ -47,31 +51,13 @@ Justs readJusts(const SubtitleControlModel &m)
     return justs;
 }
 
-void placeCaret(SubtitleControlModel &m, QPoint caret)
-{
-    if (m.LineCount() == 0)
-        return;
-    const int row = std::clamp(caret.y(), 0, m.LineCount() - 1);
-    m.SetCaretXY(QPoint(std::clamp(caret.x(), 0, int(m.Lines()[row].size())), row));
-}
-
-// The rows go in as one text, each followed by a line break, as a load does.
-void writeRows(SubtitleControlModel &m, const Rows &rows, QPoint caret)
-{
-    QString text;
-    for (const QString &row : rows)
-        text += row + QStringLiteral("\r\n");
-    m.SetLines(text);
-    placeCaret(m, caret);
-}
-
 void writeJusts(SubtitleControlModel &m, const Justs &justs, QPoint caret)
 {
     for (int i = 0; i < MaxLines; ++i)
         if (m.LineAlignment(i) != justs[size_t(i)])
             m.SetLineAlignment(i, justs[size_t(i)]);
     // Setting a justification puts the caret at column 0.
-    placeCaret(m, caret);
+    PlaceCaret(m, caret);
 }
 
 } // namespace
@@ -266,7 +252,7 @@ void FormatCommands::FormatToggleItalicClick()
     doc.PushUndo(r, cur, Core::ukTyping);
     doc.Put(cur, r);
     reload(cur);
-    placeCaret(ed, caret);
+    PlaceCaret(ed, caret);
 }
 
 void FormatCommands::FormatToggleJustificationClick()
@@ -306,7 +292,7 @@ void FormatCommands::FormatToggleEmdashClick()
         const QPoint moved(std::max(0, int(caret.x() + rows[size_t(row)].size() - oldLength)),
                            caret.y());
         const Justs justs = readJusts(ed);
-        writeRows(ed, rows, moved);
+        WriteRows(ed, rows, moved);
         writeJusts(ed, justs, moved);
     }
     m_session.GemTekst(m_session.Document().GetCurrent());
@@ -341,7 +327,7 @@ void FormatCommands::FormatSetColor(const QString &tag, bool wholeSubtitle)
     doc.Put(cur, r);
     doc.FixTagMarkers(cur);
     reload(cur);
-    placeCaret(ed, caret);
+    PlaceCaret(ed, caret);
 }
 
 void FormatCommands::FormatColorRemoveColorTagClick()
@@ -358,7 +344,7 @@ void FormatCommands::FormatColorRemoveColorTagClick()
         doc.Put(cur, r);
     }
     reload(cur);
-    placeCaret(m_session.Editor(), caret);
+    PlaceCaret(m_session.Editor(), caret);
     m_lastColorTag.clear();
 }
 
@@ -369,7 +355,7 @@ void FormatCommands::FormatMoveLineUpClick()
     Rows rows = readRows(ed);
     const Justs justs = readJusts(ed);
     MoveLineUp(rows, caret.y());
-    writeRows(ed, rows, caret);
+    WriteRows(ed, rows, caret);
     writeJusts(ed, justs, caret);
 }
 
@@ -381,7 +367,7 @@ void FormatCommands::FormatMoveLineDownClick()
     const Justs justs = readJusts(ed);
     if (!MoveLineDown(rows, caret))
         return;
-    writeRows(ed, rows, caret);
+    WriteRows(ed, rows, caret);
     writeJusts(ed, justs, caret);
 }
 
@@ -389,7 +375,7 @@ void FormatCommands::FormatMoveLastWordDownClick()
 {
     SubtitleControlModel &ed = m_session.Editor();
     const int row = ed.CaretY();
-    placeCaret(ed, QPoint(0, row));
+    PlaceCaret(ed, QPoint(0, row));
     ed.MoveLastWordDown(row);
     ed.SetModified(true);
 }
@@ -402,7 +388,7 @@ void FormatCommands::FormatMoveFirstWordUpClick()
     Justs justs = readJusts(ed);
     if (!MoveFirstWordUp(rows, justs, caret.y(), caret))
         return;
-    writeRows(ed, rows, caret);
+    WriteRows(ed, rows, caret);
     writeJusts(ed, justs, caret);
 }
 
@@ -419,7 +405,7 @@ void FormatCommands::FormatToggleTextTypeClick()
     doc.PushRangeUndo(cur, cur, Core::urModified);
     doc.Put(cur, r);
     reload(cur);
-    placeCaret(m_session.Editor(), caret);
+    PlaceCaret(m_session.Editor(), caret);
 }
 
 void FormatCommands::FormatSplitClick()
@@ -434,11 +420,11 @@ void FormatCommands::FormatSplitClick()
         m_prefs.DashCharacterAtSplit ? QString(m_prefs.GetDashCharacter()) : QString();
     const QString spacing = m_prefs.DashWithSpace ? QStringLiteral(" ") : QString();
     const SplitParts parts = Split(record, caret.y(), caret.x(), dash, spacing);
-    writeRows(ed, parts.first.Lines, caret);
+    WriteRows(ed, parts.first.Lines, caret);
     writeJusts(ed, parts.first.Alignment, caret);
     m_session.GemTekst(cur);
     doc.Insert(cur + 1, parts.second);
-    placeCaret(ed, QPoint(caret.x(), MaxLines - 1));
+    PlaceCaret(ed, QPoint(caret.x(), MaxLines - 1));
 
     const int32_t in = doc.GetTime(cur, 1), out = doc.GetTime(cur, 0);
     int32_t firstOut = out, secondIn = in, secondOut = out;
@@ -471,13 +457,13 @@ void FormatCommands::FormatMergeClick()
     }
     doc.PushUndo(record, cur, Core::ukMerge);
     ed.SetTags(merged.Tags);
-    writeRows(ed, merged.Lines, caret);
+    WriteRows(ed, merged.Lines, caret);
     writeJusts(ed, merged.Alignment, caret);
     m_session.SetOutCueBox(next.OutCue);
     doc.Delete(cur + 1);
     m_session.GemTekst(cur);
     m_session.HentPreviewTekst(cur);
-    placeCaret(ed, caret);
+    PlaceCaret(ed, caret);
 }
 
 void FormatCommands::FormatDeletepreviouswordClick()
@@ -493,7 +479,7 @@ void FormatCommands::FormatDeletepreviouswordClick()
     DeletePreviousWord(row, column);
     ed.SetLine(caret.y(), row);
     m_session.GemTekst(m_session.Document().GetCurrent());
-    placeCaret(ed, QPoint(column, caret.y()));
+    PlaceCaret(ed, QPoint(column, caret.y()));
 }
 
 void FormatCommands::FormatDeletenextword1Click()
@@ -506,7 +492,7 @@ void FormatCommands::FormatDeletenextword1Click()
     DeleteNextWord(row, caret.x());
     ed.SetLine(caret.y(), row);
     m_session.GemTekst(m_session.Document().GetCurrent());
-    placeCaret(ed, caret);
+    PlaceCaret(ed, caret);
 }
 
 void FormatCommands::SetFormatMode(int mode)

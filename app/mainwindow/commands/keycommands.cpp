@@ -7,7 +7,7 @@
 #include "../stage.h"
 #include "../subtitleeditor.h"
 #include "cuecommands.h"
-#include "editcommands.h"
+#include "editids.h"
 #include "formatcommands.h"
 #include "timingcommands.h"
 #include "videokeys.h"

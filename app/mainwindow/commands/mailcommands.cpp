@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mailcommands.h"
 
+#include "../commandregistry.h"
 #include "../menulayout.h"
 #include "../session.h"
 #include "filecommands.h"

@@ -6,7 +6,8 @@
 // References must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
+#include "mailids.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,12 +27,6 @@ class Hive;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId TBItem2{"TBItem2"};
-inline constexpr CommandId FileSendToNew{"FileSendToNew"};
-} // namespace Cmd
 
 class FileCommands;
 struct FileSession;

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "modecommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../menustate.h"
 #include "../session.h"
 #include "../windowshell.h"
-#include "timingcommands.h"
-#include "videocommands.h"
+#include "timingids.h"
+#include "videoids.h"
 #include "videotransport.h"
 #include "windowchrome.h"
-#include "windowdefinitions.h"
+#include "windowids.h"
 
 #include <app/layout/layoutsettings.h>
 #include <app/startup/documentholder.h>
@@ -150,10 +151,9 @@ void ModeCommands::enterWordMode()
     m_editor.GemTekst(doc.GetCurrent());
     m_editor.ClearEdit();
     m_shell.SetEditorVisible(false);
-    m_menus.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupEditModes"));
-    m_menus.DisableAllButtonsExcept(QStringLiteral("WordModeButton"));
-    m_menus.ToggleAllSubMenuItems(QStringLiteral("MenuGroupEditModes"),
-                                  QStringLiteral("EditModesDisplayMode"), false);
+    m_menus.DisableAllMenuItemsExcept({Cmd::MenuGroupEditModes});
+    m_menus.DisableAllButtonsExcept({Cmd::WordModeButton});
+    m_menus.ToggleAllSubMenuItems(Cmd::MenuGroupEditModes, Cmd::EditModesDisplayMode, false);
     m_shell.SetOverviewEnabled(false);
     if (const Core::Result<void> started = Editing::RangeText::InitWindowWord(m_word, doc);
         !started) {
@@ -187,8 +187,7 @@ void ModeCommands::LeaveWordMode()
     const Editing::RangeText::SaveResult back = Editing::RangeText::CloseWindowWord(m_word, doc);
     m_modes.WordMode = false;
     m_menus.EnableAllMenuItems();
-    m_menus.ToggleAllSubMenuItems(QStringLiteral("MenuGroupEditModes"),
-                                  QStringLiteral("EditModesDisplayMode"), true);
+    m_menus.ToggleAllSubMenuItems(Cmd::MenuGroupEditModes, Cmd::EditModesDisplayMode, true);
     m_menus.EnableAllButtons();
     m_shell.SetOverviewEnabled(true);
     m_shell.SetEditorVisible(true);

@@ -9,8 +9,9 @@
 // References must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "dialogs.h"
+#include "modeids.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -33,20 +34,6 @@ class IWordProcessorSession;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId EditModesEditmode{"EditModesEditmode"};
-inline constexpr CommandId EditModesWordEdit{"EditModesWordEdit"};
-inline constexpr CommandId ModesRecordmode{"ModesRecordmode"};
-inline constexpr CommandId EditModesFullScreen{"EditModesFullScreen"};
-inline constexpr CommandId FullscreenModeButton{"FullscreenModeButton"};
-inline constexpr CommandId SetupOnOff{"SetupOnOff"};
-inline constexpr CommandId SetupVideoSource{"SetupVideoSource"};
-inline constexpr CommandId SetupVideoFormat{"SetupVideoFormat"};
-inline constexpr CommandId SetupVideoDisplay{"SetupVideoDisplay"};
-inline constexpr CommandId WordModeButton{"WordModeButton"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorBridge;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rangeformatcommands.h"
 
+#include "../commandregistry.h"
 #include "../windowshell.h"
 #include "editorsession.h"
 #include "formattext.h"

@@ -10,8 +10,9 @@
 // GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "editingdialogs.h"
+#include "rangeformatids.h"
 
 namespace Mq::Core {
 class TRegistryManager;
@@ -21,23 +22,6 @@ class Prompts;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId EditDeleteRange{"EditDeleteRange"};
-inline constexpr CommandId FormatRangeRecut{"FormatRangeRecut"};
-inline constexpr CommandId FormatRangeTimeCodeInterval{"FormatRangeTimeCodeInterval"};
-inline constexpr CommandId FormatRangeSortByIncue{"FormatRangeSortByIncue"};
-inline constexpr CommandId FormatRangeItalic{"FormatRangeItalic"};
-inline constexpr CommandId FormatCorrectItalic{"FormatCorrectItalic"};
-inline constexpr CommandId FormatRangeUpperLowerCase{"FormatRangeUpperLowerCase"};
-inline constexpr CommandId FormatRangeJustification{"FormatRangeJustification"};
-inline constexpr CommandId FormatRangeDelete{"FormatRangeDelete"};
-inline constexpr CommandId FormatRangeSetTextColor{"FormatRangeSetTextColor"};
-inline constexpr CommandId FormatRangeChangeTextType{"FormatRangeChangeTextType"};
-inline constexpr CommandId FormatRangeDeleteLine{"FormatRangeDeleteLine"};
-inline constexpr CommandId EditDeleteRangeButton{"EditDeleteRangeButton"};
-} // namespace Cmd
 
 class EditorSession;
 class IWindowShell;

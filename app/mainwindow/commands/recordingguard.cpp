@@ -2,6 +2,10 @@
 #include "recordingguard.h"
 
 #include "../session.h"
+#include "modeids.h"
+#include "timingids.h"
+#include "videoids.h"
+#include "windowids.h"
 
 #include <platform/prompts/prompts.h>
 
@@ -18,35 +22,36 @@ const QHash<QString, QString> &waiting()
         const std::pair<const char *, const char *> list[] = {
             // The mode switches: each would take the video area (and video cache mode the
             // recording itself) from the take.
-            {"ModesRecordmode", "switching video cache mode off"},
-            {"EditModesFullScreen", "switching to full screen"},
-            {"FullscreenModeButton", "switching to full screen"},
-            {"EditModesWordEdit", "switching to word edit mode"},
-            {"WordModeButton", "switching to word edit mode"},
-            {"EditModesDisplayMode", "switching to display mode"},
-            {"DisplayModeButton", "switching to display mode"},
+            {Cmd::ModesRecordmode.name, "switching video cache mode off"},
+            {Cmd::EditModesFullScreen.name, "switching to full screen"},
+            {Cmd::FullscreenModeButton.name, "switching to full screen"},
+            {Cmd::EditModesWordEdit.name, "switching to word edit mode"},
+            {Cmd::WordModeButton.name, "switching to word edit mode"},
+            {Cmd::EditModesDisplayMode.name, "switching to display mode"},
+            {Cmd::DisplayModeButton.name, "switching to display mode"},
             // The frame rate and the clip folder are the recording's.
-            {"SetupPreferences", "changing the preferences"},
-            {"VideoVideofilemanager", "opening the video clip manager"},
-            {"VideoVideoManagerButton", "opening the video clip manager"},
-            {"SetupVideoConfiguration", "opening the video configuration"},
-            {"SetupOnOff", "switching the video off"},
-            {"SetupVideoSource", "opening the capture device's settings"},
-            {"SetupVideoFormat", "opening the capture device's settings"},
-            {"SetupVideoDisplay", "opening the capture device's settings"},
-            // Each needs a clip; the take becomes one when it is stopped.
-            {"VideoVideoPlay", "playing a clip"},
-            {"VideoPlayButton", "playing a clip"},
+            {Cmd::SetupPreferences.name, "changing the preferences"},
+            {Cmd::VideoVideofilemanager.name, "opening the video clip manager"},
+            {Cmd::VideoVideoManagerButton.name, "opening the video clip manager"},
+            {Cmd::SetupVideoConfiguration.name, "opening the video configuration"},
+            {Cmd::SetupOnOff.name, "switching the video off"},
+            {Cmd::SetupVideoSource.name, "opening the capture device's settings"},
+            {Cmd::SetupVideoFormat.name, "opening the capture device's settings"},
+            {Cmd::SetupVideoDisplay.name, "opening the capture device's settings"},
+            // Each needs a clip; the take becomes one when it is stopped. The clip menu's items
+            // are no commands: they ask by their own names.
+            {Cmd::VideoVideoPlay.name, "playing a clip"},
+            {Cmd::VideoPlayButton.name, "playing a clip"},
             {"PlayFileItem", "playing another clip"},
             {"SelectVideoDirectory", "choosing another video folder"},
-            {"VideoLiveVideoInput", "showing live video"},
-            {"VideoLiveButton", "showing live video"},
-            {"VideoAdjustvideotimecode1", "adjusting the video time code"},
-            {"VideoScanVideoContent", "scanning the video"},
-            {"VideoScanVideoAndAudioStreams", "scanning the video"},
-            {"VideoCorrectCuesToScenechanges", "fitting cues to scene changes"},
-            {"VideoCheckForDroppedFrames", "checking for added frames"},
-            {"VideoCorrectEverything", "correcting the time codes"},
+            {Cmd::VideoLiveVideoInput.name, "showing live video"},
+            {Cmd::VideoLiveButton.name, "showing live video"},
+            {Cmd::VideoAdjustvideotimecode1.name, "adjusting the video time code"},
+            {Cmd::VideoScanVideoContent.name, "scanning the video"},
+            {Cmd::VideoScanVideoAndAudioStreams.name, "scanning the video"},
+            {Cmd::VideoCorrectCuesToScenechanges.name, "fitting cues to scene changes"},
+            {Cmd::VideoCheckForDroppedFrames.name, "checking for added frames"},
+            {Cmd::VideoCorrectEverything.name, "correcting the time codes"},
         };
         QHash<QString, QString> h;
         for (const auto &[name, what] : list)

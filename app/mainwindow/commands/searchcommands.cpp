@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "searchcommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../editorcontrol.h"
 #include "../session.h"

@@ -5,7 +5,8 @@
 // going up). References must outlive the controller; GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
+#include "searchids.h"
 
 #include <editing/search/searchengine.h>
 
@@ -29,19 +30,6 @@ class TPropertiesForm;
 } // namespace Mq::Editing::GotoProps
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId FileProperties{"FileProperties"};
-inline constexpr CommandId SearchFind{"SearchFind"};
-inline constexpr CommandId SearchReplace{"SearchReplace"};
-inline constexpr CommandId SearchSearchagain{"SearchSearchagain"};
-inline constexpr CommandId SearchGotoTextnumber{"SearchGotoTextnumber"};
-inline constexpr CommandId SearchGotoNextNote{"SearchGotoNextNote"};
-inline constexpr CommandId SearchGotoPreviousNote{"SearchGotoPreviousNote"};
-inline constexpr CommandId SearchFindinfiles{"SearchFindinfiles"};
-inline constexpr CommandId SearchIncrementalsearch{"SearchIncrementalsearch"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorBridge;

@@ -9,8 +9,9 @@
 // with the controller. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 #include "dialogs.h"
+#include "spellids.h"
 
 #include <QPointer>
 #include <QString>
@@ -37,12 +38,6 @@ class TUnicodeMapperForm;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId FormatSpellcheck{"FormatSpellcheck"};
-inline constexpr CommandId FormatSpellcheckButton{"FormatSpellcheckButton"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorSession;

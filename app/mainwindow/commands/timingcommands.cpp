@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "timingcommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../menustate.h"
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
-#include "formatcommands.h"
-#include "modecommands.h"
+#include "cueids.h"
+#include "fileids.h"
+#include "formatids.h"
+#include "modeids.h"
 #include "videotransport.h"
 
 #include <app/layout/layoutsettings.h>
@@ -33,6 +36,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace Mq::App {
 
 namespace {
@@ -52,9 +57,9 @@ QColor storedColour(int32_t value, const QPalette &palette)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-const QStringList DisplayModeFormatItems = {
-    QStringLiteral("FormatCaptureincue1"), QStringLiteral("FormatCaptureoutcue1"),
-    QStringLiteral("FormatCaptureOutIncue"), QStringLiteral("FormatOverrideCueCapturing")};
+const QList<CommandId> DisplayModeFormatItems = {
+    Cmd::FormatCaptureincue1, Cmd::FormatCaptureoutcue1, Cmd::FormatCaptureOutIncue,
+    Cmd::FormatOverrideCueCapturing};
 
 } // namespace
 
@@ -174,28 +179,30 @@ void TimingCommands::setEnabledRemembered(QAction *action, bool on)
 void TimingCommands::restrictMenus()
 {
     CommandRegistry &c = m_c.commands;
-    for (const char *group :
-         {"MenuGroupFile", "MenuGroupEdit", "MenuGroupSearch", "MenuGroupFormat", "MenuGroupSetup"})
-        setEnabledRemembered(c.find(QString::fromLatin1(group)), false);
-    auto keepOnly = [&](const char *group, const QStringList &keep) {
-        QAction *g = c.find(QString::fromLatin1(group));
-        if (!g || !g->menu())
+    for (CommandId group : {Cmd::MenuGroupFile, Cmd::MenuGroupEdit, Cmd::MenuGroupSearch,
+                            Cmd::MenuGroupFormat, Cmd::MenuGroupSetup})
+        setEnabledRemembered(&c.action(group), false);
+    auto keepOnly = [&](CommandId group, const QList<CommandId> &keep) {
+        QAction *g = &c.action(group);
+        if (!g->menu())
             return;
         setEnabledRemembered(g, true);
         for (QAction *item : g->menu()->actions()) {
             if (!item->isSeparator())
-                setEnabledRemembered(item, keep.contains(item->objectName()));
+                setEnabledRemembered(item,
+                                     std::any_of(keep.begin(), keep.end(), [item](CommandId id) {
+                                         return id.Names(item->objectName());
+                                     }));
         }
     };
-    keepOnly("MenuGroupFormat", DisplayModeFormatItems);
-    keepOnly("MenuGroupFile", {QStringLiteral("FileSave")});
+    keepOnly(Cmd::MenuGroupFormat, DisplayModeFormatItems);
+    keepOnly(Cmd::MenuGroupFile, {Cmd::FileSave});
     setEnabledRemembered(&c.action(Cmd::EditModesWordEdit), false);
     for (QAction *a : c.toolBar()->actions()) {
         if (a->isSeparator() || a->menu())
             continue;
-        const QString name = a->objectName();
-        setEnabledRemembered(a, name == QLatin1String("ToolbarSaveButton") ||
-                                    name == QLatin1String("DisplayModeButton"));
+        setEnabledRemembered(a, Cmd::ToolbarSaveButton.Names(a->objectName()) ||
+                                    Cmd::DisplayModeButton.Names(a->objectName()));
     }
 }
 

@@ -8,7 +8,8 @@
 // owned (null: the system pointer; putting it back works on X11, not on Wayland). GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
+#include "timingids.h"
 
 #include <app/timing/displaymode.h>
 #include <app/timing/keyrouter.h>
@@ -34,12 +35,6 @@ class Prompts;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId EditModesDisplayMode{"EditModesDisplayMode"};
-inline constexpr CommandId DisplayModeButton{"DisplayModeButton"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorBridge;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolcommands.h"
 
+#include "../commandregistry.h"
 #include "dialogs.h"
 
 namespace Mq::App {

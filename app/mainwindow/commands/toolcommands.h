@@ -4,16 +4,10 @@
 // application implements; the dialogs must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
+#include "toolids.h"
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId SetupKeyboardconfiguration{"SetupKeyboardconfiguration"};
-inline constexpr CommandId ToolsBatchprocessing{"ToolsBatchprocessing"};
-inline constexpr CommandId ToolsFileCompare{"ToolsFileCompare"};
-} // namespace Cmd
 
 class ToolDialogs;
 

@@ -25,7 +25,7 @@ std::span<const CommandDef> UndoCommands::Definitions()
 {
     static constexpr CommandDef commands[] = {
         {Cmd::EditUndo, "&Undo", "Ctrl+Z"},
-        {Cmd::EditRedo, "&Redo", "Ctrl+Y"},
+        {Cmd::EditRedo, "&Redo", "Ctrl+Y", nullptr, 0, {}, "Ctrl+Shift+Z"},
         {Cmd::EditUndoButton, "Undo", nullptr, nullptr, 0, {"edit-undo", "\xe2\x86\xb6", 0x5a5a5a}},
         {Cmd::EditRedoButton, "Redo", nullptr, nullptr, 0, {"edit-redo", "\xe2\x86\xb7", 0x5a5a5a}},
     };

@@ -4,23 +4,16 @@
 // file modified. References must outlive the controller. GUI thread only.
 #pragma once
 
+#include "undoids.h"
 #include <optional>
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
 
 #include <QString>
 
 #include <functional>
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId EditUndo{"EditUndo"};
-inline constexpr CommandId EditRedo{"EditRedo"};
-inline constexpr CommandId EditUndoButton{"EditUndoButton"};
-inline constexpr CommandId EditRedoButton{"EditRedoButton"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorBridge;

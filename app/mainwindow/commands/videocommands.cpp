@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "videocommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../session.h"
 #include "../stage.h"

@@ -6,7 +6,7 @@
 #include "../session.h"
 #include "../stage.h"
 #include "timingcommands.h"
-#include "videocommands.h"
+#include "videoids.h"
 #include "videotransport.h"
 
 #include <app/startup/documentholder.h>

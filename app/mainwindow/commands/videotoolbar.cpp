@@ -5,8 +5,8 @@
 #include "../session.h"
 #include "../windowshell.h"
 #include "dialogs.h"
-#include "videocommands.h"
 #include "videocues.h"
+#include "videoids.h"
 #include "videotransport.h"
 #include "warningballoon.h"
 

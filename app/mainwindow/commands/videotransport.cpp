@@ -6,9 +6,9 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
-#include "filecommands.h"
+#include "fileids.h"
 #include "videocues.h"
-#include "windowdefinitions.h"
+#include "windowids.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>

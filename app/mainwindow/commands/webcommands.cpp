@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "webcommands.h"
 
+#include "../commandregistry.h"
 #include "../editorbridge.h"
 #include "../windowshell.h"
 #include <app/preferences/languages.h>

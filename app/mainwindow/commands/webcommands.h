@@ -9,7 +9,8 @@
 // References must outlive the object. GUI thread only.
 #pragma once
 
-#include "../commandregistry.h"
+#include "../commandarea.h"
+#include "webids.h"
 
 #include <functional>
 #include <memory>
@@ -30,12 +31,6 @@ class TAutotranslateForm;
 }
 
 namespace Mq::App {
-
-// The commands this area defines; each id's string is its QAction's object name.
-namespace Cmd {
-inline constexpr CommandId ToolsAutoTranslate{"ToolsAutoTranslate"};
-inline constexpr CommandId HelpUpdateProgram{"HelpUpdateProgram"};
-} // namespace Cmd
 
 class DocumentHolder;
 class EditorBridge;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowdefinitions.h"
 
+#include "../commandregistry.h"
+
 namespace Mq::App {
 
 std::span<const CommandDef> WindowCommandDefinitions()

@@ -2,7 +2,9 @@
 #include "mainwindowfixture.h"
 
 #include <app/mainwindow/commandregistry.h>
+#include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/commands/modecommands.h>
+#include <app/mainwindow/commands/timingcommands.h>
 #include <app/mainwindow/commands/undocommands.h>
 #include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/menulayout.h>
@@ -26,11 +28,11 @@ namespace {
 QStringList enabledGroups(const CommandRegistry &c)
 {
     QStringList on;
-    for (const char *g :
-         {"MenuGroupFile", "MenuGroupEdit", "MenuGroupSearch", "MenuGroupFormat",
-          "MenuGroupEditModes", "MenuGroupSetup", "MenuGroupTools", "MenuGroupHelp"}) {
-        if (c.find(QString::fromLatin1(g))->isEnabled())
-            on << QString::fromLatin1(g);
+    for (CommandId g :
+         {Cmd::MenuGroupFile, Cmd::MenuGroupEdit, Cmd::MenuGroupSearch, Cmd::MenuGroupFormat,
+          Cmd::MenuGroupEditModes, Cmd::MenuGroupSetup, Cmd::MenuGroupTools, Cmd::MenuGroupHelp}) {
+        if (c.action(g).isEnabled())
+            on << g.Name();
     }
     return on;
 }
@@ -42,15 +44,15 @@ TEST(MenuState, DisableAllExceptKeepsTheNamedGroupsAndNeverTouchesHelp)
     WindowFixture f;
     CommandRegistry &c = f.window->Commands();
     MenuState &m = f.window->Menus();
-    m.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupEditModes"));
+    m.DisableAllMenuItemsExcept({Cmd::MenuGroupEditModes});
     EXPECT_EQ(enabledGroups(c),
               (QStringList{"MenuGroupEditModes", "MenuGroupTools", "MenuGroupHelp"}));
     m.EnableAllMenuItems();
-    m.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupHelp"));
+    m.DisableAllMenuItemsExcept({Cmd::MenuGroupHelp});
     EXPECT_EQ(enabledGroups(c), (QStringList{"MenuGroupTools", "MenuGroupHelp"}));
-    m.DisableAllMenuItemsExcept(QStringLiteral("MenuGroupFile|MenuGroupSetup"));
+    m.DisableAllMenuItemsExcept({Cmd::MenuGroupFile, Cmd::MenuGroupSetup});
     EXPECT_EQ(enabledGroups(c), (QStringList{"MenuGroupTools", "MenuGroupHelp"}));
-    m.ToggleMenuItems(QStringLiteral("MenuGroupFile|MenuGroupSetup"), true, false);
+    m.ToggleMenuItems({Cmd::MenuGroupFile, Cmd::MenuGroupSetup}, true, false);
     EXPECT_EQ(enabledGroups(c),
               (QStringList{"MenuGroupFile", "MenuGroupSetup", "MenuGroupTools", "MenuGroupHelp"}));
 }
@@ -60,20 +62,20 @@ TEST(MenuState, FindAndToggleItemsInsideAGroup)
     WindowFixture f;
     CommandRegistry &c = f.window->Commands();
     MenuState &m = f.window->Menus();
-    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "MenuGroupEdit"), &c.action(Cmd::MenuGroupEdit));
+    EXPECT_EQ(m.FindMenuGroupItem(nullptr, Cmd::MenuGroupEdit), &c.action(Cmd::MenuGroupEdit));
     // No top-level item of that name: the group holding it.
-    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "EditUndo"), &c.action(Cmd::MenuGroupEdit));
-    EXPECT_EQ(m.FindMenuGroupItem(nullptr, "NoSuchItem"), nullptr);
+    EXPECT_EQ(m.FindMenuGroupItem(nullptr, Cmd::EditUndo), &c.action(Cmd::MenuGroupEdit));
+    EXPECT_EQ(m.FindMenuGroupItem(nullptr, CommandId{"NoSuchItem"}), nullptr);
 
     c.action(Cmd::MenuGroupEdit).setEnabled(false);
-    m.ToggleAllSubMenuItemsExcept("MenuGroupEdit", "EditUndo", true);
+    m.ToggleAllSubMenuItemsExcept(Cmd::MenuGroupEdit, Cmd::EditUndo, true);
     EXPECT_TRUE(c.action(Cmd::MenuGroupEdit).isEnabled());
     EXPECT_TRUE(c.action(Cmd::EditUndo).isEnabled());
     EXPECT_FALSE(c.action(Cmd::EditRedo).isEnabled());
     EXPECT_FALSE(c.action(Cmd::EditSelectall).isEnabled());
-    m.ToggleAllSubMenuItems("MenuGroupEdit", "EditSelectall", true);
+    m.ToggleAllSubMenuItems(Cmd::MenuGroupEdit, Cmd::EditSelectall, true);
     EXPECT_TRUE(c.action(Cmd::EditSelectall).isEnabled());
-    m.ToggleMenuItems("MenuGroupEdit", true, true);
+    m.ToggleMenuItems({Cmd::MenuGroupEdit}, true, true);
     EXPECT_TRUE(c.action(Cmd::EditRedo).isEnabled());
 }
 
@@ -82,7 +84,7 @@ TEST(MenuState, ButtonsExceptTheListedOnes)
     WindowFixture f;
     CommandRegistry &c = f.window->Commands();
     MenuState &m = f.window->Menus();
-    m.DisableAllButtonsExcept(QStringLiteral("ToolbarSaveButton|DisplayModeButton"));
+    m.DisableAllButtonsExcept({Cmd::ToolbarSaveButton, Cmd::DisplayModeButton});
     for (QAction *a : c.toolBar()->actions()) {
         if (a->isSeparator())
             continue;

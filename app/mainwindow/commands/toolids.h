@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ids of the commands toolcommands.cpp defines; each id's string is its QAction's object name.
+// Code that only names one of them includes this header, not the area's class header.
+#pragma once
+
+#include "../commandids.h"
+
+namespace Mq::App::Cmd {
+inline constexpr CommandId SetupKeyboardconfiguration{"SetupKeyboardconfiguration"};
+inline constexpr CommandId ToolsBatchprocessing{"ToolsBatchprocessing"};
+inline constexpr CommandId ToolsFileCompare{"ToolsFileCompare"};
+} // namespace Mq::App::Cmd

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ids of the commands undocommands.cpp defines; each id's string is its QAction's object name.
+// Code that only names one of them includes this header, not the area's class header.
+#pragma once
+
+#include "../commandids.h"
+
+namespace Mq::App::Cmd {
+inline constexpr CommandId EditUndo{"EditUndo"};
+inline constexpr CommandId EditRedo{"EditRedo"};
+inline constexpr CommandId EditUndoButton{"EditUndoButton"};
+inline constexpr CommandId EditRedoButton{"EditRedoButton"};
+} // namespace Mq::App::Cmd
