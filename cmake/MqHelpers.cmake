@@ -81,13 +81,12 @@ function(mq_stage_headers name)
     set_target_properties(${name} PROPERTIES MQ_PUBLIC_HEADERS "${public}")
 endfunction()
 
-# mq_check_headers(name): with MQ_CHECK_HEADERS, each public header of the library is
+# mq_check_headers(name pch depends): with MQ_CHECK_HEADERS, each public header of the library is
 # compiled alone in a unit of its own (no unity batching), with the library's include path, so a
-# header that leans on what its users included first fails the build. The units take no
-# precompiled header either: it would supply QString, QVariant, <vector> and the rest to a header
-# that forgot them, which then compiles here and fails wherever the header is used without it.
-# Compiled, never linked.
-function(mq_check_headers name)
+# header that leans on what its users included first fails the build. The units reuse the
+# library's precompiled Qt header, which makes each a fraction of a second: a header may lean on
+# those few Qt headers (QString, QObject, QWidget, ...), on nothing else. Compiled, never linked.
+function(mq_check_headers name pch depends)
     get_target_property(headers ${name} MQ_PUBLIC_HEADERS)
     if(NOT MQ_CHECK_HEADERS OR NOT headers)
         return()
@@ -101,8 +100,8 @@ function(mq_check_headers name)
     add_library(${name}_headercheck OBJECT ${units})
     target_link_libraries(${name}_headercheck PRIVATE ${name})
     set_target_properties(${name}_headercheck PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF
-                                                         AUTORCC OFF POSITION_INDEPENDENT_CODE ON
-                                                         DISABLE_PRECOMPILE_HEADERS ON)
+                                                         AUTORCC OFF POSITION_INDEPENDENT_CODE ON)
+    mq_reuse_pch(${name}_headercheck "${pch}" "${depends}")
 endfunction()
 
 # mq_late_library(target forwards var module): the C library of pkg-config module `module` is
@@ -146,7 +145,7 @@ function(mq_add_library name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${MQ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
     mq_stage_headers(${name})
     mq_reuse_pch(${name} "${A_PCH}" "${A_DEPENDS}")
-    mq_check_headers(${name})
+    mq_check_headers(${name} "${A_PCH}" "${A_DEPENDS}")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
