@@ -572,6 +572,38 @@ TEST(CueBoxes, AWrongCueIsReportedOnceHoweverTheBoxIsLeft)
     }
 }
 
+// Each of the five time-code boxes names its role in its tool tip, and Return in it hands the
+// keys back to the editor, the read-only running time's box included.
+TEST(CueBoxes, EachBoxNamesItsRoleAndReturnGoesBackToTheEditor)
+{
+    const struct
+    {
+        const char *box, *role;
+    } boxes[] = {
+        {"TCEdit1", "Out cue of the previous subtitle"},
+        {"TCEdit2", "In cue"},
+        {"TCEdit3", "Out cue"},
+        {"TCEdit4", "In cue of the next subtitle"},
+        {"TCEdit5", "Running time"},
+    };
+    TimingWindow w(3);
+    w.showThreeCuedOnTheSecond();
+    w.f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.f.window.get()));
+    w.f.prompts.clear();
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.box);
+        auto *box = w.f.window->findChild<QLineEdit *>(QString::fromLatin1(b.box));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->toolTip().toStdString(), b.role);
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(w.editor()->hasFocus());
+    }
+    EXPECT_TRUE(w.f.prompts.asked().isEmpty());
+}
+
 // The minimum interval (two frames here) at its boundaries, grabbed with the keys in display mode:
 // an in cue grabbed closer than it after the previous out cue pulls that out cue back to leave
 // exactly the interval; at it or beyond, the out cue stays. The override grab (Ctrl) re-times a
@@ -703,6 +735,47 @@ TEST(DisplayMode, LeavingInAGapStopsAtTheNextTextOnlyWhenAsked)
         EXPECT_EQ(w.doc().GetCurrent(), r.current);
         EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11],
                   QStringLiteral("Text %1").arg(r.current));
+    }
+}
+
+// Leaving display mode on the subtitle it began on gives the caret back where the subtitler left
+// it, up to the end of the bottom row; a caret on the top row, or a subtitle the running time moved
+// on to, starts at the bottom row's beginning.
+TEST(DisplayMode, LeavingGivesTheCaretBackWhereItWas)
+{
+    const struct
+    {
+        QPoint caret; // column, row
+        int32_t running;
+        QPoint back;
+    } rows[] = {
+        {{2, 0}, -1, {0, 11}},
+        {{3, 6}, -1, {3, 6}},
+        {{6, 11}, -1, {6, 11}},  // the row's end
+        {{3, 6}, 4500, {0, 11}}, // on subtitle 1 by then
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "caret " << r.caret.x() << "," << r.caret.y() << " running " << r.running);
+        TimingWindow w(2);
+        for (int i = 0; i < 2; ++i) {
+            w.doc().InsertTime(i, 1000 + 3000 * i, false, 1);
+            w.doc().InsertTime(i, 2000 + 3000 * i, false, 0);
+        }
+        w.f.window->ShowFirstDocument();
+        IEditorControl *editor = w.f.window->StageArea().editor();
+        QStringList rowTexts;
+        for (int row = 0; row < 12; ++row)
+            rowTexts << QStringLiteral("row %1").arg(row, 2, 10, QLatin1Char('0'));
+        editor->SetLines(rowTexts);
+        editor->SetCaretXY(r.caret);
+        ASSERT_EQ(editor->CaretXY(), r.caret);
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        if (r.running >= 0)
+            w.tickAt(r.running);
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        ASSERT_FALSE(w.action(Cmd::EditModesDisplayMode)->isChecked());
+        EXPECT_EQ(editor->CaretXY(), r.back);
     }
 }
 
