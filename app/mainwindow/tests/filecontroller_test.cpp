@@ -268,6 +268,50 @@ TEST(FileController, AppendAndAlternateFileMarkTheDocumentModifiedAndUndoWhole)
     }
 }
 
+// Read alternate file puts the file's texts onto the document's cues: in and out cues stay as the
+// document has them, set or not; subtitles the document does not reach come with the file's.
+// (The file read holds three: "texts i", cued i s..i s + 1 s.)
+TEST(FileController, AlternateFileKeepsBothCuesOfEveryDocumentSubtitle)
+{
+    QTemporaryDir dir;
+    const QString texts = touch(dir, QStringLiteral("texts.pac"));
+    using Cues = QList<std::pair<int32_t, int32_t>>;
+    const struct
+    {
+        const char *document;
+        Cues cues;     // the document's subtitles
+        Cues expected; // after reading
+    } cases[] = {
+        {"shorter, one uncued", {{500, 900}, {-1, -1}}, {{500, 900}, {-1, -1}, {2000, 3000}}},
+        {"longer, one without out cue",
+         {{1200, -1}, {2500, 2700}, {4000, 4400}, {5000, 5400}},
+         {{1200, -1}, {2500, 2700}, {4000, 4400}, {5000, 5400}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.document);
+        WindowFixture f;
+        f.loadDocument(int(c.cues.size()));
+        Mq::Core::TMemManager &doc = f.document.current();
+        for (int i = 0; i < c.cues.size(); ++i) {
+            Mq::Core::MQText t = doc.At(i);
+            t.InCue = c.cues[i].first;
+            t.OutCue = c.cues[i].second;
+            doc.Put(i, t);
+        }
+        f.window->ShowFirstDocument(); // the editor and its cue boxes show the cues set
+        f.window->Files().ChooseOpenFile = [texts] { return texts; };
+        trigger(f, "FileReadalternatefile");
+        ASSERT_EQ(doc.Count(), c.expected.size());
+        for (int i = 0; i < doc.Count(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(doc.At(i).Lines[11],
+                      i < 3 ? QStringLiteral("texts %1").arg(i) : QStringLiteral("Text %1").arg(i));
+            EXPECT_EQ(doc.At(i).InCue, c.expected[i].first);
+            EXPECT_EQ(doc.At(i).OutCue, c.expected[i].second);
+        }
+    }
+}
+
 TEST(FileController, ReaderWarningsShowInTheFileWarningsBalloon)
 {
     QTemporaryDir dir;
