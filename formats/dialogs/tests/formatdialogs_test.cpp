@@ -492,6 +492,118 @@ TEST(BatchFileConvertForm, StopDuringAConversionOnEveryCoreLeavesTheWindowReadyF
     }
 }
 
+namespace {
+
+// Lets the files of a run be read on worker threads in turn: the n-th file read waits until the
+// window has reported n - 1 files done. Tiny files would otherwise all be converted before the
+// window first looks at whether it was asked to stop. Files read on the window's own thread are
+// never held.
+class ReadInTurn
+{
+public:
+    // On the reading thread.
+    void pass()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            return;
+        std::unique_lock hold(m_lock);
+        const int turn = m_entered++;
+        // A run that never reports fails the test instead of hanging it.
+        if (!m_changed.wait_for(hold, std::chrono::seconds(30), [&] { return m_reported >= turn; }))
+            m_stuck = true;
+    }
+    // What the window's progress shows.
+    void reported(int done)
+    {
+        const std::lock_guard hold(m_lock);
+        m_reported = done;
+        m_changed.notify_all();
+    }
+    // For the next run.
+    void restart()
+    {
+        const std::lock_guard hold(m_lock);
+        m_entered = 0;
+        m_reported = 0;
+    }
+    bool stuck() const
+    {
+        const std::lock_guard hold(m_lock);
+        return m_stuck;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    int m_reported = 0;
+    bool m_stuck = false;
+};
+
+} // namespace
+
+// A run stopped with the batch window's Cancel leaves nothing behind: the next run converts every
+// file, whether the files go to worker threads or are converted on the window's own thread.
+TEST(BatchFileConvertForm, TheRunAfterACancelledOneConvertsEveryFile)
+{
+    const int workers = std::max(1, QThread::idealThreadCount());
+    for (const bool onWorkers : {false, true}) {
+        SCOPED_TRACE(onWorkers ? "on worker threads" : "on the window's thread");
+        ReadInTurn gate;
+        TextFormats formats(onWorkers, [&] { gate.pass(); });
+        Platform::Prompts::TestPrompts prompts;
+        QTemporaryDir in, out;
+        QStringList files;
+        // More than the workers can have in hand, so that a run stopped early leaves some out.
+        for (int i = 0; i < 2 * workers + 2; ++i) {
+            files << QDir(in.path()).filePath(
+                QStringLiteral("reel%1.usf").arg(i, 3, 10, QChar('0')));
+            formats.write(files.last(), 4 + i % 3);
+        }
+        TBatchFileConvertForm form(formats.factory, prompts);
+        form.ChooseFiles = [&](const QString &, const QString &) { return files; };
+        form.SetPreferences({false, out.path()});
+        form.show();
+        form.AddFilesButton()->click();
+        form.SubtitleOutputFormatCombo()->setCurrentIndex(
+            form.SubtitleOutputFormatCombo()->findText(
+                QStringLiteral("Spruce DVD subtitle format file (.stl)")));
+
+        // In the batch's own event processing: once the window has reported a file, Cancel (in
+        // the first run only) before the next file may start.
+        bool cancelRun = true, cancelled = false;
+        QTimer driver;
+        driver.setInterval(0);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto *progress = form.findChild<Core::Widgets::TProgressForm *>();
+            if (!progress || !progress->isVisible())
+                return;
+            if (cancelRun && !cancelled && progress->GetPosition() >= 1) {
+                form.CancelButton()->click();
+                cancelled = true;
+            }
+            gate.reported(progress->GetPosition());
+        });
+        driver.start();
+        form.OkButton()->click();
+        ASSERT_TRUE(cancelled);
+        ASSERT_LT(form.LastResults().size(), files.size()) << "the first run was not stopped";
+        ASSERT_TRUE(form.isVisible());
+
+        cancelRun = false;
+        gate.restart();
+        prompts.queue(Platform::Prompts::Button::YesToAll); // the first run's outputs
+        form.OkButton()->click();
+        driver.stop();
+        EXPECT_FALSE(gate.stuck());
+        QStringList converted;
+        for (const Batch::BatchFileResult &r : form.LastResults())
+            if (r.converted)
+                converted << r.input;
+        EXPECT_EQ(converted.join(u'\n').toStdString(), files.join(u'\n').toStdString());
+    }
+}
+
 TEST(BatchFileConvertForm, ClosesWhenEveryFileConvertedAndRefusesAMissingFolder)
 {
     BatchFixture f;
