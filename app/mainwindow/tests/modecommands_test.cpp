@@ -18,7 +18,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,62 @@ TEST(ModeCommands, FullScreenOnAndOffRestoresTheWindow)
         EXPECT_EQ(m.chrome.upper, !upperDisabled);
         EXPECT_FALSE(m.f.store->TimeBarWindowOff);
         EXPECT_EQ(m.modes->MaximumSize(), QSize());
+    }
+}
+
+namespace {
+
+// The sizes the window is given, as it is given them.
+struct SizeLog final : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes << static_cast<QResizeEvent *>(event)->size();
+        return false;
+    }
+    QList<QSize> sizes;
+};
+
+} // namespace
+
+// Leaving full screen through the real window: a normal window goes back exactly where it was; a
+// maximised one is placed by its state alone and is never given its normal geometry on the way (a
+// window manager takes that for the subtitler un-maximising it).
+TEST(ModeCommands, LeavingFullScreenPlacesAMaximisedWindowByItsStateAlone)
+{
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        WindowFixture f;
+        f.loadDocument(3);
+        QMainWindow &window = *f.window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        const QRect normal(screen.topLeft() + QPoint(40, 30), screen.size() * 3 / 4);
+        window.setGeometry(normal);
+        QTest::qWait(20);
+        ASSERT_EQ(window.geometry(), normal);
+        if (maximised) {
+            window.showMaximized();
+            QTest::qWait(50);
+            ASSERT_TRUE(window.windowState() & Qt::WindowMaximized);
+        }
+        QAction &fullScreen = f.window->Commands().action(Cmd::EditModesFullScreen);
+        fullScreen.trigger();
+        QTest::qWait(50);
+        ASSERT_TRUE(window.windowState() & Qt::WindowFullScreen);
+        ASSERT_NE(window.size(), normal.size());
+        SizeLog log;
+        window.installEventFilter(&log);
+        fullScreen.trigger();
+        QTest::qWait(50);
+        window.removeEventFilter(&log);
+        EXPECT_EQ(bool(window.windowState() & Qt::WindowMaximized), maximised);
+        if (maximised)
+            EXPECT_FALSE(log.sizes.contains(normal.size())) << "given its normal size";
+        else
+            EXPECT_EQ(window.geometry(), normal);
     }
 }
 
