@@ -10,6 +10,7 @@
 #include <app/mainwindow/stage.h>
 #include <app/mainwindow/subtitleeditor.h>
 #include <app/overview/widgets/overviewlist.h>
+#include <core/widgets/tcedit.h>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,50 @@ TEST(OverviewWindow, PopupCutAndCopyActAtOnceOnTheSelectedRows)
     EXPECT_EQ(doc.At(5).Lines[11], QStringLiteral("Text 8"));
     EXPECT_TRUE(clipboard->text().contains(QStringLiteral("Text 7")));
     EXPECT_TRUE(watch.seen.isEmpty()) << watch.seen.join(", ").toStdString();
+}
+
+// A row clicked in the Context window becomes the subtitle in the editor, with its neighbours in
+// the preview boxes and their cues in the outer cue boxes; at either end the missing neighbour's
+// boxes are empty.
+TEST(OverviewWindow, AClickedRowLoadsTheEditorAndThePreviewBoxes)
+{
+    ShownWindow w(false);
+    Core::TMemManager &doc = w.f.document.current();
+    // Two rows each, so both preview boxes of a side have a row to show.
+    for (int i = 0; i < doc.Count(); ++i) {
+        Core::MQText t = doc.At(i);
+        t.Lines[10] = QStringLiteral("Upper %1").arg(i);
+        doc.Put(i, t);
+    }
+    w.f.window->ShowFirstDocument();
+    auto *list = w.f.window->findChild<Overview::OverviewList *>();
+    ASSERT_NE(list, nullptr);
+    auto shown = [&](const char *name) {
+        auto *box = w.f.window->findChild<SubtitleEditor *>(QString::fromLatin1(name));
+        return box ? box->Lines().join(QLatin1Char('|')).toStdString() : std::string("no box");
+    };
+    auto cue = [&](const char *name) {
+        return w.f.window->findChild<Core::Widgets::TTCEdit *>(QString::fromLatin1(name))
+            ->GetMilisecs();
+    };
+    const int last = doc.Count() - 1;
+    for (const int row : {7, last, 0, 12}) {
+        SCOPED_TRACE(row);
+        list->scrollTo(list->model().index(row, 0));
+        const QRect rect = list->visualRect(list->model().index(row, 0));
+        ASSERT_TRUE(list->viewport()->rect().contains(rect.center()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_EQ(doc.GetCurrent(), row);
+        EXPECT_EQ(w.f.window->StageArea().editor()->Lines()[11],
+                  QStringLiteral("Text %1").arg(row));
+        const bool before = row > 0, after = row < last;
+        EXPECT_EQ(shown("PreviewBox4"), before ? "Upper " + std::to_string(row - 1) : "");
+        EXPECT_EQ(shown("PreviewBox3"), before ? "Text " + std::to_string(row - 1) : "");
+        EXPECT_EQ(shown("PreviewBox2"), after ? "Upper " + std::to_string(row + 1) : "");
+        EXPECT_EQ(shown("PreviewBox1"), after ? "Text " + std::to_string(row + 1) : "");
+        EXPECT_EQ(cue("TCEdit1"), before ? doc.At(row - 1).OutCue : -1);
+        EXPECT_EQ(cue("TCEdit4"), after ? doc.At(row + 1).InCue : -1);
+    }
 }
 
 TEST(NotesWindow, ItsArrowsGoToThePreviousAndNextNote)
