@@ -132,6 +132,75 @@ TEST(Application, HelpOpensTheTopicOfWhereTheSubtitlerIs)
     window->Commands().action(Cmd::SetupPreferences).trigger();
 }
 
+// F1 alone opens the page of the box the subtitler is in: the five time-code boxes and the
+// duration box share the cues page, the editor and the preview boxes have their own. F1 with
+// Shift, Ctrl or Alt is another key: Shift+F1 is Help > Index search's default hot key, the others
+// open nothing.
+TEST(Application, F1AloneOpensThePageOfTheFocusedBox)
+{
+    ApplicationRun run;
+    run.app->start();
+    TForm1 *window = run.app->window();
+    window->show();
+    const auto shownHelp = []() -> Mq::Platform::Help::HelpWindow * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *help = dynamic_cast<Mq::Platform::Help::HelpWindow *>(w);
+                help && help->isVisible())
+                return help;
+        return nullptr;
+    };
+    const struct
+    {
+        const char *box, *page;
+    } boxes[] = {
+        {"TCEdit1", "cues.html"},     {"TCEdit2", "cues.html"},        {"TCEdit3", "cues.html"},
+        {"TCEdit4", "cues.html"},     {"TCEdit5", "cues.html"},        {"DurationBox", "cues.html"},
+        {"RichEdit1", "editor.html"}, {"PreviewBox1", "preview.html"},
+    };
+    enum class Opens { ThePage, TheIndex, Nothing };
+    const struct
+    {
+        Qt::KeyboardModifiers held;
+        const char *key;
+        Opens opens;
+    } keys[] = {
+        {Qt::NoModifier, "F1", Opens::ThePage},
+        {Qt::ShiftModifier, "Shift+F1", Opens::TheIndex},
+        {Qt::ControlModifier, "Ctrl+F1", Opens::Nothing},
+        {Qt::AltModifier, "Alt+F1", Opens::Nothing},
+    };
+    for (const auto &b : boxes) {
+        for (const auto &k : keys) {
+            SCOPED_TRACE(testing::Message() << k.key << " in " << b.box);
+            // Closed and gone: the next help window starts on no page.
+            if (QWidget *help = shownHelp())
+                help->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::setActiveWindow(window);
+            auto *box = window->findChild<QWidget *>(QString::fromLatin1(b.box));
+            ASSERT_NE(box, nullptr);
+            box->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(box->hasFocus());
+            QTest::keyClick(box, Qt::Key_F1, k.held);
+            Mq::Platform::Help::HelpWindow *help = shownHelp();
+            switch (k.opens) {
+            case Opens::ThePage:
+                ASSERT_NE(help, nullptr);
+                EXPECT_EQ(help->currentPage().fileName().toStdString(), b.page);
+                break;
+            case Opens::TheIndex:
+                ASSERT_NE(help, nullptr);
+                EXPECT_NE(help->currentPage().fileName().toStdString(), b.page);
+                EXPECT_TRUE(help->browser()->toPlainText().startsWith(QStringLiteral("Index")));
+                break;
+            case Opens::Nothing:
+                EXPECT_EQ(help, nullptr);
+                break;
+            }
+        }
+    }
+}
+
 // Help > Index opens the contents and Help > Index search the index of every page; F1 in the
 // windows that stay open beside the main window, and in a range command's window, opens their own
 // page.
