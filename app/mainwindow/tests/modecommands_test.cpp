@@ -295,24 +295,30 @@ TEST(ModeCommands, LeavingFullScreenPlacesAMaximisedWindowByItsStateAlone)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QRect screen = window.screen()->availableGeometry();
-        const QRect normal(screen.topLeft() + QPoint(40, 30), screen.size() * 3 / 4);
-        window.setGeometry(normal);
-        QTest::qWait(20);
-        ASSERT_EQ(window.geometry(), normal);
+        const QRect asked(screen.topLeft() + QPoint(40, 30), screen.size() * 3 / 4);
+        window.setGeometry(asked);
+        // A window manager may place it a moment later, and a little otherwise.
+        (void)QTest::qWaitFor([&] { return window.geometry() == asked; }, 1000);
+        const QRect normal = window.geometry();
         if (maximised) {
             window.showMaximized();
-            QTest::qWait(50);
-            ASSERT_TRUE(window.windowState() & Qt::WindowMaximized);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return bool(window.windowState() & Qt::WindowMaximized); }, 2000));
+            QTest::qWait(100);
         }
         QAction &fullScreen = f.window->Commands().action(Cmd::EditModesFullScreen);
         fullScreen.trigger();
-        QTest::qWait(50);
-        ASSERT_TRUE(window.windowState() & Qt::WindowFullScreen);
-        ASSERT_NE(window.size(), normal.size());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (window.windowState() & Qt::WindowFullScreen) &&
+                       window.size() != normal.size();
+            },
+            2000));
+        QTest::qWait(100);
         SizeLog log;
         window.installEventFilter(&log);
         fullScreen.trigger();
-        QTest::qWait(50);
+        QTest::qWait(300);
         window.removeEventFilter(&log);
         EXPECT_EQ(bool(window.windowState() & Qt::WindowMaximized), maximised);
         if (maximised)
