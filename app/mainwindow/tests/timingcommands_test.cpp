@@ -14,8 +14,10 @@
 #include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
 #include <app/timing/runningtime.h>
+#include <core/framerate.h>
 #include <core/memmanager.h>
 #include <core/timecode.h>
+#include <core/widgets/progressframe.h>
 #include <core/widgets/tcedit.h>
 
 #include <QAction>
@@ -48,6 +50,19 @@ struct ScriptedBoard final : IReaderBoard
     void set(int32_t ms) { text = MilisecToString(ms); }
     QString text = QStringLiteral("__:__:__:__");
     int resyncs = 0;
+};
+
+// The program's frame rate for one case; 25 again afterwards.
+struct FrameRateScope
+{
+    explicit FrameRateScope(double rate)
+    {
+        Mq::Core::FrameRate::Instance().Set(rate, Mq::Core::FrameRate::Source::Preferences);
+    }
+    ~FrameRateScope()
+    {
+        Mq::Core::FrameRate::Instance().Set(25.0, Mq::Core::FrameRate::Source::Preferences);
+    }
 };
 
 struct TimingWindow
@@ -602,6 +617,44 @@ TEST(CueBoxes, EachBoxNamesItsRoleAndReturnGoesBackToTheEditor)
         EXPECT_TRUE(w.editor()->hasFocus());
     }
     EXPECT_TRUE(w.f.prompts.asked().isEmpty());
+}
+
+// The reading bar of a subtitle still on screen grows with the running time, less the reaction
+// time; an unset reaction time is none at all. "Text 1" (5 characters) is expected to stay
+// 2.5 x 5 + 25 = 37.5 frames: after 30 frames on screen the bar stands at 40, after 15 at 20.
+TEST(DisplayMode, TheLiveReadingBarCountsFromTheInCueLessTheReactionTime)
+{
+    const struct
+    {
+        double rate;
+        const char *recut;
+        int recutFrames; // what the reaction time comes to
+        int onScreen;    // frames since the in cue, the reaction time taken off
+        double bar;
+    } rows[] = {
+        {25, "__:__:__:__", 0, 30, 40.0}, {25, "00:00:00:00", 0, 30, 40.0},
+        {25, "00:00:00:03", 3, 30, 40.0}, {25, "__:__:__:__", 0, 15, 20.0},
+        {30, "__:__:__:__", 0, 30, 40.0}, {30, "00:00:00:04", 4, 15, 20.0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.rate << " fps, reaction time " << r.recut << ", "
+                                        << r.onScreen << " frames");
+        FrameRateScope rate(r.rate);
+        TimingWindow w(3);
+        w.f.preferences.AutoRecutFrames = QString::fromLatin1(r.recut);
+        const int32_t in = Mq::Core::FramesToMs(int32_t(4 * r.rate)); // four seconds in
+        w.doc().InsertTime(0, 1000, false, 1);
+        w.doc().InsertTime(0, 3000, false, 0);
+        w.doc().InsertTime(1, in, false, 1);
+        w.f.window->ShowFirstDocument();
+        w.action(Cmd::EditModesDisplayMode)->trigger();
+        ASSERT_TRUE(w.f.window->Modes().DisplayMode);
+        const int32_t frames = Mq::Core::MsToFrames(in) + r.onScreen + r.recutFrames;
+        w.tickAt(Mq::Core::FramesToMs(frames));
+        ASSERT_EQ(w.doc().GetCurrent(), 1);
+        ASSERT_EQ(w.box(2)->GetMilisecs(), -1) << "still on screen";
+        EXPECT_NEAR(w.f.window->StageArea().runningbar()->Value(), r.bar, 1e-9);
+    }
 }
 
 // The minimum interval (two frames here) at its boundaries, grabbed with the keys in display mode:

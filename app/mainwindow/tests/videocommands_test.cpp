@@ -12,6 +12,7 @@
 #include <app/mainwindow/commands/videocues.h>
 #include <app/mainwindow/commands/videotoolbar.h>
 #include <app/mainwindow/commands/videotransport.h>
+#include <app/mainwindow/commands/warningballoon.h>
 #include <app/mainwindow/commands/windowdefinitions.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/stage.h>
@@ -209,6 +210,45 @@ TEST(VideoCommands, StopCentresTheThumbnailsOnTheFrameMeantWithTheirOwnPictures)
         w.trigger("VideoVideoPlay");
         EXPECT_TRUE(t[0]->isHidden());
         EXPECT_EQ(w.f.window->StageArea().previewBoxes()[0]->widget()->isHidden(), c.upperOff);
+    }
+}
+
+// The reaction time is taken off only where the clip was playing: a clip already still (or
+// stepping) shows the frame the subtitler is looking at, and the thumbnails centre on it.
+TEST(VideoCommands, StopTakesTheReactionTimeOffOnlyAPlayingClip)
+{
+    const struct
+    {
+        const char *what;
+        int state;
+        int32_t frame;
+        const char *recut;
+        int32_t meant;
+    } rows[] = {
+        {"playing, 5 frames", 0, 100, "00:00:00:05", 95},
+        {"playing, 3 frames", 0, 240, "00:00:00:03", 237},
+        {"still, 5 frames", 5, 100, "00:00:00:05", 100},
+        {"still, 3 frames", 5, 240, "00:00:00:03", 240},
+        {"still, a second", 5, 200, "00:00:01:00", 200},
+        {"stepping forward", 2, 100, "00:00:00:05", 100},
+        {"stepping back", 3, 160, "00:00:00:04", 160},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        VideoWindow w(true);
+        w.f.preferences.AutoRecutFrames = QString::fromLatin1(r.recut);
+        w.fake()->playState = r.state;
+        w.fake()->position = r.frame * FakeVideo::Frame;
+        w.trigger("VideoStop");
+        const QList<QLabel *> t = w.thumbnails();
+        ASSERT_EQ(t.size(), 12);
+        // Six frames before the one meant above the video area, six after it below (each
+        // picture's grey is its frame number, so the frames stay below 250).
+        for (int i = 0; i < 12; ++i) {
+            const int32_t expected = i <= 5 ? r.meant - 6 + i : r.meant + 1 + (i - 6);
+            EXPECT_EQ(t[i]->property("tag").toInt(), expected) << i;
+            EXPECT_EQ(greyOf(t[i]), expected) << i;
+        }
     }
 }
 
@@ -499,6 +539,54 @@ TEST(VideoCommands, ClipMenuListsTheFolderAndPlaysTheChosenClip)
     EXPECT_TRUE(balloon->isVisible());
     EXPECT_TRUE(screen.contains(balloon->frameGeometry()))
         << balloon->frameGeometry().y() << "+" << balloon->height() << " on " << screen.height();
+}
+
+// A warning the clip raises while it plays joins those the Play button's balloon shows; one the
+// balloon shows already is not listed twice, whether it came with the clip or was raised before.
+TEST(VideoCommands, AWarningAlreadyInThePlayButtonsBalloonIsNotAddedAgain)
+{
+    const QString vfr = QStringLiteral("Variable frame rate");
+    const QString sound = QStringLiteral("The clip plays without sound.");
+    const QString late = QStringLiteral("Frames are missing near the end.");
+    const struct
+    {
+        const char *what;
+        QStringList atOpen; // GetWarnings of the chosen clip
+        QStringList raised; // announced afterwards, in order
+        QStringList shown;  // the balloon's lines at the end
+    } rows[] = {
+        {"the clip's own warning raised again", {vfr}, {vfr}, {vfr}},
+        {"two of the clip's own, the second raised", {vfr, sound}, {sound}, {vfr, sound}},
+        {"a new one, then both again", {vfr}, {late, vfr, late}, {vfr, late}},
+        {"none at open, one raised twice", {}, {sound, sound}, {sound}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        QFile clip(dir.filePath(QStringLiteral("a.avi")));
+        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+        clip.close();
+        VideoWindow w;
+        w.f.preferences.VideoCacheDirectory = dir.path() + "/";
+        w.fake()->playState = 5;
+        w.f.video.setFactory([&r] {
+            auto v = std::make_unique<FakeVideo>();
+            v->warnings = r.atOpen;
+            return v;
+        });
+        w.video().ToolBar().VideoPlayButtonPopup();
+        QAction *item = w.video().ToolBar().ClipMenu()->actions().value(1);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->text(), QStringLiteral("a.avi"));
+        item->trigger();
+        for (const QString &text : r.raised)
+            w.f.video.AnnounceWarning(text);
+        auto *balloon =
+            w.f.window->findChild<WarningBalloon *>(QStringLiteral("VideoWarningsBalloon"));
+        ASSERT_NE(balloon, nullptr);
+        EXPECT_TRUE(balloon->isVisible());
+        EXPECT_EQ(balloon->text().toStdString(), r.shown.join(QLatin1Char('\n')).toStdString());
+    }
 }
 
 // The clip menu's folder item offers the folder in use; a chosen one is stored with its slash and

@@ -15,6 +15,7 @@
 #include <app/mainwindow/stage.h>
 #include <app/video/videohandler.h>
 #include <app/video/widgets/modalprogressrunner.h>
+#include <core/framerate.h>
 #include <core/timecode.h>
 #include <core/widgets/tcedit.h>
 #include <media/engine/audiosink.h>
@@ -722,6 +723,75 @@ TEST(VideoWindow, CuesCapturedOnTheLastFrameGetItsTimeCode)
     QWidget *editor = f.window->StageArea().editor()->widget();
     QTest::keyClick(editor, Qt::Key_0, Qt::KeypadModifier);
     EXPECT_EQ(f.document.current().GetTime(0, 2), Core::FramesToMs(last));
+}
+
+// Go to next scene change from the frame before the cut it last went to (where a seek of a
+// clip whose frames do not fall on whole milliseconds can leave it, or a step back) goes on to
+// the next cut: the cut last gone to is never the answer again. Clips of 25 and 29.97 frames a
+// second, scanned first or found by the search itself.
+TEST(VideoWindow, NextSceneChangeFromJustBeforeTheLastCutGoesToTheNextOne)
+{
+    QTemporaryDir made;
+    const struct
+    {
+        const char *name, *rate;
+        int cuts[2];
+        bool scanned;
+    } clips[] = {
+        {"cuts25.avi", "25", {25, 65}, false},
+        {"cuts25s.avi", "25", {25, 65}, true},
+        {"cuts2997.avi", "30000/1001", {30, 78}, false},
+        {"cuts2997s.avi", "30000/1001", {30, 78}, true},
+    };
+    for (const auto &c : clips) {
+        SCOPED_TRACE(c.name);
+        const QString file = made.filePath(QString::fromLatin1(c.name));
+        const QString rate = QString::fromLatin1(c.rate);
+        // Red, blue and green: cuts where the colour changes.
+        const QString graph = QStringLiteral("color=c=red:s=160x120:r=%1,trim=end_frame=%2[a];"
+                                             "color=c=blue:s=160x120:r=%1,trim=end_frame=%3[b];"
+                                             "color=c=green:s=160x120:r=%1,trim=end_frame=30[c];"
+                                             "[a][b][c]concat=n=3:v=1:a=0")
+                                  .arg(rate)
+                                  .arg(c.cuts[0])
+                                  .arg(c.cuts[1] - c.cuts[0]);
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", graph,
+                                                "-c:v", "mjpeg", "-q:v", "3", file});
+        ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+            << ffmpeg.readAllStandardError().toStdString();
+        ClipSettings settings;
+        settings.clipFile = file;
+        // The clip's rate may be adopted: the next tests start at 25 again.
+        struct Restore
+        {
+            ~Restore()
+            {
+                Core::FrameRate::Instance().Set(25, Core::FrameRate::Source::Preferences);
+            }
+        } restore;
+        ClipWindow w(nullptr, settings);
+        w.trigger("ModesRecordmode");
+        ASSERT_TRUE(w.handler() && w.handler()->IsVideoInitialized());
+        App::IVideoHandler *v = w.handler();
+        w.trigger("VideoStop");
+        if (c.scanned) {
+            w.trigger("VideoScanVideoContent");
+            ASSERT_EQ(v->GetCurrentFrame(), 0);
+        }
+        w.trigger("VideoGotoNextSceneChange");
+        const int landed = v->GetCurrentFrame();
+        ASSERT_TRUE(landed == c.cuts[0] || landed == c.cuts[0] - 1) << landed;
+        if (landed == c.cuts[0]) {
+            w.trigger("VideoFramestepback1");
+            waitUntil([&] { return v->GetCurrentFrame() == c.cuts[0] - 1; });
+        }
+        ASSERT_EQ(v->GetCurrentFrame(), c.cuts[0] - 1);
+        w.trigger("VideoGotoNextSceneChange");
+        const int next = v->GetCurrentFrame();
+        EXPECT_TRUE(next == c.cuts[1] || next == c.cuts[1] - 1)
+            << next << ": the search gave the cut at " << c.cuts[0] << " again";
+    }
 }
 
 // DVD material in the window: seeks at once after the clip opened, after Play and Stop, and back

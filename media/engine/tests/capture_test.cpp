@@ -4,6 +4,7 @@
 // failures to start; and the analog card's rules on a fake card.
 #include <media/engine/analogrouting.h>
 #include <media/engine/capturedevices.h>
+#include <media/engine/capturesession.h>
 #include <media/engine/capturestamper.h>
 #include <media/engine/capturetables.h>
 #include <media/engine/recorder.h>
@@ -136,6 +137,10 @@ TEST(CaptureTables, TheNearestOfferedSizeIsTaken)
         {"of two as near, the first", {{340, 240}, {300, 240}}, QSize(340, 240)},
         {"of two as near, the first, reversed", {{300, 240}, {340, 240}}, QSize(300, 240)},
         {"huge sizes do not overflow", {{65535, 65535}, {40000, 40000}}, QSize(40000, 40000)},
+        // Heights are measured against the wanted height, widths against the wanted width.
+        {"smaller of the same shape beats larger", {{400, 300}, {256, 192}}, QSize(256, 192)},
+        {"smaller of the same shape, offered first", {{256, 192}, {400, 300}}, QSize(256, 192)},
+        {"32 wider beats 48 taller", {{320, 288}, {352, 240}}, QSize(352, 240)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -806,6 +811,8 @@ struct Timing
     int64_t pictures = 0;     // picture packets with data
     int64_t lastPicture = -1; // the last picture's place, in frames (negative: not known)
     double soundSeconds = 0;
+    int64_t soundSamples = 0;
+    int64_t soundBlock = 0; // the largest block the sound decoder gave
 };
 
 Timing readTiming(const QString &file)
@@ -834,6 +841,7 @@ Timing readTiming(const QString &file)
             return;
         while (avcodec_receive_frame(sound.get(), decoded.get()) >= 0) {
             samples += decoded->nb_samples;
+            t.soundBlock = std::max<int64_t>(t.soundBlock, decoded->nb_samples);
             av_frame_unref(decoded.get());
         }
     };
@@ -851,11 +859,97 @@ Timing readTiming(const QString &file)
         av_packet_unref(packet);
     }
     decode(nullptr);
+    t.soundSamples = samples;
     if (sound && sound->sample_rate > 0)
         t.soundSeconds = double(samples) / sound->sample_rate;
     av_packet_free(&packet);
     avformat_close_input(&in);
     return t;
+}
+
+constexpr int CaptureSoundRate = 44100;
+
+// Records as a capture delivers: each picture, then the device's sound in blocks of 441 samples
+// up to a tenth of a second past that picture's end, so the sound runs ahead of the pictures as
+// it does on the sound thread. Ends at the first write the recorder refuses; the pictures
+// accepted.
+int recordAsItComes(Recorder &recorder, int fps, int pictures)
+{
+    AvFramePtr picture = makeFrame();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = 320;
+    picture->height = 240;
+    if (av_frame_get_buffer(picture.get(), 0) < 0)
+        return 0;
+    int64_t given = 0;
+    for (int i = 0; i < pictures; ++i) {
+        // Flat greys, a shade apart: small pictures of even size.
+        if (av_frame_make_writable(picture.get()) < 0)
+            return i;
+        std::memset(picture->data[0], 16 + i % 200, size_t(picture->linesize[0]) * 240);
+        for (int plane : {1, 2})
+            std::memset(picture->data[plane], 128, size_t(picture->linesize[plane]) * 120);
+        if (!recorder.writeVideo(picture.get(), i))
+            return i;
+        const int64_t until = int64_t(i + 1) * CaptureSoundRate / fps + CaptureSoundRate / 10;
+        while (given < until) {
+            const int n = int(std::min<int64_t>(441, until - given));
+            AvFramePtr sound = makeFrame();
+            sound->format = AV_SAMPLE_FMT_S16;
+            sound->sample_rate = CaptureSoundRate;
+            sound->nb_samples = n;
+            av_channel_layout_default(&sound->ch_layout, 2);
+            if (av_frame_get_buffer(sound.get(), 0) < 0)
+                return i + 1;
+            auto *samples = reinterpret_cast<int16_t *>(sound->data[0]);
+            for (int k = 0; k < n; ++k)
+                samples[2 * k] = samples[2 * k + 1] = int16_t((given + k) % 2000 - 1000);
+            if (!recorder.writeAudio(sound.get()))
+                return i + 1;
+            given += n;
+        }
+    }
+    return pictures;
+}
+
+// Sound comes in while the pictures are written and goes on a little after the last picture.
+// With every sound compressor and at 25 and 30 frames a second the clip's sound plays as long as
+// its pictures, to the nearest block of the encoder (the MP3 encoder adds a block of its own at
+// the end; uncompressed sound ends with them exactly): none of what came after the last picture
+// is kept past it.
+TEST(Recorder, SoundWrittenAsItComesEndsWithThePicturesToTheNearestBlock)
+{
+    for (const char *codec : {"PCM", "wmav2", "libmp3lame", "aac"}) {
+        for (const int fps : {25, 30}) {
+            for (const int pictures : {13, 25, 38, 61}) {
+                SCOPED_TRACE(testing::Message()
+                             << codec << ", " << pictures << " pictures at " << fps << " fps");
+                QTemporaryDir dir;
+                RecorderSettings settings;
+                settings.file = dir.filePath(QStringLiteral("sound.avi"));
+                settings.frameRate = AVRational{fps, 1};
+                settings.audioCodec = QString::fromLatin1(codec);
+                QStringList messages;
+                const CaptureReporter report{[](const QString &) {},
+                                             [&](const QString &m) { messages << m; }};
+                Recorder recorder;
+                ASSERT_TRUE(recorder.open(settings, report)) << messages.join('\n').toStdString();
+                ASSERT_EQ(recordAsItComes(recorder, fps, pictures), pictures);
+                ASSERT_TRUE(recorder.close()) << recorder.writeError().toStdString();
+
+                const Timing t = readTiming(settings.file);
+                ASSERT_EQ(t.headerFrames, pictures);
+                ASSERT_GT(t.soundBlock, 0);
+                const int64_t pictureSamples = int64_t(pictures) * CaptureSoundRate / fps;
+                const int64_t endPadding = QByteArray(codec) == "libmp3lame" ? t.soundBlock : 0;
+                // Uncompressed sound has no blocks: it ends with the pictures to the sample.
+                const int64_t allowed = QByteArray(codec) == "PCM" ? 0 : t.soundBlock / 2;
+                EXPECT_LE(std::abs(t.soundSamples - endPadding - pictureSamples), allowed)
+                    << t.soundSamples << " samples in blocks of " << t.soundBlock << " for "
+                    << pictureSamples << " of pictures";
+            }
+        }
+    }
 }
 
 // A card whose pictures come a little early and late, as real cards deliver them, still gets one
@@ -1021,6 +1115,90 @@ TEST(Capture, AFullDiskStopsTheRecordingAtOnceAndLeavesAnIndexedClipWithItsTimeC
     EXPECT_GE(t.soundSeconds, pictureSeconds - 0.5) << "the sound that came is in the clip";
 }
 
+// The recorder alone writing into files that cannot grow past a limit, with each sound compressor
+// at 25 and 30 frames a second; run by TheSoundOfAClipTheDiskEndedStaysABlockShortOfItsPictures.
+const char *const RecorderLimitedFolder = "MQ_RECORDER_LIMITED_FOLDER";
+const char *const LimitedSoundCodecs[] = {"PCM", "wmav2", "libmp3lame", "aac"};
+constexpr int LimitedFrameRates[] = {25, 30};
+constexpr rlim_t TakeSizeLimits[] = {150 * 1024, 260 * 1024, 400 * 1024};
+
+QString limitedTakeName(const char *codec, int fps, rlim_t limit)
+{
+    return QStringLiteral("%1-%2-%3.avi").arg(QString::fromLatin1(codec)).arg(fps).arg(limit);
+}
+
+TEST(RecorderLimited, RecordsIntoFilesThatCannotGrow)
+{
+    const QString folder = qEnvironmentVariable(RecorderLimitedFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by TheSoundOfAClipTheDiskEnded...";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    for (const char *codec : LimitedSoundCodecs) {
+        for (const int fps : LimitedFrameRates) {
+            for (const rlim_t size : TakeSizeLimits) {
+                SCOPED_TRACE(limitedTakeName(codec, fps, size).toStdString());
+                RecorderSettings settings;
+                settings.file = QDir(folder).filePath(limitedTakeName(codec, fps, size));
+                settings.frameRate = AVRational{fps, 1};
+                settings.audioCodec = QString::fromLatin1(codec);
+                QStringList messages;
+                const CaptureReporter report{[](const QString &) {},
+                                             [&](const QString &m) { messages << m; }};
+                Recorder recorder;
+                const rlimit limit{size, was.rlim_max};
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                ASSERT_TRUE(recorder.open(settings, report)) << messages.join('\n').toStdString();
+                EXPECT_LT(recordAsItComes(recorder, fps, 60 * fps), 60 * fps)
+                    << "a minute went into the file";
+                EXPECT_FALSE(recorder.writeError().isEmpty());
+                recorder.close();
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);
+            }
+        }
+    }
+}
+
+// While it records, the recorder keeps the sound a block of its encoder short of the pictures
+// written, so that a clip the disk ended holds no sound after its last picture: measured exactly,
+// the sound ends at least that block before the pictures do, and not much earlier.
+TEST(Recorder, TheSoundOfAClipTheDiskEndedStaysABlockShortOfItsPictures)
+{
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(RecorderLimitedFolder), dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=RecorderLimited.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    for (const char *codec : LimitedSoundCodecs) {
+        for (const int fps : LimitedFrameRates) {
+            for (const rlim_t size : TakeSizeLimits) {
+                const QString name = limitedTakeName(codec, fps, size);
+                SCOPED_TRACE(name.toStdString());
+                const QString clip = dir.filePath(name);
+                EXPECT_LE(QFileInfo(clip).size(), qint64(size));
+                const Timing t = readTiming(clip);
+                ASSERT_GT(t.pictures, 5);
+                EXPECT_EQ(t.headerFrames, t.pictures) << "the index holds every frame written";
+                ASSERT_GT(t.soundBlock, 0);
+                const int64_t pictureSamples = t.headerFrames * CaptureSoundRate / fps;
+                EXPECT_LE(t.soundSamples, pictureSamples - t.soundBlock)
+                    << t.soundSamples << " samples in blocks of " << t.soundBlock << " for "
+                    << pictureSamples << " of pictures";
+                EXPECT_GE(t.soundSamples, pictureSamples - CaptureSoundRate / 4)
+                    << "the sound that came is in the clip";
+            }
+        }
+    }
+}
+
 TEST(Capture, ADeviceThatStopsDuringARecordingEndsItAndIsTold)
 {
     static const bool registered = [] {
@@ -1085,6 +1263,59 @@ TEST(Capture, DroppedFramesRiseWithASlowEncoderAndReadZeroOutsideARecording)
     ASSERT_TRUE(side.LoadFromFile(rig.engine.clipFile(), fps, report));
     EXPECT_GE(side.Count(), recorded);
     EXPECT_EQ(side.Count(), rig.engine.GetFrameCount());
+}
+
+// One device session can record take after take: each take counts the frames it dropped itself,
+// from nothing, whatever the one before it dropped.
+TEST(CaptureSession, EachRecordingCountsOnlyTheFramesItDropped)
+{
+    Fixture::ensureApplication();
+    const std::vector<CaptureSource> devices = VideoCaptureSources();
+    const CaptureSource *device = FindCaptureSource(devices, TestVideoDeviceName);
+    ASSERT_NE(device, nullptr);
+    for (const AVRational rate : {AVRational{25, 1}, AVRational{30, 1}}) {
+        SCOPED_TRACE(rate.num);
+        QTemporaryDir dir;
+        QStringList messages;
+        const CaptureReporter report{[](const QString &) {},
+                                     [&](const QString &m) { messages << m; }};
+        std::atomic<bool> slow{false};
+        CaptureSession session(nullptr, report);
+        session.setEncodeHook([&slow] {
+            if (slow)
+                std::this_thread::sleep_for(120ms);
+        });
+        ASSERT_TRUE(session.start(*device, QSize(320, 240), rate))
+            << messages.join('\n').toStdString();
+        // A take that drops frames, then two with a quick encoder.
+        int take = 0;
+        for (const bool dropping : {true, false, false}) {
+            SCOPED_TRACE(dropping ? "a slow encoder" : "a quick encoder after it");
+            RecorderSettings settings;
+            settings.file = dir.filePath(QStringLiteral("take%1.avi").arg(++take));
+            settings.frameRate = rate;
+            settings.withSound = false;
+            auto recorder = std::make_unique<Recorder>();
+            ASSERT_TRUE(recorder->open(settings, report)) << messages.join('\n').toStdString();
+            TTimeCodeSyncList list;
+            for (int i = 0; i < 60 * rate.num; ++i)
+                list.Add(TimeCodeSync{});
+            const int64_t duration = 10000000 / rate.num;
+            slow = dropping;
+            ASSERT_TRUE(session.startRecording(std::move(recorder),
+                                               std::make_unique<CaptureStamper>(list, duration)));
+            // Its queue is empty: nothing of this take can have been dropped yet.
+            EXPECT_EQ(session.droppedFrames(), 0) << "an earlier take's count went on";
+            if (dropping) {
+                ASSERT_TRUE(eventually([&] { return session.droppedFrames() >= 5; }));
+                slow = false;
+            } else {
+                ASSERT_TRUE(eventually([&] { return session.stamper()->frameCount() >= 10; }));
+            }
+            EXPECT_TRUE(session.stopRecording());
+        }
+        session.stop();
+    }
 }
 
 TEST(Capture, AnEngineFreedWhileRecordingLeavesACompleteClipAndItsTimeCodes)

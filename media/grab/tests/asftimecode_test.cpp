@@ -8,6 +8,7 @@
 #include <core/timecode.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,54 @@ TEST(AsfTimeCodes, ProbeOfAWindowsMediaClipRegeneratesTheListFromTheFirstCode)
     QFile::copy(path, other);
     request.fileName = other;
     EXPECT_FALSE(ScanVideoAndAudioStreams(request, true, stop, progress).timeCodesFound);
+}
+
+// Windows Media clips are known by their extension in any case, as the clips' own folders name
+// them; the same bytes under other names are not read.
+TEST(AsfTimeCodes, TheProbeKnowsWindowsMediaClipsWhateverTheCaseOfTheirExtension)
+{
+    const struct
+    {
+        const char *name;
+        int frames;
+        int firstFrameCode; // at 25 fps
+        bool read;
+    } rows[] = {
+        {"X.WMV", 60, 25 * 3600 * 10, true},      {"take.Wmv", 30, 25 * 60 * 2 + 7, true},
+        {"CLIP.ASF", 40, 25 * 3600, true},        {"old.WmF", 20, 0, true},
+        {"X.wmv", 60, 25 * 3600 * 10, true},      {"X.AVI", 60, 25 * 3600 * 10, false},
+        {"X.WMV.avi", 60, 25 * 3600 * 10, false}, {"X.WMVX", 60, 25 * 3600 * 10, false},
+        {"WMV", 60, 25 * 3600 * 10, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        QTemporaryDir dir;
+        AsfFixture::Options o;
+        o.frames = r.frames;
+        o.firstFrameCode = r.firstFrameCode;
+        const QString path = dir.filePath(QString::fromLatin1(r.name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(AsfFixture::MakeAsf(o));
+        }
+        GrabRequest request;
+        request.fileName = path;
+        request.frameCount = r.frames;
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> progress{-1};
+        const ScanResult probe = ScanVideoAndAudioStreams(request, true, stop, progress);
+        ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+        EXPECT_EQ(probe.timeCodesFound, r.read);
+        TTimeCodeSyncList list;
+        list.Generate(0, r.frames, 0, 400000, TTimeCodeSyncList::Plain);
+        ApplyScan(probe, list);
+        ASSERT_EQ(list.Count(), r.frames);
+        const int first = r.read ? r.firstFrameCode : 0;
+        EXPECT_EQ(list.Entry(0).timeCode,
+                  Core::ByteToMilisec(uint8_t(first / 90000), uint8_t(first / 1500 % 60),
+                                      uint8_t(first / 25 % 60), uint8_t(first % 25)));
+    }
 }
 
 TEST(AsfTimeCodes, FramesWithoutACodeTakeTheNextOne)

@@ -241,6 +241,25 @@ TEST_P(CutClips, SearchesFindTheCutsAndAgreeWithTheFullScan)
     EXPECT_EQ(first.lastFrame, 0);
 }
 
+// From the frame before the cut last jumped to (where a seek or a step back leaves the clip) the
+// next search passes over that cut to the following one, whether the list has it marked already
+// or the search decodes it afresh.
+TEST_P(CutClips, NextSearchFromJustBeforeTheLastJumpGoesOnToTheFollowingCut)
+{
+    for (const bool scanned : {false, true}) {
+        SCOPED_TRACE(scanned ? "a scanned list" : "an unexamined list");
+        TTimeCodeSyncList list;
+        generate(list, clip.frames);
+        if (scanned)
+            fullScan(list);
+        const int32_t cut = clip.cuts[0];
+        const ScanResult r =
+            GotoNextSceneChange(request, SceneSearchFrom(list, cut - 1, cut), true, stop, progress);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.found, clip.cuts[1]) << "the cut last jumped to came back";
+    }
+}
+
 TEST_P(CutClips, MarkedEntriesAnswerWithoutDecoding)
 {
     TTimeCodeSyncList list;
