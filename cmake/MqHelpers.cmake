@@ -101,11 +101,17 @@ function(mq_check_headers name pch depends)
         list(APPEND units ${unit})
     endforeach()
     add_library(${name}_headercheck OBJECT ${units})
-    target_link_libraries(${name}_headercheck PRIVATE ${name})
     set_target_properties(${name}_headercheck PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF
                                                          AUTORCC OFF POSITION_INDEPENDENT_CODE ON)
     if(MQ_CHECK_HEADERS_PCH)
+        target_link_libraries(${name}_headercheck PRIVATE ${name})
         mq_reuse_pch(${name}_headercheck "${pch}" "${depends}")
+    else()
+        # The library's include path and definitions only: linking it would build it first.
+        target_include_directories(${name}_headercheck PRIVATE
+                                   $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${name}_headercheck PRIVATE
+                                   $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
     endif()
     if(NOT TARGET mq_headercheck)
         add_custom_target(mq_headercheck)
