@@ -83,9 +83,12 @@ endfunction()
 
 # mq_check_headers(name pch depends): with MQ_CHECK_HEADERS, each public header of the library is
 # compiled alone in a unit of its own (no unity batching), with the library's include path, so a
-# header that leans on what its users included first fails the build. The units reuse the
-# library's precompiled Qt header, which makes each a fraction of a second: a header may lean on
-# those few Qt headers (QString, QObject, QWidget, ...), on nothing else. Compiled, never linked.
+# header that leans on what its users included first fails the build. With MQ_CHECK_HEADERS_PCH
+# (the ci preset) the units reuse the library's precompiled Qt header, which makes each a fraction
+# of a second, but a header may then lean on the Qt headers in it (QString, QObject, QWidget and
+# what they include); without it (the headers preset, scripts/check-headers.sh) each unit reads
+# Qt's headers itself, several times slower, and nothing is hidden. Compiled, never linked; the
+# target mq_headercheck builds every unit.
 function(mq_check_headers name pch depends)
     get_target_property(headers ${name} MQ_PUBLIC_HEADERS)
     if(NOT MQ_CHECK_HEADERS OR NOT headers)
@@ -98,10 +101,22 @@ function(mq_check_headers name pch depends)
         list(APPEND units ${unit})
     endforeach()
     add_library(${name}_headercheck OBJECT ${units})
-    target_link_libraries(${name}_headercheck PRIVATE ${name})
     set_target_properties(${name}_headercheck PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF
                                                          AUTORCC OFF POSITION_INDEPENDENT_CODE ON)
-    mq_reuse_pch(${name}_headercheck "${pch}" "${depends}")
+    if(MQ_CHECK_HEADERS_PCH)
+        target_link_libraries(${name}_headercheck PRIVATE ${name})
+        mq_reuse_pch(${name}_headercheck "${pch}" "${depends}")
+    else()
+        # The library's include path and definitions only: linking it would build it first.
+        target_include_directories(${name}_headercheck PRIVATE
+                                   $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${name}_headercheck PRIVATE
+                                   $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    endif()
+    if(NOT TARGET mq_headercheck)
+        add_custom_target(mq_headercheck)
+    endif()
+    add_dependencies(mq_headercheck ${name}_headercheck)
 endfunction()
 
 # mq_late_library(target forwards var module): the C library of pkg-config module `module` is

@@ -221,37 +221,28 @@ QList<HotkeyConfig::Entry> HotkeyConfig::Items(int group) const
     return out;
 }
 
-bool HotkeyConfig::write(int group, const QString &name, const QString &value, QString *message)
+Core::Result<void> HotkeyConfig::write(int group, const QString &name, const QString &value)
 {
     if (group < 0 || group >= m_groupNames.size())
-        return false;
+        return Core::Error{};
     HotkeyFile changed = m_user;
     changed.setValue(m_groupNames[group], name, value);
-    if (auto saved = changed.save(m_userPath); !saved) {
-        if (message)
-            *message = QStringLiteral("The keyboard configuration could not be saved to ") +
-                       m_userPath + QStringLiteral(": ") + saved.error();
-        return false;
-    }
+    if (auto saved = changed.save(m_userPath); !saved)
+        return Core::Error{QStringLiteral("The keyboard configuration could not be saved to ") +
+                           m_userPath + QStringLiteral(": ") + saved.error()};
     m_user = changed;
-    return true;
+    return {};
 }
 
-bool HotkeyConfig::Assign(int group, const QString &name, const QString &shortcut, QString *message)
+Core::Result<void> HotkeyConfig::Assign(int group, const QString &name, const QString &shortcut)
 {
     const QKeySequence keys = ShortcutFromText(shortcut);
     const MenuTree menu = m_menu ? m_menu() : MenuTree{};
-    if (heldByAnother(menu, group, name, keys)) {
-        if (message)
-            *message = ShortcutTakenMessage;
-        return false;
-    }
-    if (const QString refusal = RefusalOf(keys); !refusal.isEmpty()) {
-        if (message)
-            *message = refusal;
-        return false;
-    }
-    return write(group, name, shortcut, message);
+    if (heldByAnother(menu, group, name, keys))
+        return Core::Error{ShortcutTakenMessage};
+    if (const QString refusal = RefusalOf(keys); !refusal.isEmpty())
+        return Core::Error{refusal};
+    return write(group, name, shortcut);
 }
 
 bool HotkeyConfig::heldByAnother(const MenuTree &menu, int group, const QString &name,
@@ -272,16 +263,16 @@ bool HotkeyConfig::heldByAnother(const MenuTree &menu, int group, const QString 
     return holder && holder != self;
 }
 
-bool HotkeyConfig::Delete(int group, const QString &name, QString *message)
+Core::Result<void> HotkeyConfig::Delete(int group, const QString &name)
 {
     if (group < 0 || group >= m_groupNames.size() || !m_menu)
-        return false;
+        return Core::Error{};
     const MenuTree menu = m_menu();
     if (const MenuNode *g = findNode(menu, m_groupNames[group])) {
         if (QAction *item = FindMenuItem(*g, name))
             item->setShortcut({});
     }
-    return write(group, name, QString(), message);
+    return write(group, name, QString());
 }
 
 void HotkeyConfig::Apply()

@@ -78,12 +78,12 @@ public:
     // kept out of the menu can still get a key.
     QList<Entry> Items(int group) const;
 
-    // The capture box's key-up: the entry's shortcut is written to the user's file; false with
+    // The capture box's key-up: the entry's shortcut is written to the user's file; fails with
     // the message when another item holds it or will once the file is applied (or the editor uses
-    // the key), or when the file cannot be written.
-    bool Assign(int group, const QString &name, const QString &shortcut, QString *message);
+    // the key), or when the file cannot be written (an unknown group fails with no text).
+    Core::Result<void> Assign(int group, const QString &name, const QString &shortcut);
     // "Delete": the item loses its shortcut at once and the user's file gets an empty value.
-    bool Delete(int group, const QString &name, QString *message);
+    Core::Result<void> Delete(int group, const QString &name);
     // "Apply": the user's file onto the menu.
     void Apply();
 
@@ -91,7 +91,7 @@ public:
     const QString &DefaultsPath() const { return m_defaultsPath; }
 
 private:
-    bool write(int group, const QString &name, const QString &value, QString *message);
+    Core::Result<void> write(int group, const QString &name, const QString &value);
     // Whether another item holds keys now or will once the user's file is applied.
     bool heldByAnother(const MenuTree &menu, int group, const QString &name,
                        const QKeySequence &keys) const;

@@ -143,6 +143,7 @@ void Application::CreateMainWindow()
                                 *m_prompts,  m_video,    *m_formats,     *m_mailer,
                                 *m_dialogs,  *m_dialogs, *m_dialogs,     videoArea};
     m_window = std::make_unique<TForm1>(services);
+    KeepAdoptedFrameRates(*m_preferences, *m_store, m_window.get());
     // A command placed but not defined, or defined twice, would leave a dead or doubled menu
     // item: the registry has logged each problem; main refuses to run the editor with them.
     if (!m_window->Commands().Problems().isEmpty())
@@ -323,12 +324,11 @@ void Application::OpenFirstDocument()
     auto first = App::OpenFirstDocument(
         m_commandLine, m_store->RecentFiles, m_preferences->ReloadOldFile,
         [this, &commandLineError](const QString &file, Core::TMemManager &doc) {
-            QString reason;
-            const bool opened = m_window->Files().FileDoOpen(file, doc, reason);
+            const auto opened = m_window->Files().FileDoOpen(file, doc);
             if (!opened && m_commandLine.fileFound && commandLineError.isEmpty() &&
                 file == m_commandLine.file)
-                commandLineError = reason.isEmpty() ? file : reason;
-            return opened;
+                commandLineError = opened.error().isEmpty() ? file : opened.error();
+            return opened.ok();
         });
     if (!commandLineError.isEmpty())
         m_window->Files().ShowLoadError(commandLineError);

@@ -284,9 +284,7 @@ void TForm1::ForceRedraw()
 
 void TForm1::ApplyPreferences()
 {
-    double rate = Core::GetFrameRate();
-    if (ParseFrameRate(m_services.preferences.FPS, rate))
-        Core::FrameRate::Instance().Set(rate, Core::FrameRate::Source::Preferences);
+    // The dialog has set the frame rate already (or refused it).
     m_w.panels[3]->setText(FrameRateText());
     applyDashSettings();
     m_c->files.AutoSavePreferencesChanged();

@@ -6,6 +6,7 @@
 #include <core/framerate.h>
 #include <core/logging.h>
 #include <core/timecode.h>
+#include <core/unicodeutils.h>
 
 #include <QDir>
 
@@ -251,6 +252,12 @@ void loadFrameRate(Preferences &p, TRegistryManager &store, QStringList &warning
     }
 }
 
+// The one writer of the stored frame rate.
+void saveFrameRate(const Preferences &p, TRegistryManager &store)
+{
+    store.Write(FrameRateName, p.FPS);
+}
+
 void loadTimes(Preferences &p, TRegistryManager &store)
 {
     const QString suffix = QStringLiteral(" string");
@@ -294,7 +301,7 @@ void SavePreferences(const Preferences &prefs, TRegistryManager &store)
     save(prefs, store, std::span(FolderFlags));
     store.Write(QStringLiteral("Videocapture directory"), prefs.VideoCacheDirectory);
     store.Write(QStringLiteral("ImportVideoDirectory"), prefs.ImportVideoDirectory);
-    store.Write(FrameRateName, prefs.FPS);
+    saveFrameRate(prefs, store);
     save(prefs, store, std::span(TimeTexts));
     save(prefs, store, std::span(OtherFlags));
     save(prefs, store, std::span(OtherInts));
@@ -324,6 +331,17 @@ QStringList CommitPreferences(Preferences &prefs, TRegistryManager &store,
     }
     SavePreferences(prefs, store);
     return warnings;
+}
+
+void KeepAdoptedFrameRates(Preferences &prefs, TRegistryManager &store, QObject *context)
+{
+    QObject::connect(&Core::FrameRate::Instance(), &Core::FrameRate::Changed, context,
+                     [&prefs, &store](double rate, Core::FrameRate::Source source) {
+                         if (source != Core::FrameRate::Source::Clip)
+                             return;
+                         prefs.FPS = Core::FloatToStrFInvariant(rate, 3);
+                         saveFrameRate(prefs, store);
+                     });
 }
 
 } // namespace Mq::App

@@ -16,6 +16,8 @@
 
 #include <QStringList>
 
+class QObject;
+
 #include <functional>
 
 namespace Mq::App {
@@ -35,5 +37,10 @@ void SaveLastBackupNr(const Preferences &prefs, Core::TRegistryManager &store);
 // and replaced by the current rate. Then everything is saved. Returns the warnings.
 QStringList CommitPreferences(Preferences &prefs, Core::TRegistryManager &store,
                               const std::function<void()> &frameRateChanged);
+
+// A clip's rate adopted on Play becomes the preferences' rate, stored at once: the dialog shows
+// it and the next start uses it. Rates set by the preferences or a script are not stored here.
+// Kept while context lives; prefs and store must outlive it.
+void KeepAdoptedFrameRates(Preferences &prefs, Core::TRegistryManager &store, QObject *context);
 
 } // namespace Mq::App

@@ -38,7 +38,6 @@ namespace {
 const QString SampleClip = QStringLiteral("videoclip1.mp4");
 const QString DirectoryName = QStringLiteral("Videocapture directory");
 const QString FileName = QStringLiteral("Videocapture file");
-const QString FrameRateName = QStringLiteral("Frames pr second string");
 const QString NoTimeCodeMessage =
     QStringLiteral("No time code was loaded so a new one is generated from scratch");
 
@@ -257,7 +256,6 @@ bool TVideoHandler::Play()
                     return false;
                 }
                 Core::FrameRate::Instance().Set(r, Core::FrameRate::Source::Clip);
-                m_store.Write(FrameRateName, threeDecimals(r));
             }
         } else {
             const QString question =
@@ -267,7 +265,6 @@ bool TVideoHandler::Play()
                 QStringLiteral(" fps, do you want to adopt the video file framerate?");
             if (askYesNo(question)) {
                 Core::FrameRate::Instance().Set(roundedClipRate, Core::FrameRate::Source::Clip);
-                m_store.Write(FrameRateName, threeDecimals(roundedClipRate));
             }
         }
         const bool info = !loaded && engine.LoadInfoFile();

@@ -57,7 +57,7 @@ QString CharacterMap::FindCharacter(const QString &text)
     return last;
 }
 
-QString CharacterMap::InsertText(QString *reason)
+Core::Result<QString> CharacterMap::InsertText()
 {
     QString why;
     if (m_selected < 0)
@@ -71,24 +71,22 @@ QString CharacterMap::InsertText(QString *reason)
              m_selected == 0x2029)
         why = codeText(m_selected) +
               QStringLiteral(" is a control character and cannot be inserted into a row.");
-    if (reason)
-        *reason = why;
     if (!why.isEmpty())
-        return {};
+        return Core::Error{why};
     m_lastInserted = m_selected;
     return QString(QChar(char16_t(m_selected)));
 }
 
-QString CharacterMap::CopyText(QString *reason) const
+Core::Result<QString> CharacterMap::CopyText() const
 {
     QString why;
     if (m_selected < 0)
         why = QStringLiteral("No character is selected.");
     else if (IsSurrogate(m_selected))
         why = surrogateReason(m_selected);
-    if (reason)
-        *reason = why;
-    return why.isEmpty() ? QString(QChar(char16_t(m_selected))) : QString();
+    if (!why.isEmpty())
+        return Core::Error{why};
+    return QString(QChar(char16_t(m_selected)));
 }
 
 } // namespace Mq::Editing::Charmap

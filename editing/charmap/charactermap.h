@@ -12,6 +12,8 @@
 
 #include "unicodeblocks.h"
 
+#include <core/result.h>
+
 #include <QString>
 
 namespace Mq::Editing::Charmap {
@@ -34,10 +36,11 @@ public:
     // character is selected.
     QString FindCharacter(const QString &text);
 
-    // The text Insert sends, empty when nothing is selected or the code is refused (reason set).
-    QString InsertText(QString *reason = nullptr);
-    // The text Copy puts on the clipboard, empty as above.
-    QString CopyText(QString *reason = nullptr) const;
+    // The text Insert sends; fails with the reason when nothing is selected or the code is
+    // refused.
+    Core::Result<QString> InsertText();
+    // The text Copy puts on the clipboard; fails as above.
+    Core::Result<QString> CopyText() const;
 
     static bool IsSurrogate(int code) { return code >= 0xD800 && code <= 0xDFFF; }
     static bool IsTagMarker(int code) { return code >= 0xE000 && code <= 0xE0FF; }

@@ -128,13 +128,13 @@ int64_t Recorder::seekFile(void *opaque, int64_t offset, int whence)
     return offset;
 }
 
-bool Recorder::openFile(const QString &file, QString &why)
+Platform::Result<void> Recorder::openFile(const QString &file)
 {
     m_fd =
         ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+        const int code = errno;
+        return Platform::Error{QString::fromLocal8Bit(std::strerror(code)), 0, 0, code};
     }
     auto *buffer = static_cast<unsigned char *>(av_malloc(IoBufferSize));
     m_out->pb =
@@ -142,11 +142,10 @@ bool Recorder::openFile(const QString &file, QString &why)
                : nullptr;
     if (!m_out->pb) {
         av_free(buffer);
-        why = errorText(AVERROR(ENOMEM));
-        return false;
+        return Platform::Error{errorText(AVERROR(ENOMEM)), 0, 0, ENOMEM};
     }
     m_out->flags |= AVFMT_FLAG_CUSTOM_IO;
-    return true;
+    return {};
 }
 
 bool Recorder::makeRoom(int64_t bytes)
@@ -196,9 +195,8 @@ bool Recorder::open(const RecorderSettings &settings, const CaptureReporter &rep
     if (settings.withSound && !openAudio(settings, report))
         return false;
     // The file is touched only now, every encoder open: a clip is never emptied for nothing.
-    QString why;
-    if (!openFile(settings.file, why)) {
-        report.message(openError + QLatin1Char('\n') + why);
+    if (auto opened = openFile(settings.file); !opened) {
+        report.message(openError + QLatin1Char('\n') + opened.error());
         return false;
     }
     r = avformat_write_header(m_out, nullptr);

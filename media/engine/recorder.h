@@ -16,6 +16,8 @@
 #include "avptr.h"
 #include "capturetables.h"
 
+#include <platform/result/result.h>
+
 #include <QString>
 
 #include <atomic>
@@ -80,7 +82,7 @@ private:
     // to its last sample and flushes the encoder.
     bool finishAudio();
     bool queueSilence(int samples);
-    bool openFile(const QString &file, QString &why);
+    Platform::Result<void> openFile(const QString &file);
     // Room for a packet of the size and the index entries that follow it; false when the file
     // cannot grow (the muxer lock is held).
     bool makeRoom(int64_t bytes);

@@ -105,22 +105,21 @@ bool ScriptEngine::loadProgram(const QByteArray &bytes)
             errorMessage(0, 0, QStringLiteral("Cannot load a program while a script runs")));
         return false;
     }
-    QString source, reason;
-    QByteArray hash;
-    if (!decodeStoredProgram(bytes, &source, &hash, &reason)) {
-        d->messages.append(errorMessage(0, 0, reason));
+    const auto stored = decodeStoredProgram(bytes);
+    if (!stored) {
+        d->messages.append(errorMessage(0, 0, stored.error()));
         d->program.reset();
         d->instance.reset();
         d->stored.clear();
         return false;
     }
-    if (auto it = d->cache.constFind(hash); it != d->cache.cend())
+    if (auto it = d->cache.constFind(stored->hash); it != d->cache.cend())
         return d->install(*it, bytes);
-    if (!compile(source))
+    if (!compile(stored->source))
         return false;
     if (d->cache.size() >= kCacheSize)
         d->cache.clear();
-    d->cache.insert(hash, d->program);
+    d->cache.insert(stored->hash, d->program);
     return true;
 }
 

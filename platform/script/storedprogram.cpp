@@ -27,13 +27,9 @@ QByteArray encodeStoredProgram(const QString &source)
     return out;
 }
 
-bool decodeStoredProgram(const QByteArray &bytes, QString *source, QByteArray *hash,
-                         QString *reason)
+Result<StoredProgram> decodeStoredProgram(const QByteArray &bytes)
 {
-    auto refuse = [reason](const char *why) {
-        *reason = QString::fromLatin1(why);
-        return false;
-    };
+    auto refuse = [](const char *why) { return Error{QString::fromLatin1(why)}; };
     if (bytes.size() < kHeader + kHashSize || !bytes.startsWith(QByteArray(kMagic, 4)))
         return refuse("Not a stored program");
     if (uint8_t(bytes[4]) != kVersion)
@@ -53,9 +49,7 @@ bool decodeStoredProgram(const QByteArray &bytes, QString *source, QByteArray *h
     QString text = utf8.decode(body.mid(kHeader));
     if (utf8.hasError())
         return refuse("Stored program is damaged");
-    *source = std::move(text);
-    *hash = digest;
-    return true;
+    return StoredProgram{std::move(text), digest};
 }
 
 } // namespace Mq::Platform::Script::Internal

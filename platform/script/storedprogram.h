@@ -5,14 +5,21 @@
 //   "MQPS" | version (1 byte) | 3 zero bytes | source length (u32 LE) | UTF-8 source | SHA-256
 #pragma once
 
+#include <platform/result/result.h>
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 namespace Mq::Platform::Script::Internal {
 
+struct StoredProgram
+{
+    QString source;
+    QByteArray hash; // SHA-256 of the container without its hash
+};
+
 QByteArray encodeStoredProgram(const QString &source);
-// False with a reason when the bytes are not an intact stored program of this version.
-bool decodeStoredProgram(const QByteArray &bytes, QString *source, QByteArray *hash,
-                         QString *reason);
+// Fails with the reason when the bytes are not an intact stored program of this version.
+Result<StoredProgram> decodeStoredProgram(const QByteArray &bytes);
 
 } // namespace Mq::Platform::Script::Internal

@@ -236,7 +236,6 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
               (QStringList{QStringLiteral("Open...=Ctrl+O"), QStringLiteral("FileSave=Ctrl+S"),
                            QStringLiteral("FileSendTo="), QStringLiteral("FileSendMail=")}));
 
-    QString message;
     struct Refusal
     {
         const char *keys, *message;
@@ -248,19 +247,18 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
         {"Ctrl+Home", "Error! The editor uses this key itself; choose another shortcut."},
         {"A", "Error! The editor uses this key itself; choose another shortcut."}};
     for (const Refusal &r : refused) {
-        EXPECT_FALSE(
-            config.Assign(0, QStringLiteral("FileSendMail"), QString::fromLatin1(r.keys), &message))
-            << r.keys;
-        EXPECT_EQ(message, QString::fromLatin1(r.message)) << r.keys;
+        const auto assigned =
+            config.Assign(0, QStringLiteral("FileSendMail"), QString::fromLatin1(r.keys));
+        EXPECT_FALSE(assigned) << r.keys;
+        EXPECT_EQ(assigned.error(), QString::fromLatin1(r.message)) << r.keys;
     }
     EXPECT_EQ(readFile(user), QByteArray("[MenuGroupFile]\nFileOpen=Ctrl+O\n"));
 
-    ASSERT_TRUE(
-        config.Assign(0, QStringLiteral("FileSendMail"), QStringLiteral("Ctrl+M"), &message));
+    ASSERT_TRUE(config.Assign(0, QStringLiteral("FileSendMail"), QStringLiteral("Ctrl+M")));
     EXPECT_EQ(readFile(user),
               QByteArray("[MenuGroupFile]\nFileOpen=Ctrl+O\nFileSendMail=Ctrl+M\n"));
     EXPECT_EQ(menu.key("FileSendMail"), QString()); // written, applied by Apply
-    ASSERT_TRUE(config.Delete(0, QStringLiteral("FileOpen"), &message));
+    ASSERT_TRUE(config.Delete(0, QStringLiteral("FileOpen")));
     EXPECT_EQ(menu.key("FileOpen"), QString()); // at once
     EXPECT_EQ(readFile(user), QByteArray("[MenuGroupFile]\nFileOpen=\nFileSendMail=Ctrl+M\n"));
     config.Apply();
@@ -268,14 +266,14 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
 
     // A key written in this session is taken although Apply has not put it on the menu yet, and
     // a key whose holder was given another one in this session is free.
-    ASSERT_TRUE(config.Assign(0, QStringLiteral("FileSendTo"), QStringLiteral("Ctrl+K"), &message));
-    EXPECT_FALSE(config.Assign(0, QStringLiteral("FileSave"), QStringLiteral("Ctrl+K"), &message));
-    EXPECT_EQ(message, ShortcutTakenMessage);
-    ASSERT_TRUE(config.Assign(0, QStringLiteral("FileSave"), QStringLiteral("F8"), &message));
-    EXPECT_TRUE(config.Assign(1, QStringLiteral("EditUndo"), QStringLiteral("Ctrl+S"), &message))
-        << message.toStdString();
+    ASSERT_TRUE(config.Assign(0, QStringLiteral("FileSendTo"), QStringLiteral("Ctrl+K")));
+    EXPECT_EQ(config.Assign(0, QStringLiteral("FileSave"), QStringLiteral("Ctrl+K")).error(),
+              ShortcutTakenMessage);
+    ASSERT_TRUE(config.Assign(0, QStringLiteral("FileSave"), QStringLiteral("F8")));
+    const auto undo = config.Assign(1, QStringLiteral("EditUndo"), QStringLiteral("Ctrl+S"));
+    EXPECT_TRUE(undo) << undo.error().toStdString();
     // Giving an item the key it has is no clash.
-    EXPECT_TRUE(config.Assign(0, QStringLiteral("FileSendTo"), QStringLiteral("Ctrl+K"), &message));
+    EXPECT_TRUE(config.Assign(0, QStringLiteral("FileSendTo"), QStringLiteral("Ctrl+K")));
     config.Apply();
     EXPECT_EQ(menu.key("FileSendTo"), QStringLiteral("Ctrl+K"));
     EXPECT_EQ(menu.key("FileSave"), QStringLiteral("F8"));
@@ -286,9 +284,11 @@ TEST(Hotkeys, GroupsItemsAssignAndDelete)
     HotkeyConfig blocked(defaults, dir.filePath(QStringLiteral("plain/user.ini")),
                          [&menu] { return menu.tree(); });
     EXPECT_FALSE(blocked.PutMenuItems());
-    EXPECT_FALSE(blocked.Assign(0, QStringLiteral("FileSave"), QStringLiteral("F11"), &message));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The keyboard configuration could not be saved")))
-        << message.toStdString();
+    const auto unsaved = blocked.Assign(0, QStringLiteral("FileSave"), QStringLiteral("F11"));
+    EXPECT_FALSE(unsaved);
+    EXPECT_TRUE(
+        unsaved.error().startsWith(QStringLiteral("The keyboard configuration could not be saved")))
+        << unsaved.error().toStdString();
 }
 
 // On a full disk neither the first copy of the defaults nor an assignment leaves a cut-short key
@@ -322,8 +322,10 @@ TEST(Hotkeys, AFullDiskNeverLeavesACutShortKeyFile)
     QString message;
     {
         const Mq::Testing::FileSizeCap cap(1024);
-        EXPECT_FALSE(
-            config.Assign(0, QStringLiteral("FileSendMail"), QStringLiteral("Ctrl+M"), &message));
+        const auto assigned =
+            config.Assign(0, QStringLiteral("FileSendMail"), QStringLiteral("Ctrl+M"));
+        EXPECT_FALSE(assigned);
+        message = assigned.error();
     }
     EXPECT_TRUE(message.startsWith(
         QStringLiteral("The keyboard configuration could not be saved to ") + user + ": "))

@@ -189,12 +189,11 @@ void THotkeys::keyUp(QKeyEvent *event)
     QTreeWidgetItem *item = m_items->currentItem();
     if (event->isAutoRepeat() || isModifier(event->key()) || !item || m_pending.isEmpty())
         return;
-    QString message;
     const QString name = item->data(0, Qt::UserRole).toString();
-    if (!m_config.Assign(m_groups->currentRow(), name, m_pending, &message)) {
+    if (auto assigned = m_config.Assign(m_groups->currentRow(), name, m_pending); !assigned) {
         // The item keeps the shortcut it had, and the list says so.
         restoreShown();
-        tell(message);
+        tell(assigned.error());
         return;
     }
     m_pending.clear();
@@ -214,10 +213,10 @@ void THotkeys::ButtonDeleteClick()
     QTreeWidgetItem *item = m_items->currentItem();
     if (!item)
         return;
-    QString message;
-    if (!m_config.Delete(m_groups->currentRow(), item->data(0, Qt::UserRole).toString(),
-                         &message)) {
-        tell(message);
+    if (auto deleted =
+            m_config.Delete(m_groups->currentRow(), item->data(0, Qt::UserRole).toString());
+        !deleted) {
+        tell(deleted.error());
         return;
     }
     item->setText(1, QString());

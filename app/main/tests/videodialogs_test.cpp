@@ -13,6 +13,7 @@
 #include <app/mainwindow/mainwindow.h>
 #include <app/startup/videohandler.h>
 #include <app/video/videohandler.h>
+#include <core/framerate.h>
 #include <core/messagecenter.h>
 #include <core/settings/registrymanager.h>
 #include <core/timecode.h>
@@ -988,4 +989,42 @@ TEST(HelpKeys, F1InEachWindowOpensItsOwnPage)
     EXPECT_EQ(pressF1(*status), "recording.html");
     stopCancellingAdjust(e);
     expectWholeTake(run);
+}
+
+// A clip's rate adopted on Play becomes the preferences' rate, stored once: the preferences
+// window shows it and its Ok keeps it.
+TEST(VideoDialogs, AClipRateAdoptedOnPlayIsThePreferencesRate)
+{
+    CaptureRun run;
+    EditorRun &e = run.e;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=160x120:rate=30:duration=1", "-c:v", "mjpeg",
+                  run.clip("take.avi")});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    ASSERT_DOUBLE_EQ(Mq::Core::GetFrameRate(), 25.0);
+    useTestDevice(e);
+    e.prompts.clear();
+    e.prompts.queue(Mq::Platform::Prompts::Button::Yes); // adopt the clip's rate
+    e.trigger("VideoVideoPlay");
+    ASSERT_FALSE(e.prompts.asked().isEmpty());
+    EXPECT_TRUE(e.prompts.asked().first().text.contains("adopt the video file framerate"))
+        << e.prompts.asked().first().text.toStdString();
+    EXPECT_DOUBLE_EQ(Mq::Core::GetFrameRate(), 30.0);
+    EXPECT_EQ(e.app->preferences().FPS, "30.000");
+    EXPECT_EQ(e.store().Read(QStringLiteral("Frames pr second string")), "30.000");
+
+    QString shown;
+    ModalAnswers answers({{QStringLiteral("PreferencesForm"), [&shown](QWidget &form) {
+                               shown = child<QComboBox>(form, "FPS")->currentText();
+                               child<QPushButton>(form, "bPrefsOk")->click();
+                               return true;
+                           }}});
+    e.trigger("SetupPreferences");
+    EXPECT_EQ(answers.answered.size(), 1);
+    EXPECT_EQ(shown, "30.000");
+    EXPECT_DOUBLE_EQ(Mq::Core::GetFrameRate(), 30.0);
+    EXPECT_EQ(e.store().Read(QStringLiteral("Frames pr second string")), "30.000");
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
 }

@@ -230,36 +230,21 @@ void FileCommands::rememberFile(const QString &fileName)
     CreateSubMenus();
 }
 
-bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document)
+Core::Result<void> FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document)
 {
-    QString reason;
-    return FileDoOpen(fileName, document, reason);
-}
-
-bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &document, QString &reason)
-{
-    reason.clear();
     const QFileInfo info(fileName);
-    if (!info.exists()) {
-        reason = QStringLiteral("The file does not exist: ") + fileName;
-        return false;
-    }
-    if (!info.isFile()) {
-        reason = QStringLiteral("Not a file: ") + fileName;
-        return false;
-    }
+    if (!info.exists())
+        return Core::Error{QStringLiteral("The file does not exist: ") + fileName};
+    if (!info.isFile())
+        return Core::Error{QStringLiteral("Not a file: ") + fileName};
     const FileKind kind = KindOfName(fileName);
     // Names no built-in reader takes may still be a plug-in's format.
-    if (kind == FileKind::None && !m_formats.CanOpen(fileName)) {
-        reason = QStringLiteral("No reader takes this kind of file: ") + info.fileName();
-        return false;
-    }
+    if (kind == FileKind::None && !m_formats.CanOpen(fileName))
+        return Core::Error{QStringLiteral("No reader takes this kind of file: ") + info.fileName()};
     QStringList warnings;
-    if (!readWithProgress(fileName, document, warnings)) {
-        reason = m_readCancelled ? QStringLiteral("Reading was cancelled: ") + fileName
-                                 : warnings.join(QLatin1Char('\n'));
-        return false;
-    }
+    if (!readWithProgress(fileName, document, warnings))
+        return Core::Error{m_readCancelled ? QStringLiteral("Reading was cancelled: ") + fileName
+                                           : warnings.join(QLatin1Char('\n'))};
     if (kind != FileKind::None)
         OpenFilterIndex = OpenFilterOfKind(kind);
     // The editor always shows a subtitle of the document: a file without any gets the one empty
@@ -270,7 +255,7 @@ bool FileCommands::FileDoOpen(const QString &fileName, Core::TMemManager &docume
     document.AlignTimesToFrames(&warnings);
     m_lastRead = diskState(fileName);
     HandleFileRoutineWarnings(warnings, 1);
-    return true;
+    return {};
 }
 
 FileCommands::DiskState FileCommands::diskState(const QString &fileName)
@@ -415,9 +400,8 @@ void FileCommands::FileOpenClick()
 bool FileCommands::OpenFile(const QString &fileName)
 {
     auto fresh = DocumentHolder::fresh();
-    QString reason;
-    if (!FileDoOpen(fileName, *fresh, reason)) {
-        ShowLoadError(reason);
+    if (auto opened = FileDoOpen(fileName, *fresh); !opened) {
+        ShowLoadError(opened.error());
         return false;
     }
     adoptFresh(std::move(fresh), fileName);
@@ -433,9 +417,8 @@ std::unique_ptr<Core::TMemManager> FileCommands::readScratch(QString &chosen)
         return nullptr;
     StoreEditor();
     auto scratch = DocumentHolder::fresh();
-    QString reason;
-    if (!FileDoOpen(chosen, *scratch, reason)) {
-        ShowLoadError(reason);
+    if (auto opened = FileDoOpen(chosen, *scratch); !opened) {
+        ShowLoadError(opened.error());
         return nullptr;
     }
     return scratch;
@@ -488,9 +471,8 @@ void FileCommands::FileAutoSaveRecoveryClick()
     if (backup.isEmpty() || !SaveQuestion())
         return;
     auto fresh = DocumentHolder::fresh();
-    QString reason;
-    if (!FileDoOpen(backup, *fresh, reason)) {
-        ShowLoadError(reason);
+    if (auto opened = FileDoOpen(backup, *fresh); !opened) {
+        ShowLoadError(opened.error());
         return;
     }
     // The file the backup's work came from: Save as offers its name and folder, not the

@@ -15,6 +15,8 @@
 #include "dialogs.h"
 #include "fileids.h"
 
+#include <core/result.h>
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -59,12 +61,11 @@ public:
                  FormatCommands &format);
     ~FileCommands() override;
 
-    // Reads fileName into document; false when it does not exist or no reader takes its
-    // file-name part (reason says why). On success the document's source file is set, cues are
-    // aligned to frames, the open filter follows the kind read and the warnings are shown.
-    // Modified is left alone: the callers decide.
-    bool FileDoOpen(const QString &fileName, Core::TMemManager &document);
-    bool FileDoOpen(const QString &fileName, Core::TMemManager &document, QString &reason);
+    // Reads fileName into document; fails when it does not exist, no reader takes its file-name
+    // part or the reader fails, with the reason (empty when the reader gave none). On success the
+    // document's source file is set, cues are aligned to frames, the open filter follows the kind
+    // read and the warnings are shown. Modified is left alone: the callers decide.
+    Core::Result<void> FileDoOpen(const QString &fileName, Core::TMemManager &document);
     // "Error loading file!" with the reason under it.
     void ShowLoadError(const QString &reason);
     // Stores the editor into the current subtitle (not in display mode), so that what was typed

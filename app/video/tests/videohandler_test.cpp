@@ -273,14 +273,9 @@ TEST(VideoHandler, FrameRateQuestionsOnFirstUse)
             rig.handler.reset();
             EXPECT_EQ(sideFile(clip), before);
         }
-        if (c.rateAfter == 30) {
-            EXPECT_EQ(rig.store->Read(QStringLiteral("Frames pr second string")), "30.000");
-        }
-        // A rate adopted, from the clip or from its side file, is the rate the settings keep.
-        if (c.announced > 0) {
-            EXPECT_EQ(rig.store->Read(QStringLiteral("Frames pr second string")),
-                      QString::number(c.rateAfter, 'f', 3));
-        }
+        // The handler leaves the stored rate to the preferences, which keep a rate announced as
+        // the clip's (the running editor's test of it: videodialogs_test).
+        EXPECT_TRUE(rig.store->Read(QStringLiteral("Frames pr second string")).isEmpty());
     }
 }
 

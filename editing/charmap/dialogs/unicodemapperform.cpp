@@ -198,10 +198,9 @@ void TUnicodeMapperForm::refuse(const QString &reason)
 
 void TUnicodeMapperForm::InsertCharButtonClick()
 {
-    QString reason;
-    const QString text = m_map.InsertText(&reason);
-    if (text.isEmpty()) {
-        refuse(reason);
+    const auto text = m_map.InsertText();
+    if (!text) {
+        refuse(text.error());
         return;
     }
     if (!m_message) {
@@ -209,20 +208,19 @@ void TUnicodeMapperForm::InsertCharButtonClick()
         return;
     }
     m_refusal->clear();
-    m_message->SetText(text);
+    m_message->SetText(text.value());
     m_message->Send();
 }
 
 void TUnicodeMapperForm::CopyCharButtonClick()
 {
-    QString reason;
-    const QString text = m_map.CopyText(&reason);
-    if (text.isEmpty()) {
-        refuse(reason);
+    const auto text = m_map.CopyText();
+    if (!text) {
+        refuse(text.error());
         return;
     }
     m_refusal->clear();
-    Core::WideClipboard().SetAsText(text);
+    Core::WideClipboard().SetAsText(text.value());
 }
 
 } // namespace Mq::Editing::Charmap::Dialogs

@@ -91,9 +91,7 @@ TEST(CharacterMap, ClicksClampToTheShownBlock)
 TEST(CharacterMap, RefusesToInsertWhatBreaksASubtitle)
 {
     CharacterMap map;
-    QString reason;
-    EXPECT_EQ(map.InsertText(&reason), "");
-    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(map.InsertText().error().isEmpty());
     const struct
     {
         int code;
@@ -106,16 +104,17 @@ TEST(CharacterMap, RefusesToInsertWhatBreaksASubtitle)
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(map.SelectCell(c.code));
-        const QString inserted = map.InsertText(&reason);
-        EXPECT_EQ(!inserted.isEmpty(), c.insert) << std::hex << c.code;
-        EXPECT_EQ(reason.isEmpty(), c.insert) << std::hex << c.code;
+        const auto inserted = map.InsertText();
+        EXPECT_EQ(inserted.ok(), c.insert) << std::hex << c.code;
+        const QString reason = inserted.error();
         if (c.insert) {
-            EXPECT_EQ(inserted, QString(QChar(char16_t(c.code))));
+            EXPECT_EQ(inserted.value(), QString(QChar(char16_t(c.code))));
             EXPECT_EQ(map.LastInserted(), c.code);
         } else {
             const QString code = QString::number(c.code, 16).toUpper().rightJustified(4, u'0');
             EXPECT_TRUE(reason.startsWith("U+" + code + " ")) << reason.toStdString();
         }
-        EXPECT_EQ(!map.CopyText().isEmpty(), c.copy) << std::hex << c.code;
+        const auto copied = map.CopyText();
+        EXPECT_EQ(copied.ok() && !copied.value().isEmpty(), c.copy) << std::hex << c.code;
     }
 }
