@@ -2,14 +2,14 @@
 // The editor started as a program with a 10,000-subtitle PAC file ("Marrowquill -nologo
 // film.pac"), beside an empty Qt main window started the same way, one after the other in each
 // iteration: the time from starting the program until its event loop runs with the window shown
-// (a preloaded probe reports then and ends the program), the CPU time it used until then (steadier
-// than the time on a loaded machine) and the resident memory then. Goals: the editor within 1.5x
-// of the empty window's time, and within 30 MB of its memory. Each run has fresh settings and home
-// folders; with the second argument 1 the editor's timed start is its second, on the settings its
-// untimed first start stored. Offscreen unless QT_QPA_PLATFORM names another platform (xcb with
-// DISPLAY set measures them on an X server). Beside them, the floor under any editor: the empty
-// window with a text box (mq_floor_window), once showing a fixed line, once after reading the file
-// with the editor's own reader and showing its first subtitle.
+// and its first frame painted (a preloaded probe reports then and ends the program), the CPU time
+// it used until then (steadier than the time on a loaded machine) and the resident memory then.
+// Goals: the editor within 1.5x of the empty window's time, and within 30 MB of its memory. Each
+// run has fresh settings and home folders; with the second argument 1 the editor's timed start is
+// its second, on the settings its untimed first start stored. Offscreen unless QT_QPA_PLATFORM
+// names another platform (xcb with DISPLAY set measures them on an X server). Beside them, the
+// floor under any editor: the empty window with a text box (mq_floor_window), once showing a fixed
+// line, once after reading the file with the editor's own reader and showing its first subtitle.
 #include <app/main/bench/benchfiles.h>
 #include <core/settings/registrymanager.h>
 #include <platform/registry/hive.h>
@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,19 @@ struct Response
     double seconds = 0;
     double cpuSeconds = 0;
     double rssMb = 0, privateMb = 0;
+    // Seconds from the start to each stage the probe marks: libraries mapped, QApplication made,
+    // window shown, first frame painting, event loop running.
+    std::array<double, 5> stages{};
     QString title;
     QString error;
 };
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 Response run(const QString &program, const QStringList &arguments, bool secondStart = false)
 {
@@ -66,6 +78,7 @@ Response run(const QString &program, const QStringList &arguments, bool secondSt
     }
     QElapsedTimer clock;
     clock.start();
+    const qint64 started = monotonicNs();
     process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -85,6 +98,11 @@ Response run(const QString &program, const QStringList &arguments, bool secondSt
     r.privateMb = kb.value(1).toDouble() / 1024.0;
     r.cpuSeconds = kb.value(2).toDouble() / 1000.0;
     r.title = QString::fromUtf8(lines.value(1));
+    const QList<QByteArray> times = lines.value(2).split(' ');
+    for (size_t i = 0; i < r.stages.size(); ++i) {
+        const qint64 t = times.value(qsizetype(i)).toLongLong();
+        r.stages[i] = t > 0 ? double(t - started) / 1e9 : 0;
+    }
     return r;
 }
 
@@ -101,8 +119,11 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
     struct Sums
     {
         double seconds = 0, cpu = 0, rss = 0, privateMb = 0;
+        std::array<double, 5> stages{};
         void add(const Response &r)
         {
+            for (size_t i = 0; i < stages.size(); ++i)
+                stages[i] += r.stages[i];
             seconds += r.seconds;
             cpu += r.cpuSeconds;
             rss += r.rssMb;
@@ -152,6 +173,13 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
     state.counters["floor_cpu_ratio"] = floor.cpu / bare.cpu;
     state.counters["floor_MB"] = floor.rss / n;
     state.counters["editor_over_floor"] = editor.seconds / floor.seconds;
+    // Where the start-up goes, in seconds from the start: libraries mapped (the probe's
+    // constructor), QApplication made, window shown, first frame painting, event loop running.
+    static const char *const stageNames[] = {"loaded", "app", "shown", "painted", "loop"};
+    for (size_t i = 0; i < editor.stages.size(); ++i) {
+        state.counters[std::string("editor_") + stageNames[i] + "_s"] = editor.stages[i] / n;
+        state.counters[std::string("floor_") + stageNames[i] + "_s"] = floor.stages[i] / n;
+    }
 }
 BENCHMARK(BM_OpenToResponsiveWindow)
     ->ArgNames({"subtitles", "second_start"})

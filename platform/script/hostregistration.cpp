@@ -53,7 +53,7 @@ bool ScriptEngine::addType(const QString &name, const QString &declaration)
     if (t->name.isEmpty())
         const_cast<Type *>(t)->name = name; // made by this parse in the registry's arena
     r.types.insert(lower, t);
-    r.declarations.insert(key, Engine::normalize(declaration));
+    r.declarations.insert(key, declaration);
     return true;
 }
 
@@ -69,7 +69,7 @@ bool ScriptEngine::addConstant(const QString &name, const QString &typeName, con
     if (!t || nameTaken(r, lower))
         return false;
     r.constants.insert(lower, Constant{t, Engine::fromVariant(value, t)});
-    r.declarations.insert(key, Engine::normalize(text));
+    r.declarations.insert(key, text);
     return true;
 }
 
@@ -90,7 +90,7 @@ bool ScriptEngine::addFunction(const QString &declaration, HostFunction fn)
         return false;
     r.functionList.push_back({name, std::move(sig), std::move(fn)});
     r.functions.insert(lower, int(r.functionList.size() - 1));
-    r.declarations.insert(key, Engine::normalize(declaration));
+    r.declarations.insert(key, declaration);
     return true;
 }
 
@@ -111,7 +111,7 @@ bool ScriptEngine::addClass(const QString &name, const QString &parent,
     cls->factory = std::move(factory);
     cls->isInstance = std::move(isInstance);
     r.types.insert(lower, cls->type);
-    r.declarations.insert(key, Engine::normalize(parent));
+    r.declarations.insert(key, parent);
     return true;
 }
 
@@ -133,7 +133,7 @@ bool ScriptEngine::addMethod(const QString &className, const QString &declaratio
         return false;
     m->fn = std::move(fn);
     cls->methods.insert(lower, std::move(m));
-    r.declarations.insert(key, Engine::normalize(declaration));
+    r.declarations.insert(key, declaration);
     return true;
 }
 
@@ -177,7 +177,7 @@ bool ScriptEngine::addProperty(const QString &className, const QString &name,
     if (cls->properties.contains(lower) || cls->methods.contains(lower))
         return false;
     cls->properties.insert(lower, std::move(p));
-    r.declarations.insert(key, Engine::normalize(text));
+    r.declarations.insert(key, text);
     return true;
 }
 
@@ -207,7 +207,7 @@ bool ScriptEngine::addVariable(const QString &name, const QString &typeName)
     r.variableValues.emplace_back();
     initValue(t, r.variableValues.back());
     r.variables.insert(lower, int(r.variableList.size() - 1));
-    r.declarations.insert(key, Engine::normalize(typeName));
+    r.declarations.insert(key, typeName);
     return true;
 }
 

@@ -761,7 +761,10 @@ Engine::Declaration Engine::declare(const QString &key, const QString &text) con
     const auto it = registry->declarations.constFind(key);
     if (it == registry->declarations.cend())
         return Declaration::New;
-    return *it == normalize(text) ? Declaration::Repeat : Declaration::Clash;
+    // Kept as registered and compared token by token only here: most are never declared twice,
+    // and tokenizing each at registration was a good part of making an engine.
+    return *it == text || normalize(*it) == normalize(text) ? Declaration::Repeat
+                                                            : Declaration::Clash;
 }
 
 } // namespace Mq::Platform::Script::Internal
