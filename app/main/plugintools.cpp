@@ -117,7 +117,7 @@ void PluginTools::RegisterCommands(CommandRegistry &commands, QObject *context)
 void PluginTools::RunTool(const Formats::Registry::TExportFile &entry)
 {
     // The tool works on what the subtitler sees, typing included.
-    m_window.Files().StoreEditor();
+    m_window.StoreEditor();
     Core::TMemManager &doc = m_document.current();
     const int steps = doc.UndoCount();
     if (auto ran = m_host.RunDocumentOperation(entry, doc); !ran) {

@@ -177,6 +177,11 @@ void EditorBridge::SetEditPos(int line, int column)
     m_c.editor->SetCaretXY(QPoint(column, line));
 }
 
+QFont EditorBridge::EditorFont() const
+{
+    return m_c.editor ? m_c.editor->widget()->font() : QFont();
+}
+
 void EditorBridge::DisplayCursor()
 {
     const int row = m_c.editor->CaretXY().y();

@@ -13,6 +13,7 @@
 
 #include <core/mqtext.h>
 
+#include <QFont>
 #include <QObject>
 
 #include <array>
@@ -58,6 +59,8 @@ public:
     void GetEditPos(int &line, int &column) const;
     void SetEditPos(int line, int column);
     void DisplayCursor();
+    // The editor's font as the subtitler set it: print, export pictures and file compare use it.
+    QFont EditorFont() const;
 
     // Display mode as the loads see it; a change marks the editor modified on the next load.
     void SetDisplayMode(bool on) { m_displayMode = on; }

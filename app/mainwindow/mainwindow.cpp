@@ -297,7 +297,7 @@ void TForm1::ApplyPreferences()
 void TForm1::showPreferences(const QString &startPage)
 {
     m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
-    m_services.toolDialogs.ShowPreferences(startPage);
+    m_services.toolDialogs.ShowPreferences(startPage, m_c->spell.Engine());
     ApplyPreferences();
 }
 

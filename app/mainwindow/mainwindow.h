@@ -66,6 +66,7 @@ class SpellCommands;
 class WebCommands;
 class WindowEditorSession;
 class IFileFormats;
+class IReaderBoard;
 class KeyCommands;
 class CheckCommands;
 class MailCommands;
@@ -101,6 +102,10 @@ struct MainWindowServices
     std::function<bool(const QUrl &)> openUrl = &QDesktopServices::openUrl;
     // The edit and range commands' windows: a test's scripted ones; null: the window's own.
     EditingDialogs *editingDialogs = nullptr;
+    // The time-code reader board the main timer reads; null: none.
+    IReaderBoard *readerBoard = nullptr;
+    // The settings of the weekly update check; null: no weekly check.
+    Core::TRegistryManager *updateStore = nullptr;
 };
 
 class TForm1 final : public QMainWindow, public IWindowShell

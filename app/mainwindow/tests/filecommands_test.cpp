@@ -70,7 +70,7 @@ TEST(FileCommands, EditsStillInTheEditorAreAskedAboutBeforeTheyAreDropped)
         {"FileNew", [](WindowFixture &f) { f.window->Commands().action(Cmd::FileNew).trigger(); }},
         {"FileOpen",
          [other](WindowFixture &f) {
-             f.window->Files().ChooseOpenFile = [other] { return other; };
+             f.dialogs.openFile = [other] { return other; };
              f.window->Commands().action(Cmd::FileOpen).trigger();
          }},
         {"Reopen",
@@ -121,7 +121,7 @@ TEST(FileCommands, TheSaveQuestionIsAskedOnlyWhenItShouldBe)
         f.preferences.ProgramPrompts = c.prompts;
         if (c.modified)
             typeBottomRow(f, QStringLiteral("typed"));
-        f.window->Files().ChooseOpenFile = [] { return QString(); };
+        f.dialogs.openFile = [] { return QString(); };
         f.prompts.queue(Button::Cancel);
         f.window->Commands().find(QString::fromLatin1(c.command))->trigger();
         EXPECT_EQ(saveQuestions(f), c.questions)
@@ -152,7 +152,7 @@ TEST(FileCommands, AFailedOpenLeavesTheWindowAsItWasAndSaysWhy)
         f.window->GoToSubtitle(1);
         typeBottomRow(f, QStringLiteral("typed"));
         f.prompts.queue(Button::No);
-        f.window->Files().ChooseOpenFile = [&c] { return c.file; };
+        f.dialogs.openFile = [&c] { return c.file; };
         f.window->Commands().action(Cmd::FileOpen).trigger();
         EXPECT_EQ(f.prompts.asked().last().text,
                   QStringLiteral("Error loading file!\n") + c.reason);
@@ -206,7 +206,7 @@ TEST(FileCommands, SaveAsOffersANameThatSaves)
         f.window->Session().FileName = QString::fromLatin1(c.fileName);
         typeBottomRow(f, QStringLiteral("x"));
         QString offered;
-        f.window->Files().ChooseSaveFile = [&offered](const QString &s) {
+        f.dialogs.saveFile = [&offered](const QString &s) {
             offered = s;
             return s;
         };
