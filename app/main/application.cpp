@@ -357,7 +357,7 @@ void Application::FinishStartup()
     // offered at once.
     if (m_runMarker && m_runMarker->EarlierRunEndedUncleanly() &&
         !Formats::Recovery::ListBackupFiles(m_preferences->AutoSaveDirectory).isEmpty())
-        m_window->Files().FileAutoSaveRecoveryClick();
+        m_window->Commands().action(Cmd::FileAutoSaveRecovery).trigger();
 }
 
 void Application::DestroyVideoHandler()

@@ -95,7 +95,7 @@ Widgets::TPreferencesForm &ApplicationDialogs::preferencesForm()
             Platform::Help::HelpWindow::showShared(
                 HelpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
         });
-    m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
+    m_preferencesForm->SetFrameRateMessage(&m_window->Message(WindowMessage::FrameRateChanged));
     return *m_preferencesForm;
 }
 

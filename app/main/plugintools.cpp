@@ -137,7 +137,7 @@ void PluginTools::RunTool(const Formats::Registry::TExportFile &entry)
     doc.SetCurrent(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1));
     m_window.Bridge().HentTekst(doc.GetCurrent(), true);
     m_window.Bridge().HentPreviewTekst(doc.GetCurrent());
-    m_window.ForceUpdateOnOverviewWindow();
+    m_window.RefreshOverview();
 }
 
 } // namespace Mq::App

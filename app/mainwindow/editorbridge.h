@@ -54,6 +54,8 @@ public:
     void HentTekst(int index, bool stopInThumbnailMode);
     void HentPreviewTekst(int index);
     void GemTekst(int index);
+    // Moves to another subtitle: the editor is stored into the current one first.
+    void GoToSubtitle(int index);
     Core::MQText GenerateMQText() const;
     void ClearEdit();
     void GetEditPos(int &line, int &column) const;

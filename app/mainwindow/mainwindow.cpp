@@ -217,7 +217,7 @@ void TForm1::FinishStartup()
 void TForm1::documentLoaded()
 {
     SetCaption();
-    ForceUpdateOnOverviewWindow();
+    RefreshOverview();
     m_c->bridge.HentTekst(0, true);
     m_c->bridge.HentPreviewTekst(0);
     SetupForm();
@@ -308,22 +308,6 @@ void TForm1::applyDashSettings()
     m_dashCharacter = p.GetDashCharacter();
 }
 
-void TForm1::GoToSubtitle(int index)
-{
-    Core::TMemManager &doc = m_services.document.current();
-    if (index < 0 || index >= doc.Count())
-        return;
-    m_c->bridge.GemTekst(doc.GetCurrent());
-    doc.SetCurrent(index);
-    m_c->bridge.HentTekst(index, true);
-    m_c->bridge.HentPreviewTekst(index);
-}
-
-void TForm1::ForceUpdateOnOverviewWindow()
-{
-    m_w.overviewModel->forceUpdate();
-}
-
 void TForm1::StoreEditor()
 {
     m_c->files.StoreEditor();
@@ -346,7 +330,7 @@ QPoint TForm1::DialogPlace() const
 
 void TForm1::RefreshOverview()
 {
-    ForceUpdateOnOverviewWindow();
+    m_w.overviewModel->forceUpdate();
 }
 
 void TForm1::SetOverviewEnabled(bool on)
