@@ -21,7 +21,6 @@
 #include <app/startup/runmarker.h>
 #include <app/startup/virtualstore.h>
 #include <app/timing/cardformboard.h>
-#include <app/update/widgets/updatewindow.h>
 #include <app/video/videohandler.h>
 #include <app/video/widgets/modalprogressrunner.h>
 #include <core/logging.h>
@@ -138,10 +137,15 @@ void Application::CreateMainWindow()
     m_dialogs = std::make_unique<ApplicationDialogs>(
         DialogServices{*m_document, *m_preferences, *m_store, *m_prompts, m_video, *m_formats,
                        m_plugins, m_boards, m_hotkeys});
+    // The board itself is made with the dialogs; the main timer reads it through this view.
+    m_boardReader = std::make_unique<CardFormBoard>();
     auto *videoArea = new Media::VideoArea;
     MainWindowServices services{*m_document, *m_store,   *m_preferences, m_layout,
                                 *m_prompts,  m_video,    *m_formats,     *m_mailer,
                                 *m_dialogs,  *m_dialogs, *m_dialogs,     videoArea};
+    services.readerBoard = m_boardReader.get();
+    // The weekly update check starts with the window.
+    services.updateStore = m_store.get();
     m_window = std::make_unique<TForm1>(services);
     KeepAdoptedFrameRates(*m_preferences, *m_store, m_window.get());
     // A command placed but not defined, or defined twice, would leave a dead or doubled menu
@@ -184,10 +188,7 @@ void Application::CreateDialogs()
     m_dialogs->Create(*m_window);
     m_boards = std::make_unique<BoardServices>(*m_store, *m_prompts);
     // The main timer reads the board on every tick while no clip gives the time.
-    m_boardReader = std::make_unique<CardFormBoard>(m_boards->form());
-    m_window->Timing().SetReaderBoard(m_boardReader.get());
-    // The weekly update check starts with the store.
-    m_window->Web().UpdateWindow().SetPreferences(m_store.get());
+    m_boardReader->Attach(&m_boards->form());
 }
 
 void Application::PutHotkeys()
@@ -356,7 +357,7 @@ void Application::FinishStartup()
     // offered at once.
     if (m_runMarker && m_runMarker->EarlierRunEndedUncleanly() &&
         !Formats::Recovery::ListBackupFiles(m_preferences->AutoSaveDirectory).isEmpty())
-        m_window->Files().FileAutoSaveRecoveryClick();
+        m_window->Commands().action(Cmd::FileAutoSaveRecovery).trigger();
 }
 
 void Application::DestroyVideoHandler()
@@ -368,9 +369,8 @@ void Application::DestroyDialogs()
 {
     if (m_dialogs)
         m_dialogs->Destroy();
-    if (m_window)
-        m_window->Timing().SetReaderBoard(nullptr);
-    m_boardReader.reset();
+    if (m_boardReader)
+        m_boardReader->Attach(nullptr);
     m_boards.reset();
     m_logo.reset();
 }

@@ -91,6 +91,8 @@ public:
     TLogoForm *logo() const { return m_logo.get(); }
     // The menu's hot keys (after the start-up's hot-key step).
     Hotkeys::HotkeyConfig *hotkeys() const { return m_hotkeys.get(); }
+    // The dialogs the window's commands open (after the window was made).
+    ApplicationDialogs &dialogs() const { return *m_dialogs; }
     // The file compare window, made on first use.
     Editing::CompareWidgets::TCompareForm &compareForm();
     // The batch converter's window, made on first use.

@@ -9,9 +9,9 @@
 
 #include <app/hotkeys/widgets/hotkeysform.h>
 #include <app/mainwindow/commands/fileids.h>
+#include <app/mainwindow/commands/filenaming.h>
 #include <app/mainwindow/commands/spellids.h>
 #include <app/mainwindow/mainwindow.h>
-#include <app/mainwindow/stage.h>
 #include <app/preferences/preferences.h>
 #include <app/preferences/preferencesio.h>
 #include <app/preferences/widgets/preferencesform.h>
@@ -37,7 +37,9 @@
 #include <platform/help/helpwindow.h>
 #include <platform/prompts/prompts.h>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -59,12 +61,13 @@ void ApplicationDialogs::Create(TForm1 &window)
     // formats join these windows while the plug-ins load.
     Formats::Registry::TFileFactory &registry = m_services.formats.factory();
     // The pictures are drawn in the editor's font as it is at the export, whether File > Export
-    // or the batch converter runs it (the batch never opens the export window). A package takes
+    // or the batch converter runs it (the batch never opens the export window), both of which
+    // are given it. A package takes
     // seconds: it shows its progress, and Stop leaves no package (an earlier one stays).
     const auto exportDvd = [this](const QString &fileName, Core::TMemManager &document,
                                   Formats::FormatOperation &op) {
         Formats::Dvd::PhilipsDvdOptions options;
-        options.fontFamily = m_window->StageArea().editor()->widget()->font().family();
+        options.fontFamily = m_dvdFontFamily;
         PromptingFormatPrompter prompter(m_services.prompts);
         return RunStoppable(QStringLiteral("Please wait while exporting..."), op, &prompter,
                             [&](Formats::FormatOperation &stoppable) {
@@ -92,17 +95,17 @@ Widgets::TPreferencesForm &ApplicationDialogs::preferencesForm()
             Platform::Help::HelpWindow::showShared(
                 HelpFolder(), Platform::Help::HelpKeyFilter::contextFor(m_preferencesForm.data()));
         });
-    m_preferencesForm->SetFrameRateMessage(m_window->FrameRateChangedMsg());
+    m_preferencesForm->SetFrameRateMessage(&m_window->Message(WindowMessage::FrameRateChanged));
     return *m_preferencesForm;
 }
 
-void ApplicationDialogs::ShowPreferences(const QString &startPage)
+void ApplicationDialogs::ShowPreferences(const QString &startPage,
+                                         Editing::Spell::SpellEngine &spellEngine)
 {
     Widgets::TPreferencesForm &form = preferencesForm();
     if (!startPage.isEmpty())
         form.SetStartPage(startPage);
-    // The spell pages edit the engine the spell check uses (made on first use).
-    form.SetSpellEngine(&m_window->Spell().Engine());
+    form.SetSpellEngine(&spellEngine);
     form.exec();
 }
 
@@ -146,19 +149,18 @@ QString ApplicationDialogs::ChooseBackup()
 Printing &ApplicationDialogs::printing()
 {
     if (!m_printing)
-        m_printing = std::make_unique<Printing>(*m_window, m_services.document, m_services.store,
-                                                m_services.prompts);
+        m_printing = std::make_unique<Printing>(*m_window, m_services.store, m_services.prompts);
     return *m_printing;
 }
 
-void ApplicationDialogs::Print()
+void ApplicationDialogs::Print(const PrintJob &job)
 {
-    printing().Print();
+    printing().Print(job);
 }
 
-void ApplicationDialogs::PrintPreview()
+void ApplicationDialogs::PrintPreview(const PrintJob &job)
 {
-    printing().Preview();
+    printing().Preview(job);
 }
 
 bool ApplicationDialogs::ShowVideoConfiguration()
@@ -228,35 +230,96 @@ void ApplicationDialogs::ShowDriverDialog(const QString &title)
                                 m_window);
 }
 
-void ApplicationDialogs::Export()
+std::optional<QStringList> ApplicationDialogs::Export(Core::TMemManager &document,
+                                                      const QFont &editorFont)
 {
-    m_window->Files().StoreEditor();
-    m_exportForm->SetPreferences(m_services.plugins.get(), &m_services.document.current(),
-                                 folders());
-    // A written file can still have warnings (a picture wider than the frame, lost characters):
-    // they reach the subtitler like those of a save. A failed export has said its own.
-    if (m_exportForm->exec() == QDialog::Accepted)
-        m_window->Files().HandleFileRoutineWarnings(m_exportForm->Warnings(), 0);
+    m_dvdFontFamily = editorFont.family();
+    m_exportForm->SetPreferences(m_services.plugins.get(), &document, folders());
+    if (m_exportForm->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return m_exportForm->Warnings();
 }
 
-void ApplicationDialogs::Import()
+bool ApplicationDialogs::CanImport()
 {
-    if (m_importForm->FormatCount() == 0) {
-        m_services.prompts.message(
-            Platform::Prompts::Kind::Information,
-            QStringLiteral("There are no import formats: plug-ins add them."),
-            Platform::Prompts::Button::Ok);
-        return;
-    }
-    // The import replaces the document: what was not saved is asked about first.
-    if (!m_window->Files().SaveQuestion())
-        return;
+    return m_importForm->FormatCount() > 0;
+}
+
+ImportedDocument ApplicationDialogs::Import()
+{
+    ImportedDocument imported;
     auto fresh = DocumentHolder::fresh();
     m_importForm->SetPreferences(m_services.plugins.get(), fresh.get(), folders());
     if (m_importForm->exec() != QDialog::Accepted)
-        return;
-    m_window->Files().AdoptImported(std::move(fresh), m_importForm->FilePath()->text().trimmed(),
-                                    m_importForm->Warnings());
+        return imported;
+    imported.document = std::move(fresh);
+    imported.fileName = m_importForm->FilePath()->text().trimmed();
+    imported.warnings = m_importForm->Warnings();
+    return imported;
+}
+
+QString ApplicationDialogs::ChooseOpenFile(int &filterIndex)
+{
+    if (OpenFileAnswer)
+        return OpenFileAnswer();
+    QFileDialog dialog(m_window, QString(), m_services.preferences.SubtitleDirectory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("pac"));
+    // The plug-ins' formats come first; the built-in filters keep their numbers after them.
+    const QStringList plugins = m_services.formats.PluginFilters(false);
+    const int offset = int(plugins.size());
+    const QStringList filters = plugins + FileNaming::OpenFilters();
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(offset + std::clamp(filterIndex, 1, 7) - 1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const int picked = int(filters.indexOf(dialog.selectedNameFilter())) - offset + 1;
+    if (picked >= 1)
+        filterIndex = picked;
+    return dialog.selectedFiles().first();
+}
+
+QString ApplicationDialogs::ChooseSaveFile(const QString &suggestion, int &filterIndex)
+{
+    if (SaveFileAnswer)
+        return SaveFileAnswer(suggestion);
+    const QFileInfo start(
+        QFileInfo(suggestion).isAbsolute()
+            ? suggestion
+            : QDir(m_services.preferences.SubtitleDirectory).filePath(suggestion));
+    QFileDialog dialog(m_window, QString(), start.path());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList plugins = m_services.formats.PluginFilters(true);
+    const int offset = int(plugins.size());
+    const QStringList filters = plugins + FileNaming::SaveFilters();
+    dialog.setNameFilters(filters);
+    const int index = filterIndex >= 1 && filterIndex <= 7 ? filterIndex : 1;
+    dialog.selectNameFilter(filters[offset + index - 1]);
+    dialog.selectFile(start.fileName() + FileNaming::ExtensionOfSaveFilter(index));
+    // The typed name follows the type picked.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, filters, offset](const QString &filter) {
+                         const QStringList typed = dialog.selectedFiles();
+                         if (typed.isEmpty())
+                             return;
+                         const QString name = QFileInfo(typed.first()).fileName();
+                         const int picked = int(filters.indexOf(filter)) - offset + 1;
+                         if (picked >= 1) {
+                             dialog.selectFile(FileNaming::NameForFilterChange(name, picked));
+                             return;
+                         }
+                         // A plug-in's type: its extension is the one in the filter's "(*.ext)".
+                         const qsizetype star = filter.lastIndexOf(QLatin1String("(*"));
+                         const QString ext = filter.mid(star + 2).chopped(1);
+                         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                         dialog.selectFile((dot > 0 ? name.left(dot) : name) + ext);
+                     });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    // A plug-in's type leaves the number unset; the typed name then decides.
+    filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) - offset + 1;
+    return dialog.selectedFiles().first();
 }
 
 void ApplicationDialogs::ShowKeyboardConfiguration()
@@ -275,8 +338,9 @@ Formats::Dialogs::TBatchFileConvertForm &ApplicationDialogs::BatchForm()
     return *m_batchForm;
 }
 
-void ApplicationDialogs::BatchConvert()
+void ApplicationDialogs::BatchConvert(const QFont &editorFont)
 {
+    m_dvdFontFamily = editorFont.family();
     Formats::Dialogs::TBatchFileConvertForm &form = BatchForm();
     form.SetPreferences(folders());
     form.exec();
@@ -309,14 +373,10 @@ Editing::CompareWidgets::TCompareForm &ApplicationDialogs::CompareForm()
     return *m_compareForm;
 }
 
-void ApplicationDialogs::FileCompare()
+void ApplicationDialogs::FileCompare(const QFont &editorFont, const QString &fileName)
 {
-    m_window->Files().StoreEditor();
     Editing::CompareWidgets::TCompareForm &form = CompareForm();
-    // Named as the window names it now: the file it was opened from may lie behind a Save as.
-    form.LoadCurrentDocument(m_services.document.current(),
-                             m_window->StageArea().editor()->widget()->font(),
-                             m_window->Session().FileName);
+    form.LoadCurrentDocument(m_services.document.current(), editorFont, fileName);
     form.show();
     form.raise();
     form.OpenSecondFile();

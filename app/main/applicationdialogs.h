@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's dialogs behind the window's commands: the preferences, the recording windows, the
-// backup recovery, import, export, batch, print and file compare windows. The window is given
-// this object when it is built, so every command finds its dialog. Each dialog is made when it is
-// first used, as a Qt child of the window, and kept for the session, so it opens again as it was
-// left; only the export and import windows are made by Create once the window exists, because the
-// formats register into them while the plug-ins load. Destroy frees the preferences and recording
-// windows while the settings store still exists; the rest go with the window.
+// backup recovery, the open and save choices, import, export, batch, print and file compare
+// windows; each answers what the subtitler chose and the command's area carries it out. The window
+// is given this object when it is built, so every command finds its dialog. Each dialog is made
+// when it is first used, as a Qt child of the window, and kept for the session, so it opens again
+// as it was left; only the export and import windows are made by Create once the window exists,
+// because the formats register into them while the plug-ins load. Destroy frees the preferences and
+// recording windows while the settings store still exists; the rest go with the window.
 //
 // The services belong to the application and outlive this object; the plug-in host and the
 // reader board are the application's, made in later start-up steps. Main thread only.
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Mq::Core {
@@ -97,11 +99,19 @@ public:
     Editing::CompareWidgets::TCompareForm &CompareForm();
     void CloseCompareForm();
 
+    // Test seams: the file chosen in place of the open and save dialogs (unset: the dialogs).
+    std::function<QString()> OpenFileAnswer;
+    std::function<QString(const QString &suggestion)> SaveFileAnswer;
+
     QString ChooseBackup() override;
-    void Import() override;
-    void Export() override;
-    void Print() override;
-    void PrintPreview() override;
+    QString ChooseOpenFile(int &filterIndex) override;
+    QString ChooseSaveFile(const QString &suggestion, int &filterIndex) override;
+    bool CanImport() override;
+    ImportedDocument Import() override;
+    std::optional<QStringList> Export(Core::TMemManager &document,
+                                      const QFont &editorFont) override;
+    void Print(const PrintJob &job) override;
+    void PrintPreview(const PrintJob &job) override;
     bool ShowVideoConfiguration() override;
     void ShowPostCaptureDialog() override;
     void ShowClipManager() override;
@@ -110,11 +120,12 @@ public:
     void CloseRecordingStatus() override;
     FitRangeAnswer ChooseFitRange() override;
     QString ChooseFolder(const QString &start) override;
-    void ShowPreferences(const QString &startPage) override;
+    void ShowPreferences(const QString &startPage,
+                         Editing::Spell::SpellEngine &spellEngine) override;
     void PreferencesApplied() override;
     void ShowKeyboardConfiguration() override;
-    void BatchConvert() override;
-    void FileCompare() override;
+    void BatchConvert(const QFont &editorFont) override;
+    void FileCompare(const QFont &editorFont, const QString &fileName) override;
 
 private:
     Formats::Dialogs::FolderPreferences folders() const;
@@ -132,6 +143,7 @@ private:
     Formats::Dialogs::TImportForm *m_importForm = nullptr;
     QPointer<Formats::Dialogs::TBatchFileConvertForm> m_batchForm;
     std::unique_ptr<Printing> m_printing;
+    QString m_dvdFontFamily; // the editor's, as the last export or batch run was given it
     std::unique_ptr<Editing::CompareWidgets::TCompareForm> m_compareForm; // its own window
 };
 

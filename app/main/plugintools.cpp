@@ -117,7 +117,7 @@ void PluginTools::RegisterCommands(CommandRegistry &commands, QObject *context)
 void PluginTools::RunTool(const Formats::Registry::TExportFile &entry)
 {
     // The tool works on what the subtitler sees, typing included.
-    m_window.Files().StoreEditor();
+    m_window.StoreEditor();
     Core::TMemManager &doc = m_document.current();
     const int steps = doc.UndoCount();
     if (auto ran = m_host.RunDocumentOperation(entry, doc); !ran) {
@@ -137,7 +137,7 @@ void PluginTools::RunTool(const Formats::Registry::TExportFile &entry)
     doc.SetCurrent(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1));
     m_window.Bridge().HentTekst(doc.GetCurrent(), true);
     m_window.Bridge().HentPreviewTekst(doc.GetCurrent());
-    m_window.ForceUpdateOnOverviewWindow();
+    m_window.RefreshOverview();
 }
 
 } // namespace Mq::App

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File > Print and File > Print preview of the editor: the print window, made once as a child of
-// the main window, gets before each use the settings store, the current document (the editor
-// stored into it first), the editor's font at 16 points, the file name as the job title and
-// the overview list's selection. Main thread only.
+// the main window, gets before each use the settings store and the job the file commands made
+// (the document, the printer font, the job title and the selection). Main thread only.
 #pragma once
+
+class QWidget;
 
 namespace Mq::Core {
 class TRegistryManager;
@@ -17,24 +18,20 @@ class TPrintForm;
 
 namespace Mq::App {
 
-class DocumentHolder;
-class TForm1;
+struct PrintJob;
 
 class Printing final
 {
 public:
     // Every reference must outlive the object; the print window is the main window's child.
-    Printing(TForm1 &window, DocumentHolder &document, Core::TRegistryManager &store,
-             Platform::Prompts::Prompts &prompts);
+    Printing(QWidget &window, Core::TRegistryManager &store, Platform::Prompts::Prompts &prompts);
 
-    void Print();
-    void Preview();
+    void Print(const PrintJob &job);
+    void Preview(const PrintJob &job);
 
 private:
-    void prepare();
+    void prepare(const PrintJob &job);
 
-    TForm1 &m_window;
-    DocumentHolder &m_document;
     Core::TRegistryManager &m_store;
     Formats::Print::Widgets::TPrintForm *m_form;
 };

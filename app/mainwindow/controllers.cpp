@@ -17,6 +17,7 @@
 #include <app/overview/widgets/overviewlist.h>
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
+#include <app/update/widgets/updatewindow.h>
 #include <core/settings/registrymanager.h>
 #include <editing/check/marrowquillcheck.h>
 
@@ -124,7 +125,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
              p.session),
       // The check rules: the global check measures lines as the editor wraps them.
       checks(CheckContext{s.document, bridge, p.commands, p.menus, s.preferences, s.prompts,
-                          &p.window, s.toolDialogs},
+                          &p.window, s.toolDialogs, spell},
              [&editor = subtitleEditor(p.stage)](const QString &line, int percent) {
                  return editor.Model().FakeCharactersTooLong(line, percent);
              }),
@@ -147,7 +148,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
                                     p.notesDock, p.videoControlBar, p.colorBar, p.notes,
                                     p.overviewList},
                    s.document, bridge, s.layout, s.store, s.prompts, s.openUrl),
-      tools(s.toolDialogs),
+      tools(s.toolDialogs, bridge, p.shell, p.session),
       video(VideoAssemblyParts{s, bridge, p.stage, p.commands, p.modes, transport, timing,
                                modeCommands, files, videoKeys, p.shell, &p.window,
                                &p.videoControlBar, &p.speedPanel})
@@ -165,6 +166,10 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
                      [this] { undo.RefreshEnabled(); });
 
     files.SetProgressBar(&p.progress);
+    // The main timer reads the board on every tick while no clip gives the time; the weekly
+    // update check runs over its store. Both are the application's.
+    timing.SetReaderBoard(s.readerBoard);
+    web.UpdateWindow().SetPreferences(s.updateStore);
     QObject::connect(&files, &FileCommands::wordModeLeaveNeeded, &modeCommands,
                      &ModeCommands::LeaveWordMode);
     QObject::connect(&files, &FileCommands::readerResyncDue, context,

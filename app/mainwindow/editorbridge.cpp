@@ -177,6 +177,22 @@ void EditorBridge::SetEditPos(int line, int column)
     m_c.editor->SetCaretXY(QPoint(column, line));
 }
 
+void EditorBridge::GoToSubtitle(int index)
+{
+    Core::TMemManager &doc = m_document.current();
+    if (index < 0 || index >= doc.Count())
+        return;
+    GemTekst(doc.GetCurrent());
+    doc.SetCurrent(index);
+    HentTekst(index, true);
+    HentPreviewTekst(index);
+}
+
+QFont EditorBridge::EditorFont() const
+{
+    return m_c.editor ? m_c.editor->widget()->font() : QFont();
+}
+
 void EditorBridge::DisplayCursor()
 {
     const int row = m_c.editor->CaretXY().y();

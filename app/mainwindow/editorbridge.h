@@ -13,6 +13,7 @@
 
 #include <core/mqtext.h>
 
+#include <QFont>
 #include <QObject>
 
 #include <array>
@@ -53,11 +54,15 @@ public:
     void HentTekst(int index, bool stopInThumbnailMode);
     void HentPreviewTekst(int index);
     void GemTekst(int index);
+    // Moves to another subtitle: the editor is stored into the current one first.
+    void GoToSubtitle(int index);
     Core::MQText GenerateMQText() const;
     void ClearEdit();
     void GetEditPos(int &line, int &column) const;
     void SetEditPos(int line, int column);
     void DisplayCursor();
+    // The editor's font as the subtitler set it: print, export pictures and file compare use it.
+    QFont EditorFont() const;
 
     // Display mode as the loads see it; a change marks the editor modified on the next load.
     void SetDisplayMode(bool on) { m_displayMode = on; }

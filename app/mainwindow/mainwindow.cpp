@@ -217,7 +217,7 @@ void TForm1::FinishStartup()
 void TForm1::documentLoaded()
 {
     SetCaption();
-    ForceUpdateOnOverviewWindow();
+    RefreshOverview();
     m_c->bridge.HentTekst(0, true);
     m_c->bridge.HentPreviewTekst(0);
     SetupForm();
@@ -295,7 +295,7 @@ void TForm1::ApplyPreferences()
 void TForm1::showPreferences(const QString &startPage)
 {
     m_c->bridge.GemTekst(m_services.document.current().GetCurrent());
-    m_services.toolDialogs.ShowPreferences(startPage);
+    m_services.toolDialogs.ShowPreferences(startPage, m_c->spell.Engine());
     ApplyPreferences();
 }
 
@@ -304,22 +304,6 @@ void TForm1::applyDashSettings()
     const Preferences &p = m_services.preferences;
     m_dashSpacing = p.DashWithSpace ? QStringLiteral(" ") : QString();
     m_dashCharacter = p.GetDashCharacter();
-}
-
-void TForm1::GoToSubtitle(int index)
-{
-    Core::TMemManager &doc = m_services.document.current();
-    if (index < 0 || index >= doc.Count())
-        return;
-    m_c->bridge.GemTekst(doc.GetCurrent());
-    doc.SetCurrent(index);
-    m_c->bridge.HentTekst(index, true);
-    m_c->bridge.HentPreviewTekst(index);
-}
-
-void TForm1::ForceUpdateOnOverviewWindow()
-{
-    m_w.overviewModel->forceUpdate();
 }
 
 void TForm1::StoreEditor()
@@ -344,7 +328,7 @@ QPoint TForm1::DialogPlace() const
 
 void TForm1::RefreshOverview()
 {
-    ForceUpdateOnOverviewWindow();
+    m_w.overviewModel->forceUpdate();
 }
 
 void TForm1::SetOverviewEnabled(bool on)

@@ -52,7 +52,6 @@ class OverviewModel;
 namespace Mq::App {
 
 class CommandRegistry;
-class CueCommands;
 class DocumentHolder;
 class EditCommands;
 class EditingDialogs;
@@ -60,13 +59,10 @@ class EditorBridge;
 class FileCommands;
 class IWindowChrome;
 class ModeCommands;
-class FormatCommands;
-class RangeFormatCommands;
 class SpellCommands;
-class WebCommands;
 class WindowEditorSession;
 class IFileFormats;
-class KeyCommands;
+class IReaderBoard;
 class CheckCommands;
 class MailCommands;
 class MenuState;
@@ -101,6 +97,10 @@ struct MainWindowServices
     std::function<bool(const QUrl &)> openUrl = &QDesktopServices::openUrl;
     // The edit and range commands' windows: a test's scripted ones; null: the window's own.
     EditingDialogs *editingDialogs = nullptr;
+    // The time-code reader board the main timer reads; null: none.
+    IReaderBoard *readerBoard = nullptr;
+    // The settings of the weekly update check; null: no weekly check.
+    Core::TRegistryManager *updateStore = nullptr;
 };
 
 class TForm1 final : public QMainWindow, public IWindowShell
@@ -124,11 +124,6 @@ public:
 
     // The message object of an id (also sent by tests).
     Core::TSimpleMsgObj &Message(WindowMessage id) { return m_messages->Message(id); }
-    // Handed to the preferences window (it sends FrameRateChanged).
-    Core::TSimpleMsgObj *FrameRateChangedMsg() const
-    {
-        return &m_messages->Message(WindowMessage::FrameRateChanged);
-    }
 
     // Single callbacks, set once by the application object.
     // Applied after the preferences window closed (frame rate, dash, ...), then handed to the
@@ -147,15 +142,10 @@ public:
     CheckCommands &Checks() const { return m_c->checks; }
     UndoCommands &Undo() const { return m_c->undo; }
     TimingCommands &Timing() const { return m_c->timing; }
-    CueCommands &Cues() const { return m_c->cues; }
-    KeyCommands &Keys() const { return m_c->keys; }
     VideoCommands &Video() const { return m_c->video.Commands(); }
     VideoTransport &Transport() const { return m_c->transport; }
     EditCommands &Edit() const { return m_c->edit; }
-    FormatCommands &Format() const { return m_c->format; }
-    RangeFormatCommands &RangeFormat() const { return m_c->rangeFormat; }
     SpellCommands &Spell() const { return m_c->spell; }
-    WebCommands &Web() const { return m_c->web; }
     Stage &StageArea() const { return *m_w.stage; }
     FileSession &Session() { return m_session; }
     ModeFlags &Modes() { return m_modes; }
@@ -165,9 +155,6 @@ public:
     QPlainTextEdit *NotesMemo() const { return m_w.notes; }
     Overview::OverviewList *OverviewList() const { return m_w.overviewList; }
     SearchCommands &Search() const { return m_c->search; }
-    ViewCommands &View() const { return m_c->viewCommands; }
-    // Measures every overview row again and repaints the list.
-    void ForceUpdateOnOverviewWindow();
     QLabel *StatusPanel(int index) const
     {
         return index >= 0 && index < 4 ? m_w.panels[size_t(index)] : nullptr;
@@ -186,7 +173,7 @@ public:
     bool Closing() const override { return m_closing; }
 
     // Moves to another subtitle (storing the editor first).
-    void GoToSubtitle(int index);
+    void GoToSubtitle(int index) { m_c->bridge.GoToSubtitle(index); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -7,22 +7,24 @@ namespace Mq::App {
 
 int CardFormBoard::ReaderKind() const
 {
-    return m_form.ReaderKind();
+    return m_form ? m_form->ReaderKind() : 0;
 }
 
 QString CardFormBoard::TimeCodeText() const
 {
-    return m_form.TimeCodeText();
+    return m_form ? m_form->TimeCodeText() : QString();
 }
 
 void CardFormBoard::ReadTimeCode()
 {
-    m_form.ReadTimeCode();
+    if (m_form)
+        m_form->ReadTimeCode();
 }
 
 void CardFormBoard::Resync()
 {
-    m_form.Resync();
+    if (m_form)
+        m_form->Resync();
 }
 
 } // namespace Mq::App

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader-board logic of media/boards as the main timer's IReaderBoard. The form is not owned
-// and must outlive the adapter. Main thread only.
+// and must outlive the adapter or be detached first; without a form no board is open. Main thread
+// only.
 #pragma once
 
 #include "runningtime.h"
@@ -14,14 +15,17 @@ namespace Mq::App {
 class CardFormBoard final : public IReaderBoard
 {
 public:
-    explicit CardFormBoard(Media::TTimeCodeCardForm &form) : m_form(form) {}
+    CardFormBoard() = default;
+    explicit CardFormBoard(Media::TTimeCodeCardForm &form) : m_form(&form) {}
+    // The form read from now on; null: none.
+    void Attach(Media::TTimeCodeCardForm *form) { m_form = form; }
     int ReaderKind() const override;
     QString TimeCodeText() const override;
     void ReadTimeCode() override;
     void Resync() override;
 
 private:
-    Media::TTimeCodeCardForm &m_form;
+    Media::TTimeCodeCardForm *m_form = nullptr;
 };
 
 } // namespace Mq::App

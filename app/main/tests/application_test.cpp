@@ -513,11 +513,11 @@ TEST(Application, FileCompareNamesTheDocumentAsItIsNamedNowAndShowsColouredWords
     ApplicationRun run;
     run.app->start();
     TForm1 *window = run.app->window();
-    window->Files().ChooseOpenFile = [&opened] { return opened; };
+    run.app->dialogs().OpenFileAnswer = [&opened] { return opened; };
     window->Commands().action(Cmd::FileOpen).trigger();
     ASSERT_EQ(run.app->document().current().Count(), 2);
     window->StageArea().editor()->SetLines(QStringList(11, QString()) << QStringLiteral("typed"));
-    window->Files().ChooseSaveFile = [&savedAs](const QString &) { return savedAs; };
+    run.app->dialogs().SaveFileAnswer = [&savedAs](const QString &) { return savedAs; };
     window->Commands().action(Cmd::FileSaveAs).trigger();
     ASSERT_EQ(window->Session().FileName, savedAs);
 

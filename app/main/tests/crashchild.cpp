@@ -4,6 +4,7 @@
 // saved as the file of argument 1, then the text of argument 3 typed after it and left unsaved
 // but backed up by the auto-save timer. Prints "ready" and runs until it is killed.
 #include "../application.h"
+#include "../applicationdialogs.h"
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
@@ -33,7 +34,7 @@ int main(int argc, char **argv)
     QWidget *editor = window.StageArea().editor()->widget();
     editor->setFocus();
     QTest::keyClicks(editor, args[2]);
-    files.ChooseSaveFile = [&args](const QString &) { return args[1]; };
+    app.dialogs().SaveFileAnswer = [&args](const QString &) { return args[1]; };
     window.Commands().action(Mq::App::Cmd::FileSaveAs).trigger();
     QTest::keyClicks(editor, args[3]);
     files.AutoSaveTimerTimer();

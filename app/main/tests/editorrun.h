@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../application.h"
+#include "../applicationdialogs.h"
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
 #include <app/mainwindow/editorcontrol.h>
@@ -53,6 +54,7 @@ public:
     }
     TForm1 &window() { return *app->window(); }
     FileCommands &files() { return window().Files(); }
+    ApplicationDialogs &dialogs() { return app->dialogs(); }
     Core::TMemManager &document() { return app->document().current(); }
     void trigger(const char *name)
     {
@@ -65,9 +67,9 @@ public:
     // File > Open, with the file chosen in the open dialog.
     void open(const QString &file)
     {
-        files().ChooseOpenFile = [file] { return file; };
+        dialogs().OpenFileAnswer = [file] { return file; };
         trigger("FileOpen");
-        files().ChooseOpenFile = nullptr;
+        dialogs().OpenFileAnswer = nullptr;
     }
     // What the subtitler types into the editor, as keys.
     void type(const QString &text)

@@ -71,9 +71,9 @@ public:
             doc.Add(t);
         }
         const QString file = work.filePath(name);
-        files().ChooseSaveFile = [file](const QString &) { return file; };
+        dialogs().SaveFileAnswer = [file](const QString &) { return file; };
         trigger("FileSaveAs");
-        files().ChooseSaveFile = nullptr;
+        dialogs().SaveFileAnswer = nullptr;
         return file;
     }
 
@@ -257,7 +257,7 @@ TEST(FileMenu, ALongReadShowsItsProgressAndClosesIt)
     EditorRun run;
     const QString pac = run.savePac(QStringLiteral("long.pac"), 300);
     run.files().ProgressDelayMs = 0;
-    run.files().ChooseOpenFile = [pac] { return pac; };
+    run.dialogs().OpenFileAnswer = [pac] { return pac; };
     ProgressWatch watch(false);
     run.trigger("FileOpen");
     EXPECT_TRUE(watch.shown);
@@ -299,7 +299,7 @@ TEST(FileMenu, ACancelledOrFailedReadReachesTheSubtitler)
         SCOPED_TRACE(c.file.toStdString());
         run.prompts.clear();
         Mq::Core::TMemManager *before = &run.app->document().current();
-        run.files().ChooseOpenFile = [c] { return c.file; };
+        run.dialogs().OpenFileAnswer = [c] { return c.file; };
         ProgressWatch watch(c.cancel);
         run.trigger("FileOpen");
         if (c.cancel) {
@@ -428,7 +428,7 @@ TEST(FileMenu, TheReopenMenuListsTheFilesOfThisSessionAtOnce)
     EXPECT_FALSE(reopen->menuAction()->isEnabled());
     const QString first = run.savePac(QStringLiteral("first.pac"), 2);
     const QString second = run.savePac(QStringLiteral("second.pac"), 3);
-    run.files().ChooseOpenFile = [first] { return first; };
+    run.dialogs().OpenFileAnswer = [first] { return first; };
     run.trigger("FileOpen");
     EXPECT_TRUE(reopen->menuAction()->isEnabled());
     QStringList listed;
@@ -515,9 +515,9 @@ TEST(FileMenu, APropertiesChangeIsAChangeToSave)
         EditorRun run;
         run.window().show();
         const QString film = run.work.filePath(QStringLiteral("film.usf"));
-        run.files().ChooseSaveFile = [film](const QString &) { return film; };
+        run.dialogs().SaveFileAnswer = [film](const QString &) { return film; };
         run.trigger("FileSaveAs");
-        run.files().ChooseSaveFile = nullptr;
+        run.dialogs().SaveFileAnswer = nullptr;
         ASSERT_EQ(run.app->window()->Session().FileName, film);
         ModalAnswers answers({{QStringLiteral("PropertiesForm"), [accept](QWidget &w) {
                                    w.findChild<QLineEdit *>("TranslatedProgramTitleEdit")
@@ -717,7 +717,7 @@ TEST(FileMenu, SaveAsksBeforeReplacingAFileChangedOnDiskSinceItWasReadOrSaved)
         writeFile(film, changed);
         run.type(QStringLiteral(" again"));
         const QString copy = run.work.filePath(QStringLiteral("copy.pac"));
-        run.files().ChooseSaveFile = [copy](const QString &) { return copy; };
+        run.dialogs().SaveFileAnswer = [copy](const QString &) { return copy; };
         run.trigger("FileSaveAs");
         EXPECT_EQ(questions(), 2);
         EXPECT_TRUE(contents(copy).contains("again"));

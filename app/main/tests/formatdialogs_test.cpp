@@ -69,9 +69,9 @@ public:
     QString saveAs(const QString &name)
     {
         const QString file = work.filePath(name);
-        files().ChooseSaveFile = [file](const QString &) { return file; };
+        dialogs().SaveFileAnswer = [file](const QString &) { return file; };
         trigger("FileSaveAs");
-        files().ChooseSaveFile = nullptr;
+        dialogs().SaveFileAnswer = nullptr;
         return file;
     }
     // Tools > Batch processing over files (added with Add files) into folder, in the format whose

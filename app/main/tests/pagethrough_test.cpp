@@ -126,9 +126,9 @@ public:
     void write(std::unique_ptr<Mq::Core::TMemManager> doc, const QString &file)
     {
         app->document().replace(std::move(doc));
-        window().Files().ChooseSaveFile = [file](const QString &) { return file; };
+        dialogs().SaveFileAnswer = [file](const QString &) { return file; };
         trigger("FileSaveAs");
-        window().Files().ChooseSaveFile = nullptr;
+        dialogs().SaveFileAnswer = nullptr;
     }
     // Page Down to the last subtitle (one more would add a subtitle), a few Page Ups, and
     // Ctrl+Home, as keys to the editor.

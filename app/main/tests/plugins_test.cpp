@@ -70,7 +70,7 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
 
     // The typed name keeps the plug-in's extension and the plug-in writes it.
     const QString csv = work.filePath(QStringLiteral("film.csv"));
-    app.window()->Files().ChooseSaveFile = [&](const QString &) { return csv; };
+    app.dialogs().SaveFileAnswer = [&](const QString &) { return csv; };
     app.window()->Commands().action(Cmd::FileSaveAs).trigger();
     EXPECT_EQ(app.window()->Session().FileName, csv);
     EXPECT_FALSE(app.window()->Session().Modified);
@@ -80,7 +80,7 @@ TEST(ApplicationPlugins, APluginFormatSavesAndOpensFromTheFileMenu)
 
     // Open finds the plug-in's reader by the same name. The new document's zero subtitle was
     // left out: the file's first subtitle is the one typed.
-    app.window()->Files().ChooseOpenFile = [&] { return csv; };
+    app.dialogs().OpenFileAnswer = [&] { return csv; };
     app.window()->Commands().action(Cmd::FileOpen).trigger();
     const Mq::Core::TMemManager &opened = app.document().current();
     EXPECT_NE(&opened, &doc);
@@ -296,8 +296,8 @@ TEST(ApplicationPlugins, EndlessFileRunsOfAPluginAreCancelledFromTheirDialog)
     QTemporaryDir work;
     const QString target = work.filePath(QStringLiteral("film.spin"));
     TForm1 &window = *editor.app.window();
-    window.Files().ChooseSaveFile = [&](const QString &) { return target; };
-    window.Files().ChooseOpenFile = [&] { return target; };
+    editor.app.dialogs().SaveFileAnswer = [&](const QString &) { return target; };
+    editor.app.dialogs().OpenFileAnswer = [&] { return target; };
 
     struct Case
     {
@@ -501,7 +501,7 @@ TEST(ApplicationPlugins, RemoveDoubleBlanksKeepsTheColoursAndEverythingElseOfAFi
         run.open(film);
         const std::unique_ptr<Mq::Core::TMemManager> saved = run.document().Clone();
         run.open(run.work.filePath(QStringLiteral("tidy.usf")));
-        run.files().ChooseSaveFile = [&](const QString &) {
+        run.dialogs().SaveFileAnswer = [&](const QString &) {
             return run.work.filePath(QStringLiteral("tidy-saved.usf"));
         };
         run.trigger("FileSaveAs");

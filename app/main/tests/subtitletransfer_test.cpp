@@ -144,9 +144,9 @@ public:
     }
     void saveAs(const QString &file)
     {
-        files().ChooseSaveFile = [file](const QString &) { return file; };
+        dialogs().SaveFileAnswer = [file](const QString &) { return file; };
         trigger("FileSaveAs");
-        files().ChooseSaveFile = nullptr;
+        dialogs().SaveFileAnswer = nullptr;
     }
     // The word processor shown now (the one of an earlier time may wait to be deleted).
     QPlainTextEdit *wordProcessor()

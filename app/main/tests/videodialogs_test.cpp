@@ -243,8 +243,8 @@ TEST(VideoDialogs, CommandsDuringARecordingWorkOrSayWhyNot)
     if (HasFatalFailure())
         return;
     const QString saved = e.work.filePath(QStringLiteral("during.pac"));
-    e.files().ChooseSaveFile = [saved](const QString &) { return saved; };
-    e.files().ChooseOpenFile = [saved] { return saved; };
+    e.dialogs().SaveFileAnswer = [saved](const QString &) { return saved; };
+    e.dialogs().OpenFileAnswer = [saved] { return saved; };
     const struct
     {
         const char *command;

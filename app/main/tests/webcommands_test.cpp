@@ -15,6 +15,7 @@
 #include <editing/translate/tests/fakeservice.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -280,7 +281,10 @@ TEST(WebCommands, UpdateProgramTellsWhyWithoutItsNetworkModuleAndTriesAgainNextT
 TEST(WebCommands, TheApplicationStartsTheWeeklyCheckWithItsStore)
 {
     WebRun run;
-    Update::TFormUpdateWindow &updates = run.window().Web().UpdateWindow();
+    auto *window = dynamic_cast<Update::TFormUpdateWindow *>(
+        run.window().findChild<QDialog *>(QStringLiteral("FormUpdateWindow")));
+    ASSERT_NE(window, nullptr);
+    Update::TFormUpdateWindow &updates = *window;
     ASSERT_EQ(updates.Store(), &run.app->store());
     updates.Now = [] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); };
     updates.Timer1Timer();

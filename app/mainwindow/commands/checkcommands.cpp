@@ -5,6 +5,7 @@
 #include "../editorbridge.h"
 #include "../menustate.h"
 #include "fileids.h"
+#include "spellcommands.h"
 
 #include <app/preferences/preferences.h>
 #include <app/startup/documentholder.h>
@@ -317,7 +318,7 @@ void CheckCommands::Settings()
     if (!m_waiting)
         return;
     storeEditor();
-    m_c.tools.ShowPreferences(QStringLiteral("Global check settings"));
+    m_c.tools.ShowPreferences(QStringLiteral("Global check settings"), m_c.spell.Engine());
     emit preferencesShown();
     m_settings = CheckSettingsFrom(m_c.preferences);
 }

@@ -44,6 +44,7 @@ class DocumentHolder;
 class EditorBridge;
 class MenuState;
 class Preferences;
+class SpellCommands;
 
 // The check switches and limits as the preferences hold them now.
 Editing::Check::CheckSettings CheckSettingsFrom(const Preferences &preferences);
@@ -56,8 +57,9 @@ struct CheckContext
     MenuState &menus;
     const Preferences &preferences;
     Platform::Prompts::Prompts &prompts;
-    QWidget *window;    // the dialog's parent
-    ToolDialogs &tools; // the preferences, from the dialog's Settings button
+    QWidget *window;      // the dialog's parent
+    ToolDialogs &tools;   // the preferences, from the dialog's Settings button
+    SpellCommands &spell; // the engine the preferences' spell pages edit
 };
 
 class CheckCommands final : public QObject,

@@ -4,9 +4,41 @@
 // pass a scripted implementation. GUI thread only.
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace Mq::Core {
+class TMemManager;
+}
+namespace Mq::Editing::Spell {
+class SpellEngine;
+}
 
 namespace Mq::App {
+
+// What File > Import read: the document, the file it came from and the reader's warnings. No
+// document when the subtitler cancelled.
+struct ImportedDocument
+{
+    std::unique_ptr<Core::TMemManager> document;
+    QString fileName;
+    QStringList warnings;
+};
+
+// What File > Print and Print preview print: the document, the editor's font, the job title and
+// the selected subtitles (-1 when nothing is selected).
+struct PrintJob
+{
+    const Core::TMemManager &document;
+    QFont font;
+    QString title;
+    int first = -1;
+    int last = -1;
+};
 
 class FileDialogs
 {
@@ -14,10 +46,22 @@ public:
     virtual ~FileDialogs() = default;
     // File > Recover backup: the chosen backup, empty when cancelled.
     virtual QString ChooseBackup() = 0;
-    virtual void Import() = 0;
-    virtual void Export() = 0;
-    virtual void Print() = 0;
-    virtual void PrintPreview() = 0;
+    // File > Open, Append and Read alternate file: the chosen file, empty when cancelled.
+    // filterIndex is the built-in type shown first (1-based) and becomes the type picked.
+    virtual QString ChooseOpenFile(int &filterIndex) = 0;
+    // Save as, starting from suggestion: the chosen name, empty when cancelled. filterIndex as
+    // for open; a plug-in's type leaves it outside the built-in types.
+    virtual QString ChooseSaveFile(const QString &suggestion, int &filterIndex) = 0;
+    // Whether any format imports (plug-ins add them).
+    virtual bool CanImport() = 0;
+    // File > Import: what the subtitler read in a fresh document.
+    virtual ImportedDocument Import() = 0;
+    // File > Export of document, whose pictures are drawn in editorFont: the warnings of a written
+    // file; nothing when cancelled (a failed export has said its own).
+    virtual std::optional<QStringList> Export(Core::TMemManager &document,
+                                              const QFont &editorFont) = 0;
+    virtual void Print(const PrintJob &job) = 0;
+    virtual void PrintPreview(const PrintJob &job) = 0;
 };
 
 // What the fit command's range dialog answered.
@@ -54,17 +98,20 @@ class ToolDialogs
 {
 public:
     virtual ~ToolDialogs() = default;
-    // The preferences window, modal, at startPage ("" keeps the page shown last).
-    virtual void ShowPreferences(const QString &startPage) = 0;
+    // The preferences window, modal, at startPage ("" keeps the page shown last); its spell pages
+    // edit spellEngine, the engine the spell check uses.
+    virtual void ShowPreferences(const QString &startPage,
+                                 Editing::Spell::SpellEngine &spellEngine) = 0;
     // The window applied the preferences: the services it does not own take them too (the reader
     // board is given its settings again).
     virtual void PreferencesApplied() = 0;
     // Setup > Keyboard configuration, modal: the hot keys of every menu item.
     virtual void ShowKeyboardConfiguration() = 0;
-    // Tools > Batch processing, modal.
-    virtual void BatchConvert() = 0;
-    // Tools > File compare: the current document (the editor stored first), then file 2 at once.
-    virtual void FileCompare() = 0;
+    // Tools > Batch processing, modal; DVD pictures are drawn in editorFont.
+    virtual void BatchConvert(const QFont &editorFont) = 0;
+    // Tools > File compare: the current document (the editor stored first) in editorFont, named
+    // fileName, then file 2 at once.
+    virtual void FileCompare(const QFont &editorFont, const QString &fileName) = 0;
 };
 
 } // namespace Mq::App

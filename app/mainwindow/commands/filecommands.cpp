@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -160,10 +159,10 @@ void FileCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     commands.bind(Cmd::FileReadalternatefile, context, [this] { FileReadalternatefileClick(); });
     commands.bind(Cmd::FileAutoSaveRecovery, context, [this] { FileAutoSaveRecoveryClick(); });
     // (Properties is the search commands' dialog.)
-    commands.bind(Cmd::FileImport, context, [this] { m_dialogs.Import(); });
-    commands.bind(Cmd::FileExport, context, [this] { m_dialogs.Export(); });
-    commands.bind(Cmd::FilePrint, context, [this] { m_dialogs.Print(); });
-    commands.bind(Cmd::FilePrintPreview, context, [this] { m_dialogs.PrintPreview(); });
+    commands.bind(Cmd::FileImport, context, [this] { FileImportClick(); });
+    commands.bind(Cmd::FileExport, context, [this] { FileExportClick(); });
+    commands.bind(Cmd::FilePrint, context, [this] { m_dialogs.Print(printJob()); });
+    commands.bind(Cmd::FilePrintPreview, context, [this] { m_dialogs.PrintPreview(printJob()); });
     if (QWidget *w = window()) {
         commands.bind(Cmd::FileExit, context, [w] { w->close(); });
         w->setAcceptDrops(true);
@@ -350,6 +349,42 @@ void FileCommands::AdoptImported(std::unique_ptr<Core::TMemManager> document,
     adoptFresh(std::move(document), fileName);
 }
 
+void FileCommands::FileImportClick()
+{
+    if (!m_dialogs.CanImport()) {
+        m_prompts.message(Kind::Information,
+                          QStringLiteral("There are no import formats: plug-ins add them."),
+                          Button::Ok);
+        return;
+    }
+    // The import replaces the document: what was not saved is asked about first.
+    if (!SaveQuestion())
+        return;
+    ImportedDocument imported = m_dialogs.Import();
+    if (imported.document)
+        AdoptImported(std::move(imported.document), imported.fileName,
+                      std::move(imported.warnings));
+}
+
+void FileCommands::FileExportClick()
+{
+    StoreEditor();
+    // A written file can still have warnings (a picture wider than the frame, lost characters):
+    // they reach the subtitler like those of a save. A failed export has said its own.
+    if (const std::optional<QStringList> warnings =
+            m_dialogs.Export(m_document.current(), m_editor.EditorFont()))
+        HandleFileRoutineWarnings(*warnings, 0);
+}
+
+PrintJob FileCommands::printJob()
+{
+    StoreEditor();
+    const Core::TMemManager &doc = m_document.current();
+    QFont font = m_editor.EditorFont();
+    font.setPointSize(16);
+    return {doc, font, m_session.FileName, doc.FirstSelected(), doc.LastSelected()};
+}
+
 void FileCommands::FileNewClick()
 {
     if (!SaveQuestion())
@@ -390,7 +425,7 @@ void FileCommands::FileOpenClick()
 {
     if (!SaveQuestion())
         return;
-    const QString chosen = ChooseOpenFile ? ChooseOpenFile() : runOpenDialog();
+    const QString chosen = m_dialogs.ChooseOpenFile(OpenFilterIndex);
     if (!chosen.isEmpty())
         OpenFile(chosen);
     else
@@ -412,7 +447,7 @@ bool FileCommands::OpenFile(const QString &fileName)
 
 std::unique_ptr<Core::TMemManager> FileCommands::readScratch(QString &chosen)
 {
-    chosen = ChooseOpenFile ? ChooseOpenFile() : runOpenDialog();
+    chosen = m_dialogs.ChooseOpenFile(OpenFilterIndex);
     if (chosen.isEmpty())
         return nullptr;
     StoreEditor();
@@ -586,7 +621,7 @@ bool FileCommands::FileSaveAsClick()
     const QString suggestion = m_recoveredSource.isEmpty()
                                    ? SaveAsSuggestion()
                                    : FileNaming::SaveAsSuggestion(m_recoveredSource);
-    const QString chosen = ChooseSaveFile ? ChooseSaveFile(suggestion) : runSaveDialog(suggestion);
+    const QString chosen = m_dialogs.ChooseSaveFile(suggestion, SaveFilterIndex);
     if (chosen.isEmpty()) {
         emit readerResyncDue();
         return false;
@@ -818,65 +853,6 @@ void FileCommands::AutoSavePreferencesChanged()
     in.enabled = m_prefs.AutoSaveCBox;
     in.undoCount = m_document.current().UndoCount();
     m_autoSave->PreferencesChanged(in);
-}
-
-QString FileCommands::runOpenDialog()
-{
-    QFileDialog dialog(window(), QString(), m_prefs.SubtitleDirectory);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("pac"));
-    // The plug-ins' formats come first; the built-in filters keep their numbers after them.
-    const QStringList plugins = m_formats.PluginFilters(false);
-    const int offset = int(plugins.size());
-    const QStringList filters = plugins + OpenFilters();
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(offset + std::clamp(OpenFilterIndex, 1, 7) - 1));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    const int picked = int(filters.indexOf(dialog.selectedNameFilter())) - offset + 1;
-    if (picked >= 1)
-        OpenFilterIndex = picked;
-    return dialog.selectedFiles().first();
-}
-
-QString FileCommands::runSaveDialog(const QString &suggestion)
-{
-    const QFileInfo start(QFileInfo(suggestion).isAbsolute()
-                              ? suggestion
-                              : QDir(m_prefs.SubtitleDirectory).filePath(suggestion));
-    QFileDialog dialog(window(), QString(), start.path());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList plugins = m_formats.PluginFilters(true);
-    const int offset = int(plugins.size());
-    const QStringList filters = plugins + SaveFilters();
-    dialog.setNameFilters(filters);
-    const int index = SaveFilterIndex >= 1 && SaveFilterIndex <= 7 ? SaveFilterIndex : 1;
-    dialog.selectNameFilter(filters[offset + index - 1]);
-    dialog.selectFile(start.fileName() + ExtensionOfSaveFilter(index));
-    // SaveDialog1SelectionChange: the typed name follows the type picked.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog, filters, offset](const QString &filter) {
-                const QStringList typed = dialog.selectedFiles();
-                if (typed.isEmpty())
-                    return;
-                const QString name = QFileInfo(typed.first()).fileName();
-                const int picked = int(filters.indexOf(filter)) - offset + 1;
-                if (picked >= 1) {
-                    dialog.selectFile(NameForFilterChange(name, picked));
-                    return;
-                }
-                // A plug-in's type: its extension is the one in the filter's "(*.ext)".
-                const qsizetype star = filter.lastIndexOf(QLatin1String("(*"));
-                const QString ext = filter.mid(star + 2).chopped(1);
-                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-                dialog.selectFile((dot > 0 ? name.left(dot) : name) + ext);
-            });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    // A plug-in's type leaves the number unset; the typed name then decides.
-    SaveFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) - offset + 1;
-    return dialog.selectedFiles().first();
 }
 
 } // namespace Mq::App

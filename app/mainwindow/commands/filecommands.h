@@ -6,7 +6,7 @@
 // current one only on success; every command that asks "Do you want to save" goes on only when
 // the save really succeeded.
 //
-// The dialogs are functions so that tests answer them (unset: the file commands' own dialogs).
+// The file choices and the import, export and print windows are the dialogs it is given.
 // References must outlive the object. GUI thread only.
 #pragma once
 
@@ -24,7 +24,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QProgressBar;
@@ -79,6 +78,10 @@ public:
     void FileAppendfileClick();
     void FileReadalternatefileClick();
     void FileAutoSaveRecoveryClick();
+    // The import asks about unsaved work first; a document it read replaces the current one.
+    void FileImportClick();
+    // Exports what the editor holds too; the warnings of a written file are shown.
+    void FileExportClick();
     // True when the file was written. A file that changed on disk since it was read or last saved
     // here (another program's save) is replaced only after the user agreed.
     bool FileSaveClick();
@@ -130,11 +133,8 @@ public:
     // The commands this area defines; the menu list places them.
     static std::span<const CommandDef> Definitions();
 
-    // Dialogs, one each (the application's, or a test's answer): the chosen name, empty when
-    // cancelled. The filter indexes are the dialogs' FilterIndex (1-based; the save dialog's is
-    // read as the starting filter and set to the chosen one).
-    std::function<QString()> ChooseOpenFile;
-    std::function<QString(const QString &suggestion)> ChooseSaveFile;
+    // The file choices' FilterIndex (1-based; the save dialog's is read as the starting filter
+    // and set to the chosen one).
     int OpenFilterIndex = 1;
     int SaveFilterIndex = 1;
 
@@ -179,8 +179,8 @@ private:
     std::unique_ptr<Core::TMemManager> readScratch(QString &chosen);
     // Puts fileName on top of the recent-file list, stores the list and rebuilds the menu.
     void rememberFile(const QString &fileName);
-    QString runOpenDialog();
-    QString runSaveDialog(const QString &suggestion);
+    // What the print and its preview print: the editor stored first, its font at 16 points.
+    PrintJob printJob();
     QWidget *window() const;
 
     CommandRegistry *m_commands = nullptr;

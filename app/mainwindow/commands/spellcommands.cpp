@@ -131,8 +131,9 @@ void SpellCommands::FormatSpellcheckClick()
                          [this] { m_shell.StoreEditor(); });
         QObject::connect(m_spellCheck, &TSpellCheck::answered, m_window,
                          [this](int index) { show(index); });
-        QObject::connect(m_spellCheck, &TSpellCheck::configureRequested, m_window,
-                         [this] { m_tools.ShowPreferences(QStringLiteral("Spell check")); });
+        QObject::connect(m_spellCheck, &TSpellCheck::configureRequested, m_window, [this] {
+            m_tools.ShowPreferences(QStringLiteral("Spell check"), Engine());
+        });
         QObject::connect(m_spellCheck, &QDialog::finished, m_window, [this] { show(-1); });
     }
     if (m_spellCheck->isVisible())

@@ -81,7 +81,7 @@ struct WalkFixture
         TForm1 &w = *f.window;
         checks = std::make_unique<CheckCommands>(CheckContext{f.document, w.Bridge(), w.Commands(),
                                                               w.Menus(), f.preferences, f.prompts,
-                                                              f.window.get(), f.dialogs},
+                                                              f.window.get(), f.dialogs, w.Spell()},
                                                  Editing::Check::ReferenceMeasure{}, &dialog);
         f.dialogs.onPreferences = [this](const QString &page) {
             pages.append(page);
@@ -302,7 +302,7 @@ TEST(GlobalCheck, AReferenceThatCannotMeasureYetCountsAsFitting)
     f.preferences.LineBreakMethod = LineBreakRadio::AtBestFit;
     CheckCommands checks(
         CheckContext{f.document, f.window->Bridge(), f.window->Commands(), f.window->Menus(),
-                     f.preferences, f.prompts, f.window.get(), f.dialogs},
+                     f.preferences, f.prompts, f.window.get(), f.dialogs, f.window->Spell()},
         [](const QString &, int) -> int { throw std::runtime_error("no reference canvas"); });
     bool tooLong = true;
     int over = -1;

@@ -5,6 +5,7 @@
 
 #include <app/mainwindow/commandregistry.h>
 #include <app/mainwindow/commands/filecommands.h>
+#include <app/mainwindow/commands/warningballoon.h>
 #include <app/mainwindow/editorbridge.h>
 #include <app/mainwindow/menulayout.h>
 #include <app/mainwindow/stage.h>
@@ -70,7 +71,7 @@ TEST(FileCommands, EditsStillInTheEditorAreAskedAboutBeforeTheyAreDropped)
         {"FileNew", [](WindowFixture &f) { f.window->Commands().action(Cmd::FileNew).trigger(); }},
         {"FileOpen",
          [other](WindowFixture &f) {
-             f.window->Files().ChooseOpenFile = [other] { return other; };
+             f.dialogs.openFile = [other] { return other; };
              f.window->Commands().action(Cmd::FileOpen).trigger();
          }},
         {"Reopen",
@@ -78,6 +79,14 @@ TEST(FileCommands, EditsStillInTheEditorAreAskedAboutBeforeTheyAreDropped)
              f.window->RecentFiles() = QStringList{other};
              f.window->Files().RebuildReopenMenu();
              f.window->Commands().menu(Cmd::FileReopen)->actions().first()->trigger();
+         }},
+        {"FileImport",
+         [](WindowFixture &f) {
+             f.dialogs.importAnswer = [] {
+                 return ImportedDocument{
+                     DocumentHolder::fresh(), QStringLiteral("/tmp/in.xml"), {}};
+             };
+             f.window->Commands().action(Cmd::FileImport).trigger();
          }},
     };
     const std::function<void(WindowFixture &)> edits[] = {
@@ -121,7 +130,7 @@ TEST(FileCommands, TheSaveQuestionIsAskedOnlyWhenItShouldBe)
         f.preferences.ProgramPrompts = c.prompts;
         if (c.modified)
             typeBottomRow(f, QStringLiteral("typed"));
-        f.window->Files().ChooseOpenFile = [] { return QString(); };
+        f.dialogs.openFile = [] { return QString(); };
         f.prompts.queue(Button::Cancel);
         f.window->Commands().find(QString::fromLatin1(c.command))->trigger();
         EXPECT_EQ(saveQuestions(f), c.questions)
@@ -152,7 +161,7 @@ TEST(FileCommands, AFailedOpenLeavesTheWindowAsItWasAndSaysWhy)
         f.window->GoToSubtitle(1);
         typeBottomRow(f, QStringLiteral("typed"));
         f.prompts.queue(Button::No);
-        f.window->Files().ChooseOpenFile = [&c] { return c.file; };
+        f.dialogs.openFile = [&c] { return c.file; };
         f.window->Commands().action(Cmd::FileOpen).trigger();
         EXPECT_EQ(f.prompts.asked().last().text,
                   QStringLiteral("Error loading file!\n") + c.reason);
@@ -206,7 +215,7 @@ TEST(FileCommands, SaveAsOffersANameThatSaves)
         f.window->Session().FileName = QString::fromLatin1(c.fileName);
         typeBottomRow(f, QStringLiteral("x"));
         QString offered;
-        f.window->Files().ChooseSaveFile = [&offered](const QString &s) {
+        f.dialogs.saveFile = [&offered](const QString &s) {
             offered = s;
             return s;
         };
@@ -253,4 +262,120 @@ TEST(FileCommands, ReopenFromTheMenuOpensTheFileAndRebuildsTheMenu)
     EXPECT_EQ(f.window->RecentFiles(), (QStringList{second, first}));
     ASSERT_EQ(reopen->actions().size(), 2);
     EXPECT_EQ(reopen->actions().at(0)->toolTip(), second);
+}
+
+// Import and export windows answer with what the subtitler chose; the file commands carry it out:
+// the import replaces the document only with what it read (after the save question), and the
+// warnings of either reach the "File warnings" balloon.
+TEST(FileCommands, ImportAndExportAnswersAreCarriedOutWithTheirWarnings)
+{
+    const QString read = QStringLiteral("/tmp/imported.xml");
+    const QStringList warnings{QStringLiteral("Row 4 cut"), QStringLiteral("Unknown style")};
+    auto imported = [read, warnings] {
+        auto doc = DocumentHolder::fresh();
+        doc->SetCount(0); // an import with no subtitles still leaves one to edit
+        return ImportedDocument{std::move(doc), read, warnings};
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(WindowFixture &)> answer;
+        CommandId command;
+        QString fileName;    // the window's file name afterwards
+        bool replaced;       // the document is another one afterwards
+        QStringList balloon; // the warnings shown, empty: no balloon
+        QString message;     // a message the command showed
+        QStringList opened;  // the windows opened
+    } cases[] = {
+        {"no import formats",
+         [](WindowFixture &f) { f.dialogs.importFormats = false; },
+         Cmd::FileImport,
+         QStringLiteral("/tmp/film.pac"),
+         false,
+         {},
+         QStringLiteral("There are no import formats: plug-ins add them."),
+         {}},
+        {"import cancelled",
+         [](WindowFixture &) {},
+         Cmd::FileImport,
+         QStringLiteral("/tmp/film.pac"),
+         false,
+         {},
+         {},
+         {QStringLiteral("Import")}},
+        {"import read",
+         [imported](WindowFixture &f) { f.dialogs.importAnswer = imported; },
+         Cmd::FileImport,
+         read,
+         true,
+         warnings,
+         {},
+         {QStringLiteral("Import")}},
+        {"export written",
+         [warnings](WindowFixture &f) { f.dialogs.exportWarnings = warnings; },
+         Cmd::FileExport,
+         QStringLiteral("/tmp/film.pac"),
+         false,
+         warnings,
+         {},
+         {QStringLiteral("Export")}},
+        {"export cancelled",
+         [](WindowFixture &) {},
+         Cmd::FileExport,
+         QStringLiteral("/tmp/film.pac"),
+         false,
+         {},
+         {},
+         {QStringLiteral("Export")}},
+    };
+    for (const Case &c : cases) {
+        WindowFixture f;
+        f.loadDocument(3);
+        f.window->Session().FileName = QStringLiteral("/tmp/film.pac");
+        const Mq::Core::TMemManager *before = &f.document.current();
+        c.answer(f);
+        f.window->Commands().action(c.command).trigger();
+        EXPECT_EQ(f.dialogs.opened, c.opened) << c.name;
+        EXPECT_EQ(f.window->Session().FileName, c.fileName) << c.name;
+        EXPECT_EQ(&f.document.current() != before, c.replaced) << c.name;
+        EXPECT_FALSE(f.window->Session().Modified) << c.name;
+        auto *balloon = f.window->findChild<WarningBalloon *>(QStringLiteral("BalloonHint1"));
+        EXPECT_EQ(balloon && balloon->isVisible() ? balloon->text().split(QLatin1Char('\n'))
+                                                  : QStringList(),
+                  c.balloon)
+            << c.name;
+        const auto asked = f.prompts.asked();
+        EXPECT_EQ(asked.isEmpty() ? QString() : asked.first().text, c.message) << c.name;
+        if (c.replaced) {
+            EXPECT_EQ(f.document.current().Count(), 1) << c.name;
+            EXPECT_EQ(f.document.current().GetMetaData().FileName, read) << c.name;
+        }
+    }
+}
+
+// Export, print and preview are given what the subtitler sees: the text just typed, the file
+// name as the job's title and the editor's font (printed at 16 points).
+TEST(FileCommands, ExportAndPrintAreGivenWhatWasJustTyped)
+{
+    WindowFixture f;
+    f.loadDocument(3);
+    f.window->Session().FileName = QStringLiteral("/tmp/work/film.pac");
+    typeBottomRow(f, QStringLiteral("typed just now"));
+    const QFont editorFont = f.window->StageArea().editor()->widget()->font();
+    f.window->Commands().action(Cmd::FilePrint).trigger();
+    f.window->Commands().action(Cmd::FilePrintPreview).trigger();
+    f.window->Commands().action(Cmd::FileExport).trigger();
+    EXPECT_EQ(f.dialogs.opened, (QStringList{"Print", "PrintPreview", "Export"}));
+    ASSERT_EQ(f.dialogs.printed.size(), 2);
+    for (const auto &job : f.dialogs.printed) {
+        EXPECT_TRUE(job.currentText.contains(QStringLiteral("typed just now")))
+            << job.currentText.toStdString();
+        EXPECT_EQ(job.title, QStringLiteral("/tmp/work/film.pac"));
+        EXPECT_EQ(job.font.family(), editorFont.family());
+        EXPECT_EQ(job.font.pointSize(), 16);
+    }
+    EXPECT_EQ(f.dialogs.exportedCount, 3);
+    EXPECT_EQ(f.dialogs.exportFont.family(), editorFont.family());
+    EXPECT_TRUE(f.document.current().GetAllIntoLargeString(0, false).contains(
+        QStringLiteral("typed just now")));
 }

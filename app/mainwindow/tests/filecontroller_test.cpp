@@ -71,8 +71,8 @@ TEST(FileController, ACommandGoesOnAfterYesOnlyWhenTheSaveSucceeded)
             f.window->Session().FileName =
                 untitled ? QStringLiteral("Untitled") : dir.filePath(QStringLiteral("fail.pac"));
             f.window->Session().Modified = true;
-            f.window->Files().ChooseOpenFile = [other] { return other; };
-            f.window->Files().ChooseSaveFile = [](const QString &) { return QString(); };
+            f.dialogs.openFile = [other] { return other; };
+            f.dialogs.saveFile = [](const QString &) { return QString(); };
             Mq::Core::TMemManager *before = &f.document.current();
             f.prompts.queue(Button::Yes);
             f.prompts.queue(Button::Ok);
@@ -94,7 +94,7 @@ TEST(FileController, AFailedOpenKeepsTheDocumentItsListAndItsName)
     for (const QString &bad :
          {touch(dir, QStringLiteral("bad.pac")), touch(dir, QStringLiteral("ok-but.srt")),
           dir.filePath(QStringLiteral("missing.pac"))}) {
-        f.window->Files().ChooseOpenFile = [bad] { return bad; };
+        f.dialogs.openFile = [bad] { return bad; };
         trigger(f, "FileOpen");
         EXPECT_TRUE(f.prompts.asked().last().text.startsWith(QStringLiteral("Error loading file!")))
             << bad.toStdString();
@@ -104,7 +104,7 @@ TEST(FileController, AFailedOpenKeepsTheDocumentItsListAndItsName)
         EXPECT_EQ(f.window->Files().OpenFilterIndex, 1);
     }
     const QString usf = touch(dir, QStringLiteral("ok.usf"));
-    f.window->Files().ChooseOpenFile = [usf] { return usf; };
+    f.dialogs.openFile = [usf] { return usf; };
     trigger(f, "FileOpen");
     EXPECT_EQ(f.window->Files().OpenFilterIndex, 7);
     EXPECT_EQ(f.document.current().GetMetaData().FileName, usf);
@@ -166,7 +166,7 @@ TEST(FileController, SaveAsNamesTextFormsFailuresAndTheAutoSaveFolder)
     QDir().mkpath(f.preferences.AutoSaveDirectory);
     QString typed;
     int filter = 1;
-    f.window->Files().ChooseSaveFile = [&](const QString &) {
+    f.dialogs.saveFile = [&](const QString &) {
         f.window->Files().SaveFilterIndex = filter;
         return typed;
     };
@@ -225,7 +225,7 @@ TEST(FileController, SaveWithoutAWriterRunsSaveAs)
         f.window->Session().FileName = c.name;
         f.window->Session().Modified = true;
         int offered = 0;
-        f.window->Files().ChooseSaveFile = [&offered](const QString &) {
+        f.dialogs.saveFile = [&offered](const QString &) {
             ++offered;
             return QString();
         };
@@ -248,7 +248,7 @@ TEST(FileController, AppendAndAlternateFileMarkTheDocumentModifiedAndUndoWhole)
         WindowFixture f;
         f.loadDocument(2);
         const auto before = f.document.current().Texts();
-        f.window->Files().ChooseOpenFile = [texts] { return texts; };
+        f.dialogs.openFile = [texts] { return texts; };
         trigger(f, command);
         Mq::Core::TMemManager &doc = f.document.current();
         EXPECT_TRUE(f.window->Session().Modified) << command;
@@ -338,7 +338,7 @@ TEST(FileController, RecoveryOpensTheBackupAndAsksWhereToSaveIt)
     const QString backup = touch(dir, QStringLiteral("texts-MarrowquillBackup3.usf"));
     f.dialogs.backup = backup;
     QString offered;
-    f.window->Files().ChooseSaveFile = [&](const QString &s) {
+    f.dialogs.saveFile = [&](const QString &s) {
         offered = s;
         return QString();
     };

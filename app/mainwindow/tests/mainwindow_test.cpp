@@ -83,7 +83,7 @@ TEST(UndoCommands, UndoIsOfferedOnlyWhileThereIsAStepToUndo)
         return item;
     };
     EXPECT_FALSE(offered());
-    f.window->Files().ChooseOpenFile = [&file] { return file.fileName(); };
+    f.dialogs.openFile = [&file] { return file.fileName(); };
     c.action(Cmd::FileOpen).trigger();
     ASSERT_EQ(f.window->Session().FileName, file.fileName());
     EXPECT_FALSE(offered());
@@ -170,7 +170,7 @@ TEST(FileCommands, CloseQueryGoesOnOnlyAfterASaveThatWorked)
     // An "Untitled" document whose Save as is cancelled keeps the window open.
     WindowFixture f;
     f.window->Session().Modified = true;
-    f.window->Files().ChooseSaveFile = [](const QString &) { return QString(); };
+    f.dialogs.saveFile = [](const QString &) { return QString(); };
     f.prompts.queue(Button::Yes);
     EXPECT_FALSE(f.window->close());
 }
@@ -214,7 +214,7 @@ TEST(MailCommands, MailOnlyAfterASuccessfulSave)
                              "mailto:%22Ann%22%20%3Cann@example.org%3E"));
     // Untitled: Save as cancelled, nothing goes out.
     WindowFixture g;
-    g.window->Files().ChooseSaveFile = [](const QString &) { return QString(); };
+    g.dialogs.saveFile = [](const QString &) { return QString(); };
     g.window->Mail().FileSendToClick();
     EXPECT_TRUE(g.launcher.calls.isEmpty());
 }

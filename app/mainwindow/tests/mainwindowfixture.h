@@ -10,16 +10,19 @@
 #include <app/startup/documentholder.h>
 #include <app/startup/fileformats.h>
 #include <app/startup/videohandler.h>
+#include <core/memmanager.h>
 #include <core/settings/registrymanager.h>
 #include <platform/mail/mailer.h>
 #include <platform/prompts/prompts.h>
 #include <platform/registry/hive.h>
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Mq::App::Testing {
 
@@ -235,10 +238,26 @@ class ScriptedDialogs final : public FileDialogs, public VideoDialogs, public To
 {
 public:
     QString ChooseBackup() override { return open(QStringLiteral("ChooseBackup")), backup; }
-    void Import() override { open(QStringLiteral("Import")); }
-    void Export() override { open(QStringLiteral("Export")); }
-    void Print() override { open(QStringLiteral("Print")); }
-    void PrintPreview() override { open(QStringLiteral("PrintPreview")); }
+    QString ChooseOpenFile(int &) override { return openFile ? openFile() : QString(); }
+    QString ChooseSaveFile(const QString &suggestion, int &) override
+    {
+        return saveFile ? saveFile(suggestion) : QString();
+    }
+    bool CanImport() override { return importFormats; }
+    ImportedDocument Import() override
+    {
+        open(QStringLiteral("Import"));
+        return importAnswer ? importAnswer() : ImportedDocument{};
+    }
+    std::optional<QStringList> Export(Core::TMemManager &document, const QFont &font) override
+    {
+        open(QStringLiteral("Export"));
+        exportedCount = document.Count();
+        exportFont = font;
+        return exportWarnings;
+    }
+    void Print(const PrintJob &job) override { print(QStringLiteral("Print"), job); }
+    void PrintPreview(const PrintJob &job) override { print(QStringLiteral("PrintPreview"), job); }
     bool ShowVideoConfiguration() override
     {
         return open(QStringLiteral("ShowVideoConfiguration")), configurationAccepted;
@@ -262,7 +281,7 @@ public:
     {
         return open(QStringLiteral("ChooseFolder ") + start), folder;
     }
-    void ShowPreferences(const QString &startPage) override
+    void ShowPreferences(const QString &startPage, Editing::Spell::SpellEngine &) override
     {
         preferencePages.append(startPage);
         if (onPreferences)
@@ -270,8 +289,11 @@ public:
     }
     void PreferencesApplied() override { ++preferencesApplied; }
     void ShowKeyboardConfiguration() override { open(QStringLiteral("ShowKeyboardConfiguration")); }
-    void BatchConvert() override { open(QStringLiteral("BatchConvert")); }
-    void FileCompare() override { open(QStringLiteral("FileCompare")); }
+    void BatchConvert(const QFont &) override { open(QStringLiteral("BatchConvert")); }
+    void FileCompare(const QFont &, const QString &fileName) override
+    {
+        open(QStringLiteral("FileCompare ") + fileName);
+    }
 
     QStringList opened;
     QStringList preferencePages;
@@ -281,9 +303,32 @@ public:
     bool configurationAccepted = false; // ShowVideoConfiguration's answer
     FitRangeAnswer fitRange;            // ChooseFitRange's answer (not confirmed: cancelled)
     QString folder;                     // ChooseFolder's answer (empty: cancelled)
+    // The file choices' answers (unset: cancelled).
+    std::function<QString()> openFile;
+    std::function<QString(const QString &suggestion)> saveFile;
+    bool importFormats = true;                      // CanImport's answer
+    std::function<ImportedDocument()> importAnswer; // what the import read (unset: cancelled)
+    std::optional<QStringList> exportWarnings;      // Export's answer (none: cancelled)
+    int exportedCount = -1;                         // the subtitles the export was given
+    QFont exportFont;
+    // What each print was given: its title, selection, font and the current subtitle's text.
+    struct PrintedJob
+    {
+        QString title;
+        int first = -1, last = -1;
+        QFont font;
+        QString currentText;
+    };
+    QList<PrintedJob> printed;
 
 private:
     void open(const QString &what) { opened.append(what); }
+    void print(const QString &what, const PrintJob &job)
+    {
+        open(what);
+        printed.append({job.title, job.first, job.last, job.font,
+                        job.document.GetAllIntoLargeString(job.document.GetCurrent(), true)});
+    }
 };
 
 class WindowFixture

@@ -737,7 +737,7 @@ TEST(DisplayMode, AGrabAfterTheLastSubtitleIsOneUndoBackToTheSavedDocument)
         ASSERT_FALSE(w.f.window->Modes().DisplayMode);
 
         EXPECT_TRUE(w.f.window->Session().Modified);
-        w.f.window->Files().ChooseOpenFile = [] { return QString(); };
+        w.f.dialogs.openFile = [] { return QString(); };
         w.f.prompts.queue(Mq::Platform::Prompts::Button::Cancel);
         w.action(Cmd::FileOpen)->trigger();
         EXPECT_EQ(saveQuestions(), 1) << "Open asks before it drops the grab";
@@ -958,8 +958,8 @@ TEST(TimingCommands, TheReaderIsResynchronisedAfterOpenAndSaveAs)
             QFile file(chosen);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        f.window->Files().ChooseOpenFile = [chosen] { return chosen; };
-        f.window->Files().ChooseSaveFile = [chosen](const QString &) { return chosen; };
+        f.dialogs.openFile = [chosen] { return chosen; };
+        f.dialogs.saveFile = [chosen](const QString &) { return chosen; };
         f.window->Commands().action(c.command).trigger();
         EXPECT_EQ(board.resyncs, 1);
         f.window->Timing().SetReaderBoard(nullptr);
