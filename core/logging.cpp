@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QDir>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace Mq::Core {
@@ -17,6 +19,9 @@ namespace {
 
 std::mutex g_mutex;
 QString g_path; // empty until the first line of the run
+// The log held open with a shared lock for the rest of the run: it tells a program starting
+// beside this one (a second editor, test programs run side by side) that the file is in use.
+int g_lockFd = -1;
 
 // O_NOFOLLOW: a planted symbolic link must never make us truncate or append to another file.
 int openLog(int extraFlags)
@@ -26,14 +31,41 @@ int openLog(int extraFlags)
                   0600);
 }
 
+int lockFile(int fd, int operation)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, operation | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+void releaseLocked()
+{
+    if (g_lockFd >= 0)
+        ::close(g_lockFd);
+    g_lockFd = -1;
+}
+
 void initLocked()
 {
+    releaseLocked();
     QString folder;
     GetCommonDataFolder(folder);
     g_path = QDir(folder).filePath(QStringLiteral("LogInfo.txt"));
-    const int fd = openLog(O_TRUNC);
-    if (fd >= 0)
-        ::close(fd);
+    const int fd = openLog(0);
+    if (fd < 0)
+        return;
+    // The run's lines start an empty file only when no other running program writes to it;
+    // otherwise they are added to that program's, which stay. Nobody ever waits for a lock.
+    if (lockFile(fd, LOCK_EX) == 0) {
+        // A file that cannot be emptied still takes the lines at its end.
+        [[maybe_unused]] const int emptied = ::ftruncate(fd, 0);
+    }
+    // From the exclusive lock to the shared one another run may empty the file, which holds none
+    // of this run's lines yet.
+    lockFile(fd, LOCK_SH);
+    g_lockFd = fd;
 }
 
 void appendLocked(const QByteArray &bytes)
@@ -95,6 +127,7 @@ void LogAssertFailure(const char *condition, const char *file, int line)
 void ResetLogForTests()
 {
     std::lock_guard lock(g_mutex);
+    releaseLocked();
     g_path.clear();
 }
 

@@ -131,22 +131,36 @@ void MilisecToByte(int32_t ms, uint8_t &hour, uint8_t &min, uint8_t &sec, uint8_
     frame = static_cast<uint8_t>(RoundToInt32((ms % 1000) / frameLength()));
 }
 
+bool MilisecToFields(int32_t ms, TimeCodeFields &fields)
+{
+    if (ms < 0)
+        return false;
+    if (ms == 0) {
+        fields = {};
+        return true;
+    }
+    int32_t h, m, s;
+    splitSeconds(ms, h, m, s);
+    if (h > 99)
+        h = 99;
+    const double rate = GetFrameRate();
+    int32_t f = RoundToInt32((ms % 1000) / frameLength(rate));
+    if (f > rate)
+        f = static_cast<int32_t>(std::trunc(rate));
+    fields = {h, m, s, f};
+    return true;
+}
+
 QString MilisecToString(int32_t ms)
 {
     if (ms < 0)
         return EmptyTimeCode;
     if (ms == 0)
         return ZeroTimeCode;
-    int32_t h, m, s;
-    splitSeconds(ms, h, m, s);
-    if (h > 99)
-        h = 99;
-    const double rate = GetFrameRate();
-    int32_t f = RoundToInt32((ms % 1000) / frameLength());
-    if (f > rate)
-        f = static_cast<int32_t>(std::trunc(rate));
-    return twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s) +
-           QLatin1Char(':') + twoDigits(f);
+    TimeCodeFields t;
+    MilisecToFields(ms, t);
+    return twoDigits(t.Hours) + QLatin1Char(':') + twoDigits(t.Minutes) + QLatin1Char(':') +
+           twoDigits(t.Seconds) + QLatin1Char(':') + twoDigits(t.Frames);
 }
 
 int32_t StringToMilisec(const QString &s)

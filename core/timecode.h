@@ -37,6 +37,13 @@ int32_t ByteToMilisec(uint8_t hour, uint8_t min, uint8_t sec, uint8_t frame);
 // Negative values other than 0 and -1 leave the outputs untouched.
 void MilisecToByte(int32_t ms, uint8_t &hour, uint8_t &min, uint8_t &sec, uint8_t &frame);
 QString MilisecToString(int32_t ms);
+// The four numbers MilisecToString shows (hours at most 99); false for an unset (negative) time.
+// Equal fields give equal texts, so a caller can compare time codes without making them.
+struct TimeCodeFields
+{
+    int32_t Hours = 0, Minutes = 0, Seconds = 0, Frames = 0;
+};
+bool MilisecToFields(int32_t ms, TimeCodeFields &fields);
 // Malformed text gives -1, never an exception.
 int32_t StringToMilisec(const QString &s);
 // The same at a given frame rate, for text written at a rate other than the program's.

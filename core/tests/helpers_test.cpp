@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cfenv>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Mq::Core;
@@ -116,4 +117,32 @@ TEST_F(LogTest, NeverFollowsASymbolicLink)
     QFile f(victim);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
+// A second program writing the log while the first still runs (a second editor, or test programs
+// run side by side) adds its lines to the first one's and empties nothing; once nobody else
+// writes, a new run starts the file afresh.
+TEST_F(LogTest, ASecondWriterBesideTheFirstKeepsTheFirstOnesLines)
+{
+    const auto runSecondWriter = [](const char *line) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ResetLogForTests(); // the child is a program of its own with a run of its own
+            LogLine(QString::fromLatin1(line));
+            ::_exit(0);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    };
+    LogLine("first: started");
+    ASSERT_TRUE(runSecondWriter("second: started"));
+    LogLine("first: still running");
+    ASSERT_TRUE(runSecondWriter("third: started"));
+    EXPECT_EQ(contents().toStdString(),
+              "first: started\r\nsecond: started\r\nfirst: still running\r\nthird: started\r\n");
+
+    ResetLogForTests(); // the first run ends; the next one finds nobody writing
+    LogLine("next run");
+    EXPECT_EQ(contents().toStdString(), "next run\r\n");
 }

@@ -43,12 +43,54 @@ int32_t CompareHash(const QString &line, const CompareOptions &options)
     return HashLine(input);
 }
 
+namespace {
+
+// A cue as its time code shows it: cues with the same time code text give the same word.
+uint64_t cueWord(int32_t ms)
+{
+    Core::TimeCodeFields t;
+    if (!Core::MilisecToFields(ms, t))
+        return ~uint64_t(0); // unset; no set time code reaches the top bits
+    return uint64_t(t.Hours) << 48 | uint64_t(t.Minutes) << 40 | uint64_t(t.Seconds) << 32 |
+           uint32_t(t.Frames);
+}
+
+// The hash of the subtitle's comparison line, from its fields: the line is never made. Equal
+// lines (as the options see them) give equal hashes; the cue part has a fixed form, so words in
+// place of its text tell the same lines apart.
+int32_t subtitleHash(const Core::MQText &text, const CompareOptions &options)
+{
+    static constexpr char16_t crlf[] = u"\r\n";
+    TextHash hash;
+    if (!options.NoTimecodes) {
+        hash.addWord(cueWord(text.InCue));
+        hash.addWord(cueWord(text.OutCue));
+    }
+    const bool plain = !options.IgnoreCase && !options.IgnoreWhiteSpace;
+    for (const QString &row : text.Lines) {
+        if (row.isEmpty())
+            continue;
+        if (plain) {
+            hash.add(row);
+        } else {
+            QString shown = options.IgnoreWhiteSpace ? Core::WideStripBlanks(row) : row;
+            if (options.IgnoreCase)
+                shown = std::move(shown).toCaseFolded();
+            hash.add(shown);
+        }
+        hash.add(crlf, 2);
+    }
+    return hash.result();
+}
+
+} // namespace
+
 std::vector<int32_t> HashDocument(const Core::TMemManager &document, const CompareOptions &options)
 {
     std::vector<int32_t> hashes;
     hashes.reserve(size_t(document.Count()));
     for (const Core::MQText &text : document.Texts())
-        hashes.push_back(CompareHash(SubtitleToCompareLine(text, options.NoTimecodes), options));
+        hashes.push_back(subtitleHash(text, options));
     return hashes;
 }
 

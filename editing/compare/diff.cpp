@@ -62,7 +62,12 @@ bool TDiff::Execute(const int32_t *seq1, const int32_t *seq2, int length1, int l
         Clear();
         return false;
     }
+    finishChanges(length1);
+    return true;
+}
 
+void TDiff::finishChanges(int length1)
+{
     // A pairing can put equal items into one modify row; those are matches. A pairing also
     // leaves the unpaired deletions (additions) after it with the other side's index from before
     // it; they get the index of the last item before them, as a deletion (addition) row should.
@@ -83,7 +88,6 @@ bool TDiff::Execute(const int32_t *seq1, const int32_t *seq2, int length1, int l
             last2 = c.Index2;
     }
     appendChange(m_last.Index1, length1 - 1 - m_last.Index1, dkMatch);
-    return true;
 }
 
 void TDiff::diffRange(Range r)

@@ -72,12 +72,18 @@ public:
     const TDiffStats &DiffStats() const { return m_stats; }
 
 private:
+    // Tests: feeds an edit script to the row building directly, for scripts the search does not
+    // make today.
+    friend struct TDiffScriptPeer;
+
     struct Range
     {
         int off1, off2, len1, len2;
     };
 
     void diffRange(Range r);
+    // After the last range: the rows' post-pass and the trailing matches.
+    void finishChanges(int length1);
     bool forwardSnake(const Range &r, int k);
     bool backwardSnake(const Range &r, int k);
     bool pushHalves(const Range &r, int64_t x, int64_t y);

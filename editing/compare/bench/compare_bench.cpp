@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two documents of 10,000 subtitles with 1% of them changed (modified, deleted and added), compared
 // as the compare window does, beside GNU diff on the same texts written one subtitle per line.
-// Run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true for medians.
+// Run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true for medians and the
+// worst round; BM_CompareAgainstGnuDiff runs both in turn in each iteration and reports their
+// ratio.
 #include <editing/compare/comparelines.h>
 #include <editing/compare/diff.h>
 
@@ -12,10 +14,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <random>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 using namespace Mq::Editing::Compare;
 
@@ -105,7 +111,8 @@ Fixture &fixture()
     return f;
 }
 
-void runDiffTool(const QByteArray &a, const QByteArray &b, benchmark::State &state)
+// Runs GNU diff and gives the processor time it took (user and system, start-up included).
+double runDiffTool(const QByteArray &a, const QByteArray &b, benchmark::State &state)
 {
     char diffName[] = "diff";
     std::vector<char *> argv{diffName, const_cast<char *>(a.constData()),
@@ -116,13 +123,25 @@ void runDiffTool(const QByteArray &a, const QByteArray &b, benchmark::State &sta
     pid_t pid = 0;
     if (posix_spawnp(&pid, "diff", &actions, nullptr, argv.data(), environ) != 0) {
         state.SkipWithError("diff cannot be started");
-        return;
+        return 0;
     }
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
         state.SkipWithError("diff failed");
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // What the window does once both files are loaded: hash every comparison line, then align.
@@ -155,6 +174,49 @@ void BM_DiffOnly(benchmark::State &state)
     state.counters["deletes"] = s.Deletes;
 }
 BENCHMARK(BM_DiffOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double worst(const std::vector<double> &v)
+{
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+// The compare as the window runs it and GNU diff on the same texts, one after the other in every
+// iteration, so that both see the same state of the machine. The time is the compare's; the
+// counters give GNU diff's time and the ratio of the two (2 means twice GNU diff's time), in
+// elapsed time and in processor time (the fairer one on a busy machine, where a started process
+// waits for a core).
+void BM_CompareAgainstGnuDiff(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    Fixture &f = fixture();
+    std::chrono::duration<double> ours{}, theirs{};
+    double oursCpu = 0, theirsCpu = 0;
+    for (auto _ : state) {
+        const double cpuStart = threadCpuSeconds();
+        const auto start = Clock::now();
+        TDiff diff;
+        const bool ok = diff.Execute(HashDocument(f.one, {}), HashDocument(f.two, {}));
+        benchmark::DoNotOptimize(ok);
+        const auto middle = Clock::now();
+        oursCpu += threadCpuSeconds() - cpuStart;
+        theirsCpu += runDiffTool(f.file1, f.file2, state);
+        const auto end = Clock::now();
+        ours += middle - start;
+        theirs += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        if (diff.DiffStats().Matches < Count * 98 / 100)
+            state.SkipWithError("unexpected result");
+    }
+    const double n = double(state.iterations());
+    state.counters["gnu_diff_ms"] = n > 0 ? theirs.count() * 1e3 / n : 0.0;
+    state.counters["ratio"] = theirs.count() > 0 ? ours.count() / theirs.count() : 0.0;
+    state.counters["gnu_diff_cpu_ms"] = n > 0 ? theirsCpu * 1e3 / n : 0.0;
+    state.counters["cpu_ratio"] = theirsCpu > 0 ? oursCpu / theirsCpu : 0.0;
+}
+BENCHMARK(BM_CompareAgainstGnuDiff)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ComputeStatistics("max", worst);
 
 // GNU diff on the same texts, one subtitle per line (process start included).
 void BM_GnuDiff(benchmark::State &state)

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <editing/compare/comparelines.h>
 
+#include <core/framerate.h>
 #include <core/memmanager.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Mq::Editing::Compare;
 using Mq::Core::MQText;
@@ -72,6 +74,117 @@ TEST(CompareLine, OptionsChangeOnlyWhatIsHashed)
     two.Add(subtitle(1040, 2000, {{11, "Same"}}));
     EXPECT_NE(HashDocument(one, {}), HashDocument(two, {}));
     EXPECT_EQ(HashDocument(one, {false, false, true}), HashDocument(two, {false, false, true}));
+}
+
+// Two documents alike but for one field of their middle subtitle compare as their comparison
+// lines do: a field the line shows counts, any other (alignment, note, tags, text type, the row a
+// text sits on) does not, and a cue counts only as far as its time code shows it.
+TEST(CompareLine, DocumentsDifferWhereTheirComparisonLinesDo)
+{
+    using Mutate = std::function<void(MQText &)>;
+    const CompareOptions plain, noCase{true, false, false}, noBlanks{false, true, false},
+        noTimecodes{false, false, true};
+    const struct
+    {
+        const char *name;
+        Mutate change;
+        CompareOptions options;
+        bool differs;
+        double frameRate = 25;
+        Mutate first = nullptr; // the subtitle of the first document, when not the usual one
+    } cases[] = {
+        {"a word of a row", [](MQText &t) { t.Lines[11] = "Changed"; }, plain, true},
+        {"one character", [](MQText &t) { t.Lines[10] += "!"; }, plain, true},
+        {"a new row", [](MQText &t) { t.Lines[3] = "More"; }, plain, true},
+        {"a tag marker", [](MQText &t) { t.Lines[11].prepend(QChar(0xE000)); }, plain, true},
+        {"text moved between rows",
+         [](MQText &t) {
+             t.Lines[11].prepend(t.Lines[10].back());
+             t.Lines[10].chop(1);
+         },
+         plain, true},
+        {"the same text a row higher",
+         [](MQText &t) {
+             t.Lines[9] = t.Lines[10];
+             t.Lines[10] = t.Lines[11];
+             t.Lines[11] = "";
+         },
+         plain, false},
+        {"two rows or one holding the line break",
+         [](MQText &t) {
+             t.Lines[10] += "\r\n" + t.Lines[11];
+             t.Lines[11] = "";
+         },
+         plain, false},
+        {"alignment", [](MQText &t) { t.Alignment[11] = 2; }, plain, false},
+        {"note", [](MQText &t) { t.Notes = "check"; }, plain, false},
+        {"tag texts", [](MQText &t) { t.Tags = {"color=red"}; }, plain, false},
+        {"text type", [](MQText &t) { t.TextType = Mq::Core::MQTextType::Teletext; }, plain, false},
+        {"in cue a frame later", [](MQText &t) { t.InCue += 40; }, plain, true},
+        {"out cue a frame later", [](MQText &t) { t.OutCue += 40; }, plain, true},
+        {"in cue within its frame", [](MQText &t) { t.InCue += 10; }, plain, false},
+        {"in cue within its frame at 30 fps", [](MQText &t) { t.InCue += 10; }, plain, false, 30},
+        {"in cue a frame later at 30 fps", [](MQText &t) { t.InCue += 33; }, plain, true, 30},
+        {"last frame of a second or the next second", [](MQText &t) { t.OutCue = 63000; }, plain,
+         true, 25, [](MQText &t) { t.OutCue = 62990; }},
+        {"zero or within the first frame", [](MQText &t) { t.InCue = 0; }, plain, false, 25,
+         [](MQText &t) { t.InCue = 15; }},
+        {"unset in two ways", [](MQText &t) { t.InCue = -1; }, plain, false, 25,
+         [](MQText &t) { t.InCue = -7; }},
+        {"hours past 99 show as 99", [](MQText &t) { t.OutCue = 101 * 3600000; }, plain, false, 25,
+         [](MQText &t) { t.OutCue = 100 * 3600000; }},
+        {"cues under no time codes",
+         [](MQText &t) {
+             t.InCue = -1;
+             t.OutCue += 400;
+         },
+         noTimecodes, false},
+        {"text under no time codes", [](MQText &t) { t.Lines[11] = "Other"; }, noTimecodes, true},
+        {"case", [](MQText &t) { t.Lines[11] = t.Lines[11].toUpper(); }, plain, true},
+        {"case ignored", [](MQText &t) { t.Lines[11] = t.Lines[11].toUpper(); }, noCase, false},
+        {"case beyond Latin", [](MQText &t) { t.Lines[11] = QString::fromUtf8("ΣΟΦΙΑ"); }, plain,
+         true},
+        {"case beyond Latin ignored", [](MQText &t) { t.Lines[11] = QString::fromUtf8("ΣΟΦΙΑ"); },
+         noCase, false},
+        {"blanks", [](MQText &t) { t.Lines[10].replace(" ", "\t "); }, plain, true},
+        {"blanks ignored", [](MQText &t) { t.Lines[10].replace(" ", QStringLiteral("\t\u00a0")); },
+         noBlanks, false},
+        {"a row of blanks ignored", [](MQText &t) { t.Lines[2] = " \t "; }, noBlanks, true},
+        {"text moved between rows, blanks ignored",
+         [](MQText &t) {
+             t.Lines[11].prepend(t.Lines[10].back());
+             t.Lines[10].chop(1);
+         },
+         noBlanks, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Mq::Core::FrameRate::Instance().Set(c.frameRate,
+                                                        Mq::Core::FrameRate::Source::Preferences));
+        MQText before = subtitle(61000, 62480, {{10, "One more night"}, {11, "σοφια"}});
+        if (c.first)
+            c.first(before);
+        MQText after = before;
+        c.change(after);
+        // The same subtitles around it in both documents.
+        Mq::Core::TMemManager one, two;
+        one.SetCount(0);
+        two.SetCount(0);
+        for (Mq::Core::TMemManager *doc : {&one, &two}) {
+            doc->Add(subtitle(1000, 2000, {{11, "Before"}}));
+            doc->Add(doc == &one ? before : after);
+            doc->Add(subtitle(70000, 72000, {{11, "After"}}));
+        }
+        TDiff diff;
+        ASSERT_TRUE(diff.Execute(HashDocument(one, c.options), HashDocument(two, c.options)));
+        EXPECT_EQ(diff.DiffStats(), (TDiffStats{c.differs ? 2 : 3, 0, 0, c.differs ? 1 : 0}));
+        // As the lines themselves hash.
+        const bool linesDiffer =
+            CompareHash(SubtitleToCompareLine(before, c.options.NoTimecodes), c.options) !=
+            CompareHash(SubtitleToCompareLine(after, c.options.NoTimecodes), c.options);
+        EXPECT_EQ(linesDiffer, c.differs);
+    }
+    Mq::Core::FrameRate::Instance().Set(25, Mq::Core::FrameRate::Source::Preferences);
 }
 
 TEST(CompareStatus, NamesTheFourCounters)

@@ -90,6 +90,10 @@ TEST(Diff, GivesTheRowsOfTheTableCases)
         {"two deletes then two adds pair in order", "ABCD", "AXYD", "M0/0 C1/1 C2/2 M3/3 "},
         {"insert in the middle", "AC", "ABC", "M0/0 A0/1 M1/2 "},
         {"delete at the start", "XAB", "AB", "D0/-1 M1/0 M2/1 "},
+        // Replacing fewer items than were there: the first ones pair, at the start too.
+        {"two items replaced by one at the start", "ABC", "XC", "C0/0 D1/0 M2/1 "},
+        {"three items replaced by two at the start", "ABCD", "XYD", "C0/0 C1/1 D2/1 M3/2 "},
+        {"one item replaced by two at the start", "XC", "ABC", "C0/0 A0/1 M1/2 "},
         {"add at the end", "AB", "ABZ", "M0/0 M1/1 A1/2 "},
         // The deletions left after a pairing point at the item of side 2 before them.
         {"unpaired deletions after pairs", "dbadbbdca", "ccd",
@@ -108,6 +112,62 @@ TEST(Diff, GivesTheRowsOfTheTableCases)
         TDiff d;
         const auto a = seq(c.a), b = seq(c.b);
         ASSERT_TRUE(d.Execute(a, b));
+        EXPECT_EQ(rows(d), c.expected);
+        expectValid(d, a, b);
+    }
+}
+
+namespace Mq::Editing::Compare {
+
+// Runs an edit script ("D" deletes the next item of side 1, "A" adds the next item of side 2, "M"
+// keeps one) through the rows as Execute builds them.
+struct TDiffScriptPeer
+{
+    static void run(TDiff &d, const std::vector<int32_t> &a, const std::vector<int32_t> &b,
+                    const std::string &script)
+    {
+        d.Clear();
+        d.m_seq1 = a.data();
+        d.m_seq2 = b.data();
+        int next1 = 0;
+        for (const char op : script) {
+            if (op == 'D')
+                d.appendChange(next1++, 1, dkDelete);
+            else if (op == 'A')
+                d.appendChange(next1, 1, dkAdd);
+            else
+                ++next1;
+        }
+        d.finishChanges(int(a.size()));
+        d.m_seq1 = d.m_seq2 = nullptr;
+    }
+};
+
+} // namespace Mq::Editing::Compare
+
+// Each addition pairs with the first unpaired deletion of the run before it (and each deletion
+// with the first unpaired addition), wherever the run starts: at the very first row too. The
+// search makes none of these scripts at the start today; another order of its loops would.
+TEST(Diff, AnEditPairsWithTheFirstOfTheRunBeforeItAlsoAtTheStart)
+{
+    const struct
+    {
+        const char *a, *b, *script, *expected;
+    } cases[] = {
+        {"ABC", "XC", "DDAM", "C0/0 D1/0 M2/1 "},
+        {"ABC", "XYC", "DDAAM", "C0/0 C1/1 M2/2 "},
+        {"ABCD", "XD", "DDDAM", "C0/0 D1/0 D2/0 M3/1 "},
+        {"ABCD", "XYD", "DDDAAM", "C0/0 C1/1 D2/1 M3/2 "},
+        {"XC", "ABC", "AADM", "C0/0 A0/1 M1/2 "},
+        {"XYC", "ABZC", "AAADDM", "C0/0 C1/1 A1/2 M2/3 "},
+        {"QABC", "QXC", "MDDAM", "M0/0 C1/1 D2/1 M3/2 "},
+        {"ABC", "XY", "DADDA", "C0/0 C1/1 D2/1 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        TDiff d;
+        const auto a = seq(c.a), b = seq(c.b);
+        TDiffScriptPeer::run(d, a, b, c.script);
         EXPECT_EQ(rows(d), c.expected);
         expectValid(d, a, b);
     }

@@ -64,6 +64,59 @@ TEST(StreamZip, EveryEntryReadsBackInOrderAlsoPastTheSixteenBitCount)
     }
 }
 
+quint64 readLe(const QByteArray &bytes, qsizetype at, int size)
+{
+    quint64 v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = v << 8 | quint8(bytes.at(at + i));
+    return v;
+}
+
+// The zip64 end record read byte by byte, as a reader that trusts its fields finds it: the size
+// it gives for itself ends it where the locator starts, and its counts and offsets lead to the
+// central directory (libzip reads past some of these fields, so it cannot tell).
+TEST(StreamZip, TheZip64EndRecordsFieldsAreRight)
+{
+    for (const int count : {65535, 65600}) {
+        SCOPED_TRACE(count);
+        QByteArray archive;
+        StreamZip zip([&](const char *data, qsizetype size) {
+            archive.append(data, size);
+            return true;
+        });
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(zip.add(QStringLiteral("e%1").arg(i), entryData(i)));
+        ASSERT_TRUE(zip.finish());
+
+        const qsizetype end = archive.size() - 22;
+        const qsizetype locator = end - 20;
+        ASSERT_GT(locator, 0);
+        ASSERT_EQ(readLe(archive, end, 4), 0x06054b50u);
+        ASSERT_EQ(readLe(archive, locator, 4), 0x07064b50u);
+        EXPECT_EQ(readLe(archive, locator + 4, 4), 0u);  // the record's disk
+        EXPECT_EQ(readLe(archive, locator + 16, 4), 1u); // disks
+        const auto record = qsizetype(readLe(archive, locator + 8, 8));
+        ASSERT_GE(record, 0);
+        ASSERT_LT(record, locator);
+        ASSERT_EQ(readLe(archive, record, 4), 0x06064b50u);
+        // The size counts the bytes after its own field: 44 without an extensible data sector.
+        EXPECT_EQ(readLe(archive, record + 4, 8), 44u);
+        EXPECT_EQ(record + 12 + qsizetype(readLe(archive, record + 4, 8)), locator);
+        EXPECT_EQ(readLe(archive, record + 14, 2), 45u); // version needed: zip64
+        EXPECT_EQ(readLe(archive, record + 16, 4), 0u);  // this disk
+        EXPECT_EQ(readLe(archive, record + 20, 4), 0u);  // the directory's disk
+        EXPECT_EQ(readLe(archive, record + 24, 8), quint64(count));
+        EXPECT_EQ(readLe(archive, record + 32, 8), quint64(count));
+        const auto directorySize = qsizetype(readLe(archive, record + 40, 8));
+        const auto directory = qsizetype(readLe(archive, record + 48, 8));
+        EXPECT_EQ(directory + directorySize, record);
+        EXPECT_EQ(archive.mid(directory, 4), QByteArray("PK\x01\x02", 4));
+        // The 16-bit counts of the end record send readers to the zip64 one.
+        EXPECT_EQ(readLe(archive, end + 8, 2), 0xFFFFu);
+        EXPECT_EQ(readLe(archive, end + 10, 2), 0xFFFFu);
+    }
+}
+
 // A reader that follows the format strictly takes a name without the UTF-8 flag as code page 437:
 // names beyond ASCII carry the flag, and every name reads back as it was given.
 TEST(StreamZip, NamesReadBackAsGivenByAStrictReader)

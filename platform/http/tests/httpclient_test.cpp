@@ -217,4 +217,42 @@ TEST(HttpClient, AnAnswerCutBeforeItsEndIsBrokenWhateverItsFraming)
     }
 }
 
+// Chunk sizes are hexadecimal, in either case and with leading zeros; an extension after ';' is
+// read past. Answers of translation services and the update check come in chunks of any size.
+TEST(HttpClient, ChunkSizesAreReadAsHexadecimal)
+{
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                            "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const auto bytes = [](int n, char c) { return QByteArray(n, c); };
+    const struct
+    {
+        const char *name;
+        QByteArray chunks; // after the head, the last chunk included
+        QByteArray body;
+    } cases[] = {
+        {"sixteen bytes", "10\r\n" + bytes(16, 'a') + "\r\n0\r\n\r\n", bytes(16, 'a')},
+        {"ten and twenty-six bytes",
+         "a\r\n" + bytes(10, 'b') + "\r\n1a\r\n" + bytes(26, 'c') + "\r\n0\r\n\r\n",
+         bytes(10, 'b') + bytes(26, 'c')},
+        {"capital digits", "1A\r\n" + bytes(26, 'd') + "\r\n0\r\n\r\n", bytes(26, 'd')},
+        {"256 bytes after a short chunk", "3\r\nabc\r\n100\r\n" + bytes(256, 'e') + "\r\n0\r\n\r\n",
+         "abc" + bytes(256, 'e')},
+        {"leading zeros", "0010\r\n" + bytes(16, 'f') + "\r\n000\r\n\r\n", bytes(16, 'f')},
+        {"an extension", "1a;name=value\r\n" + bytes(26, 'g') + "\r\n0\r\n\r\n", bytes(26, 'g')},
+        {"4 KB in one chunk and a trailer",
+         "1000\r\n" + bytes(4096, 'h') + "\r\n0\r\nX-Checked: yes\r\n\r\n", bytes(4096, 'h')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.answer = [&](const QByteArray &) {
+            return CannedAnswer{200, {}, {}, 0, -1, head + c.chunks};
+        };
+        HttpClient client;
+        const HttpResult r = client.get(server.url("/t"), 3000);
+        EXPECT_TRUE(r.ok) << r.errorText.toStdString();
+        EXPECT_EQ(r.body, c.body);
+    }
+}
+
 } // namespace
