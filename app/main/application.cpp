@@ -162,16 +162,6 @@ void Application::CreateMainWindow()
     });
     if (m_boxPrompts)
         m_boxPrompts->setParent(m_window.get());
-    // Every read and write moves the window's progress bar; a long read shows its dialog.
-    m_formats->factory().SetFileStatusCallBackProc([this](int value) { fileStatus(value); });
-    m_formats->factory().SetCancelQuery(
-        [this] { return m_window && m_window->Files().ReadCancelRequested(); });
-}
-
-void Application::fileStatus(int value)
-{
-    if (m_window)
-        m_window->Files().FileStatusCallBackProc(value);
 }
 
 void Application::MigrateVirtualStore()
@@ -237,7 +227,7 @@ void Application::LoadPlugins()
     m_plugins = std::make_unique<Formats::Plugins::PluginHost>(m_formatPrompter.get());
     m_plugins->SetPreferences(
         m_window.get(), [this] { return &m_document->current(); }, m_store.get());
-    m_pluginFormats = std::make_unique<PluginFormats>(*m_window, m_dialogs->ExportForm(),
+    m_pluginFormats = std::make_unique<PluginFormats>(*m_formats, m_dialogs->ExportForm(),
                                                       m_dialogs->ImportForm());
     m_plugins->SetFileFactory(&m_formats->factory(), m_pluginFormats.get());
     // Every run is bounded; runs from the window can be cancelled after half a second.
@@ -319,33 +309,8 @@ void Application::SetupVideoHandler()
 
 void Application::OpenFirstDocument()
 {
-    // The file the subtitler named when starting is the one they expect: say why it did not
-    // open. Remembered files that fail are passed over quietly.
-    QString commandLineError;
-    auto first = App::OpenFirstDocument(
-        m_commandLine, m_store->RecentFiles, m_preferences->ReloadOldFile,
-        [this, &commandLineError](const QString &file, Core::TMemManager &doc) {
-            const auto opened = m_window->Files().FileDoOpen(file, doc);
-            if (!opened && m_commandLine.fileFound && commandLineError.isEmpty() &&
-                file == m_commandLine.file)
-                commandLineError = opened.error().isEmpty() ? file : opened.error();
-            return opened.ok();
-        });
-    if (!commandLineError.isEmpty())
-        m_window->Files().ShowLoadError(commandLineError);
-    const QString ignored = IgnoredFilesMessage(m_commandLine);
-    if (!ignored.isEmpty())
-        m_prompts->message(Platform::Prompts::Kind::Warning, ignored,
-                           Platform::Prompts::Button::Ok);
-    if (!first)
-        return;
-    const int32_t firstOut = m_preferences->DefaultFirstOutCueMs();
-    if (!first->opened && firstOut >= 0)
-        first->document->InsertTime(0, firstOut, false, 0);
-    m_document->replace(std::move(first->document));
-    m_window->Session().FileName = first->fileName;
-    m_window->Session().Modified = false;
-    m_window->ShowFirstDocument();
+    if (m_window->OpenFirstDocument(m_commandLine))
+        m_window->ShowFirstDocument();
 }
 
 void Application::FinishStartup()

@@ -124,9 +124,6 @@ public:
     void DestroyDocument() override;
 
 private:
-    // The formats' and plug-ins' progress, to the window while it exists.
-    void fileStatus(int value);
-
     QStringList m_arguments;
     QString m_pluginFolder;
     CommandLineOptions m_commandLine;

@@ -267,6 +267,20 @@ QStringList BuiltInFormats::PluginFilters(bool forSave) const
     return m_factory->PluginFileFilters(forSave ? ptExportFile : ptImportFile);
 }
 
+void BuiltInFormats::ReportProgressTo(std::function<void(int)> status,
+                                      std::function<bool()> cancelled)
+{
+    m_status = status;
+    m_factory->SetFileStatusCallBackProc(std::move(status));
+    m_factory->SetCancelQuery(std::move(cancelled));
+}
+
+void BuiltInFormats::FileStatus(int value) const
+{
+    if (m_status)
+        m_status(value);
+}
+
 bool BuiltInFormats::SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
                               QStringList &warnings)
 {

@@ -19,6 +19,7 @@
 #include <app/startup/fileformats.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Mq::Core {
@@ -65,6 +66,10 @@ public:
     QStringList PluginFilters(bool forSave) const override;
     bool SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,
                   QStringList &warnings) override;
+    void ReportProgressTo(std::function<void(int)> status,
+                          std::function<bool()> cancelled) override;
+    // A plug-in's read or write reports its progress here too.
+    void FileStatus(int value) const;
 
 private:
     // The broadcast settings as the preferences and the store hold them now; follows a changed
@@ -82,6 +87,7 @@ private:
     Core::TRegistryManager &m_store;
     Formats::FormatPrompter *m_prompter;
     std::unique_ptr<Formats::Registry::TFileFactory> m_factory;
+    std::function<void(int)> m_status;
     std::unique_ptr<Formats::Broadcast::TFileRoutines> m_broadcast;
     uint16_t m_preferredLanguage = 0; // the preferences' language the routines last followed
 };

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pluginformats.h"
 
-#include <app/mainwindow/commands/fileids.h>
-#include <app/mainwindow/mainwindow.h>
+#include "builtinformats.h"
+
 #include <formats/dialogs/exportform.h>
 #include <formats/dialogs/importform.h>
 
 namespace Mq::App {
 
-PluginFormats::PluginFormats(TForm1 &window, Formats::Dialogs::TExportForm &exportForm,
+PluginFormats::PluginFormats(const BuiltInFormats &formats,
+                             Formats::Dialogs::TExportForm &exportForm,
                              Formats::Dialogs::TImportForm &importForm)
-    : m_window(&window), m_exportForm(&exportForm), m_importForm(&importForm)
+    : m_formats(formats), m_exportForm(&exportForm), m_importForm(&importForm)
 {}
 
 void PluginFormats::AddExport(std::unique_ptr<Formats::Registry::TExportFile> entry)
@@ -27,8 +28,7 @@ void PluginFormats::AddImport(std::unique_ptr<Formats::Registry::TExportFile> en
 
 void PluginFormats::FileStatus(int value)
 {
-    if (m_window)
-        m_window->Files().FileStatusCallBackProc(value);
+    m_formats.FileStatus(value);
 }
 
 } // namespace Mq::App

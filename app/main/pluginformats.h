@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the editor puts what plug-ins register: formats into the export and import windows (which
 // put them into the format registry too, tools included), the progress of a plug-in's read or
-// write onto the main window's bar. The windows are the main window's children; once they are
-// gone, entries and progress go nowhere. GUI thread only.
+// write where the built-in formats report theirs. The windows are the main window's children;
+// once they are gone, entries go nowhere. The formats must outlive this. GUI thread only.
 #pragma once
 
 #include <formats/plugins/objectmodel.h>
@@ -16,12 +16,12 @@ class TImportForm;
 
 namespace Mq::App {
 
-class TForm1;
+class BuiltInFormats;
 
 class PluginFormats final : public Formats::Plugins::PluginRegistrations
 {
 public:
-    PluginFormats(TForm1 &window, Formats::Dialogs::TExportForm &exportForm,
+    PluginFormats(const BuiltInFormats &formats, Formats::Dialogs::TExportForm &exportForm,
                   Formats::Dialogs::TImportForm &importForm);
 
     void AddExport(std::unique_ptr<Formats::Registry::TExportFile> entry) override;
@@ -29,7 +29,7 @@ public:
     void FileStatus(int value) override;
 
 private:
-    QPointer<TForm1> m_window;
+    const BuiltInFormats &m_formats;
     QPointer<Formats::Dialogs::TExportForm> m_exportForm;
     QPointer<Formats::Dialogs::TImportForm> m_importForm;
 };

@@ -135,9 +135,7 @@ void PluginTools::RunTool(const Formats::Registry::TExportFile &entry)
     }
     // The editor shows the document as the tool left it (never stores its old text over it).
     doc.SetCurrent(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1));
-    m_window.Bridge().HentTekst(doc.GetCurrent(), true);
-    m_window.Bridge().HentPreviewTekst(doc.GetCurrent());
-    m_window.RefreshOverview();
+    m_window.ShowChangedDocument();
 }
 
 } // namespace Mq::App

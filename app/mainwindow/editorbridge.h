@@ -53,6 +53,13 @@ public:
 
     void HentTekst(int index, bool stopInThumbnailMode);
     void HentPreviewTekst(int index);
+    // Subtitle index and its neighbours as the document holds them; what the editor held is not
+    // stored over them (a read or a tool has just changed the document).
+    void ShowStored(int index)
+    {
+        HentTekst(index, true);
+        HentPreviewTekst(index);
+    }
     void GemTekst(int index);
     // Moves to another subtitle: the editor is stored into the current one first.
     void GoToSubtitle(int index);

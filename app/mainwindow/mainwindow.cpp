@@ -198,8 +198,13 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
 void TForm1::ShowFirstDocument()
 {
     SetCaption();
-    m_c->bridge.HentTekst(0, true);
-    m_c->bridge.HentPreviewTekst(0);
+    m_c->bridge.ShowStored(0);
+}
+
+void TForm1::ShowChangedDocument()
+{
+    m_c->bridge.ShowStored(m_services.document.current().GetCurrent());
+    RefreshOverview();
 }
 
 void TForm1::FinishStartup()

@@ -76,6 +76,7 @@ class VideoAssembly;
 class VideoCommands;
 class VideoTransport;
 class VideoHandlerHolder;
+struct CommandLineOptions;
 struct LayoutSettings;
 
 struct MainWindowServices
@@ -113,7 +114,15 @@ public:
     // Second stage, after every dialog exists and the preferences and layout are loaded.
     void InitializeAfterProjectFormsAreCreated();
     // The first document of the run is in place (or none was opened): load it and lay out.
+    // The start's document in place of the clean one (see FileCommands); false when none came.
+    bool OpenFirstDocument(const CommandLineOptions &commandLine)
+    {
+        return m_c->files.OpenFirstDocument(commandLine);
+    }
     void ShowFirstDocument();
+    // The document as a tool outside the editor left it, the editor's old text never stored over
+    // it.
+    void ShowChangedDocument();
     void FinishStartup();
     // FormDestroy's settings: placement, tool bars, recipients, window toggles, recent files.
     void SaveSettings();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Mq::Core {
 class TMemManager;
 }
@@ -49,6 +51,13 @@ public:
     {
         Q_UNUSED(fileName);
         return false;
+    }
+    // Where reads and writes report their progress (0..100) and ask whether to stop; empty
+    // functions report nowhere. Set by the file commands, which own the bar and the dialog.
+    virtual void ReportProgressTo(std::function<void(int)> status, std::function<bool()> cancelled)
+    {
+        Q_UNUSED(status);
+        Q_UNUSED(cancelled);
     }
     // The plain-text writer, without or with cues (the save dialog's two text types).
     virtual bool SaveText(const QString &fileName, Core::TMemManager &document, bool withCues,

@@ -12,8 +12,10 @@
 #include <app/preferences/languages.h>
 #include <app/preferences/preferences.h>
 #include <app/preferences/preferencesio.h>
+#include <app/startup/commandline.h>
 #include <app/startup/documentholder.h>
 #include <app/startup/fileformats.h>
+#include <app/startup/firstdocument.h>
 #include <app/startup/recentfiles.h>
 #include <core/metadata.h>
 #include <core/settings/registrymanager.h>
@@ -105,9 +107,15 @@ FileCommands::FileCommands(DocumentHolder &document, EditorBridge &editor, FileS
     m_autoSave = std::make_unique<AutoSavePolicy>(*m_tickTimer);
     connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { AutoSaveTimerTimer(); });
     m_autoSaveTimer->start();
+    // Every read and write moves the window's progress bar; a long read shows its dialog.
+    m_formats.ReportProgressTo([this](int value) { FileStatusCallBackProc(value); },
+                               [this] { return ReadCancelRequested(); });
 }
 
-FileCommands::~FileCommands() = default;
+FileCommands::~FileCommands()
+{
+    m_formats.ReportProgressTo({}, {});
+}
 
 QWidget *FileCommands::window() const
 {
@@ -430,6 +438,35 @@ void FileCommands::FileOpenClick()
         OpenFile(chosen);
     else
         emit readerResyncDue();
+}
+
+bool FileCommands::OpenFirstDocument(const CommandLineOptions &commandLine)
+{
+    // The file the subtitler named when starting is the one they expect: say why it did not
+    // open. Remembered files that fail are passed over quietly.
+    QString commandLineError;
+    auto first = App::OpenFirstDocument(
+        commandLine, m_store.RecentFiles, m_prefs.ReloadOldFile,
+        [this, &commandLine, &commandLineError](const QString &file, Core::TMemManager &doc) {
+            const auto opened = FileDoOpen(file, doc);
+            if (!opened && commandLine.fileFound && commandLineError.isEmpty() &&
+                file == commandLine.file)
+                commandLineError = opened.error().isEmpty() ? file : opened.error();
+            return opened.ok();
+        });
+    if (!commandLineError.isEmpty())
+        ShowLoadError(commandLineError);
+    if (const QString ignored = IgnoredFilesMessage(commandLine); !ignored.isEmpty())
+        m_prompts.message(Kind::Warning, ignored, Button::Ok);
+    if (!first)
+        return false;
+    const int32_t firstOut = m_prefs.DefaultFirstOutCueMs();
+    if (!first->opened && firstOut >= 0)
+        first->document->InsertTime(0, firstOut, false, 0);
+    m_document.replace(std::move(first->document));
+    m_session.FileName = first->fileName;
+    m_session.Modified = false;
+    return true;
 }
 
 bool FileCommands::OpenFile(const QString &fileName)

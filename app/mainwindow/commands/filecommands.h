@@ -41,6 +41,7 @@ class Prompts;
 namespace Mq::App {
 
 class DocumentHolder;
+struct CommandLineOptions;
 class EditorBridge;
 class FormatCommands;
 class IFileFormats;
@@ -70,6 +71,11 @@ public:
     // Stores the editor into the current subtitle (not in display mode), so that what was typed
     // counts before Modified is tested or the document is written.
     void StoreEditor();
+
+    // The start's document (the command-line file, else the remembered ones as the preferences
+    // say) in place of the clean one; false when the clean one stays. A named file that failed is
+    // said, remembered ones that fail are passed over, ignored arguments are told.
+    bool OpenFirstDocument(const CommandLineOptions &commandLine);
 
     void FileNewClick();
     void FileOpenClick();

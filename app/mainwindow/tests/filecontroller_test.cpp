@@ -299,7 +299,7 @@ TEST(FileController, AlternateFileKeepsBothCuesOfEveryDocumentSubtitle)
             doc.Put(i, t);
         }
         f.window->ShowFirstDocument(); // the editor and its cue boxes show the cues set
-        f.window->Files().ChooseOpenFile = [texts] { return texts; };
+        f.dialogs.openFile = [texts] { return texts; };
         trigger(f, "FileReadalternatefile");
         ASSERT_EQ(doc.Count(), c.expected.size());
         for (int i = 0; i < doc.Count(); ++i) {
