@@ -85,6 +85,16 @@ QString helpPage()
     return {};
 }
 
+// The help window on screen, if any.
+Mq::Platform::Help::HelpWindow *shownHelp()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *help = dynamic_cast<Mq::Platform::Help::HelpWindow *>(w);
+            help && help->isVisible())
+            return help;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(Application, AFileNamedAtStartThatCannotBeOpenedIsReported)
@@ -142,13 +152,6 @@ TEST(Application, F1AloneOpensThePageOfTheFocusedBox)
     run.app->start();
     TForm1 *window = run.app->window();
     window->show();
-    const auto shownHelp = []() -> Mq::Platform::Help::HelpWindow * {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *help = dynamic_cast<Mq::Platform::Help::HelpWindow *>(w);
-                help && help->isVisible())
-                return help;
-        return nullptr;
-    };
     const struct
     {
         const char *box, *page;
@@ -209,13 +212,6 @@ TEST(Application, TheHelpMenuAndF1InTheToolWindowsOpenTheirPages)
     ApplicationRun run;
     run.app->start();
     TForm1 *window = run.app->window();
-    const auto shownHelp = []() -> Mq::Platform::Help::HelpWindow * {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *help = dynamic_cast<Mq::Platform::Help::HelpWindow *>(w);
-                help && help->isVisible())
-                return help;
-        return nullptr;
-    };
 
     window->Commands().action(Cmd::Index1).trigger();
     ASSERT_NE(shownHelp(), nullptr);

@@ -1038,6 +1038,26 @@ bool eventuallyWithEvents(const std::function<bool()> &done, int ms)
 // as a full file system does. It is set in a child run of this program, so nothing else here
 // meets it.
 constexpr rlim_t ClipSizeLimit = 700 * 1024;
+// Runs the one test of filter in a child process of this program, with folder in the
+// environment variable (the test's own limits then hold only for the child).
+testing::AssertionResult PassesInAChild(const char *variable, const QString &folder,
+                                        const char *filter, int timeoutMs)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), folder);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+    if (!child.waitForFinished(timeoutMs))
+        return testing::AssertionFailure() << filter << " did not end in time";
+    const QByteArray output = child.readAll();
+    if (child.exitCode() != 0 || !output.contains("[  PASSED  ] 1 test"))
+        return testing::AssertionFailure() << output.toStdString();
+    return testing::AssertionSuccess();
+}
+
 const char *const LimitedRunFolder = "MQ_CAPTURE_LIMITED_FOLDER";
 
 TEST(CaptureLimited, RecordsIntoAFileThatCannotGrow)
@@ -1084,17 +1104,7 @@ TEST(CaptureLimited, RecordsIntoAFileThatCannotGrow)
 TEST(Capture, AFullDiskStopsTheRecordingAtOnceAndLeavesAnIndexedClipWithItsTimeCodes)
 {
     QTemporaryDir dir;
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(LimitedRunFolder), dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                {QStringLiteral("--gtest_filter=CaptureLimited.*")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    ASSERT_TRUE(PassesInAChild(LimitedRunFolder, dir.path(), "CaptureLimited.*", 60000));
 
     const QString clip = dir.filePath(QStringLiteral("full.avi"));
     EXPECT_LE(QFileInfo(clip).size(), qint64(ClipSizeLimit));
@@ -1166,17 +1176,7 @@ TEST(RecorderLimited, RecordsIntoFilesThatCannotGrow)
 TEST(Recorder, TheSoundOfAClipTheDiskEndedStaysABlockShortOfItsPictures)
 {
     QTemporaryDir dir;
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(RecorderLimitedFolder), dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                {QStringLiteral("--gtest_filter=RecorderLimited.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    ASSERT_TRUE(PassesInAChild(RecorderLimitedFolder, dir.path(), "RecorderLimited.*", 120000));
     for (const char *codec : LimitedSoundCodecs) {
         for (const int fps : LimitedFrameRates) {
             for (const rlim_t size : TakeSizeLimits) {
