@@ -166,8 +166,8 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
                      [this] { undo.RefreshEnabled(); });
 
     files.SetProgressBar(&p.progress);
-    QObject::connect(&files, &FileCommands::wordModeLeaveNeeded, &modeCommands,
-                     &ModeCommands::LeaveWordMode);
+    QObject::connect(&files, &FileCommands::wordModeLeaveNeeded, context,
+                     [&modes = p.modes] { modes.Leave(WindowMode::WordEdit); });
     QObject::connect(&files, &FileCommands::readerResyncDue, context,
                      [this] { timing.ResyncReader(); });
 

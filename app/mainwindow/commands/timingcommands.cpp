@@ -8,9 +8,7 @@
 #include "../stage.h"
 #include "../subtitleeditor.h"
 #include "cueids.h"
-#include "fileids.h"
 #include "formatids.h"
-#include "modeids.h"
 #include "videotransport.h"
 
 #include <app/layout/layoutsettings.h>
