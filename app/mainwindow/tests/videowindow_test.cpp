@@ -919,7 +919,10 @@ TEST(VideoWindow, EachModeAskedForFromEachModeShowsOnTheItemsAndARecordingRefuse
         {Start::Recording, 'F', "EVR", "switching to full screen"},
     };
     for (const auto &r : rows) {
-        SCOPED_TRACE(testing::Message() << "from " << int(r.from) << " asking " << r.request);
+        static const char *const startNames[] = {"edit",        "display",     "word edit",
+                                                 "video cache", "full screen", "recording"};
+        SCOPED_TRACE(testing::Message()
+                     << "from " << startNames[int(r.from)] << " asking " << r.request);
         ClipSettings settings;
         settings.videoDevice = Media::TestVideoDeviceName;
         settings.audioDevice = Media::TestAudioDeviceName;
