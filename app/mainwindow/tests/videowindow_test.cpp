@@ -1014,6 +1014,53 @@ TEST(VideoWindow, EachModeAskedForFromEachModeShowsOnTheItemsAndARecordingRefuse
     }
 }
 
+// While a take records, what would replace or re-route its clip waits with a message naming it:
+// commands and the Play button's clip menu alike; the take goes on.
+TEST(VideoWindow, ARecordingRefusesWhatWouldTakeItsClipAndGoesOn)
+{
+    ClipSettings settings;
+    settings.videoDevice = Media::TestVideoDeviceName;
+    settings.audioDevice = Media::TestAudioDeviceName;
+    ClipWindow w(nullptr, settings);
+    w.trigger("ModesRecordmode");
+    ASSERT_TRUE(w.handler() && w.handler()->HasCaptureDevice());
+    w.handler()->SetCaptureFileName(QStringLiteral("take.avi"));
+    w.f->prompts.queue(Button::Yes);
+    w.trigger("VideoRecordButton");
+    ASSERT_TRUE(w.f->window->Modes().Recording);
+    w.f->dialogs.opened.clear(); // the recording's status window
+    const struct
+    {
+        std::function<QAction *()> item;
+        const char *refusal;
+    } rows[] = {
+        {[&w] { return w.f->window->Commands().find("VideoPlayButton"); }, "playing a clip"},
+        {[&w] { return w.f->window->Commands().find("SetupVideoConfiguration"); },
+         "opening the video configuration"},
+        {[&w] { return w.f->window->Commands().find("VideoLiveVideoInput"); },
+         "showing live video"},
+        {[&w] { return w.clipMenuItem(QStringLiteral("clip.mp4")); }, "playing another clip"},
+        {[&w] { return w.clipMenuItem(QStringLiteral("Select video cache directory...")); },
+         "choosing another video folder"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.refusal);
+        QAction *item = r.item();
+        ASSERT_NE(item, nullptr);
+        w.f->prompts.clear();
+        item->trigger();
+        ASSERT_EQ(w.f->prompts.asked().size(), 1);
+        EXPECT_EQ(w.f->prompts.asked().first().text,
+                  QStringLiteral("A recording is running. Stop it before ") +
+                      QString::fromLatin1(r.refusal) + QLatin1Char('.'));
+        EXPECT_TRUE(w.f->window->Modes().Recording);
+        EXPECT_EQ(w.handler()->PlayState(), 1) << "the take goes on";
+        EXPECT_TRUE(w.f->dialogs.opened.isEmpty()) << w.f->dialogs.opened.join(", ").toStdString();
+    }
+    w.trigger("VideoStop");
+    EXPECT_FALSE(w.f->window->Modes().Recording);
+}
+
 // Without a capture device in use, Record and Live video input say so once and leave the open
 // clip and the editor as they were.
 TEST(VideoWindow, WithoutACaptureDeviceRecordAndLiveInputSaySoAndChangeNothing)
