@@ -4,10 +4,10 @@
 #include "commandregistry.h"
 #include "commands/editingdialogs.h"
 #include "commands/modecommands.h"
-#include "commands/recordingguard.h"
 #include "commands/searchids.h"
 #include "commands/videoids.h"
 #include "commands/windowids.h"
+#include "editmodes.h"
 #include "mainwindow.h"
 #include "stage.h"
 #include "subtitleeditor.h"
@@ -108,7 +108,7 @@ void wireOverview(Controllers &c, const MainWindowServices &s, const WindowParts
 
 Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     : bridge(s.document, editorControls(p.stage, p.notes), s.preferences, p.shell),
-      undo(s.document, bridge, p.commands, p.session, p.modes, p.shell),
+      undo(s.document, bridge, p.commands, p.session, p.modes.Flags(), p.shell),
       editorSession(s.document, bridge, subtitleEditor(p.stage), *p.stage.cueBoxes()[2], p.notes),
       spell(s.document, editorSession, s.preferences, s.prompts, &p.window, p.shell, s.toolDialogs),
       ownEditingDialogs(EditingDialogParts{s.document, s.prompts, s.preferences, p.commands, spell,
@@ -118,8 +118,8 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
       overviewPopup(editorSession, s.prompts, &p.window),
       format(editorSession, s.preferences, s.store, s.prompts),
       rangeFormat(editorSession, s.preferences, s.store, s.prompts, editingDialogs, p.shell),
-      files(s.document, bridge, p.session, p.modes, s.formats, s.prompts, s.preferences, s.store,
-            s.fileDialogs, format),
+      files(s.document, bridge, p.session, p.modes.Flags(), s.formats, s.prompts, s.preferences,
+            s.store, s.fileDialogs, format),
       mail(p.session, files, s.mailer, s.prompts),
       search(s.document, bridge, *p.stage.editor(), s.prompts, s.preferences, &p.window, p.shell,
              p.session),
@@ -130,20 +130,21 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
                  return editor.Model().FakeCharactersTooLong(line, percent);
              }),
       web(s.document, bridge, s.store, s.preferences, s.prompts, &p.window, p.shell),
-      transport(TransportContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences,
-                                 s.prompts, s.video, s.videoDialogs, files}),
+      transport(TransportContext{s.document, bridge, p.stage, p.commands, p.modes.Flags(),
+                                 s.preferences, s.prompts, s.video, s.videoDialogs, files}),
       // The word processor lies over the video area, as the editor does.
       wordProcessor(&p.videoArea), chrome(p.window, p.stage),
-      modeCommands(s.document, bridge, p.modes, p.menus, s.video, s.store, s.layout, s.prompts,
-                   wordProcessor, chrome, s.videoDialogs, transport, p.shell),
+      modeCommands(s.document, bridge, p.modes, p.commands, p.menus, p.panes, s.video, s.store,
+                   s.layout, s.prompts, wordProcessor, chrome, s.videoDialogs, transport, p.shell),
       timing(TimingContext{s.document, bridge, p.stage, p.commands, p.menus, p.modes, s.preferences,
                            s.layout, s.prompts, s.video, transport, &p.window, &p.statusText}),
-      cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes, s.preferences, s.video,
-                      transport, &p.notes, p.shell},
+      cues(CueContext{s.document, bridge, p.stage, p.commands, p.modes.Flags(), s.preferences,
+                      s.video, transport, &p.notes, p.shell},
            timing.Clock(), timing.Engine()),
-      videoKeys(s.document, bridge, p.stage, p.commands, p.modes, s.video, timing, transport),
-      keys(s.document, bridge, p.stage, p.modes, timing, cues, format, videoKeys, p.commands,
-           &p.insertMode),
+      videoKeys(s.document, bridge, p.stage, p.commands, p.modes.Flags(), s.video, timing,
+                transport),
+      keys(s.document, bridge, p.stage, p.modes.Flags(), timing, cues, format, videoKeys,
+           p.commands, &p.insertMode),
       viewCommands(ViewCommandParts{p.window, p.shell, p.commands, p.panes, p.stage, p.overviewDock,
                                     p.notesDock, p.videoControlBar, p.colorBar, p.notes,
                                     p.overviewList},
@@ -170,8 +171,8 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     // update check runs over its store. Both are the application's.
     timing.SetReaderBoard(s.readerBoard);
     web.UpdateWindow().SetPreferences(s.updateStore);
-    QObject::connect(&files, &FileCommands::wordModeLeaveNeeded, &modeCommands,
-                     &ModeCommands::LeaveWordMode);
+    QObject::connect(&files, &FileCommands::wordModeLeaveNeeded, context,
+                     [&modes = p.modes] { modes.Leave(WindowMode::WordEdit); });
     QObject::connect(&files, &FileCommands::readerResyncDue, context,
                      [this] { timing.ResyncReader(); });
 
@@ -180,7 +181,7 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
         if (bridge.HoldsSubtitle())
             undo.OfferUndo();
     });
-    const ModeFlags &modes = p.modes;
+    const ModeFlags &modes = p.modes.Flags();
     editor.Model().SetLineWrapCallBack(
         [this, &modes](const QString &line, bool &tooLong, bool closedCaption, int &overCount) {
             checks.CueChecker().LineWrapCallBack(line, tooLong, closedCaption, overCount,
@@ -195,17 +196,13 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     wireOverview(*this, s, p);
 
     // While a recording runs, the commands that would disturb it wait for its end.
-    p.commands.setGate([guard = RecordingGuard(p.modes, s.prompts)](const QString &name) {
-        return guard.Refuses(name);
-    });
+    p.commands.setGate([&modes = p.modes](const QString &name) { return modes.Refuses(name); });
     for (CommandArea *area : std::initializer_list<CommandArea *>{
              &search, &checks, &spell, &files, &undo, &mail, &edit, &format, &rangeFormat, &web,
              &modeCommands, &timing, &cues, &viewCommands, &tools})
         area->RegisterCommands(p.commands, context);
-    p.commands.bind(Cmd::EditModesEditmode, context, [this] {
-        modeCommands.EditModesEditmodeClick();
-        timing.EditModeChosen();
-    });
+    // After every handler: the check items show what the commands made of the modes.
+    p.modes.BindItems(p.commands);
 }
 
 Controllers::~Controllers() = default;

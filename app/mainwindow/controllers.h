@@ -52,6 +52,7 @@ class OverviewList;
 namespace Mq::App {
 
 class CommandRegistry;
+class EditModes;
 class IWindowShell;
 class MenuState;
 class PaneToggles;
@@ -59,7 +60,6 @@ class Stage;
 class SubtitleEditor;
 struct FileSession;
 struct MainWindowServices;
-struct ModeFlags;
 
 // What the window built before its controllers, and the window itself as they see it.
 struct WindowParts
@@ -67,7 +67,7 @@ struct WindowParts
     QMainWindow &window; // the dialogs' parent and the full-screen chrome's window
     IWindowShell &shell;
     FileSession &session;
-    ModeFlags &modes;
+    EditModes &modes;
     CommandRegistry &commands;
     MenuState &menus;
     Stage &stage;

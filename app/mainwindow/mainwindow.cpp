@@ -49,10 +49,10 @@ TForm1::TForm1(const MainWindowServices &services) : m_services(services)
 
     m_commands = std::make_unique<CommandRegistry>(this);
     m_menuState = std::make_unique<MenuState>(m_commands->menuBar(), m_commands->toolBar());
-    m_w = BuildWindowWidgets(*this, *m_commands, m_services.document, m_modes.DisplayMode,
+    m_w = BuildWindowWidgets(*this, *m_commands, m_services.document, m_modes.Flags().DisplayMode,
                              m_services.videoArea);
-    m_messages = std::make_unique<WindowMessages>(m_services.video, m_services.prompts, m_modes,
-                                                  *m_w.stage->editor());
+    m_messages = std::make_unique<WindowMessages>(m_services.video, m_services.prompts,
+                                                  m_modes.Flags(), *m_w.stage->editor());
 
     m_c = std::make_unique<Controllers>(m_services,
                                         WindowParts{*this,
@@ -182,7 +182,7 @@ void TForm1::InitializeAfterProjectFormsAreCreated()
     if (firstOut >= 0)
         doc.InsertTime(0, firstOut, false, 0);
     m_c->bridge.ClearEdit();
-    m_modes = ModeFlags{};
+    m_modes.Flags() = ModeFlags{};
     m_w.videoControlBar->hide();
     m_c->bridge.HentTekst(0, true);
     m_session.Modified = false;
@@ -240,7 +240,7 @@ void TForm1::SetupForm()
     m_w.stage->fillInput(in);
     in.variant = layout.ViewPortLayout;
     in.ratioText = layout.VideoWindowScaling;
-    in.fullScreen = m_modes.FullScreen;
+    in.fullScreen = m_modes.Flags().FullScreen;
     in.clipAspect = m_layoutClipAspect = clipAspect();
     if (in.fullScreen) {
         // Kept in screen coordinates when full screen was entered; the layout works in the
@@ -277,7 +277,7 @@ void TForm1::ForceRedraw()
     // The reload below reads the document: what was typed since the last store goes in first,
     // or a resize would throw it away. A cleared editor (a mode switch in progress) holds no
     // subtitle, and storing it would wipe the current one.
-    if (!m_modes.DisplayMode && m_initialized && m_c->bridge.HoldsSubtitle())
+    if (!m_modes.Flags().DisplayMode && m_initialized && m_c->bridge.HoldsSubtitle())
         m_c->files.StoreEditor();
     SetupForm();
     const int current = m_services.document.current().GetCurrent();
@@ -361,7 +361,7 @@ void TForm1::SetEditorVisible(bool on)
 void TForm1::followVideo(int index, bool stopInThumbnailMode)
 {
     IVideoHandler *video = m_services.video.get();
-    if (m_redrawing || !m_modes.ClipPlayback || !video || m_c->transport.FollowSuppressed())
+    if (m_redrawing || !m_modes.Flags().ClipPlayback || !video || m_c->transport.FollowSuppressed())
         return;
     const bool thumbnails = video->EnableStillImages();
     if (!thumbnails)
@@ -397,7 +397,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
-    if (m_modes.Recording) {
+    if (m_modes.Flags().Recording) {
         // Closing would cut the take; the subtitler decides, and a stopped recording is whole.
         if (!m_services.prompts.confirm(
                 QStringLiteral("A recording is running. Stop the recording and close?")) ||

@@ -11,6 +11,7 @@
 
 #include "commands/dialogs.h"
 #include "controllers.h"
+#include "editmodes.h"
 #include "panetoggles.h"
 #include "session.h"
 #include "windowbuilder.h"
@@ -157,7 +158,8 @@ public:
     SpellCommands &Spell() const { return m_c->spell; }
     Stage &StageArea() const { return *m_w.stage; }
     FileSession &Session() { return m_session; }
-    ModeFlags &Modes() { return m_modes; }
+    ModeFlags &Modes() { return m_modes.Flags(); }
+    App::EditModes &ModeModel() { return m_modes; }
     QStringList &RecentFiles();
     bool Initialized() const { return m_initialized; }
     bool ResetWindowsPending() const { return m_resetWindowsPending; }
@@ -203,7 +205,8 @@ private:
 
     MainWindowServices m_services;
     FileSession m_session;
-    ModeFlags m_modes;
+    // Before the controllers that read it.
+    App::EditModes m_modes{m_services.prompts};
     bool m_initialized = false;
     bool m_resetWindowsPending = false;
     double m_layoutClipAspect = 0; // what the last layout fitted "Same as video source" to

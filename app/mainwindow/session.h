@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Slices of the main window's state that several controllers read: the file session (owned by
-// the file commands) and the mode flags (owned by the mode commands). Plain values.
+// the file commands) and the mode flags (held by EditModes, editmodes.h). Plain values.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include "commands/videokeys.h"
 #include "commands/videotoolbar.h"
 #include "commands/videotransport.h"
+#include "editmodes.h"
 #include "mainwindow.h"
 #include "stage.h"
 #include "windowshell.h"
@@ -52,7 +53,7 @@ VideoAssembly::VideoAssembly(const VideoAssemblyParts &parts) : m_p(parts)
         m_p.commands, m_p.modes, services.preferences, services.store, services.video,
         m_p.transport, services.videoDialogs, m_p.shell, window, m_p.controlBar);
     const VideoContext context{
-        services.document,     m_p.bridge,     m_p.stage,        m_p.commands,   m_p.modes,
+        services.document,     m_p.bridge,     m_p.stage,        m_p.commands,   m_p.modes.Flags(),
         services.preferences,  services.store, services.prompts, services.video, m_p.timing,
         m_p.modeCommands,      m_p.transport,  m_p.files,        window,         m_p.speedPanel,
         services.videoDialogs, m_p.shell};

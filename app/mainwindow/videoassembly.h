@@ -18,6 +18,7 @@ class QToolBar;
 namespace Mq::App {
 
 class CommandRegistry;
+class EditModes;
 class EditorBridge;
 class FileCommands;
 class IWindowShell;
@@ -29,7 +30,6 @@ class VideoKeys;
 class VideoToolBar;
 class VideoTransport;
 struct MainWindowServices;
-struct ModeFlags;
 
 struct VideoAssemblyParts
 {
@@ -37,7 +37,7 @@ struct VideoAssemblyParts
     EditorBridge &bridge;
     Stage &stage;
     CommandRegistry &commands;
-    ModeFlags &modes;
+    EditModes &modes;
     VideoTransport &transport;
     TimingCommands &timing;
     ModeCommands &modeCommands;

@@ -35,7 +35,7 @@ DisplayModeEngine::DisplayModeEngine(DocumentHolder &document, IRunningTime &run
 
 void DisplayModeEngine::Reset()
 {
-    m_state = -1;
+    m_state = DisplayState::Undecided;
     m_index = -1;
     m_overrideHeld = false;
 }
@@ -63,7 +63,7 @@ bool DisplayModeEngine::FindDisplayedSubtitle(int from, int to, int32_t t)
         return false;
     if (t == -1) {
         // No source: the display stays as it is.
-        m_state = 2;
+        m_state = DisplayState::AfterOut;
         return true;
     }
     const Core::MQTexts &texts = doc.Texts();
@@ -71,23 +71,23 @@ bool DisplayModeEngine::FindDisplayedSubtitle(int from, int to, int32_t t)
         const int32_t in = n < count ? texts[n].InCue : -1;
         const int32_t out = n < count ? texts[n].OutCue : -1;
         const int32_t nextIn = n + 1 < count ? texts[n + 1].InCue : -1;
-        int state = 0;
+        Mq::App::DisplayState state;
         if (out != -1 && in <= t && t <= out)
-            state = 1;
+            state = DisplayState::Inside;
         else if (out != -1 && out < t && (t < nextIn || n == count - 1))
-            state = 2;
+            state = DisplayState::AfterOut;
         else if (n == 0 && (in == -1 || in > t))
-            state = 3;
+            state = DisplayState::BeforeFirst;
         else if (in == -1)
-            state = 4;
+            state = DisplayState::NoInCue;
         else if (out == -1)
-            state = 5;
-        if (state == 0)
+            state = DisplayState::NoOutCue;
+        else
             continue;
         if (n >= count) {
             // Past the last subtitle (unordered cues): the gap after the last one, so an in-cue
             // grab appends instead of timing a subtitle that does not exist.
-            show(2, count - 1);
+            show(DisplayState::AfterOut, count - 1);
         } else {
             show(state, n);
         }
@@ -96,7 +96,7 @@ bool DisplayModeEngine::FindDisplayedSubtitle(int from, int to, int32_t t)
     return false;
 }
 
-void DisplayModeEngine::show(int state, int index)
+void DisplayModeEngine::show(Mq::App::DisplayState state, int index)
 {
     if (state == m_state && index == m_index)
         return;
@@ -104,14 +104,16 @@ void DisplayModeEngine::show(int state, int index)
     m_index = index;
     m_document.current().SetCurrent(index);
     switch (state) {
-    case 1:
-    case 5:
+    case DisplayState::Inside:
+    case DisplayState::NoOutCue:
         m_view.ShowSubtitle(index);
         break;
-    case 2:
+    case DisplayState::AfterOut:
         m_view.ShowGap(index + 1, index);
         break;
-    default:
+    case DisplayState::Undecided:
+    case DisplayState::BeforeFirst:
+    case DisplayState::NoInCue:
         m_view.ShowGap(index, index - 1);
         break;
     }
@@ -231,7 +233,7 @@ void DisplayModeEngine::appendWithInCue()
     const int before = doc.UndoCount();
     doc.SetTime(index, m_grabTime, 1);
     join(before);
-    m_state = -1;
+    m_state = DisplayState::Undecided;
     m_view.LoadSubtitle(index);
 }
 
@@ -239,7 +241,7 @@ void DisplayModeEngine::setGrabbedInCue(int index)
 {
     m_grabTime = AdjustRunningTimeForSceneChange(m_grabTime);
     m_document.current().SetTime(index, m_grabTime, 1);
-    m_state = -1;
+    m_state = DisplayState::Undecided;
     DisplayMode_CorrectMinimumInterval(index);
 }
 
@@ -259,7 +261,7 @@ void DisplayModeEngine::GrabInCue()
     if (!readGlobals())
         return;
     Core::TMemManager &doc = m_document.current();
-    if (m_state == 2 && m_index == doc.Count() - 1) {
+    if (m_state == DisplayState::AfterOut && m_index == doc.Count() - 1) {
         appendWithInCue();
         return;
     }
@@ -291,7 +293,7 @@ void DisplayModeEngine::OverrideGrabInCue()
     if (!readGlobals())
         return;
     Core::TMemManager &doc = m_document.current();
-    if (m_state == 2 && doc.GetCurrent() + 1 < doc.Count())
+    if (m_state == DisplayState::AfterOut && doc.GetCurrent() + 1 < doc.Count())
         doc.SetCurrent(doc.GetCurrent() + 1);
     const int current = doc.GetCurrent();
     setGrabbedInCue(current);
@@ -311,7 +313,7 @@ void DisplayModeEngine::OverrideGrabOutCue()
         doc.SetCurrent(current + 1);
         // The gap after the subtitle just ended, as the search shows it.
         m_view.ShowGap(current + 1, current);
-        m_state = -1;
+        m_state = DisplayState::Undecided;
     }
 }
 

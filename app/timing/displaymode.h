@@ -18,6 +18,16 @@ class IRunningTime;
 class Preferences;
 class VideoHandlerHolder;
 
+// What display mode shows for the running time; the values the window has always used.
+enum class DisplayState {
+    Undecided = -1, // nothing decided yet: the next step reloads
+    Inside = 1,     // inside the subtitle's cues
+    AfterOut = 2,   // after its out cue, before the next in cue (or after the last subtitle)
+    BeforeFirst = 3,
+    NoInCue = 4,  // at a subtitle without in cue
+    NoOutCue = 5, // at a subtitle with an in cue and no out cue
+};
+
 // What display mode shows; the main window implements it over the editor and its boxes.
 class IDisplayModeView
 {
@@ -46,7 +56,7 @@ public:
                       VideoHandlerHolder &video, const Preferences &preferences,
                       IDisplayModeView &view, const bool &clipPlayback);
 
-    // State -1 and no subtitle decided: the next step reloads.
+    // Undecided and no subtitle decided: the next step reloads.
     void Reset();
     // DisplayModeRun's search and counters (the pointer lock is the window's).
     void Run();
@@ -68,9 +78,9 @@ public:
     // An in cue less than five frames above the minimum interval is put on it exactly.
     void PushNextInCue(int index);
 
-    int DisplayState() const { return m_state; }
+    Mq::App::DisplayState DisplayState() const { return m_state; }
     // The mouse's override in-cue grab marks the subtitle as on show.
-    void SetDisplayState(int state) { m_state = state; }
+    void SetDisplayState(Mq::App::DisplayState state) { m_state = state; }
     int DisplayIndex() const { return m_index; }
     int32_t GrabTime() const { return m_grabTime; }
     bool OverrideHeld() const { return m_overrideHeld; }
@@ -93,7 +103,7 @@ private:
     // The grab time, snapped likewise, becomes subtitle index's out cue and the in cue of the one
     // after it, when there is one, which then keeps the minimum interval.
     void setGrabbedOutAndNextInCue(int index);
-    void show(int state, int index);
+    void show(Mq::App::DisplayState state, int index);
 
     DocumentHolder &m_document;
     IRunningTime &m_runningTime;
@@ -101,7 +111,7 @@ private:
     const Preferences &m_prefs;
     IDisplayModeView &m_view;
     const bool &m_clipPlayback;
-    int m_state = -1;
+    Mq::App::DisplayState m_state = Mq::App::DisplayState::Undecided;
     int m_index = -1;
     int32_t m_inCue = -1;
     int32_t m_outCue = -1;

@@ -2,9 +2,10 @@
 #include "modecommands.h"
 
 #include "../commandregistry.h"
+#include "../editmodes.h"
 #include "../editorbridge.h"
 #include "../menustate.h"
-#include "../session.h"
+#include "../panetoggles.h"
 #include "../windowshell.h"
 #include "timingids.h"
 #include "videoids.h"
@@ -36,20 +37,25 @@ constexpr int NoHandler = -2;
 
 } // namespace
 
-ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeFlags &modes,
-                           MenuState &menus, VideoHandlerHolder &video,
-                           Core::TRegistryManager &store, LayoutSettings &layout,
-                           Platform::Prompts::Prompts &prompts,
+ModeCommands::ModeCommands(DocumentHolder &document, EditorBridge &editor, EditModes &modes,
+                           CommandRegistry &commands, MenuState &menus, const PaneToggles &panes,
+                           VideoHandlerHolder &video, Core::TRegistryManager &store,
+                           LayoutSettings &layout, Platform::Prompts::Prompts &prompts,
                            Platform::WordProc::IWordProcessorSession &wordProcessor,
                            IWindowChrome &chrome, VideoDialogs &dialogs, VideoTransport &transport,
                            IWindowShell &shell)
-    : m_document(document), m_editor(editor), m_modes(modes), m_menus(menus), m_video(video),
-      m_store(store), m_layout(layout), m_prompts(prompts), m_word(wordProcessor), m_chrome(chrome),
-      m_dialogs(dialogs), m_transport(transport), m_shell(shell)
+    : m_document(document), m_editor(editor), m_modes(modes), m_commands(commands), m_menus(menus),
+      m_panes(panes), m_video(video), m_store(store), m_layout(layout), m_prompts(prompts),
+      m_word(wordProcessor), m_chrome(chrome), m_dialogs(dialogs), m_transport(transport),
+      m_shell(shell)
 {
     m_stopTimer = new QTimer(this);
     m_stopTimer->setInterval(100);
     connect(m_stopTimer, &QTimer::timeout, this, [this] { stopTick(); });
+    connect(&m_modes, &EditModes::leaveRequested, this, [this](WindowMode mode) {
+        if (mode == WindowMode::WordEdit)
+            LeaveWordMode();
+    });
 }
 
 ModeCommands::~ModeCommands() = default;
@@ -84,7 +90,7 @@ const QList<QLabel *> &ModeCommands::Thumbnails() const
 
 void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
 {
-    m_commands = &commands;
+    commands.bind(Cmd::EditModesEditmode, context, [this] { EditModesEditmodeClick(); });
     commands.bind(Cmd::EditModesWordEdit, context, [this] { EditModesWordEditClick(); });
     commands.bind(Cmd::EditModesFullScreen, context, [this] { EditModesFullScreenClick(); });
     commands.bind(Cmd::FullscreenModeButton, context, [this] { EditModesFullScreenClick(); });
@@ -104,24 +110,11 @@ void ModeCommands::RegisterCommands(CommandRegistry &commands, QObject *context)
     commands.bind(Cmd::WordModeButton, context, [this] { EditModesWordEditClick(); });
 }
 
-bool ModeCommands::checked(CommandId id) const
-{
-    QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr;
-    return a && a->isChecked();
-}
-
-void ModeCommands::setChecked(CommandId id, bool on)
-{
-    if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr)
-        a->setChecked(on);
-}
-
 void ModeCommands::setEnabledShown(CommandId id, bool on)
 {
-    if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr) {
-        a->setEnabled(on);
-        a->setVisible(on);
-    }
+    QAction &a = m_commands.action(id);
+    a.setEnabled(on);
+    a.setVisible(on);
 }
 
 bool ModeCommands::WordMode() const
@@ -131,10 +124,8 @@ bool ModeCommands::WordMode() const
 
 void ModeCommands::EditModesEditmodeClick()
 {
-    LeaveWordMode();
+    m_modes.LeaveToEditMode();
     m_menus.EnableAllMenuItems();
-    setChecked(Cmd::EditModesEditmode, true);
-    setChecked(Cmd::EditModesDisplayMode, false);
 }
 
 void ModeCommands::EditModesWordEditClick()
@@ -151,9 +142,11 @@ void ModeCommands::enterWordMode()
     m_editor.GemTekst(doc.GetCurrent());
     m_editor.ClearEdit();
     m_shell.SetEditorVisible(false);
-    m_menus.DisableAllMenuItemsExcept({Cmd::MenuGroupEditModes});
-    m_menus.DisableAllButtonsExcept({Cmd::WordModeButton});
-    m_menus.ToggleAllSubMenuItems(Cmd::MenuGroupEditModes, Cmd::EditModesDisplayMode, false);
+    const ModeRestriction &kept = EditModes::Restriction(WindowMode::WordEdit);
+    m_menus.DisableAllMenuItemsExcept(kept.groups);
+    m_menus.DisableAllButtonsExcept(kept.buttons);
+    for (CommandId item : kept.items)
+        m_menus.ToggleAllSubMenuItems(Cmd::MenuGroupEditModes, item, false);
     m_shell.SetOverviewEnabled(false);
     if (const Core::Result<void> started = Editing::RangeText::InitWindowWord(m_word, doc);
         !started) {
@@ -167,15 +160,9 @@ void ModeCommands::enterWordMode()
         m_shell.SetOverviewEnabled(true);
         m_shell.SetEditorVisible(true);
         m_editor.HentTekst(doc.GetCurrent(), true);
-        setChecked(Cmd::EditModesWordEdit, false);
-        setChecked(Cmd::WordModeButton, false);
-        setChecked(Cmd::EditModesEditmode, true);
         return;
     }
-    m_modes.WordMode = true;
-    setChecked(Cmd::EditModesWordEdit, true);
-    setChecked(Cmd::WordModeButton, true);
-    setChecked(Cmd::EditModesEditmode, false);
+    m_modes.Set(WindowMode::WordEdit, true);
 }
 
 void ModeCommands::LeaveWordMode()
@@ -185,18 +172,16 @@ void ModeCommands::LeaveWordMode()
     Core::TMemManager &doc = m_document.current();
     // The text comes back before anything else may touch the document.
     const Editing::RangeText::SaveResult back = Editing::RangeText::CloseWindowWord(m_word, doc);
-    m_modes.WordMode = false;
+    m_modes.Set(WindowMode::WordEdit, false);
     m_menus.EnableAllMenuItems();
-    m_menus.ToggleAllSubMenuItems(Cmd::MenuGroupEditModes, Cmd::EditModesDisplayMode, true);
+    for (CommandId item : EditModes::Restriction(WindowMode::WordEdit).items)
+        m_menus.ToggleAllSubMenuItems(Cmd::MenuGroupEditModes, item, true);
     m_menus.EnableAllButtons();
     m_shell.SetOverviewEnabled(true);
     m_shell.SetEditorVisible(true);
     const int current = std::clamp(doc.GetCurrent(), 0, doc.Count() - 1);
     m_editor.HentTekst(current, true);
     m_editor.HentPreviewTekst(current);
-    setChecked(Cmd::EditModesWordEdit, false);
-    setChecked(Cmd::WordModeButton, false);
-    setChecked(Cmd::EditModesEditmode, true);
     if (!back.warnings.isEmpty())
         m_prompts.message(Platform::Prompts::Kind::Warning, back.warnings.join(QLatin1Char('\n')),
                           Platform::Prompts::Button::Ok);
@@ -205,8 +190,9 @@ void ModeCommands::LeaveWordMode()
 void ModeCommands::EditModesFullScreenClick()
 {
     Core::TMemManager &doc = m_document.current();
-    if (!m_modes.DisplayMode)
+    if (m_modes.EditorHoldsText())
         m_editor.GemTekst(doc.GetCurrent());
+    const ModeFlags &modes = m_modes.Flags();
     int state = NoHandler;
     int frame = 0;
     if (IVideoHandler *v = m_video.get()) {
@@ -215,7 +201,7 @@ void ModeCommands::EditModesFullScreenClick()
             return;
         // Without a graph the clip is opened through video cache mode, but never switched off:
         // that would free the handler read just below.
-        if (state == Media::StateNoGraph && !m_modes.VideoCacheMode)
+        if (state == Media::StateNoGraph && !modes.VideoCacheMode)
             ModesRecordmodeClick();
         v = m_video.get();
         if (v) {
@@ -229,7 +215,7 @@ void ModeCommands::EditModesFullScreenClick()
             state = NoHandler;
         }
     }
-    if (!m_modes.FullScreen) {
+    if (!modes.FullScreen) {
         m_savedPlacement = m_chrome.savePlacement();
         m_savedRatioText = m_layout.VideoWindowScaling;
         m_savedLayoutVariant = m_layout.ViewPortLayout;
@@ -246,15 +232,13 @@ void ModeCommands::EditModesFullScreenClick()
         m_desktopRect = m_chrome.screenGeometry();
         m_fullScreenRect = m_desktopRect;
         m_chrome.setWindowState(Qt::WindowFullScreen);
-        setChecked(Cmd::FullscreenModeButton, true);
-        setChecked(Cmd::EditModesFullScreen, true);
-        m_modes.FullScreen = true;
+        m_modes.Set(WindowMode::FullScreen, true);
     } else {
         m_layout.VideoWindowScaling = m_savedRatioText;
         m_layout.ViewPortLayout = m_savedLayoutVariant;
         m_chrome.setColor(m_savedColor);
-        const bool upperOff = checked(Cmd::SetupUpperWindow);
-        const bool lowerOff = checked(Cmd::SetupLowerWindow);
+        const bool upperOff = m_panes.IsOff(Pane::Upper);
+        const bool lowerOff = m_panes.IsOff(Pane::Lower);
         m_store.UpperPreviewWindowOff = upperOff;
         m_store.LowerPreviewWindowOff = lowerOff;
         m_chrome.setPreviewBoxesVisible(!upperOff, !lowerOff);
@@ -263,9 +247,7 @@ void ModeCommands::EditModesFullScreenClick()
         m_chrome.setTimeBarVisible(!m_savedTimeBarOff);
         m_chrome.setWindowState(m_savedWindowState);
         m_chrome.restorePlacement(m_savedPlacement);
-        setChecked(Cmd::FullscreenModeButton, false);
-        setChecked(Cmd::EditModesFullScreen, false);
-        m_modes.FullScreen = false;
+        m_modes.Set(WindowMode::FullScreen, false);
     }
     m_shell.Relayout();
     m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), true);
@@ -300,7 +282,7 @@ void ModeCommands::EditModesFullScreenClick()
 
 QSize ModeCommands::MaximumSize() const
 {
-    return m_modes.FullScreen ? m_fullScreenRect.size() : QSize();
+    return m_modes.IsOn(WindowMode::FullScreen) ? m_fullScreenRect.size() : QSize();
 }
 
 void ModeCommands::ModesRecordmodeClick()
@@ -308,19 +290,18 @@ void ModeCommands::ModesRecordmodeClick()
     if (StoppingVideo())
         return;
     Core::TMemManager &doc = m_document.current();
-    if (!m_modes.DisplayMode)
+    if (m_modes.EditorHoldsText())
         m_editor.GemTekst(doc.GetCurrent());
     m_editor.ClearEdit();
-    m_modes.Recording = false;
-    m_modes.VideoCacheMode = !m_modes.VideoCacheMode;
-    setChecked(Cmd::ModesRecordmode, m_modes.VideoCacheMode);
+    m_modes.Flags().Recording = false;
+    const bool on = !m_modes.IsOn(WindowMode::VideoCache);
+    m_modes.Set(WindowMode::VideoCache, on);
     // In video cache mode the numeric pad drives the video.
-    m_transport.KeypadDrivesVideo(m_modes.VideoCacheMode);
-    if (!m_modes.VideoCacheMode) {
+    m_transport.KeypadDrivesVideo(on);
+    if (!on) {
         // Stopped on a timer, so that a busy handler never freezes the window; the command
         // waits meanwhile.
-        if (QAction *a = m_commands ? &m_commands->action(Cmd::ModesRecordmode) : nullptr)
-            a->setEnabled(false);
+        m_commands.action(Cmd::ModesRecordmode).setEnabled(false);
         m_stopTries = 0;
         stopTick();
         return;
@@ -337,8 +318,7 @@ void ModeCommands::ModesRecordmodeClick()
              {Cmd::VideoVideoManagerButton, Cmd::VideoLiveButton, Cmd::VideoRecordButton})
             setEnabledShown(id, true);
         for (CommandId id : {Cmd::VideoVideofilemanager, Cmd::VideoRecord})
-            if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr)
-                a->setEnabled(true);
+            m_commands.action(id).setEnabled(true);
         v->SetPreviewMode();
     } else {
         if (const QString missing = v ? v->MissingCaptureDevice() : QString();
@@ -355,12 +335,11 @@ void ModeCommands::ModesRecordmodeClick()
              {Cmd::VideoVideoManagerButton, Cmd::VideoLiveButton, Cmd::VideoRecordButton})
             setEnabledShown(id, false);
         for (CommandId id : {Cmd::VideoVideofilemanager, Cmd::VideoRecord})
-            if (QAction *a = m_commands ? m_commands->find(id.Name()) : nullptr)
-                a->setEnabled(false);
+            m_commands.action(id).setEnabled(false);
         if (v)
             m_transport.Play();
         m_transport.ClipShown();
-        m_modes.ClipPlayback = true;
+        m_modes.Flags().ClipPlayback = true;
     }
     m_shell.Relayout();
     m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), false);
@@ -402,11 +381,10 @@ void ModeCommands::finishVideoCacheOff()
     for (QLabel *image : m_transport.Thumbnails())
         image->hide();
     m_chrome.setPreviewBoxesVisible(!m_store.UpperPreviewWindowOff, !m_store.LowerPreviewWindowOff);
-    m_modes.ClipPlayback = false;
+    m_modes.Flags().ClipPlayback = false;
     m_shell.SetVideoControlsVisible(false);
     m_video.destroy();
-    if (QAction *a = m_commands ? &m_commands->action(Cmd::ModesRecordmode) : nullptr)
-        a->setEnabled(true);
+    m_commands.action(Cmd::ModesRecordmode).setEnabled(true);
     m_shell.Relayout();
     Core::TMemManager &doc = m_document.current();
     m_editor.HentTekst(std::clamp(doc.GetCurrent(), 0, doc.Count() - 1), false);

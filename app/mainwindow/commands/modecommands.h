@@ -36,20 +36,22 @@ class IWordProcessorSession;
 namespace Mq::App {
 
 class DocumentHolder;
+class EditModes;
 class EditorBridge;
 class IVideoHandler;
 class IWindowChrome;
 class IWindowShell;
 class MenuState;
+class PaneToggles;
 class VideoHandlerHolder;
 class VideoTransport;
 struct LayoutSettings;
-struct ModeFlags;
 
 class ModeCommands final : public QObject, public CommandArea
 {
 public:
-    ModeCommands(DocumentHolder &document, EditorBridge &editor, ModeFlags &modes, MenuState &menus,
+    ModeCommands(DocumentHolder &document, EditorBridge &editor, EditModes &modes,
+                 CommandRegistry &commands, MenuState &menus, const PaneToggles &panes,
                  VideoHandlerHolder &video, Core::TRegistryManager &store, LayoutSettings &layout,
                  Platform::Prompts::Prompts &prompts,
                  Platform::WordProc::IWordProcessorSession &wordProcessor, IWindowChrome &chrome,
@@ -86,15 +88,14 @@ private:
     void enterWordMode();
     void finishVideoCacheOff();
     void stopTick();
-    bool checked(CommandId id) const;
-    void setChecked(CommandId id, bool on);
     void setEnabledShown(CommandId id, bool on);
 
-    CommandRegistry *m_commands = nullptr;
     DocumentHolder &m_document;
     EditorBridge &m_editor;
-    ModeFlags &m_modes;
+    EditModes &m_modes;
+    CommandRegistry &m_commands;
     MenuState &m_menus;
+    const PaneToggles &m_panes; // full screen hides the preview boxes, then shows them as set
     VideoHandlerHolder &m_video;
     Core::TRegistryManager &m_store;
     LayoutSettings &m_layout;

@@ -2,15 +2,13 @@
 #include "timingcommands.h"
 
 #include "../commandregistry.h"
+#include "../editmodes.h"
 #include "../editorbridge.h"
 #include "../menustate.h"
-#include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
 #include "cueids.h"
-#include "fileids.h"
 #include "formatids.h"
-#include "modeids.h"
 #include "videotransport.h"
 
 #include <app/layout/layoutsettings.h>
@@ -57,15 +55,11 @@ QColor storedColour(int32_t value, const QPalette &palette)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-const QList<CommandId> DisplayModeFormatItems = {
-    Cmd::FormatCaptureincue1, Cmd::FormatCaptureoutcue1, Cmd::FormatCaptureOutIncue,
-    Cmd::FormatOverrideCueCapturing};
-
 } // namespace
 
 TimingCommands::TimingCommands(const TimingContext &context, IPointer *pointer)
     : m_c(context), m_pointer(pointer), m_timer(new QTimer(this)),
-      m_clock(context.video, context.modes.ClipPlayback)
+      m_clock(context.video, context.modes.Flags().ClipPlayback)
 {
     if (!m_pointer) {
         m_ownPointer = std::make_unique<SystemPointer>();
@@ -76,8 +70,12 @@ TimingCommands::TimingCommands(const TimingContext &context, IPointer *pointer)
     connect(m_timer, &QTimer::timeout, this, [this] { Timer1Timer(); });
     m_engine = std::make_unique<DisplayModeEngine>(
         m_c.document, m_clock, m_c.video, m_c.preferences, static_cast<IDisplayModeView &>(*this),
-        m_c.modes.ClipPlayback);
+        m_c.modes.Flags().ClipPlayback);
     connect(m_c.stage.mouseLock(), &QCheckBox::clicked, this, [this] { MouseLockClick(); });
+    connect(&m_c.modes, &EditModes::leaveRequested, this, [this](WindowMode mode) {
+        if (mode == WindowMode::Display && m_c.modes.IsOn(WindowMode::Display))
+            DisplayMode_Activate();
+    });
 }
 
 TimingCommands::~TimingCommands() = default;
@@ -102,13 +100,6 @@ void TimingCommands::RegisterCommands(CommandRegistry &commands, QObject *contex
     commands.bind(Cmd::DisplayModeButton, context, [this] { EditModesDisplayModeClick(); });
 }
 
-void TimingCommands::EditModeChosen()
-{
-    if (m_c.modes.DisplayMode)
-        DisplayMode_Activate();
-    m_c.commands.action(Cmd::EditModesEditmode).setChecked(true);
-}
-
 void TimingCommands::suspend()
 {
     m_timer->stop();
@@ -121,7 +112,7 @@ void TimingCommands::resume()
 
 void TimingCommands::Timer1Timer()
 {
-    if (!m_clock.Tick(m_c.modes.Recording))
+    if (!m_clock.Tick(m_c.modes.Flags().Recording))
         return;
     Core::Widgets::TTCEdit *runningBox = m_c.stage.cueBoxes()[4];
     if (runningBox->text() != m_clock.Text())
@@ -132,7 +123,7 @@ void TimingCommands::Timer1Timer()
         HeldVideoKey = 0;
         m_c.transport.Stop();
     }
-    if (m_c.modes.DisplayMode)
+    if (m_c.modes.Flags().DisplayMode)
         DisplayModeRun();
 }
 
@@ -153,6 +144,9 @@ void TimingCommands::DisplayModeRun()
 
 void TimingCommands::EditModesDisplayModeClick()
 {
+    // The word processor's text comes back into the subtitles before display mode shows them.
+    if (!m_c.modes.Leave(WindowMode::WordEdit))
+        return;
     DisplayMode_Activate();
 }
 
@@ -160,7 +154,7 @@ void TimingCommands::DisplayMode_Activate()
 {
     m_c.stage.editor()->widget()->setFocus();
     m_engine->SetOverrideHeld(false);
-    if (m_c.modes.DisplayMode)
+    if (m_c.modes.Flags().DisplayMode)
         leave();
     else
         enter();
@@ -179,9 +173,15 @@ void TimingCommands::setEnabledRemembered(QAction *action, bool on)
 void TimingCommands::restrictMenus()
 {
     CommandRegistry &c = m_c.commands;
-    for (CommandId group : {Cmd::MenuGroupFile, Cmd::MenuGroupEdit, Cmd::MenuGroupSearch,
-                            Cmd::MenuGroupFormat, Cmd::MenuGroupSetup})
-        setEnabledRemembered(&c.action(group), false);
+    const ModeRestriction &kept = EditModes::Restriction(WindowMode::Display);
+    const auto named = [](const QList<CommandId> &ids, const QAction *item) {
+        return std::any_of(ids.begin(), ids.end(),
+                           [item](CommandId id) { return id.Names(item->objectName()); });
+    };
+    for (CommandId group : FixedGroupList) {
+        if (!named(kept.groups, &c.action(group)))
+            setEnabledRemembered(&c.action(group), false);
+    }
     auto keepOnly = [&](CommandId group, const QList<CommandId> &keep) {
         QAction *g = &c.action(group);
         if (!g->menu())
@@ -189,20 +189,17 @@ void TimingCommands::restrictMenus()
         setEnabledRemembered(g, true);
         for (QAction *item : g->menu()->actions()) {
             if (!item->isSeparator())
-                setEnabledRemembered(item,
-                                     std::any_of(keep.begin(), keep.end(), [item](CommandId id) {
-                                         return id.Names(item->objectName());
-                                     }));
+                setEnabledRemembered(item, named(keep, item));
         }
     };
-    keepOnly(Cmd::MenuGroupFormat, DisplayModeFormatItems);
-    keepOnly(Cmd::MenuGroupFile, {Cmd::FileSave});
-    setEnabledRemembered(&c.action(Cmd::EditModesWordEdit), false);
+    for (const auto &[group, items] : kept.partly)
+        keepOnly(group, items);
+    for (CommandId item : kept.items)
+        setEnabledRemembered(&c.action(item), false);
     for (QAction *a : c.toolBar()->actions()) {
         if (a->isSeparator() || a->menu())
             continue;
-        setEnabledRemembered(a, Cmd::ToolbarSaveButton.Names(a->objectName()) ||
-                                    Cmd::DisplayModeButton.Names(a->objectName()));
+        setEnabledRemembered(a, named(kept.buttons, a));
     }
 }
 
@@ -221,7 +218,7 @@ void TimingCommands::setWindowColour(bool displayMode)
     if (displayMode) {
         m_savedPalette = area->palette();
         m_savedPanelPalette = panel->palette();
-        if (m_c.modes.FullScreen)
+        if (m_c.modes.Flags().FullScreen)
             return;
         const QColor colour = storedColour(m_c.layout.DisplayModeColor, area->palette());
         for (QWidget *w : {area, static_cast<QWidget *>(panel)}) {
@@ -232,7 +229,7 @@ void TimingCommands::setWindowColour(bool displayMode)
             w->setPalette(pal);
             w->setAutoFillBackground(true);
         }
-    } else if (!m_c.modes.FullScreen) {
+    } else if (!m_c.modes.Flags().FullScreen) {
         area->setPalette(m_savedPalette);
         panel->setPalette(m_savedPanelPalette);
     }
@@ -246,11 +243,7 @@ void TimingCommands::enter()
     m_savedCurrent = doc.GetCurrent();
     m_c.bridge.GetEditPos(m_savedCaretLine, m_savedCaretColumn);
     restrictMenus();
-    m_c.modes.DisplayMode = true;
-    CommandRegistry &c = m_c.commands;
-    c.action(Cmd::DisplayModeButton).setChecked(true);
-    c.action(Cmd::EditModesDisplayMode).setChecked(true);
-    c.action(Cmd::EditModesEditmode).setChecked(false);
+    m_c.modes.Set(WindowMode::Display, true);
     if (m_savedCurrent >= 0 && m_savedCurrent < doc.Count())
         m_c.bridge.GemTekst(m_savedCurrent);
     m_engine->Reset();
@@ -272,12 +265,8 @@ void TimingCommands::enter()
 void TimingCommands::leave()
 {
     restoreMenus();
-    CommandRegistry &c = m_c.commands;
-    c.action(Cmd::DisplayModeButton).setChecked(false);
-    c.action(Cmd::EditModesDisplayMode).setChecked(false);
-    c.action(Cmd::EditModesEditmode).setChecked(true);
     Core::TMemManager &doc = m_c.document.current();
-    if (m_c.preferences.StopAtNextText && m_engine->DisplayState() == 2 &&
+    if (m_c.preferences.StopAtNextText && m_engine->DisplayState() == DisplayState::AfterOut &&
         doc.GetCurrent() + 1 < doc.Count())
         doc.SetCurrent(doc.GetCurrent() + 1);
     const int current = doc.GetCurrent();
@@ -312,7 +301,7 @@ void TimingCommands::leave()
     m_c.bridge.DisplayCursor();
     // Off before the message box: the timer goes on ticking while it is open and must not move
     // away from the subtitle it names.
-    m_c.modes.DisplayMode = false;
+    m_c.modes.Set(WindowMode::Display, false);
     // The grabs recorded undo steps while the buttons were held off: Undo and Redo are offered
     // as the document has them now, not as they were when display mode began.
     emit undoStateDue();
@@ -344,8 +333,8 @@ void TimingCommands::watchPresses(bool on)
 
 bool TimingCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && m_c.modes.DisplayMode && lockChecked() &&
-        watched != m_c.stage.mouseLock())
+    if (event->type() == QEvent::MouseButtonPress && m_c.modes.Flags().DisplayMode &&
+        lockChecked() && watched != m_c.stage.mouseLock())
         return FormMouseDown(static_cast<QMouseEvent *>(event));
     return QObject::eventFilter(watched, event);
 }
@@ -392,14 +381,15 @@ bool TimingCommands::DisplayModeKeyUp(QKeyEvent *event)
 
 bool TimingCommands::FormMouseDown(QMouseEvent *event)
 {
-    if (!m_c.modes.DisplayMode || !lockChecked())
+    if (!m_c.modes.Flags().DisplayMode || !lockChecked())
         return false;
     const bool left = event->button() == Qt::LeftButton;
     const bool right = event->button() == Qt::RightButton;
     if (!left && !right)
         return false;
     DisplayModeEngine &e = *m_engine;
-    const bool showing = e.DisplayState() == 1 || e.DisplayState() == 5;
+    const bool showing =
+        e.DisplayState() == DisplayState::Inside || e.DisplayState() == DisplayState::NoOutCue;
     if (event->modifiers() & Qt::ControlModifier) {
         e.SetOverrideHeld(true);
         if (right) {
@@ -408,7 +398,7 @@ bool TimingCommands::FormMouseDown(QMouseEvent *event)
             e.OverrideGrabOutCue();
         } else {
             e.OverrideGrabInCue();
-            e.SetDisplayState(1);
+            e.SetDisplayState(DisplayState::Inside);
         }
     } else if (right) {
         e.GrabOutAndNextInCue();
@@ -429,7 +419,7 @@ void TimingCommands::MouseLockClick()
 
 bool TimingCommands::FormContextPopup(const QPoint &globalPos)
 {
-    if (m_c.modes.DisplayMode && lockChecked())
+    if (m_c.modes.Flags().DisplayMode && lockChecked())
         return false;
     auto *popup = new QMenu(m_c.window);
     popup->setAttribute(Qt::WA_DeleteOnClose);

@@ -37,6 +37,7 @@ class Prompts;
 namespace Mq::App {
 
 class DocumentHolder;
+class EditModes;
 class EditorBridge;
 class MenuState;
 class Preferences;
@@ -44,7 +45,6 @@ class Stage;
 class VideoHandlerHolder;
 class VideoTransport;
 struct LayoutSettings;
-struct ModeFlags;
 
 // Where the pointer is and putting it back; a fake in tests.
 class IPointer
@@ -62,7 +62,7 @@ struct TimingContext
     Stage &stage;
     CommandRegistry &commands;
     MenuState &menus;
-    ModeFlags &modes;
+    EditModes &modes;
     const Preferences &preferences;
     const LayoutSettings &layout;
     Platform::Prompts::Prompts &prompts;
@@ -102,8 +102,7 @@ public:
     int HeldVideoKey = 0;
 
     void DisplayMode_Activate();
-    // Modes > Edit mode, after the mode commands' part: leaves display mode.
-    void EditModeChosen();
+    // Leaves word edit mode first.
     void EditModesDisplayModeClick();
     void DisplayModeRun();
 

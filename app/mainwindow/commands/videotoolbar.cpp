@@ -2,6 +2,7 @@
 #include "videotoolbar.h"
 
 #include "../commandregistry.h"
+#include "../editmodes.h"
 #include "../session.h"
 #include "../windowshell.h"
 #include "dialogs.h"
@@ -55,14 +56,14 @@ private:
 
 } // namespace
 
-VideoToolBar::VideoToolBar(CommandRegistry &commands, const ModeFlags &modes,
+VideoToolBar::VideoToolBar(CommandRegistry &commands, const EditModes &modes,
                            Preferences &preferences, Core::TRegistryManager &store,
                            VideoHandlerHolder &video, VideoTransport &transport,
                            VideoDialogs &dialogs, IWindowShell &shell, QWidget *window,
                            QToolBar *bar)
-    : m_commands(commands), m_modes(modes), m_preferences(preferences), m_store(store),
-      m_video(video), m_transport(transport), m_dialogs(dialogs), m_shell(shell), m_window(window),
-      m_bar(bar)
+    : m_commands(commands), m_editModes(modes), m_modes(modes.Flags()), m_preferences(preferences),
+      m_store(store), m_video(video), m_transport(transport), m_dialogs(dialogs), m_shell(shell),
+      m_window(window), m_bar(bar)
 {
     m_clipMenu = new QMenu(m_window);
     m_clipMenu->setObjectName(QStringLiteral("VideoClipMenu"));
@@ -157,7 +158,7 @@ void VideoToolBar::VideoPlayButtonPopup()
 
 void VideoToolBar::PlayFileItem1Click(const QString &fileName)
 {
-    if (m_commands.refused(QStringLiteral("PlayFileItem")))
+    if (m_editModes.Refuses(ClipMenuItem::PlayClip))
         return;
     // Guard V: video cache mode and no recording.
     IVideoHandler *v = handler();
@@ -204,7 +205,7 @@ void VideoToolBar::warningRaised(const QString &text)
 
 void VideoToolBar::SelectVideoDirectoryClick()
 {
-    if (m_commands.refused(QStringLiteral("SelectVideoDirectory")))
+    if (m_editModes.Refuses(ClipMenuItem::ChooseFolder))
         return;
     if (IVideoHandler *v = handler())
         v->StopVideo();

@@ -36,13 +36,14 @@ class VideoHandlerHolder;
 class VideoTransport;
 class WarningBalloon;
 struct ModeFlags;
+class EditModes;
 
 class VideoToolBar final : public QObject
 {
 public:
     // Puts the buttons, the track bar and the length label on bar and the clip menu on the Play
     // button; window is the warnings' and the clip menu's parent.
-    VideoToolBar(CommandRegistry &commands, const ModeFlags &modes, Preferences &preferences,
+    VideoToolBar(CommandRegistry &commands, const EditModes &modes, Preferences &preferences,
                  Core::TRegistryManager &store, VideoHandlerHolder &video,
                  VideoTransport &transport, VideoDialogs &dialogs, IWindowShell &shell,
                  QWidget *window, QToolBar *bar);
@@ -76,6 +77,7 @@ private:
     void warningRaised(const QString &text);
 
     CommandRegistry &m_commands;
+    const EditModes &m_editModes; // a recording refuses the clip menu
     const ModeFlags &m_modes;
     Preferences &m_preferences;
     Core::TRegistryManager &m_store;

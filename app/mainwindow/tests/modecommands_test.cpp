@@ -125,9 +125,12 @@ struct ModeFixture
             v->capture = capture;
             return v;
         });
+        // The pane items drive these toggles as they drive the window's.
+        panes.BindItems(f.window->Commands());
         modes = std::make_unique<ModeCommands>(
-            f.document, f.window->Bridge(), f.window->Modes(), f.window->Menus(), f.video, *f.store,
-            f.layout, f.prompts, session, chrome, f.dialogs, transport, shell);
+            f.document, f.window->Bridge(), f.window->ModeModel(), f.window->Commands(),
+            f.window->Menus(), panes, f.video, *f.store, f.layout, f.prompts, session, chrome,
+            f.dialogs, transport, shell);
         modes->RegisterCommands(f.window->Commands(), &owner);
         modes->ThumbnailParent = f.window.get();
     }
@@ -136,6 +139,7 @@ struct ModeFixture
     QObject owner;
     FakeChrome chrome;
     RecordingWindowShell shell;
+    PaneToggles panes;
     Mq::Platform::WordProc::MemorySession session;
     QStringList calls;
     RecordingTransport transport{f, calls};

@@ -12,6 +12,7 @@
 #include <app/mainwindow/commands/videotoolbar.h>
 #include <app/mainwindow/commands/videotransport.h>
 #include <app/mainwindow/commands/warningballoon.h>
+#include <app/mainwindow/session.h>
 #include <app/mainwindow/stage.h>
 #include <app/video/videohandler.h>
 #include <app/video/widgets/modalprogressrunner.h>
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QSlider>
@@ -915,6 +917,218 @@ TEST(VideoWindow, RecordsFromTheCaptureDeviceAndStopOpensTheRecording)
     in->Clear();
     w.trigger("FormatCaptureincue1");
     EXPECT_GE(in->GetMilisecs(), 0);
+}
+
+namespace {
+
+enum class Start { Edit, Display, Word, VideoCache, FullScreen, Recording };
+
+// The menu item of each mode a subtitler asks for.
+const char *requestItem(char mode)
+{
+    switch (mode) {
+    case 'E':
+        return "EditModesEditmode";
+    case 'D':
+        return "EditModesDisplayMode";
+    case 'W':
+        return "EditModesWordEdit";
+    case 'V':
+        return "ModesRecordmode";
+    default:
+        return "EditModesFullScreen";
+    }
+}
+
+} // namespace
+
+// Each mode asked for from each mode through the Modes menu, with the lavfi capture device: the
+// check items and buttons show the modes the window is in afterwards ('E' edit, 'D' display,
+// 'W' word edit, 'V' video cache, 'F' full screen, 'R' a recording running), display and word
+// edit mode each disable the other's item, the word processor's text is back in the subtitles
+// whenever word edit mode ends, and a running recording refuses every switch but Edit mode with
+// its message, the modes and the take left as they were.
+TEST(VideoWindow, EachModeAskedForFromEachModeShowsOnTheItemsAndARecordingRefusesSwitches)
+{
+    const struct
+    {
+        Start from;
+        char request;
+        const char *after;
+        const char *refusal; // what the recording's message names; null: no message
+    } rows[] = {
+        {Start::Edit, 'E', "E", nullptr},
+        {Start::Edit, 'D', "D", nullptr},
+        {Start::Edit, 'W', "W", nullptr},
+        {Start::Edit, 'V', "EV", nullptr},
+        {Start::Edit, 'F', "EF", nullptr},
+        {Start::Display, 'E', "E", nullptr},
+        {Start::Display, 'D', "E", nullptr},
+        {Start::Display, 'W', "D", nullptr}, // its item is disabled
+        {Start::Display, 'V', "DV", nullptr},
+        {Start::Display, 'F', "DF", nullptr},
+        {Start::Word, 'E', "E", nullptr},
+        {Start::Word, 'D', "W", nullptr}, // its item is disabled
+        {Start::Word, 'W', "E", nullptr},
+        {Start::Word, 'V', "WV", nullptr},
+        {Start::Word, 'F', "WF", nullptr},
+        {Start::VideoCache, 'E', "EV", nullptr},
+        {Start::VideoCache, 'D', "DV", nullptr},
+        {Start::VideoCache, 'W', "WV", nullptr},
+        {Start::VideoCache, 'V', "E", nullptr},
+        {Start::VideoCache, 'F', "EVF", nullptr},
+        {Start::FullScreen, 'E', "EF", nullptr},
+        {Start::FullScreen, 'D', "DF", nullptr},
+        {Start::FullScreen, 'W', "WF", nullptr},
+        {Start::FullScreen, 'V', "EFV", nullptr},
+        {Start::FullScreen, 'F', "E", nullptr},
+        {Start::Recording, 'E', "EVR", nullptr},
+        {Start::Recording, 'D', "EVR", "switching to display mode"},
+        {Start::Recording, 'W', "EVR", "switching to word edit mode"},
+        {Start::Recording, 'V', "EVR", "switching video cache mode off"},
+        {Start::Recording, 'F', "EVR", "switching to full screen"},
+    };
+    for (const auto &r : rows) {
+        static const char *const startNames[] = {"edit",        "display",     "word edit",
+                                                 "video cache", "full screen", "recording"};
+        SCOPED_TRACE(testing::Message()
+                     << "from " << startNames[int(r.from)] << " asking " << r.request);
+        ClipSettings settings;
+        settings.videoDevice = Media::TestVideoDeviceName;
+        settings.audioDevice = Media::TestAudioDeviceName;
+        ClipWindow w(nullptr, settings);
+        App::CommandRegistry &commands = w.f->window->Commands();
+        QPlainTextEdit *word = nullptr;
+        switch (r.from) {
+        case Start::Edit:
+            break;
+        case Start::Display:
+            w.trigger("EditModesDisplayMode");
+            break;
+        case Start::Word:
+            w.trigger("EditModesWordEdit");
+            word = w.f->window->findChild<QPlainTextEdit *>(QStringLiteral("OleContainer1"));
+            ASSERT_NE(word, nullptr);
+            word->setPlainText(word->toPlainText().replace(QStringLiteral("Text 1"),
+                                                           QStringLiteral("Typed in word mode")));
+            break;
+        case Start::VideoCache:
+        case Start::Recording:
+            w.trigger("ModesRecordmode");
+            ASSERT_TRUE(w.handler() && w.handler()->HasCaptureDevice());
+            break;
+        case Start::FullScreen:
+            w.trigger("EditModesFullScreen");
+            break;
+        }
+        if (r.from == Start::Recording) {
+            w.handler()->SetCaptureFileName(QStringLiteral("take.avi"));
+            w.f->prompts.queue(Button::Yes);
+            w.trigger("VideoRecordButton");
+            ASSERT_TRUE(w.f->window->Modes().Recording);
+        }
+        w.f->prompts.clear();
+
+        w.trigger(requestItem(r.request));
+        waitUntil([&w] { return !w.f->window->EditModes().StoppingVideo(); });
+
+        const QString after = QString::fromLatin1(r.after);
+        const auto checked = [&commands](const char *name) {
+            return commands.find(QString::fromLatin1(name))->isChecked();
+        };
+        const std::pair<char, std::vector<const char *>> items[] = {
+            {'E', {"EditModesEditmode"}},
+            {'D', {"EditModesDisplayMode", "DisplayModeButton"}},
+            {'W', {"EditModesWordEdit", "WordModeButton"}},
+            {'V', {"ModesRecordmode"}},
+            {'F', {"EditModesFullScreen", "FullscreenModeButton"}},
+        };
+        for (const auto &[mode, names] : items)
+            for (const char *name : names)
+                EXPECT_EQ(checked(name), after.contains(QLatin1Char(mode))) << name;
+        const App::ModeFlags &modes = w.f->window->Modes();
+        EXPECT_EQ(modes.DisplayMode, after.contains('D'));
+        EXPECT_EQ(modes.WordMode, after.contains('W'));
+        EXPECT_EQ(modes.VideoCacheMode, after.contains('V'));
+        EXPECT_EQ(modes.FullScreen, after.contains('F'));
+        EXPECT_EQ(modes.Recording, after.contains('R'));
+        if (after.contains('R'))
+            EXPECT_EQ(w.handler()->PlayState(), 1) << "the take goes on";
+        EXPECT_EQ(commands.find("EditModesDisplayMode")->isEnabled(), !after.contains('W'));
+        EXPECT_EQ(commands.find("EditModesWordEdit")->isEnabled(), !after.contains('D'));
+        EXPECT_TRUE(commands.find("EditModesEditmode")->isEnabled());
+        EXPECT_EQ(commands.find("MenuGroupEdit")->isEnabled(),
+                  !after.contains('D') && !after.contains('W'));
+
+        if (r.refusal) {
+            ASSERT_EQ(w.f->prompts.asked().size(), 1);
+            EXPECT_EQ(w.f->prompts.asked().first().text,
+                      QStringLiteral("A recording is running. Stop it before ") +
+                          QString::fromLatin1(r.refusal) + QLatin1Char('.'));
+        } else {
+            EXPECT_TRUE(w.f->prompts.asked().isEmpty());
+        }
+        if (word) {
+            // Out of word edit mode the typed text is in its subtitle; still in it, every
+            // subtitle keeps its text until the word processor gives it back.
+            const Core::TMemManager &doc = w.f->document.current();
+            ASSERT_EQ(doc.Count(), 5);
+            for (int i = 0; i < doc.Count(); ++i)
+                EXPECT_EQ(doc.At(i).Lines[11], i == 1 && !after.contains('W')
+                                                   ? QStringLiteral("Typed in word mode")
+                                                   : QStringLiteral("Text %1").arg(i))
+                    << i;
+        }
+        if (modes.Recording)
+            w.trigger("VideoStop");
+    }
+}
+
+// While a take records, what would replace or re-route its clip waits with a message naming it:
+// commands and the Play button's clip menu alike; the take goes on.
+TEST(VideoWindow, ARecordingRefusesWhatWouldTakeItsClipAndGoesOn)
+{
+    ClipSettings settings;
+    settings.videoDevice = Media::TestVideoDeviceName;
+    settings.audioDevice = Media::TestAudioDeviceName;
+    ClipWindow w(nullptr, settings);
+    w.trigger("ModesRecordmode");
+    ASSERT_TRUE(w.handler() && w.handler()->HasCaptureDevice());
+    w.handler()->SetCaptureFileName(QStringLiteral("take.avi"));
+    w.f->prompts.queue(Button::Yes);
+    w.trigger("VideoRecordButton");
+    ASSERT_TRUE(w.f->window->Modes().Recording);
+    w.f->dialogs.opened.clear(); // the recording's status window
+    const struct
+    {
+        std::function<QAction *()> item;
+        const char *refusal;
+    } rows[] = {
+        {[&w] { return w.f->window->Commands().find("VideoPlayButton"); }, "playing a clip"},
+        {[&w] { return w.f->window->Commands().find("SetupVideoConfiguration"); },
+         "opening the video configuration"},
+        {[&w] { return w.f->window->Commands().find("VideoLiveVideoInput"); },
+         "showing live video"},
+        {[&w] { return w.clipMenuItem(QStringLiteral("clip.mp4")); }, "playing another clip"},
+        {[&w] { return w.clipMenuItem(QStringLiteral("Select video cache directory...")); },
+         "choosing another video folder"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.refusal);
+        QAction *item = r.item();
+        ASSERT_NE(item, nullptr);
+        w.f->prompts.clear();
+        item->trigger();
+        ASSERT_EQ(w.f->prompts.asked().size(), 1);
+        EXPECT_EQ(w.f->prompts.asked().first().text,
+                  QStringLiteral("A recording is running. Stop it before ") +
+                      QString::fromLatin1(r.refusal) + QLatin1Char('.'));
+        EXPECT_TRUE(w.f->window->Modes().Recording);
+        EXPECT_EQ(w.handler()->PlayState(), 1) << "the take goes on";
+        EXPECT_TRUE(w.f->dialogs.opened.isEmpty()) << w.f->dialogs.opened.join(", ").toStdString();
+    }
+    w.trigger("VideoStop");
+    EXPECT_FALSE(w.f->window->Modes().Recording);
 }
 
 // Without a capture device in use, Record and Live video input say so once and leave the open

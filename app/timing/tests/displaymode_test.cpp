@@ -78,12 +78,17 @@ TEST(DisplayModeEngine, FindsTheSubtitleForEveryState)
     struct Row
     {
         int32_t t;
-        int state, index;
+        DisplayState state;
+        int index;
         const char *shown;
     };
     const Row rows[] = {
-        {1500, 1, 0, "show 0"},        {2000, 1, 0, "show 0"},        {2500, 2, 0, "gap 1 above 0"},
-        {500, 3, 0, "gap 0 above -1"}, {4500, 2, 1, "gap 2 above 1"}, {5500, 5, 2, "show 2"},
+        {1500, DisplayState::Inside, 0, "show 0"},
+        {2000, DisplayState::Inside, 0, "show 0"},
+        {2500, DisplayState::AfterOut, 0, "gap 1 above 0"},
+        {500, DisplayState::BeforeFirst, 0, "gap 0 above -1"},
+        {4500, DisplayState::AfterOut, 1, "gap 2 above 1"},
+        {5500, DisplayState::NoOutCue, 2, "show 2"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.t);
@@ -99,7 +104,7 @@ TEST(DisplayModeEngine, FindsTheSubtitleForEveryState)
     }
     EngineFixture f{{1000, 2000}, {-1, -1}};
     f.at(2500);
-    EXPECT_EQ(f.engine.DisplayState(), 4);
+    EXPECT_EQ(f.engine.DisplayState(), DisplayState::NoInCue);
     EXPECT_EQ(f.view.calls, QStringList{QStringLiteral("gap 1 above 0")});
 }
 
@@ -108,7 +113,7 @@ TEST(DisplayModeEngine, NoRunningTimeChangesNothingOnScreen)
     EngineFixture f{{1000, 2000}, {3000, 4000}};
     f.at(3500);
     f.at(-1);
-    EXPECT_EQ(f.engine.DisplayState(), 2);
+    EXPECT_EQ(f.engine.DisplayState(), DisplayState::AfterOut);
     EXPECT_EQ(f.engine.DisplayIndex(), 1);
     EXPECT_EQ(f.doc().GetCurrent(), 1);
     EXPECT_EQ(f.view.calls, QStringList{QStringLiteral("show 1")});
@@ -130,12 +135,12 @@ TEST(DisplayModeEngine, TheSearchLooksNearTheLastHitThenEverywhere)
     EXPECT_EQ(f.engine.DisplayIndex(), 20);
     f.at(21900);
     EXPECT_EQ(f.engine.DisplayIndex(), 21);
-    EXPECT_EQ(f.engine.DisplayState(), 2);
+    EXPECT_EQ(f.engine.DisplayState(), DisplayState::AfterOut);
     f.at(39500);
     EXPECT_EQ(f.engine.DisplayIndex(), 39);
     f.at(100);
     EXPECT_EQ(f.engine.DisplayIndex(), 0);
-    EXPECT_EQ(f.engine.DisplayState(), 1);
+    EXPECT_EQ(f.engine.DisplayState(), DisplayState::Inside);
 }
 
 TEST(DisplayModeEngine, UnorderedCuesNeverMakeAnIndexPastTheEndCurrent)
@@ -144,7 +149,7 @@ TEST(DisplayModeEngine, UnorderedCuesNeverMakeAnIndexPastTheEndCurrent)
     EngineFixture f{{1000, 2000}, {6000, 7000}, {8000, 9000}};
     f.time.time = 5000;
     ASSERT_TRUE(f.engine.FindDisplayedSubtitle(1, 3, 5000));
-    EXPECT_EQ(f.engine.DisplayState(), 2);
+    EXPECT_EQ(f.engine.DisplayState(), DisplayState::AfterOut);
     EXPECT_EQ(f.engine.DisplayIndex(), 2);
     EXPECT_EQ(f.doc().GetCurrent(), 2);
     f.engine.GrabInCue();
@@ -172,7 +177,7 @@ TEST(DisplayModeEngine, InCueGrabsOnlyWhereTheOutCueIsMissing)
     EXPECT_EQ(f.cue(0), (Cue{1000, 2000}));
     f.engine.OverrideGrabInCue();
     EXPECT_EQ(f.cue(0), (Cue{1600, 2000}));
-    EXPECT_EQ(f.engine.DisplayState(), -1);
+    EXPECT_EQ(f.engine.DisplayState(), DisplayState::Undecided);
 
     f.at(2500); // state 4 at subtitle 1
     f.time.time = 2600;
@@ -186,7 +191,7 @@ TEST(DisplayModeEngine, InCueGrabAfterTheLastSubtitleAppendsOneInTheFormatMode)
     EngineFixture f{{1000, 2000}};
     f.view.formatMode = 3;
     f.at(4000);
-    ASSERT_EQ(f.engine.DisplayState(), 2);
+    ASSERT_EQ(f.engine.DisplayState(), DisplayState::AfterOut);
     f.engine.GrabInCue();
     ASSERT_EQ(f.doc().Count(), 2);
     EXPECT_EQ(f.doc().GetCurrent(), 1);
@@ -270,7 +275,7 @@ TEST(DisplayModeEngine, OverrideOutMovesToTheGapAndOutAndInTimesBoth)
     EXPECT_EQ(f.cue(0).out, 1800);
     EXPECT_EQ(f.doc().GetCurrent(), 1);
     EXPECT_EQ(f.view.calls.last(), QStringLiteral("gap 1 above 0"));
-    EXPECT_EQ(f.engine.DisplayState(), -1);
+    EXPECT_EQ(f.engine.DisplayState(), DisplayState::Undecided);
 
     f.at(3500);
     f.time.time = 4400;
