@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -100,36 +101,69 @@ private:
 
 // Samples of a band summed at a time: a block on the stack, of a fixed size, that the compiler
 // knows apart from the picture and the output, so both passes below run on vectors (summed into
-// one shared column buffer a byte at a time, they stayed scalar).
+// one shared column buffer, a row at a time, the pass across the tiles stayed scalar).
 constexpr size_t BandBlock = 256;
 
-// One block of a band: n samples (a multiple of BlockW) from each of the band's count rows, each
-// row weighted by the tile rows it spans, summed down and then across each tile of BlockW
-// samples, and rounded to 8-bit means of depth-bit samples.
+// Column sums of n samples down the rows K..., in one sweep (the sums stay in registers instead
+// of being added into memory row by row), written out term by term so that the compiler
+// vectorises across the columns, not down the rows. weights null: every row counts once.
+template <typename Sample, typename Sum, size_t... K>
+[[gnu::always_inline]] inline void sumColumns(const Sample *const *rows, const int *weights,
+                                              size_t n, Sum *columns, std::index_sequence<K...>)
+{
+    const Sample *const r[] = {rows[K]...};
+    if (!weights) {
+        for (size_t i = 0; i < n; ++i)
+            columns[i] = static_cast<Sum>((0 + ... + r[K][i]));
+        return;
+    }
+    const int w[] = {weights[K]...};
+    for (size_t i = 0; i < n; ++i) {
+        Sum sum = 0;
+        ((sum = static_cast<Sum>(sum + w[K] * r[K][i])), ...);
+        columns[i] = sum;
+    }
+}
+
+// One block of a band: n samples (a multiple of BlockW) down each of the band's count rows (1 to
+// 5, or 8), summed down and then across each tile of BlockW samples, and the sums rounded down
+// by shift bits to 8-bit means.
 template <typename Sample, typename Sum, int BlockW>
 [[gnu::always_inline]] inline void averageBlock(const Sample *const *rows, const int *weights,
                                                 int count, size_t n, int shift, uint8_t *out)
 {
     Sum columns[BandBlock];
-    if (count == 8) {
-        // Eight rows of weight one (every luma band): summed in one sweep.
-        for (size_t i = 0; i < n; ++i)
-            columns[i] = static_cast<Sum>(rows[0][i] + rows[1][i] + rows[2][i] + rows[3][i] +
-                                          rows[4][i] + rows[5][i] + rows[6][i] + rows[7][i]);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            columns[i] = static_cast<Sum>(weights[0] * rows[0][i]);
-        for (int k = 1; k < count; ++k)
-            for (size_t i = 0; i < n; ++i)
-                columns[i] = static_cast<Sum>(columns[i] + weights[k] * rows[k][i]);
+    switch (count) {
+    case 1:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<1>());
+        break;
+    case 2:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<2>());
+        break;
+    case 3:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<3>());
+        break;
+    case 4:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<4>());
+        break;
+    case 5:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<5>());
+        break;
+    default:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<8>());
+        break;
     }
     // A tile is 64 samples at most, so its sum and the rounding half fit Sum.
-    const Sum half = static_cast<Sum>(1u << (shift - 1));
+    const Sum half = static_cast<Sum>(shift > 0 ? 1u << (shift - 1) : 0u);
     for (size_t t = 0; t < n / BlockW; ++t) {
         Sum sum = half;
         for (int x = 0; x < BlockW; ++x)
             sum = static_cast<Sum>(sum + columns[t * BlockW + x]);
-        out[t] = static_cast<uint8_t>(std::min<Sum>(static_cast<Sum>(sum >> shift), 255));
+        // 8-bit means never exceed 255 (and without the bound the sums stay in 16-bit lanes).
+        if constexpr (sizeof(Sample) == 1)
+            out[t] = static_cast<uint8_t>(sum >> shift);
+        else
+            out[t] = static_cast<uint8_t>(std::min<Sum>(static_cast<Sum>(sum >> shift), 255));
     }
 }
 
@@ -145,33 +179,33 @@ void averageTiles(const uint8_t *plane, int stride, int depth, int log2H, int fi
     const size_t width = static_cast<size_t>(tilesX) * BlockW;
     // 8 x BlockW samples of depth bits make one 8-bit mean: a power of two to divide by.
     const int shift = 3 + std::countr_zero(unsigned(BlockW)) + (depth - 8);
+    // Tile rows that start on a sample row span whole sample rows, each 1 << log2H times: those
+    // are summed once each and the weight taken off the shift (no multiplies, which would need
+    // lanes twice as wide).
+    const bool aligned = first % (1 << log2H) == 0;
     for (int ty = 0; ty < tilesY; ++ty) {
         const int top = first + 8 * ty;
-        const Sample *rows[8];
+        const Sample *rows[8] = {};
         int weights[8] = {};
         int count = 0;
-        if (log2H == 0) {
-            for (; count < 8; ++count)
-                rows[count] =
-                    reinterpret_cast<const Sample *>(plane + ptrdiff_t(top + count) * stride);
-        } else {
-            for (int y = top >> log2H; y <= (top + 7) >> log2H; ++y, ++count) {
-                rows[count] = reinterpret_cast<const Sample *>(plane + ptrdiff_t(y) * stride);
-                weights[count] = std::min(top + 8, (y + 1) << log2H) - std::max(top, y << log2H);
-            }
+        for (int y = top >> log2H; y <= (top + 7) >> log2H; ++y, ++count) {
+            rows[count] = reinterpret_cast<const Sample *>(plane + ptrdiff_t(y) * stride);
+            weights[count] = std::min(top + 8, (y + 1) << log2H) - std::max(top, y << log2H);
         }
+        const int *weighted = aligned ? nullptr : weights;
+        const int down = aligned ? shift - log2H : shift;
         uint8_t *o = out + static_cast<ptrdiff_t>(ty) * tilesX;
         if (width < BandBlock) {
-            averageBlock<Sample, Sum, BlockW>(rows, weights, count, width, shift, o);
+            averageBlock<Sample, Sum, BlockW>(rows, weighted, count, width, down, o);
             continue;
         }
         // Whole blocks only: the last one ends at the band's end and may redo a few tiles.
         for (size_t x = 0; x < width; x += BandBlock) {
             const size_t at = std::min(x, width - BandBlock);
-            const Sample *block[8];
+            const Sample *block[8] = {};
             for (int k = 0; k < count; ++k)
                 block[k] = rows[k] + at;
-            averageBlock<Sample, Sum, BlockW>(block, weights, count, BandBlock, shift,
+            averageBlock<Sample, Sum, BlockW>(block, weighted, count, BandBlock, down,
                                               o + at / BlockW);
         }
     }
