@@ -183,6 +183,7 @@ void averageTiles(const uint8_t *plane, int stride, int depth, int log2H, int fi
     // are summed once each and the weight taken off the shift (no multiplies, which would need
     // lanes twice as wide).
     const bool aligned = first % (1 << log2H) == 0;
+    const ptrdiff_t ahead = ptrdiff_t(8 >> log2H) * stride;
     for (int ty = 0; ty < tilesY; ++ty) {
         const int top = first + 8 * ty;
         const Sample *rows[8] = {};
@@ -203,8 +204,14 @@ void averageTiles(const uint8_t *plane, int stride, int depth, int log2H, int fi
         for (size_t x = 0; x < width; x += BandBlock) {
             const size_t at = std::min(x, width - BandBlock);
             const Sample *block[8] = {};
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < count; ++k) {
                 block[k] = rows[k] + at;
+                // The decoded picture is mostly out of the cache, and the hardware prefetcher
+                // stops at page ends: the next band's block is fetched while this one is summed.
+                if (ty + 1 < tilesY)
+                    for (size_t b = 0; b < BandBlock * sizeof(Sample); b += 64)
+                        __builtin_prefetch(reinterpret_cast<const uint8_t *>(block[k]) + ahead + b);
+            }
             averageBlock<Sample, Sum, BlockW>(block, weighted, count, BandBlock, down,
                                               o + at / BlockW);
         }
