@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -98,51 +99,142 @@ private:
     SwsContext *m_ctx = nullptr;
 };
 
+// Samples of a band summed at a time: a block on the stack, of a fixed size, that the compiler
+// knows apart from the picture and the output, so both passes below run on vectors (summed into
+// one shared column buffer, a row at a time, the pass across the tiles stayed scalar).
+constexpr size_t BandBlock = 256;
+
+// Column sums of n samples down the rows K..., in one sweep (the sums stay in registers instead
+// of being added into memory row by row), written out term by term so that the compiler
+// vectorises across the columns, not down the rows. weights null: every row counts once.
+template <typename Sample, typename Sum, size_t... K>
+[[gnu::always_inline]] inline void sumColumns(const Sample *const *rows, const int *weights,
+                                              size_t n, Sum *columns, std::index_sequence<K...>)
+{
+    const Sample *const r[] = {rows[K]...};
+    if (!weights) {
+        for (size_t i = 0; i < n; ++i)
+            columns[i] = static_cast<Sum>((0 + ... + r[K][i]));
+        return;
+    }
+    const int w[] = {weights[K]...};
+    for (size_t i = 0; i < n; ++i) {
+        Sum sum = 0;
+        ((sum = static_cast<Sum>(sum + w[K] * r[K][i])), ...);
+        columns[i] = sum;
+    }
+}
+
+// One block of a band: n samples (a multiple of BlockW) down each of the band's count rows (1 to
+// 5, or 8), summed down and then across each tile of BlockW samples, and the sums rounded down
+// by shift bits to 8-bit means.
+template <typename Sample, typename Sum, int BlockW>
+[[gnu::always_inline]] inline void averageBlock(const Sample *const *rows, const int *weights,
+                                                int count, size_t n, int shift, uint8_t *out)
+{
+    Sum columns[BandBlock];
+    switch (count) {
+    case 1:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<1>());
+        break;
+    case 2:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<2>());
+        break;
+    case 3:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<3>());
+        break;
+    case 4:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<4>());
+        break;
+    case 5:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<5>());
+        break;
+    default:
+        sumColumns(rows, weights, n, columns, std::make_index_sequence<8>());
+        break;
+    }
+    // A tile is 64 samples at most, so its sum and the rounding half fit Sum.
+    const Sum half = static_cast<Sum>(shift > 0 ? 1u << (shift - 1) : 0u);
+    for (size_t t = 0; t < n / BlockW; ++t) {
+        Sum sum = half;
+        for (int x = 0; x < BlockW; ++x)
+            sum = static_cast<Sum>(sum + columns[t * BlockW + x]);
+        // 8-bit means never exceed 255 (and without the bound the sums stay in 16-bit lanes).
+        if constexpr (sizeof(Sample) == 1)
+            out[t] = static_cast<uint8_t>(sum >> shift);
+        else
+            out[t] = static_cast<uint8_t>(std::min<Sum>(static_cast<Sum>(sum >> shift), 255));
+    }
+}
+
 // The mean colour plane of each 8 x 8 tile, tilesX x tilesY tiles from the frame's row `first`
 // (top-down), rounded to 8 bits, into out (tilesX bytes a row), as if the plane were first
 // stretched to the frame's size by repeating samples (as a point conversion does). A sample spans
-// 1 << log2W columns and 1 << log2H rows, so a tile row may start inside a sample row. Sample is
-// uint8_t or, for deeper samples, uint16_t in the machine's order; Sum holds 8 weighted rows.
+// BlockW = 8 >> log2W columns and 1 << log2H rows, so a tile row may start inside a sample row.
+// Sample is uint8_t or, for deeper samples, uint16_t in the machine's order; Sum holds a tile.
+template <typename Sample, typename Sum, int BlockW>
+void averageTiles(const uint8_t *plane, int stride, int depth, int log2H, int first, int tilesX,
+                  int tilesY, uint8_t *out)
+{
+    const size_t width = static_cast<size_t>(tilesX) * BlockW;
+    // 8 x BlockW samples of depth bits make one 8-bit mean: a power of two to divide by.
+    const int shift = 3 + std::countr_zero(unsigned(BlockW)) + (depth - 8);
+    // Tile rows that start on a sample row span whole sample rows, each 1 << log2H times: those
+    // are summed once each and the weight taken off the shift (no multiplies, which would need
+    // lanes twice as wide).
+    const bool aligned = first % (1 << log2H) == 0;
+    const ptrdiff_t ahead = ptrdiff_t(8 >> log2H) * stride;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        const int top = first + 8 * ty;
+        const Sample *rows[8] = {};
+        int weights[8] = {};
+        int count = 0;
+        for (int y = top >> log2H; y <= (top + 7) >> log2H; ++y, ++count) {
+            rows[count] = reinterpret_cast<const Sample *>(plane + ptrdiff_t(y) * stride);
+            weights[count] = std::min(top + 8, (y + 1) << log2H) - std::max(top, y << log2H);
+        }
+        const int *weighted = aligned ? nullptr : weights;
+        const int down = aligned ? shift - log2H : shift;
+        uint8_t *o = out + static_cast<ptrdiff_t>(ty) * tilesX;
+        if (width < BandBlock) {
+            averageBlock<Sample, Sum, BlockW>(rows, weighted, count, width, down, o);
+            continue;
+        }
+        // Whole blocks only: the last one ends at the band's end and may redo a few tiles.
+        for (size_t x = 0; x < width; x += BandBlock) {
+            const size_t at = std::min(x, width - BandBlock);
+            const Sample *block[8] = {};
+            for (int k = 0; k < count; ++k) {
+                block[k] = rows[k] + at;
+                // The decoded picture is mostly out of the cache, and the hardware prefetcher
+                // stops at page ends: the next band's block is fetched while this one is summed.
+                if (ty + 1 < tilesY)
+                    for (size_t b = 0; b < BandBlock * sizeof(Sample); b += 64)
+                        __builtin_prefetch(reinterpret_cast<const uint8_t *>(block[k]) + ahead + b);
+            }
+            averageBlock<Sample, Sum, BlockW>(block, weighted, count, BandBlock, down,
+                                              o + at / BlockW);
+        }
+    }
+}
+
 template <typename Sample, typename Sum>
 void averageTiles(const uint8_t *plane, int stride, int depth, int log2W, int log2H, int first,
-                  int tilesX, int tilesY, std::vector<Sum> &columns, uint8_t *out)
+                  int tilesX, int tilesY, uint8_t *out)
 {
-    const int blockW = 8 >> log2W;
-    const size_t width = static_cast<size_t>(tilesX) * static_cast<size_t>(blockW);
-    // 8 x blockW samples of depth bits make one 8-bit mean: a power of two to divide by.
-    const int shift = 3 + (3 - log2W) + (depth - 8);
-    columns.resize(width);
-    for (int ty = 0; ty < tilesY; ++ty) {
-        // Down the band first (contiguous, so the compiler vectorises it), each sample row
-        // weighted by the tile rows it spans, then across a tile.
-        const int top = first + 8 * ty;
-        if (log2H == 0) {
-            // Eight rows of weight one (every luma band): summed in one sweep, which keeps the
-            // column sums in registers instead of adding into them row by row.
-            const Sample *r[8];
-            for (int y = 0; y < 8; ++y)
-                r[y] = reinterpret_cast<const Sample *>(plane + ptrdiff_t(top + y) * stride);
-            for (size_t i = 0; i < width; ++i)
-                columns[i] = static_cast<Sum>(r[0][i] + r[1][i] + r[2][i] + r[3][i] + r[4][i] +
-                                              r[5][i] + r[6][i] + r[7][i]);
-        } else {
-            std::fill(columns.begin(), columns.end(), Sum(0));
-        }
-        for (int y = top >> log2H; log2H > 0 && y <= (top + 7) >> log2H; ++y) {
-            const int weight = std::min(top + 8, (y + 1) << log2H) - std::max(top, y << log2H);
-            const auto *row = reinterpret_cast<const Sample *>(plane + ptrdiff_t(y) * stride);
-            for (size_t i = 0; i < width; ++i)
-                columns[i] = static_cast<Sum>(columns[i] + weight * row[i]);
-        }
-        uint8_t *o = out + static_cast<ptrdiff_t>(ty) * tilesX;
-        const Sum *c = columns.data();
-        for (int tx = 0; tx < tilesX; ++tx, c += blockW) {
-            uint32_t sum = 0;
-            for (int x = 0; x < blockW; ++x)
-                sum += c[x];
-            o[tx] =
-                static_cast<uint8_t>(std::min<uint32_t>((sum + (1u << (shift - 1))) >> shift, 255));
-        }
+    switch (log2W) {
+    case 0:
+        return averageTiles<Sample, Sum, 8>(plane, stride, depth, log2H, first, tilesX, tilesY,
+                                            out);
+    case 1:
+        return averageTiles<Sample, Sum, 4>(plane, stride, depth, log2H, first, tilesX, tilesY,
+                                            out);
+    case 2:
+        return averageTiles<Sample, Sum, 2>(plane, stride, depth, log2H, first, tilesX, tilesY,
+                                            out);
+    default:
+        return averageTiles<Sample, Sum, 1>(plane, stride, depth, log2H, first, tilesX, tilesY,
+                                            out);
     }
 }
 
@@ -195,11 +287,11 @@ public:
                 const int h = i == 0 ? 0 : desc->log2_chroma_h;
                 uint8_t *mean = m_means.data() + plane * static_cast<size_t>(i);
                 if (depth == 8)
-                    averageTiles<uint8_t>(f.data[i], f.linesize[i], depth, w, h, top, tilesX,
-                                          tilesY, m_byteColumns, mean);
+                    averageTiles<uint8_t, uint16_t>(f.data[i], f.linesize[i], depth, w, h, top,
+                                                    tilesX, tilesY, mean);
                 else
-                    averageTiles<uint16_t>(f.data[i], f.linesize[i], depth, w, h, top, tilesX,
-                                           tilesY, m_wordColumns, mean);
+                    averageTiles<uint16_t, uint32_t>(f.data[i], f.linesize[i], depth, w, h, top,
+                                                     tilesX, tilesY, mean);
             }
             if (!prepare(tilesX, tilesY, AV_PIX_FMT_YUV444P, tilesX, tilesY, SWS_POINT,
                          fullRange) ||
@@ -258,8 +350,6 @@ private:
     SwsContext *m_ctx = nullptr;
     std::vector<uint8_t> m_small;
     std::vector<uint8_t> m_means;
-    std::vector<uint16_t> m_byteColumns;
-    std::vector<uint32_t> m_wordColumns;
 };
 
 } // namespace

@@ -427,6 +427,10 @@ TEST(FrameGrabber, ScanTilesAreTheColoursOfTheFullPicture)
         // A chroma sample spans 4 x 4 pixels: dark pixels beside colour clip at black.
         {"tiles410.mkv", "160x128", "-c:v ffv1 -pix_fmt yuv410p", 8},
         {"tiles410top.mkv", "160x130", "-c:v ffv1 -pix_fmt yuv410p", 8},
+        // Rows wider than the blocks the planes are summed in, ending inside one, and a top
+        // remainder that splits the chroma rows.
+        {"tileswide.mkv", "1096x89", "-c:v ffv1 -pix_fmt yuv420p", 3},
+        {"tileswide10bit.mkv", "1000x97", "-c:v ffv1 -pix_fmt yuv420p10le", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
