@@ -120,7 +120,7 @@ void setArrayLength(Exec &ex, Value &slot, const Type *arrayType, int64_t length
 
 PackedArray *PackedIndexExpr::locate(Exec &ex, size_t *at, std::shared_ptr<Box> *keep) const
 {
-    const int64_t i = index->evalInt(ex) - low;
+    const int64_t i = intOf(index.get(), ex) - low;
     PackedArray *a = nullptr;
     if (base->isLValue()) {
         // No script code runs between here and the caller's access, so a plain pointer does

@@ -710,6 +710,7 @@ ExprPtr Compiler::callItem(Item &item)
         auto call = std::make_unique<CallScriptExpr>();
         call->routine = item.routine;
         call->args = parseArgs(item.routine->sig, item.routine->name);
+        call->planArgs();
         call->type = item.routine->sig.result ? item.routine->sig.result : bt.voidT;
         call->row = item.row;
         call->col = item.col;

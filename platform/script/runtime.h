@@ -126,6 +126,9 @@ struct Expr
 {
     const Type *type = nullptr;
     int row = 0, col = 0;
+    // Variables and constants say so, so that hot nodes read them without a virtual call.
+    enum class Shape : uint8_t { Other, Local, Const };
+    Shape shape = Shape::Other;
     virtual ~Expr() = default;
     virtual Value eval(Exec &ex) const = 0;
     virtual int64_t evalInt(Exec &ex) const { return eval(ex).i; }
@@ -156,6 +159,7 @@ struct Routine
     int resultSlot = -1;
     std::vector<const Type *> slotTypes; // every frame slot, parameters first
     std::vector<int> initSlots;          // slots past the parameters that need a fresh aggregate
+    bool plainFrame = false; // every slot an ordinal or real by value: nothing to release
     StmtPtr body;
     bool defined = false;
     int row = 0, col = 0;
@@ -190,18 +194,43 @@ struct ValueStack
 class Frame
 {
 public:
-    Frame(Exec &ex, size_t size);
-    ~Frame();
+    // A `plain` frame holds numbers only (see Routine::plainFrame), so leaving it just zeroes them.
+    Frame(Exec &ex, size_t size, bool plain = false) : m_size(size), m_plain(plain)
+    {
+        ValueStack *stack = ex.stack;
+        if (stack && stack->values.size() - stack->top >= size) [[likely]] {
+            m_stack = stack;
+            m_data = stack->values.data() + stack->top;
+            stack->top += size;
+        } else {
+            m_heap = std::make_unique<Value[]>(size);
+            m_data = m_heap.get();
+        }
+    }
+    ~Frame()
+    {
+        if (!m_stack)
+            return;
+        if (m_plain) {
+            for (size_t i = 0; i < m_size; ++i)
+                m_data[i].i = 0;
+            m_stack->top -= m_size;
+        } else {
+            release();
+        }
+    }
     Frame(const Frame &) = delete;
     Frame &operator=(const Frame &) = delete;
     Value &operator[](size_t i) { return m_data[i]; }
     Value *data() { return m_data; }
 
 private:
+    void release();
     ValueStack *m_stack = nullptr;
     Value *m_data = nullptr;
     size_t m_size = 0;
-    std::vector<Value> m_heap;
+    bool m_plain = false;
+    std::unique_ptr<Value[]> m_heap;
 };
 
 // Runs a routine with already evaluated arguments (by-reference slots hold RefBoxes); the result

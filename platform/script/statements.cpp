@@ -135,23 +135,8 @@ void Exec::checkLength(int64_t length, bool string)
         fail(QStringLiteral("Out of memory"), ErOutOfMemory, QString::number(length));
 }
 
-Frame::Frame(Exec &ex, size_t size) : m_size(size)
+void Frame::release()
 {
-    ValueStack *stack = ex.stack;
-    if (stack && stack->values.size() - stack->top >= size) {
-        m_stack = stack;
-        m_data = stack->values.data() + stack->top;
-        stack->top += size;
-    } else {
-        m_heap.resize(size);
-        m_data = m_heap.data();
-    }
-}
-
-Frame::~Frame()
-{
-    if (!m_stack)
-        return;
     for (size_t i = 0; i < m_size; ++i) {
         Value &v = m_data[i];
         v.i = 0;
@@ -230,6 +215,10 @@ Flow AssignStmt::exec(Exec &ex) const
 Flow AssignIntStmt::exec(Exec &ex) const
 {
     const int64_t v = value->evalInt(ex);
+    if (localSlot >= 0) {
+        ex.locals[localSlot].i = v;
+        return Flow::Normal;
+    }
     std::shared_ptr<Box> keep;
     target->ref(ex, &keep)->i = v;
     return Flow::Normal;
@@ -274,7 +263,7 @@ Flow StorePackedStmt::exec(Exec &ex) const
 Flow SetCharStmt::exec(Exec &ex) const
 {
     const int64_t c = value->evalInt(ex);
-    const int64_t i = index->evalInt(ex);
+    const int64_t i = intOf(index.get(), ex);
     std::shared_ptr<Box> keep;
     Value *t = str->ref(ex, &keep);
     const qsizetype n = wide ? t->w.size() : t->s.size();
@@ -333,8 +322,12 @@ Flow ForStmt::exec(Exec &ex) const
     if (down ? first < last : first > last)
         return Flow::Normal;
     for (int64_t i = first;; down ? --i : ++i) {
-        std::shared_ptr<Box> keep;
-        var->ref(ex, &keep)->i = wrapInteger(varType, i);
+        if (localSlot >= 0) {
+            ex.locals[localSlot].i = wrapInteger(varType, i);
+        } else {
+            std::shared_ptr<Box> keep;
+            var->ref(ex, &keep)->i = wrapInteger(varType, i);
+        }
         ex.tick(this);
         const Flow f = body->exec(ex);
         if (f == Flow::Break)
