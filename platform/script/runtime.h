@@ -235,7 +235,39 @@ private:
 
 // Runs a routine with already evaluated arguments (by-reference slots hold RefBoxes); the result
 // stays in the frame's result slot.
-void runRoutineBody(Exec &ex, const Routine &r, Frame &frame);
+inline void runRoutineBody(Exec &ex, const Routine &r, Frame &frame)
+{
+    // Script recursion times expression nesting could still exhaust the native stack; keep the
+    // interpreter within a fixed budget of it as well.
+    constexpr ptrdiff_t kNativeStackBudget = 2 * 1024 * 1024;
+    const char marker = 0;
+    if (ex.depth >= ex.limits->maxDepth ||
+        (ex.stackBase && ex.stackBase - &marker > kNativeStackBudget)) [[unlikely]]
+        ex.fail(QStringLiteral("Out of stack range"), ErOutOfStackRange);
+    for (int slot : r.initSlots)
+        initValue(r.slotTypes[size_t(slot)], frame[size_t(slot)]);
+    struct Restore
+    {
+        Exec &ex;
+        Value *locals;
+        int routine;
+        const Stmt *current;
+        ~Restore()
+        {
+            ex.locals = locals;
+            ex.routine = routine;
+            ex.current = current;
+            --ex.depth;
+        }
+    } restore{ex, ex.locals, ex.routine, ex.current};
+    ++ex.depth;
+    ex.locals = frame.data();
+    ex.routine = r.index;
+    if (!r.body) [[unlikely]]
+        ex.fail(QStringLiteral("Routine %1 has no body").arg(r.name), ErCouldNotCallProc);
+    r.body->exec(ex);
+}
+
 Value callRoutine(Exec &ex, const Routine &r, Frame &frame);
 
 } // namespace Mq::Platform::Script::Internal
