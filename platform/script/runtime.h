@@ -119,7 +119,13 @@ struct Exec
     int64_t stepBudget = INT64_MAX; // the step count at which the step limit stops the run
     uint32_t seenEpoch = 0;
     // Checked before allocating: a length beyond the host's limit fails with "Out of memory".
-    void checkLength(int64_t length, bool string);
+    void checkLength(int64_t length, bool string)
+    {
+        if (length < 0 || length > (string ? limits->maxStringLength : limits->maxArrayLength))
+            [[unlikely]]
+            tooLong(length);
+    }
+    [[noreturn]] void tooLong(int64_t length);
 };
 
 struct Expr

@@ -129,10 +129,9 @@ void Exec::overBudget()
     stepBudget = limits->stepLimit ? limits->stepLimit : INT64_MAX;
 }
 
-void Exec::checkLength(int64_t length, bool string)
+void Exec::tooLong(int64_t length)
 {
-    if (length < 0 || length > (string ? limits->maxStringLength : limits->maxArrayLength))
-        fail(QStringLiteral("Out of memory"), ErOutOfMemory, QString::number(length));
+    fail(QStringLiteral("Out of memory"), ErOutOfMemory, QString::number(length));
 }
 
 void Frame::release()
