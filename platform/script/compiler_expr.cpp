@@ -533,6 +533,10 @@ void Compiler::applySelectors(Item &item)
                     c->wide = bt->kind == Kind::WideString;
                     c->type = c->wide ? builtins().wideCharT : builtins().charT;
                     c->index = coerce(std::move(index), builtins().int64T);
+                    // Widening to Int64 changes no value: read the index itself.
+                    if (auto *w = dynamic_cast<ConvExpr *>(c->index.get());
+                        w && w->op == Conv::Wrap && w->type->bits == 64)
+                        c->index = std::move(w->src);
                     c->str = std::move(base);
                     c->row = at.row;
                     c->col = at.col;

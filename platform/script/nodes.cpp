@@ -110,21 +110,20 @@ int64_t IndexExpr::evalInt(Exec &ex) const
 int64_t CharAtExpr::evalInt(Exec &ex) const
 {
     const int64_t i = intOf(index.get(), ex);
-    if (str->isLValue()) {
-        std::shared_ptr<Box> keep;
-        const Value *v = str->ref(ex, &keep);
-        const qsizetype n = wide ? v->w.size() : v->s.size();
+    const auto at = [&](const Value &v) {
+        const qsizetype n = wide ? v.w.size() : v.s.size();
         if (i < 1 || i > n)
             ex.fail(QStringLiteral("Out of string range"), ErOutOfRange, QString::number(i));
-        return wide ? int64_t(v->w[qsizetype(i - 1)].unicode())
-                    : int64_t(uint8_t(v->s[qsizetype(i - 1)]));
+        return wide ? int64_t(v.w[qsizetype(i - 1)].unicode())
+                    : int64_t(uint8_t(v.s[qsizetype(i - 1)]));
+    };
+    if (const Value *v = variableOf(str.get(), ex))
+        return at(*v);
+    if (str->isLValue()) { // no copy of the string
+        std::shared_ptr<Box> keep;
+        return at(*str->ref(ex, &keep));
     }
-    const Value v = str->eval(ex);
-    const qsizetype n = wide ? v.w.size() : v.s.size();
-    if (i < 1 || i > n)
-        ex.fail(QStringLiteral("Out of string range"), ErOutOfRange, QString::number(i));
-    return wide ? int64_t(v.w[qsizetype(i - 1)].unicode())
-                : int64_t(uint8_t(v.s[qsizetype(i - 1)]));
+    return at(str->eval(ex));
 }
 
 // ---- conversions
@@ -204,7 +203,7 @@ int64_t ConvExpr::evalInt(Exec &ex) const
 {
     switch (op) {
     case Conv::Wrap:
-        return wrapInteger(type, src->evalInt(ex));
+        return wrapInteger(type, intOf(src.get(), ex));
     case Conv::CharToWChar:
         return ansiCharToWide(uint8_t(src->evalInt(ex)));
     case Conv::WCharToChar:

@@ -33,19 +33,6 @@ struct LocalVar final : Expr
     bool isLValue() const override { return !constant; }
 };
 
-// What e->evalInt(ex) gives, reading local variables and constants directly.
-inline int64_t intOf(const Expr *e, Exec &ex)
-{
-    switch (e->shape) {
-    case Expr::Shape::Local:
-        return ex.locals[static_cast<const LocalVar *>(e)->slot].i;
-    case Expr::Shape::Const:
-        return static_cast<const ConstExpr *>(e)->v.i;
-    default:
-        return e->evalInt(ex);
-    }
-}
-
 // A by-reference parameter: the frame slot holds a RefBox.
 struct LocalRef final : Expr
 {
@@ -70,6 +57,7 @@ struct LocalRef final : Expr
 
 struct GlobalVar final : Expr
 {
+    GlobalVar() { shape = Shape::Global; }
     int slot = 0;
     Value eval(Exec &ex) const override { return ex.globals[slot]; }
     int64_t evalInt(Exec &ex) const override { return ex.globals[slot].i; }
@@ -77,6 +65,34 @@ struct GlobalVar final : Expr
     Value *ref(Exec &ex, std::shared_ptr<Box> *) const override { return &ex.globals[slot]; }
     bool isLValue() const override { return true; }
 };
+
+// What e->evalInt(ex) gives, reading variables and constants directly.
+inline int64_t intOf(const Expr *e, Exec &ex)
+{
+    switch (e->shape) {
+    case Expr::Shape::Local:
+        return ex.locals[static_cast<const LocalVar *>(e)->slot].i;
+    case Expr::Shape::Global:
+        return ex.globals[static_cast<const GlobalVar *>(e)->slot].i;
+    case Expr::Shape::Const:
+        return static_cast<const ConstExpr *>(e)->v.i;
+    default:
+        return e->evalInt(ex);
+    }
+}
+
+// The slot of a plain variable (local or global), read in place; null for other expressions.
+inline const Value *variableOf(const Expr *e, Exec &ex)
+{
+    switch (e->shape) {
+    case Expr::Shape::Local:
+        return &ex.locals[static_cast<const LocalVar *>(e)->slot];
+    case Expr::Shape::Global:
+        return &ex.globals[static_cast<const GlobalVar *>(e)->slot];
+    default:
+        return nullptr;
+    }
+}
 
 struct HostVar final : Expr
 {

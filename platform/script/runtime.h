@@ -133,7 +133,7 @@ struct Expr
     const Type *type = nullptr;
     int row = 0, col = 0;
     // Variables and constants say so, so that hot nodes read them without a virtual call.
-    enum class Shape : uint8_t { Other, Local, Const };
+    enum class Shape : uint8_t { Other, Local, Global, Const };
     Shape shape = Shape::Other;
     virtual ~Expr() = default;
     virtual Value eval(Exec &ex) const = 0;
