@@ -27,6 +27,10 @@ size_t grownCapacity(size_t capacity, size_t n, int64_t limit)
 
 void growValues(Exec &ex, std::vector<Value> &items, size_t n, const Type *elem)
 {
+    if (n <= items.capacity() && n - items.size() <= kChunk && !needsInit(elem)) {
+        items.resize(n); // a short step within the room already reserved
+        return;
+    }
     items.reserve(grownCapacity(items.capacity(), n, ex.limits->maxArrayLength));
     while (items.size() < n) {
         const size_t from = items.size();
@@ -41,6 +45,10 @@ void growValues(Exec &ex, std::vector<Value> &items, size_t n, const Type *elem)
 void growBytes(Exec &ex, PackedArray &a, size_t n)
 {
     const size_t bytes = n * a.width;
+    if (bytes <= a.bytes.capacity() && bytes - a.bytes.size() <= kChunk * 16) {
+        a.bytes.resize(bytes); // a short step within the room already reserved
+        return;
+    }
     a.bytes.reserve(grownCapacity(a.bytes.capacity() / a.width, n, ex.limits->maxArrayLength) *
                     a.width);
     while (a.bytes.size() < bytes) {
@@ -120,7 +128,7 @@ void setArrayLength(Exec &ex, Value &slot, const Type *arrayType, int64_t length
 
 PackedArray *PackedIndexExpr::locate(Exec &ex, size_t *at, std::shared_ptr<Box> *keep) const
 {
-    const int64_t i = index->evalInt(ex) - low;
+    const int64_t i = intOf(index.get(), ex) - low;
     PackedArray *a = nullptr;
     if (base->isLValue()) {
         // No script code runs between here and the caller's access, so a plain pointer does

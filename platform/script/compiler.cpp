@@ -245,6 +245,16 @@ void Compiler::finishFrame(Routine &r)
         if (t && (t->kind == Kind::Record || t->kind == Kind::StaticArray || t->kind == Kind::Set))
             r.initSlots.push_back(int(i));
     }
+    const auto number = [](const Type *t) {
+        return t && (isOrdinal(t) || t->kind == Kind::Currency || t->kind == Kind::Real);
+    };
+    r.plainFrame = true;
+    for (size_t i = 0; i < r.slotTypes.size(); ++i) {
+        const bool param = i < r.sig.params.size();
+        if (param ? r.sig.params[i].byRef() || !number(r.sig.params[i].type)
+                  : !number(r.slotTypes[i]))
+            r.plainFrame = false;
+    }
 }
 
 int Compiler::addLocal(const Type *type)

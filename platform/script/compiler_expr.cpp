@@ -533,6 +533,10 @@ void Compiler::applySelectors(Item &item)
                     c->wide = bt->kind == Kind::WideString;
                     c->type = c->wide ? builtins().wideCharT : builtins().charT;
                     c->index = coerce(std::move(index), builtins().int64T);
+                    // Widening to Int64 changes no value: read the index itself.
+                    if (auto *w = dynamic_cast<ConvExpr *>(c->index.get());
+                        w && w->op == Conv::Wrap && w->type->bits == 64)
+                        c->index = std::move(w->src);
                     c->str = std::move(base);
                     c->row = at.row;
                     c->col = at.col;
@@ -710,6 +714,7 @@ ExprPtr Compiler::callItem(Item &item)
         auto call = std::make_unique<CallScriptExpr>();
         call->routine = item.routine;
         call->args = parseArgs(item.routine->sig, item.routine->name);
+        call->planArgs();
         call->type = item.routine->sig.result ? item.routine->sig.result : bt.voidT;
         call->row = item.row;
         call->col = item.col;

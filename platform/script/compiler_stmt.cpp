@@ -208,6 +208,8 @@ StmtPtr Compiler::parseAssignmentOrCall()
     }
     if (isOrdinal(target->type) || k == Kind::Currency) {
         auto s = stmt<AssignIntStmt>(at);
+        if (const auto *local = dynamic_cast<const LocalVar *>(target.get()))
+            s->localSlot = local->slot;
         s->target = std::move(target);
         s->value = std::move(value);
         return s;
@@ -289,6 +291,8 @@ StmtPtr Compiler::parseFor()
         errorAt(v.row, v.col, QStringLiteral("Ordinal variable expected"));
     s->var = std::move(item.expr);
     s->varType = s->var->type;
+    if (const auto *local = dynamic_cast<const LocalVar *>(s->var.get()))
+        s->localSlot = local->slot;
     expect(Tok::Assign, "':='");
     s->from = coerce(parseExpr(), s->varType);
     if (acceptWord("downto"))

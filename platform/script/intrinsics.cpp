@@ -134,15 +134,36 @@ int64_t lengthOf(const Value &v, const Type *t)
     }
 }
 
+void setLength(Exec &ex, const std::vector<ExprPtr> &args)
+{
+    const Kind kind = args[0]->type->kind;
+    const int64_t n = args[1]->evalInt(ex);
+    ex.checkLength(n, kind != Kind::DynArray);
+    std::shared_ptr<Box> keep;
+    Value *t = args[0]->ref(ex, &keep);
+    if (kind == Kind::String)
+        t->s.resize(qsizetype(n), '\0');
+    else if (kind == Kind::WideString)
+        t->w.resize(qsizetype(n), QChar(0));
+    else
+        setArrayLength(ex, *t, args[0]->type, n);
+}
+
 } // namespace
 
 int64_t IntrinsicExpr::evalInt(Exec &ex) const
 {
     switch (id) {
+    case Intrinsic::SetLength:
+        setLength(ex, args);
+        return 0;
     case Intrinsic::Length:
+    case Intrinsic::High:
         if (args[0]->isLValue()) { // no copy of the string or array
             std::shared_ptr<Box> keep;
-            return lengthOf(*args[0]->ref(ex, &keep), args[0]->type);
+            const int64_t n = lengthOf(*args[0]->ref(ex, &keep), args[0]->type);
+            // strings are 1-based, arrays 0-based
+            return id == Intrinsic::High && !isStringType(args[0]->type) ? n - 1 : n;
         }
         break;
     case Intrinsic::Ord:
@@ -184,21 +205,9 @@ Value IntrinsicExpr::eval(Exec &ex) const
     case Intrinsic::High: // strings are 1-based, arrays 0-based
         r.i = lengthOf(args[0]->eval(ex), args[0]->type) - (isStringType(args[0]->type) ? 0 : 1);
         return r;
-    case Intrinsic::SetLength: {
-        const int64_t n = args[1]->evalInt(ex);
-        const bool isString = kind(0) != Kind::DynArray;
-        ex.checkLength(n, isString);
-        std::shared_ptr<Box> keep;
-        Value *t = args[0]->ref(ex, &keep);
-        if (kind(0) == Kind::String) {
-            t->s.resize(qsizetype(n), '\0');
-        } else if (kind(0) == Kind::WideString) {
-            t->w.resize(qsizetype(n), QChar(0));
-        } else {
-            setArrayLength(ex, *t, args[0]->type, n);
-        }
+    case Intrinsic::SetLength:
+        setLength(ex, args);
         return r;
-    }
     case Intrinsic::Copy: {
         const Value v = args[0]->eval(ex);
         const int64_t start = args[1]->evalInt(ex);

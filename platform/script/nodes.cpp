@@ -61,7 +61,7 @@ Value *FieldExpr::ref(Exec &ex, std::shared_ptr<Box> *keep) const
 
 Value *IndexExpr::element(Exec &ex, std::shared_ptr<Box> *keep) const
 {
-    const int64_t i = index->evalInt(ex) - low;
+    const int64_t i = intOf(index.get(), ex) - low;
     std::shared_ptr<Box> temporary;
     Aggregate *a = nullptr;
     if (base->isLValue()) {
@@ -91,7 +91,7 @@ Value IndexExpr::eval(Exec &ex) const
         return *element(ex, rooted ? nullptr : &keep);
     }
     const Value b = base->eval(ex);
-    const int64_t i = index->evalInt(ex) - low;
+    const int64_t i = intOf(index.get(), ex) - low;
     auto *a = static_cast<Aggregate *>(b.p.get());
     if (!a || i < 0 || uint64_t(i) >= a->items.size())
         ex.fail(QStringLiteral("Out of range"), ErOutOfRange, QString::number(i + low));
@@ -109,22 +109,21 @@ int64_t IndexExpr::evalInt(Exec &ex) const
 
 int64_t CharAtExpr::evalInt(Exec &ex) const
 {
-    const int64_t i = index->evalInt(ex);
-    if (str->isLValue()) {
-        std::shared_ptr<Box> keep;
-        const Value *v = str->ref(ex, &keep);
-        const qsizetype n = wide ? v->w.size() : v->s.size();
+    const int64_t i = intOf(index.get(), ex);
+    const auto at = [&](const Value &v) {
+        const qsizetype n = wide ? v.w.size() : v.s.size();
         if (i < 1 || i > n)
             ex.fail(QStringLiteral("Out of string range"), ErOutOfRange, QString::number(i));
-        return wide ? int64_t(v->w[qsizetype(i - 1)].unicode())
-                    : int64_t(uint8_t(v->s[qsizetype(i - 1)]));
+        return wide ? int64_t(v.w[qsizetype(i - 1)].unicode())
+                    : int64_t(uint8_t(v.s[qsizetype(i - 1)]));
+    };
+    if (const Value *v = variableOf(str.get(), ex))
+        return at(*v);
+    if (str->isLValue()) { // no copy of the string
+        std::shared_ptr<Box> keep;
+        return at(*str->ref(ex, &keep));
     }
-    const Value v = str->eval(ex);
-    const qsizetype n = wide ? v.w.size() : v.s.size();
-    if (i < 1 || i > n)
-        ex.fail(QStringLiteral("Out of string range"), ErOutOfRange, QString::number(i));
-    return wide ? int64_t(v.w[qsizetype(i - 1)].unicode())
-                : int64_t(uint8_t(v.s[qsizetype(i - 1)]));
+    return at(str->eval(ex));
 }
 
 // ---- conversions
@@ -204,7 +203,7 @@ int64_t ConvExpr::evalInt(Exec &ex) const
 {
     switch (op) {
     case Conv::Wrap:
-        return wrapInteger(type, src->evalInt(ex));
+        return wrapInteger(type, intOf(src.get(), ex));
     case Conv::CharToWChar:
         return ansiCharToWide(uint8_t(src->evalInt(ex)));
     case Conv::WCharToChar:
@@ -242,8 +241,8 @@ template <Op O> struct IntOp final : BinaryExpr
 {
     int64_t evalInt(Exec &ex) const override
     {
-        const int64_t x = a->evalInt(ex);
-        const int64_t y = b->evalInt(ex);
+        const int64_t x = intOf(a.get(), ex);
+        const int64_t y = intOf(b.get(), ex);
         const uint64_t ux = uint64_t(x), uy = uint64_t(y);
         int64_t r = 0;
         if constexpr (O == Op::Add)
@@ -706,29 +705,51 @@ static void bindArgs(Exec &ex, const Signature &sig, const std::vector<ExprPtr> 
     }
 }
 
+void CallScriptExpr::planArgs()
+{
+    numericArgs = args.size() <= routine->sig.params.size();
+    realArgs.assign(args.size(), 0);
+    for (size_t i = 0; numericArgs && i < args.size(); ++i) {
+        const Param &p = routine->sig.params[i];
+        const Kind k = p.type->kind;
+        if (p.byRef() || !(isOrdinal(p.type) || k == Kind::Currency || k == Kind::Real))
+            numericArgs = false;
+        realArgs[i] = k == Kind::Real;
+    }
+}
+
 void CallScriptExpr::run(Exec &ex, Frame &frame) const
 {
-    bindArgs(ex, routine->sig, args, frame);
+    if (numericArgs) {
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (realArgs[i])
+                frame[i].r = args[i]->evalReal(ex);
+            else
+                frame[i].i = intOf(args[i].get(), ex);
+        }
+    } else {
+        bindArgs(ex, routine->sig, args, frame);
+    }
     runRoutineBody(ex, *routine, frame);
 }
 
 Value CallScriptExpr::eval(Exec &ex) const
 {
-    Frame frame(ex, size_t(routine->frameSize));
+    Frame frame(ex, size_t(routine->frameSize), routine->plainFrame);
     run(ex, frame);
     return routine->resultSlot >= 0 ? std::move(frame[size_t(routine->resultSlot)]) : Value();
 }
 
 int64_t CallScriptExpr::evalInt(Exec &ex) const
 {
-    Frame frame(ex, size_t(routine->frameSize));
+    Frame frame(ex, size_t(routine->frameSize), routine->plainFrame);
     run(ex, frame);
     return routine->resultSlot >= 0 ? frame[size_t(routine->resultSlot)].i : 0;
 }
 
 double CallScriptExpr::evalReal(Exec &ex) const
 {
-    Frame frame(ex, size_t(routine->frameSize));
+    Frame frame(ex, size_t(routine->frameSize), routine->plainFrame);
     run(ex, frame);
     return routine->resultSlot >= 0 ? frame[size_t(routine->resultSlot)].r : 0;
 }

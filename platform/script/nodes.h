@@ -13,6 +13,7 @@ bool objectIs(const ObjectBox *o, const ClassInfo *cls); // the class or a desce
 
 struct ConstExpr final : Expr
 {
+    ConstExpr() { shape = Shape::Const; }
     Value v;
     Value eval(Exec &) const override { return v; }
     int64_t evalInt(Exec &) const override { return v.i; }
@@ -22,6 +23,7 @@ struct ConstExpr final : Expr
 
 struct LocalVar final : Expr
 {
+    LocalVar() { shape = Shape::Local; }
     int slot = 0;
     bool constant = false; // const parameters: readable, never assignable
     Value eval(Exec &ex) const override { return ex.locals[slot]; }
@@ -55,6 +57,7 @@ struct LocalRef final : Expr
 
 struct GlobalVar final : Expr
 {
+    GlobalVar() { shape = Shape::Global; }
     int slot = 0;
     Value eval(Exec &ex) const override { return ex.globals[slot]; }
     int64_t evalInt(Exec &ex) const override { return ex.globals[slot].i; }
@@ -62,6 +65,34 @@ struct GlobalVar final : Expr
     Value *ref(Exec &ex, std::shared_ptr<Box> *) const override { return &ex.globals[slot]; }
     bool isLValue() const override { return true; }
 };
+
+// What e->evalInt(ex) gives, reading variables and constants directly.
+inline int64_t intOf(const Expr *e, Exec &ex)
+{
+    switch (e->shape) {
+    case Expr::Shape::Local:
+        return ex.locals[static_cast<const LocalVar *>(e)->slot].i;
+    case Expr::Shape::Global:
+        return ex.globals[static_cast<const GlobalVar *>(e)->slot].i;
+    case Expr::Shape::Const:
+        return static_cast<const ConstExpr *>(e)->v.i;
+    default:
+        return e->evalInt(ex);
+    }
+}
+
+// The slot of a plain variable (local or global), read in place; null for other expressions.
+inline const Value *variableOf(const Expr *e, Exec &ex)
+{
+    switch (e->shape) {
+    case Expr::Shape::Local:
+        return &ex.locals[static_cast<const LocalVar *>(e)->slot];
+    case Expr::Shape::Global:
+        return &ex.globals[static_cast<const GlobalVar *>(e)->slot];
+    default:
+        return nullptr;
+    }
+}
 
 struct HostVar final : Expr
 {
@@ -217,6 +248,11 @@ struct CallScriptExpr final : Expr
 {
     const Routine *routine = nullptr;
     std::vector<ExprPtr> args;
+    // Set by the compiler when every argument is an ordinal or real passed by value: such calls
+    // bind their arguments without the general path's checks. `realArgs` marks the reals.
+    bool numericArgs = false;
+    std::vector<uint8_t> realArgs;
+    void planArgs();
     void run(Exec &ex, Frame &frame) const;
     Value eval(Exec &ex) const override;
     int64_t evalInt(Exec &ex) const override;
@@ -343,6 +379,7 @@ struct AssignStmt final : Stmt
 struct AssignIntStmt final : Stmt // integer and ordinal targets: no Value copies
 {
     ExprPtr target, value;
+    int localSlot = -1; // the target is this frame slot (a plain local variable)
     Flow exec(Exec &ex) const override;
 };
 
@@ -399,6 +436,7 @@ struct RepeatStmt final : Stmt
 struct ForStmt final : Stmt
 {
     ExprPtr var, from, to;
+    int localSlot = -1; // the control variable is this frame slot (a plain local variable)
     const Type *varType = nullptr;
     bool down = false;
     StmtPtr body;

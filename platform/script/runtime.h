@@ -119,13 +119,22 @@ struct Exec
     int64_t stepBudget = INT64_MAX; // the step count at which the step limit stops the run
     uint32_t seenEpoch = 0;
     // Checked before allocating: a length beyond the host's limit fails with "Out of memory".
-    void checkLength(int64_t length, bool string);
+    void checkLength(int64_t length, bool string)
+    {
+        if (length < 0 || length > (string ? limits->maxStringLength : limits->maxArrayLength))
+            [[unlikely]]
+            tooLong(length);
+    }
+    [[noreturn]] void tooLong(int64_t length);
 };
 
 struct Expr
 {
     const Type *type = nullptr;
     int row = 0, col = 0;
+    // Variables and constants say so, so that hot nodes read them without a virtual call.
+    enum class Shape : uint8_t { Other, Local, Global, Const };
+    Shape shape = Shape::Other;
     virtual ~Expr() = default;
     virtual Value eval(Exec &ex) const = 0;
     virtual int64_t evalInt(Exec &ex) const { return eval(ex).i; }
@@ -156,6 +165,7 @@ struct Routine
     int resultSlot = -1;
     std::vector<const Type *> slotTypes; // every frame slot, parameters first
     std::vector<int> initSlots;          // slots past the parameters that need a fresh aggregate
+    bool plainFrame = false; // every slot an ordinal or real by value: nothing to release
     StmtPtr body;
     bool defined = false;
     int row = 0, col = 0;
@@ -190,23 +200,80 @@ struct ValueStack
 class Frame
 {
 public:
-    Frame(Exec &ex, size_t size);
-    ~Frame();
+    // A `plain` frame holds numbers only (see Routine::plainFrame), so leaving it just zeroes them.
+    Frame(Exec &ex, size_t size, bool plain = false) : m_size(size), m_plain(plain)
+    {
+        ValueStack *stack = ex.stack;
+        if (stack && stack->values.size() - stack->top >= size) [[likely]] {
+            m_stack = stack;
+            m_data = stack->values.data() + stack->top;
+            stack->top += size;
+        } else {
+            m_heap = std::make_unique<Value[]>(size);
+            m_data = m_heap.get();
+        }
+    }
+    ~Frame()
+    {
+        if (!m_stack)
+            return;
+        if (m_plain) {
+            for (size_t i = 0; i < m_size; ++i)
+                m_data[i].i = 0;
+            m_stack->top -= m_size;
+        } else {
+            release();
+        }
+    }
     Frame(const Frame &) = delete;
     Frame &operator=(const Frame &) = delete;
     Value &operator[](size_t i) { return m_data[i]; }
     Value *data() { return m_data; }
 
 private:
+    void release();
     ValueStack *m_stack = nullptr;
     Value *m_data = nullptr;
     size_t m_size = 0;
-    std::vector<Value> m_heap;
+    bool m_plain = false;
+    std::unique_ptr<Value[]> m_heap;
 };
 
 // Runs a routine with already evaluated arguments (by-reference slots hold RefBoxes); the result
 // stays in the frame's result slot.
-void runRoutineBody(Exec &ex, const Routine &r, Frame &frame);
+inline void runRoutineBody(Exec &ex, const Routine &r, Frame &frame)
+{
+    // Script recursion times expression nesting could still exhaust the native stack; keep the
+    // interpreter within a fixed budget of it as well.
+    constexpr ptrdiff_t kNativeStackBudget = 2 * 1024 * 1024;
+    const char marker = 0;
+    if (ex.depth >= ex.limits->maxDepth ||
+        (ex.stackBase && ex.stackBase - &marker > kNativeStackBudget)) [[unlikely]]
+        ex.fail(QStringLiteral("Out of stack range"), ErOutOfStackRange);
+    for (int slot : r.initSlots)
+        initValue(r.slotTypes[size_t(slot)], frame[size_t(slot)]);
+    struct Restore
+    {
+        Exec &ex;
+        Value *locals;
+        int routine;
+        const Stmt *current;
+        ~Restore()
+        {
+            ex.locals = locals;
+            ex.routine = routine;
+            ex.current = current;
+            --ex.depth;
+        }
+    } restore{ex, ex.locals, ex.routine, ex.current};
+    ++ex.depth;
+    ex.locals = frame.data();
+    ex.routine = r.index;
+    if (!r.body) [[unlikely]]
+        ex.fail(QStringLiteral("Routine %1 has no body").arg(r.name), ErCouldNotCallProc);
+    r.body->exec(ex);
+}
+
 Value callRoutine(Exec &ex, const Routine &r, Frame &frame);
 
 } // namespace Mq::Platform::Script::Internal

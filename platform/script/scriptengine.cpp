@@ -132,6 +132,12 @@ bool CallContext::toBool(int i) const
 
 QString CallContext::toString(int i) const
 {
+    const Value *v = slot(i);
+    const Type *t = typeOf(i);
+    if (t->kind == Kind::WideString) // the common case, without a QVariant in between
+        return v->w;
+    if (t->kind == Kind::String)
+        return ansiToWide(v->s);
     return toVariant(i).toString();
 }
 

@@ -129,29 +129,13 @@ void Exec::overBudget()
     stepBudget = limits->stepLimit ? limits->stepLimit : INT64_MAX;
 }
 
-void Exec::checkLength(int64_t length, bool string)
+void Exec::tooLong(int64_t length)
 {
-    if (length < 0 || length > (string ? limits->maxStringLength : limits->maxArrayLength))
-        fail(QStringLiteral("Out of memory"), ErOutOfMemory, QString::number(length));
+    fail(QStringLiteral("Out of memory"), ErOutOfMemory, QString::number(length));
 }
 
-Frame::Frame(Exec &ex, size_t size) : m_size(size)
+void Frame::release()
 {
-    ValueStack *stack = ex.stack;
-    if (stack && stack->values.size() - stack->top >= size) {
-        m_stack = stack;
-        m_data = stack->values.data() + stack->top;
-        stack->top += size;
-    } else {
-        m_heap.resize(size);
-        m_data = m_heap.data();
-    }
-}
-
-Frame::~Frame()
-{
-    if (!m_stack)
-        return;
     for (size_t i = 0; i < m_size; ++i) {
         Value &v = m_data[i];
         v.i = 0;
@@ -163,39 +147,6 @@ Frame::~Frame()
             v.w = QString();
     }
     m_stack->top -= m_size;
-}
-
-void runRoutineBody(Exec &ex, const Routine &r, Frame &frame)
-{
-    // Script recursion times expression nesting could still exhaust the native stack; keep the
-    // interpreter within a fixed budget of it as well.
-    constexpr ptrdiff_t kNativeStackBudget = 2 * 1024 * 1024;
-    const char marker = 0;
-    if (ex.depth >= ex.limits->maxDepth ||
-        (ex.stackBase && ex.stackBase - &marker > kNativeStackBudget))
-        ex.fail(QStringLiteral("Out of stack range"), ErOutOfStackRange);
-    for (int slot : r.initSlots)
-        initValue(r.slotTypes[size_t(slot)], frame[size_t(slot)]);
-    struct Restore
-    {
-        Exec &ex;
-        Value *locals;
-        int routine;
-        const Stmt *current;
-        ~Restore()
-        {
-            ex.locals = locals;
-            ex.routine = routine;
-            ex.current = current;
-            --ex.depth;
-        }
-    } restore{ex, ex.locals, ex.routine, ex.current};
-    ++ex.depth;
-    ex.locals = frame.data();
-    ex.routine = r.index;
-    if (!r.body)
-        ex.fail(QStringLiteral("Routine %1 has no body").arg(r.name), ErCouldNotCallProc);
-    r.body->exec(ex);
 }
 
 Value callRoutine(Exec &ex, const Routine &r, Frame &frame)
@@ -230,6 +181,10 @@ Flow AssignStmt::exec(Exec &ex) const
 Flow AssignIntStmt::exec(Exec &ex) const
 {
     const int64_t v = value->evalInt(ex);
+    if (localSlot >= 0) {
+        ex.locals[localSlot].i = v;
+        return Flow::Normal;
+    }
     std::shared_ptr<Box> keep;
     target->ref(ex, &keep)->i = v;
     return Flow::Normal;
@@ -274,7 +229,7 @@ Flow StorePackedStmt::exec(Exec &ex) const
 Flow SetCharStmt::exec(Exec &ex) const
 {
     const int64_t c = value->evalInt(ex);
-    const int64_t i = index->evalInt(ex);
+    const int64_t i = intOf(index.get(), ex);
     std::shared_ptr<Box> keep;
     Value *t = str->ref(ex, &keep);
     const qsizetype n = wide ? t->w.size() : t->s.size();
@@ -333,8 +288,12 @@ Flow ForStmt::exec(Exec &ex) const
     if (down ? first < last : first > last)
         return Flow::Normal;
     for (int64_t i = first;; down ? --i : ++i) {
-        std::shared_ptr<Box> keep;
-        var->ref(ex, &keep)->i = wrapInteger(varType, i);
+        if (localSlot >= 0) {
+            ex.locals[localSlot].i = wrapInteger(varType, i);
+        } else {
+            std::shared_ptr<Box> keep;
+            var->ref(ex, &keep)->i = wrapInteger(varType, i);
+        }
         ex.tick(this);
         const Flow f = body->exec(ex);
         if (f == Flow::Break)

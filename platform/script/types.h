@@ -153,6 +153,8 @@ inline int64_t wrapInteger(const Type *t, int64_t v)
 {
     if (t->kind == Kind::Integer && t->bits == 32 && t->isSigned)
         return int64_t(int32_t(v));
+    if (t->kind == Kind::Integer && t->bits == 64)
+        return v;
     return wrapIntegerSlow(t, v);
 }
 void initValue(const Type *t, Value &v); // a fresh, zeroed value of type t

@@ -9,6 +9,8 @@
 
 #include <core/mqtext.h>
 
+#include <QRegularExpression>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -209,6 +211,51 @@ end;)"));
         << usf.toStdString();
     EXPECT_TRUE(usf.contains("<title>Title</title>")) << usf.toStdString();
     EXPECT_FALSE(usf.contains("\n  <")) << usf.toStdString();
+}
+
+// Characters beyond the Basic Multilingual Plane reach the USF document as surrogate pairs; each
+// is written as one reference to the character, never as two to its halves.
+TEST(XmlUtility, TheUsfDocumentWritesACharacterBeyondTheBmpAsOneReference)
+{
+    struct Case
+    {
+        QString line;
+        QByteArray want;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Smile \U0001F600 now"), "Smile &#128512; now"},
+        {QStringLiteral("\U0001F600\U0001F602"), "&#128512;&#128514;"},
+        {QStringLiteral("\u03A9 then \U00020BB7"), "&#937; then &#134071;"},
+    };
+    XmlFixture f;
+    int cue = 1000;
+    for (const Case &c : cases)
+        f.document.Add([&] {
+            Mq::Core::MQText t = Mq::Core::InitMQText();
+            t.InCue = cue;
+            t.OutCue = cue + 500;
+            t.Lines[0] = c.line;
+            cue += 1000;
+            return t;
+        }());
+    // The title comes from the script: a WideString built from the two halves.
+    const QString got = f.script(QStringLiteral(R"(
+procedure Main;
+begin
+  x.CreateUSFDocument('Title ' + #$D83D + #$DE00, True, False);
+  Check('usf saved', B(x.SaveToFile(D + '\emoji.xml')), 'T');
+end;)"));
+    EXPECT_EQ(got, QString());
+    const QByteArray usf = f.bytes(QStringLiteral("emoji.xml"));
+    EXPECT_TRUE(usf.contains("<title>Title &#128512;</title>")) << usf.toStdString();
+    for (const Case &c : cases)
+        EXPECT_TRUE(usf.contains(c.want)) << c.want.toStdString() << "\n" << usf.toStdString();
+    QRegularExpressionMatchIterator refs =
+        QRegularExpression(QStringLiteral("&#(\\d+);")).globalMatch(QString::fromLatin1(usf));
+    while (refs.hasNext()) {
+        const uint code = refs.next().captured(1).toUInt();
+        EXPECT_FALSE(code >= 0xD800 && code <= 0xDFFF) << "surrogate half &#" << code << ';';
+    }
 }
 
 TEST(XmlUtility, ErrorsAndUnsafeDocumentsAreRunTimeErrors)

@@ -2,7 +2,7 @@
 // The engine against Lua 5.4 on small programs written in both languages, each in the idiom of
 // its language. Lua runs as the `lua5.4` command and times its own work section with os.clock();
 // our engine is timed around the same section. Run with --benchmark_repetitions=5 and compare the
-// medians; the goal is every program within 3x of Lua.
+// medians; the goal is every program within 1.5x of Lua.
 // The Interrupt* benchmarks time how long a running script takes to stop once the interrupt hook
 // starts answering true (goal: under 100 ms whatever the script is doing).
 #include <platform/script/scriptengine.h>

@@ -203,6 +203,17 @@ const Case kCases[] = {
      "if not TryEncodeDate(2023, 2, 29, d) then Print('no leap'); end.",
      "2024/2/29|13:5:9.250|2024-02-29 13:05:09.250 Thu "
      "Feb|2024-02-29|5|86400|1971-01-01|2001-02-03|no leap"},
+    {"every call starts with zeroed locals and result, after a raise and in recursion too",
+     "function F(n: Integer; r: Double): Integer; var k: Integer; d: Double;\n"
+     "begin if n > 0 then begin k := n; d := r; Result := k + Trunc(d);\n"
+     "  if n = 9 then RaiseException(erCustomError, 'stop'); end\n"
+     "else Result := Result + k + Trunc(d) + Trunc(r); end;\n"
+     "function Fib(n: Integer): Integer;\n"
+     "begin if n >= 2 then Result := Fib(n - 1) + Fib(n - 2) else Result := Result + n; end;\n"
+     "begin Print(IntToStr(F(5, 1.5))); Print(IntToStr(F(0, 0)));\n"
+     "try Print(IntToStr(F(9, 2.5))); except Print('caught'); end; Print(IntToStr(F(0, 0)));\n"
+     "Print(IntToStr(Fib(15))); Print(IntToStr(F(0, 0))); end.",
+     "6|0|caught|0|610|0"},
 };
 
 class ScriptLanguage : public testing::TestWithParam<Case>
