@@ -75,6 +75,18 @@ template <typename T> T *child(QWidget &w, const char *name)
     return found;
 }
 
+// A 160 x 120 MJPEG clip of seconds at rate, made by ffmpeg; false when it could not be made.
+bool makeClip(const QString &path, int rate, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+         QStringLiteral("testsrc2=size=160x120:rate=%1:duration=%2").arg(rate).arg(seconds), "-c:v",
+         "mjpeg", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
 // Video configuration's answer: device as the video device, then Ok.
 ModalAnswers::Answer chooseVideoDevice(const QString &device)
 {
@@ -417,11 +429,7 @@ TEST(VideoDialogs, ClipManagerKeepsTheClipInUse)
     CaptureRun run;
     EditorRun &e = run.e;
     for (const char *name : {"take.avi", "old.avi"}) {
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                      "testsrc2=size=160x120:rate=25:duration=1", "-c:v", "mjpeg", run.clip(name)});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        ASSERT_TRUE(makeClip(run.clip(name), 25, 1));
     }
     useTestDevice(e);
     ASSERT_TRUE(e.window().Modes().VideoCacheMode);
@@ -785,12 +793,7 @@ QString clipOpenedWhileFfmpegCannotBeLoaded()
 {
     qputenv("MQ_FFMPEG_UNLOADABLE", "swscale");
     QTemporaryDir clips;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "mjpeg",
-                  clips.filePath(QStringLiteral("tape.avi"))});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+    if (!makeClip(clips.filePath(QStringLiteral("tape.avi")), 25, 2))
         return QStringLiteral("no clip");
     EditorRun e([&clips](Mq::Core::TRegistryManager &store) {
         store.Write(QStringLiteral("Videocapture directory"), clips.path() + "/");
@@ -875,11 +878,7 @@ TEST(VideoDialogs, AdjustVideoTimeCodeShiftsTheClipAndSavesItsTimeCodes)
 {
     EditorRun e;
     const QString clip = e.work.filePath(QStringLiteral("tape.avi"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "mjpeg", clip});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    ASSERT_TRUE(makeClip(clip, 25, 2));
     e.store().Write(QStringLiteral("Videocapture directory"), e.work.path() + "/");
     e.store().Write(QStringLiteral("Videocapture file"), QStringLiteral("tape.avi"));
     e.trigger("ModesRecordmode");
@@ -997,12 +996,7 @@ TEST(VideoDialogs, AClipRateAdoptedOnPlayIsThePreferencesRate)
 {
     CaptureRun run;
     EditorRun &e = run.e;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=160x120:rate=30:duration=1", "-c:v", "mjpeg",
-                  run.clip("take.avi")});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    ASSERT_TRUE(makeClip(run.clip("take.avi"), 30, 1));
     ASSERT_DOUBLE_EQ(Mq::Core::GetFrameRate(), 25.0);
     useTestDevice(e);
     e.prompts.clear();
