@@ -173,6 +173,11 @@ Controllers::Controllers(const MainWindowServices &s, const WindowParts &p)
     web.UpdateWindow().SetPreferences(s.updateStore);
     QObject::connect(&files, &FileCommands::wordModeLeaveNeeded, context,
                      [&modes = p.modes] { modes.Leave(WindowMode::WordEdit); });
+    // The word processor's text came back: Undo and Redo follow what it changed.
+    QObject::connect(&p.modes, &EditModes::Changed, context, [this](WindowMode mode, bool on) {
+        if (mode == WindowMode::WordEdit && !on)
+            undo.RefreshEnabled();
+    });
     QObject::connect(&files, &FileCommands::readerResyncDue, context,
                      [this] { timing.ResyncReader(); });
 

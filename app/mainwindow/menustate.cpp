@@ -113,9 +113,12 @@ void MenuState::DisableAllButtonsExcept(const QList<CommandId> &keep)
     for (QAction *a : m_toolBar->actions()) {
         if (a->isSeparator() || a->menu())
             continue;
-        if (std::none_of(keep.begin(), keep.end(),
-                         [a](CommandId id) { return id.Names(a->objectName()); }))
+        if (a->isEnabled() && std::none_of(keep.begin(), keep.end(), [a](CommandId id) {
+                return id.Names(a->objectName());
+            })) {
             a->setEnabled(false);
+            m_switchedOff << a;
+        }
     }
     m_toolBar->setUpdatesEnabled(true);
 }
@@ -125,10 +128,10 @@ void MenuState::EnableAllButtons()
     if (!m_toolBar)
         return;
     m_toolBar->setUpdatesEnabled(false);
-    for (QAction *a : m_toolBar->actions()) {
-        if (!a->isSeparator() && !a->menu())
+    for (QAction *a : std::as_const(m_switchedOff))
+        if (a)
             a->setEnabled(true);
-    }
+    m_switchedOff.clear();
     m_toolBar->setUpdatesEnabled(true);
 }
 

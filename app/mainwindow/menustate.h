@@ -10,6 +10,7 @@
 #include "menulayout.h"
 
 #include <QList>
+#include <QPointer>
 
 class QAction;
 class QMenuBar;
@@ -39,7 +40,9 @@ public:
     void DisableAllMenuItemsExcept(const QList<CommandId> &groups);
     void ToggleAllSubMenuItems(CommandId group, CommandId item, bool value);
     void ToggleAllSubMenuItemsExcept(CommandId group, CommandId item, bool value);
-    // Plain buttons of the main tool bar; separators and submenu buttons are left alone.
+    // Plain buttons of the main tool bar; separators and submenu buttons are left alone. The
+    // buttons switched off here are remembered: EnableAllButtons switches those on again, and
+    // leaves those that were off (Redo with nothing to redo) as their own commands keep them.
     void DisableAllButtonsExcept(const QList<CommandId> &buttons);
     void EnableAllButtons();
 
@@ -48,6 +51,7 @@ private:
 
     QMenuBar *m_menu;
     QToolBar *m_toolBar;
+    QList<QPointer<QAction>> m_switchedOff;
 };
 
 } // namespace Mq::App

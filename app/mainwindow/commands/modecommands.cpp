@@ -172,11 +172,13 @@ void ModeCommands::LeaveWordMode()
     Core::TMemManager &doc = m_document.current();
     // The text comes back before anything else may touch the document.
     const Editing::RangeText::SaveResult back = Editing::RangeText::CloseWindowWord(m_word, doc);
-    m_modes.Set(WindowMode::WordEdit, false);
     m_menus.EnableAllMenuItems();
     for (CommandId item : EditModes::Restriction(WindowMode::WordEdit).items)
         m_menus.ToggleAllSubMenuItems(Cmd::MenuGroupEditModes, item, true);
     m_menus.EnableAllButtons();
+    // Announced once the buttons are back, so that those following the document (Undo, after a
+    // changed read-back) have the last word.
+    m_modes.Set(WindowMode::WordEdit, false);
     m_shell.SetOverviewEnabled(true);
     m_shell.SetEditorVisible(true);
     const int current = std::clamp(doc.GetCurrent(), 0, doc.Count() - 1);

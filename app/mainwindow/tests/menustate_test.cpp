@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QEventLoop>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -84,6 +85,11 @@ TEST(MenuState, ButtonsExceptTheListedOnes)
     WindowFixture f;
     CommandRegistry &c = f.window->Commands();
     MenuState &m = f.window->Menus();
+    QHash<QAction *, bool> before;
+    for (QAction *a : c.toolBar()->actions())
+        before[a] = a->isEnabled();
+    ASSERT_TRUE(c.action(Cmd::EditCopyButton).isEnabled());
+    ASSERT_FALSE(c.action(Cmd::EditRedoButton).isEnabled()) << "nothing to redo";
     m.DisableAllButtonsExcept({Cmd::ToolbarSaveButton, Cmd::DisplayModeButton});
     for (QAction *a : c.toolBar()->actions()) {
         if (a->isSeparator())
@@ -92,8 +98,10 @@ TEST(MenuState, ButtonsExceptTheListedOnes)
             a->objectName() == "ToolbarSaveButton" || a->objectName() == "DisplayModeButton";
         EXPECT_EQ(a->isEnabled(), kept) << a->objectName().toStdString();
     }
+    // Each button gets back what it had: Copy is on again, Redo with nothing to redo stays off.
     m.EnableAllButtons();
-    EXPECT_TRUE(c.action(Cmd::EditRedoButton).isEnabled());
+    for (QAction *a : c.toolBar()->actions())
+        EXPECT_EQ(a->isEnabled(), before.value(a)) << a->objectName().toStdString();
 }
 
 TEST(CommandRegistry, EveryCommandIsNamedAndHiddenItemsKeepTheirShortcut)

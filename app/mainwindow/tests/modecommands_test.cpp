@@ -19,12 +19,16 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace Mq::App;
 using Mq::App::Testing::WindowFixture;
@@ -426,4 +430,43 @@ TEST(ModeCommands, SetupOnOffStartsThePreviewOrTakesTheGraphDown)
     EXPECT_EQ(m.f.video.get(), m.made);
     EXPECT_EQ(m.calls, QStringList{QStringLiteral("teardown")});
     EXPECT_EQ(m.made->previews, 1);
+}
+
+// Word edit mode disables the tool bar's buttons while it runs; leaving it gives each button back
+// the state it had (Redo with nothing to redo stays off), and Undo follows what the read-back
+// text changed. Also when the word processor fails to start.
+TEST(ModeCommands, LeavingWordModeGivesTheToolBarButtonsTheirOwnStates)
+{
+    const auto buttons = [](WindowFixture &f) {
+        std::map<std::string, bool> enabled;
+        for (QToolBar *bar : f.window->findChildren<QToolBar *>())
+            for (QAction *a : bar->actions())
+                if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty())
+                    enabled[a->objectName().toStdString()] = a->isEnabled();
+        return enabled;
+    };
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "text changed in the word processor" : "no change");
+        WindowFixture f;
+        f.loadDocument(3);
+        auto expected = buttons(f);
+        ASSERT_FALSE(expected.at("EditRedoButton"));
+        f.window->Commands().action(Cmd::EditModesWordEdit).trigger();
+        QPlainTextEdit *editor = wordEditor(f);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(f.window->Commands().action(Cmd::EditRedoButton).isEnabled());
+        if (edit) {
+            editor->setPlainText(
+                editor->toPlainText().replace(QStringLiteral("Text 2"), QStringLiteral("Changed")));
+            expected["EditUndoButton"] = true;
+        }
+        f.window->Commands().action(Cmd::EditModesEditmode).trigger();
+        ASSERT_FALSE(f.window->EditModes().WordMode());
+        EXPECT_EQ(buttons(f), expected);
+    }
+    ModeFixture m;
+    const auto before = m.f.window->Commands().action(Cmd::EditRedoButton).isEnabled();
+    m.session.failWith = QStringLiteral("not installed");
+    m.modes->EditModesWordEditClick();
+    EXPECT_EQ(m.f.window->Commands().action(Cmd::EditRedoButton).isEnabled(), before);
 }
