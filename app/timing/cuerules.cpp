@@ -4,6 +4,7 @@
 #include <core/taggedtext.h>
 #include <core/timecode.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Mq::App {
@@ -21,6 +22,18 @@ int32_t orZero(int32_t ms)
 QString twoDigits(int v)
 {
     return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
+
+// The time code a time shows, as a time. A cue is seconds and the frames within them; whole
+// frames counted from zero drift from that grid at rates that are not a whole number a second
+// (at 29.97 fps, 00:00:17:00 plus two frames came out as 00:00:17:01).
+int32_t asShown(int32_t ms)
+{
+    Core::TimeCodeFields t;
+    if (!Core::MilisecToFields(ms, t))
+        return -1;
+    return Core::ByteToMilisec(uint8_t(t.Hours), uint8_t(t.Minutes), uint8_t(t.Seconds),
+                               uint8_t(t.Frames));
 }
 
 } // namespace
@@ -44,15 +57,14 @@ std::optional<int32_t> FitPreviousOut(int32_t in, int32_t minimumIntervalMs)
 {
     if (in < 0)
         return std::nullopt;
-    const int32_t frames = MsToFrames(in) - MsToFrames(orZero(minimumIntervalMs));
-    return FramesToMs(frames < 0 ? 0 : frames);
+    return asShown(std::max(0, in - orZero(minimumIntervalMs)));
 }
 
 std::optional<int32_t> FitNextIn(int32_t out, int32_t minimumIntervalMs)
 {
     if (out < 0)
         return std::nullopt;
-    return FramesToMs(MsToFrames(out) + MsToFrames(orZero(minimumIntervalMs)));
+    return asShown(out + orZero(minimumIntervalMs));
 }
 
 QString DurationText(int32_t in, int32_t end)

@@ -20,8 +20,9 @@ int32_t InBoxDefault(int32_t previousOut, int32_t minimumIntervalMs);
 int32_t OutBoxDefault(int32_t in);
 // Entering an empty next-in box: the out cue plus the minimum interval, or 0.
 int32_t NextInBoxDefault(int32_t out, int32_t minimumIntervalMs);
-// Fit previous out to in and fit next in to out, in whole frames; nothing (nullopt) when the cue
-// fitted to is unset.
+// Fit previous out to in and fit next in to out: the time code the minimum interval (itself a time
+// code) before or after the cue, never before zero; nothing (nullopt) when the cue fitted to is
+// unset. Capture out and in cue places the next in cue as FitNextIn does.
 std::optional<int32_t> FitPreviousOut(int32_t in, int32_t minimumIntervalMs);
 std::optional<int32_t> FitNextIn(int32_t out, int32_t minimumIntervalMs);
 

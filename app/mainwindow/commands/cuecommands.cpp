@@ -31,9 +31,6 @@
 
 namespace Mq::App {
 
-using Core::FramesToMs;
-using Core::MsToFrames;
-
 CueCommands::CueCommands(const CueContext &context, IRunningTime &runningTime,
                          DisplayModeEngine &engine)
     : m_c(context), m_running(runningTime), m_engine(engine)
@@ -189,7 +186,7 @@ void CueCommands::FormatCaptureOutIncueClick()
     if (index == doc.Count() - 1)
         AppendFormatted();
     const int32_t minimum = std::max(0, m_c.preferences.MinimumIntervalMs());
-    setBox(3, FramesToMs(MsToFrames(box(2)->GetMilisecs()) + MsToFrames(minimum)));
+    setBox(3, FitNextIn(box(2)->GetMilisecs(), minimum).value_or(-1));
     doc.SetTime(index + 1, box(3)->GetMilisecs(), 1);
     m_c.bridge.GemTekst(index);
 }

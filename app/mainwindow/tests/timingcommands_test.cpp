@@ -461,6 +461,55 @@ TEST(CueCommands, CaptureOutAndInCueOnTheFrameGridAndAtTheLastSubtitle)
     }
 }
 
+// Cues are time codes, seconds and the frames within them. At rates that are not a whole number of
+// frames a second, frames counted from zero drift from those: the next in cue came out a frame
+// short of the minimum interval, or before the out cue, some seconds into a 29.97 fps clip. Capture
+// out and in cue puts the next in cue the interval's frames after the out cue's time code, and
+// fitting the previous out cue to that in cue gives the out cue back.
+TEST(CueCommands, TheNextInCueLiesTheIntervalsFramesAfterTheOutCueAtEveryRate)
+{
+    const struct
+    {
+        double fps;
+        const char *interval, *out, *nextIn;
+    } rows[] = {
+        {29.97, "00:00:00:02", "00:00:17:00", "00:00:17:02"},
+        {29.97, "00:00:00:02", "00:00:17:29", "00:00:18:01"},
+        {29.97, "00:00:00:00", "00:00:17:00", "00:00:17:00"},
+        {29.97, "00:00:00:02", "00:00:05:10", "00:00:05:12"},
+        {59.94, "00:00:00:05", "00:10:08:57", "00:10:09:02"},
+        {23.976, "00:00:00:03", "00:01:21:22", "00:01:22:01"},
+        {25, "00:00:00:02", "00:00:59:24", "00:01:00:01"},
+        {30, "00:00:00:04", "00:00:41:28", "00:00:42:02"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 fps, %2 after %3").arg(r.fps).arg(r.interval, r.out).toStdString());
+        FrameRateScope rate(r.fps);
+        TimingWindow w(3);
+        w.f.preferences.MinimumInterval = QString::fromLatin1(r.interval);
+        w.f.window->GoToSubtitle(0);
+        w.board.text = QString::fromLatin1(r.out);
+        w.action(Cmd::FormatCaptureOutIncue)->trigger();
+        EXPECT_EQ(w.box(2)->text().toStdString(), r.out);
+        EXPECT_EQ(w.box(3)->text().toStdString(), r.nextIn);
+        const int32_t out = Mq::Core::StringToMilisec(QString::fromLatin1(r.out));
+        const int32_t nextIn = Mq::Core::StringToMilisec(QString::fromLatin1(r.nextIn));
+        EXPECT_EQ(w.doc().At(0).OutCue, out);
+        EXPECT_EQ(w.doc().At(1).InCue, nextIn);
+
+        w.box(3)->Clear();
+        w.action(Cmd::FormatFitNextInToOutCue)->trigger();
+        EXPECT_EQ(w.doc().At(1).InCue, nextIn) << "fit next in cue to out cue";
+
+        w.f.window->GoToSubtitle(1);
+        w.box(0)->Clear();
+        w.action(Cmd::FormatFitOutToInCue)->trigger();
+        EXPECT_EQ(w.box(0)->text().toStdString(), r.out) << "fit previous out cue to in cue";
+        EXPECT_EQ(w.doc().At(0).OutCue, out);
+    }
+}
+
 // The fit commands move the neighbour's cue to two frames from the current one, in whole frames
 // and never below zero; at the first subtitle (no previous) and the last (no next) they change
 // nothing, and the document keeps its length.

@@ -20,14 +20,16 @@ TEST(CueRules, BoxDefaultsAddMillisecondsAndTheOutBoxFourSecondsOfFrames)
     EXPECT_EQ(OutBoxDefault(10000), 14004);
 }
 
-TEST(CueRules, FitValuesRoundThroughFrames)
+// The fitted cue is the time code the interval away; an interval that is not one (80 ms at 29.97 or
+// 60 fps) lands on the nearest frame of that second.
+TEST(CueRules, FitValuesAreTimeCodes)
 {
     struct Row
     {
         double fps;
         int32_t previousOut, nextIn;
     };
-    for (const Row &r : {Row{25, 9920, 10080}, Row{29.97, 9943, 10077}, Row{60, 9917, 10083}}) {
+    for (const Row &r : {Row{25, 9920, 10080}, Row{29.97, 9934, 10067}, Row{60, 9917, 10083}}) {
         SCOPED_TRACE(r.fps);
         FrameRateScope rate(r.fps);
         EXPECT_EQ(FitPreviousOut(10000, 80), r.previousOut);
