@@ -94,7 +94,7 @@ void SubtitleEditor::SetOption(TSubtitleEditOption option, bool on)
 
 void SubtitleEditor::SetReferenceFrame(double ratio)
 {
-    QFont font = TextFont();
+    QFont font = TextFace();
     font.setBold(true);
     font.setPixelSize(35);
     m_reference.setFont(font);

@@ -7,11 +7,13 @@ namespace Mq::Editing::Widgets {
 
 int MetricsCanvas::width(const QString &text)
 {
+    beforeUse();
     return QFontMetrics(m_font).horizontalAdvance(text);
 }
 
 int MetricsCanvas::lineSpacing()
 {
+    beforeUse();
     return QFontMetrics(m_font).lineSpacing();
 }
 

@@ -19,6 +19,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -94,6 +96,10 @@ TSubtitleControl::TSubtitleControl(QWidget *parent) : QWidget(parent)
     QFont font = this->font();
     font.setBold(true);
     m_measure.setFont(font);
+    m_measure.setBeforeUse([this] {
+        if (m_fontPending)
+            chooseFont();
+    });
     m_model.SetCanvas(&m_measure);
     m_model.OnChange = [this] { modelChanged(); };
     m_model.OnCaretChanged = [this] { caretChanged(); };
@@ -180,11 +186,28 @@ bool TSubtitleControl::CaretShown() const
 
 void TSubtitleControl::fitFont()
 {
+    m_model.SetSize(width(), height());
+    const QStringList &rows = m_model.Lines();
+    const bool wrapIdle = m_model.AsLoaded() ||
+                          std::all_of(rows.cbegin(), rows.cend(), std::mem_fn(&QString::isEmpty));
+    // The cell is taken now: the model's row settings may change before the font is chosen.
+    m_pendingCell = m_model.FontHeight();
+    m_fontPending = true;
+    if (!wrapIdle) {
+        chooseFont();
+        m_model.Rewrap();
+    }
+    updateRegion();
+    update();
+}
+
+void TSubtitleControl::chooseFont()
+{
+    m_fontPending = false;
     // The row height is a cell height (ascent plus descent), as a positive font height is on the
     // original platform; Qt's pixel size is the em size, so shrink it until the cell fits, or the
     // descenders of a one-row preview box are cut off.
-    m_model.SetSize(width(), height());
-    const int cell = m_model.FontHeight();
+    const int cell = m_pendingCell;
     QFont font = m_measure.font();
     font.setPixelSize(cell);
     const int full = QFontMetrics(font).height();
@@ -196,9 +219,6 @@ void TSubtitleControl::fitFont()
     }
     m_measure.setFont(font);
     m_model.SetAverageCharWidth(QFontMetrics(font).averageCharWidth());
-    m_model.Rewrap();
-    updateRegion();
-    update();
 }
 
 void TSubtitleControl::modelChanged()

@@ -55,6 +55,8 @@ public:
     // The font's family and weight; its pixel size always follows the control's height.
     void SetTextFont(const QFont &font);
     QFont TextFont() const { return m_measure.font(); }
+    // The font's family and style, for a caller that sizes it itself: reading it chooses no size.
+    QFont TextFace() const { return m_measure.fontAsSet(); }
     QColor FontColor() const { return m_fontColor; }
     void SetFontColor(const QColor &color);
     QColor Color() const { return m_color; }
@@ -103,7 +105,11 @@ protected:
     virtual void modelChanged();
 
 private:
+    // Sizes the font to the control. While a new wrap would change nothing, the font is only
+    // chosen when it is first read, measured with or painted: a window being built sizes its
+    // controls several times before it paints them, and each size costs a font.
     void fitFont();
+    void chooseFont();
     void caretChanged();
     void updateRegion();
     // Repaints what lies beneath the part of this control that no longer covers it.
@@ -122,7 +128,9 @@ private:
     bool m_caretOn = false;
     bool m_changePending = false;
     bool m_regionReady = false;
-    QRegion m_shown; // what the control covered after the last region update
+    bool m_fontPending = false; // the size changed since the font was chosen
+    int m_pendingCell = 1;      // the row cell the font is to fill
+    QRegion m_shown;            // what the control covered after the last region update
     QElapsedTimer m_sinceDoubleClick;
     QPoint m_dragOrigin;
     QPoint m_pressPos;

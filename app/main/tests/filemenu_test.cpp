@@ -664,22 +664,28 @@ TEST(FileMenu, SaveAsksBeforeReplacingAFileChangedOnDiskSinceItWasReadOrSaved)
     {
         const char *change;
         bool asks;
+        int subtitles;
     } cases[] = {
-        {"the same bytes written again", false},
-        {"one byte changed", true},
-        {"another editor's version", true},
+        {"the same bytes written again", false, 3},
+        {"one byte changed", true, 3},
+        {"another editor's version", true, 3},
+        // A file larger than the pieces it is read in: the change lies in a later piece.
+        {"one byte changed past the first megabyte", true, 40000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.change);
         EditorRun run;
         const QString other = run.savePac(QStringLiteral("other.pac"), 5);
-        const QString film = run.savePac(QStringLiteral("film.pac"), 3);
+        const QString film = run.savePac(QStringLiteral("film.pac"), c.subtitles);
         run.open(film);
         const QByteArray read = contents(film);
         QByteArray changed = read;
         if (QByteArrayView(c.change) == "one byte changed")
             changed[changed.size() - 1] = char(changed.back() ^ 0x55);
-        else if (QByteArrayView(c.change) == "another editor's version")
+        else if (QByteArrayView(c.change) == "one byte changed past the first megabyte") {
+            ASSERT_GT(changed.size(), (1 << 20) + 100);
+            changed[(1 << 20) + 99] = char(changed[(1 << 20) + 99] ^ 0x55);
+        } else if (QByteArrayView(c.change) == "another editor's version")
             changed = contents(other);
         auto questions = [&run, &film] {
             int n = 0;

@@ -23,11 +23,11 @@
 #include <platform/prompts/prompts.h>
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
@@ -271,12 +271,21 @@ FileCommands::DiskState FileCommands::diskState(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return state;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    // A 64-bit hash of the bytes, chunk by chunk: it tells another program's save from ours at a
+    // small part of the cost of a cryptographic digest, which made opening a large file slow.
+    // (It guards against accidents, not forgery.)
+    size_t hash = 0;
+    for (;;) {
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        hash = qHashBits(chunk.constData(), size_t(chunk.size()), hash ^ 0x9e3779b97f4a7c15U);
+    }
+    if (file.error() != QFileDevice::NoError)
         return state;
     state.path = fileName;
     state.size = file.size();
-    state.hash = hash.result();
+    state.hash = QByteArray::number(quint64(hash), 16);
     return state;
 }
 

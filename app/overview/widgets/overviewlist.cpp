@@ -110,6 +110,9 @@ OverviewList::~OverviewList()
 void OverviewList::setListFont(const QFont &font)
 {
     setFont(font);
+    if (m_listFont == font)
+        return;
+    m_listFont = font;
     QFont bold = font;
     bold.setBold(true);
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);

@@ -9,8 +9,11 @@
 #include <app/overview/overviewmodel.h>
 #include <app/overview/rowlook.h>
 
+#include <QFont>
 #include <QListView>
 #include <QTimer>
+
+#include <optional>
 
 class QMenu;
 
@@ -26,7 +29,8 @@ public:
     ~OverviewList() override;
 
     OverviewModel &model() const { return m_model; }
-    // The list font; the line height is measured once here, bold, never while scrolling.
+    // The list font; the line height is measured once here, bold, never while scrolling. The
+    // font set last is measured only once (the window sets it at every new layout).
     void setListFont(const QFont &font);
     void setColors(const OverviewColors &colors);
     const OverviewColors &colors() const { return m_colors; }
@@ -58,6 +62,7 @@ private:
     OverviewColors m_colors;
     QMenu *m_popup;
     QTimer m_widthTimer;
+    std::optional<QFont> m_listFont; // the font setListFont measured last
 };
 
 } // namespace Mq::App::Overview

@@ -379,6 +379,105 @@ TEST(SubtitleControl, DragFromOutsideIsRefused)
     delete mime;
 }
 
+// The font size for a row cell as the control has always searched it: the cell's own size, or, when
+// that font is taller than the cell, the largest size at or below cell * cell / height that fits.
+int searchedPixelSize(QFont font, int cell)
+{
+    font.setPixelSize(cell);
+    const int full = QFontMetrics(font).height();
+    if (full <= cell)
+        return cell;
+    int size = std::max(1, cell * cell / full);
+    font.setPixelSize(size);
+    while (size > 1 && QFontMetrics(font).height() > cell)
+        font.setPixelSize(--size);
+    return size;
+}
+
+// A window sizes its controls several times before it paints them. However often a control was
+// sized, hidden or shown, it ends with the font the search gives for its last size, and with the
+// rows, row height and caret of a control given that size at once.
+TEST(SubtitleControl, FontFollowsTheLastSizeHoweverOftenItWasSized)
+{
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setBold(true);
+    const QList<QFont> fonts = {Core::TestFonts::SansFont(20), serif,
+                                Core::TestFonts::FallbackFont(13)};
+    const QList<QList<QSize>> sizings = {
+        {{200, 100}, {210, 7}, {640, 400}},
+        {{210, 118}, {1284, 722}, {1259, 708}},
+        {{50, 20}, {300, 45}},
+        {{900, 60}},
+    };
+    const QStringList texts = {
+        QString(), QStringLiteral("Short words\r\n"),
+        QStringLiteral("A first row long enough to be wrapped in a narrow box somewhere\r\nand "
+                       "a second row\r\n")};
+    for (const QFont &font : fonts) {
+        for (const int lines : {1, 2, 12}) {
+            for (const QList<QSize> &sizes : sizings) {
+                for (const QString &text : texts) {
+                    for (const bool shown : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << font.family().toStdString() << ", " << lines << " rows, "
+                                     << sizes.size() << " sizes to " << sizes.back().width() << "x"
+                                     << sizes.back().height() << ", text " << text.size()
+                                     << (shown ? ", shown" : ", hidden"));
+                        auto make = [&](QWidget &parent) {
+                            parent.resize(1400, 800);
+                            auto *c = new TSubtitleControl(&parent);
+                            c->SetTextFont(font);
+                            c->SetMaxLineCount(lines);
+                            c->SetOptions(EditorOptions);
+                            if (shown)
+                                parent.show();
+                            return c;
+                        };
+                        QWidget sizedOften;
+                        TSubtitleControl *often = make(sizedOften);
+                        for (const QSize &size : sizes)
+                            often->resize(size);
+                        often->Model().SetLines(text);
+                        QWidget sizedOnce;
+                        TSubtitleControl *once = make(sizedOnce);
+                        once->resize(sizes.back());
+                        once->Model().SetLines(text);
+
+                        const int cell = often->Model().FontHeight();
+                        EXPECT_EQ(often->TextFont().pixelSize(), searchedPixelSize(font, cell));
+                        EXPECT_EQ(often->TextFont(), once->TextFont());
+                        EXPECT_EQ(often->Model().Lines(), once->Model().Lines());
+                        EXPECT_EQ(often->Model().RowHeight(), once->Model().RowHeight());
+                        EXPECT_EQ(often->Model().CaretRect(), once->Model().CaretRect());
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The font is sized for the rows the control had when it was sized: a later change of the row
+// count through the model alone leaves the font as it was, chosen or not yet.
+TEST(SubtitleControl, FontKeepsTheCellOfItsLastSizing)
+{
+    for (const bool shown : {false, true}) {
+        QWidget parent;
+        parent.resize(700, 400);
+        auto *control = new TSubtitleControl(&parent);
+        control->SetTextFont(Core::TestFonts::SansFont(20));
+        control->SetMaxLineCount(12);
+        if (shown)
+            parent.show();
+        control->resize(600, 360);
+        const int cell = control->Model().FontHeight();
+        control->Model().SetMaxLineCount(2);
+        ASSERT_NE(control->Model().FontHeight(), cell);
+        EXPECT_EQ(control->TextFont().pixelSize(),
+                  searchedPixelSize(Core::TestFonts::SansFont(20), cell))
+            << shown;
+    }
+}
+
 TEST(SubtitleControl, InsertLineAtOnFullControlThrows)
 {
     Editor e;

@@ -110,6 +110,35 @@ TEST_F(OverviewListTest, RowsArePaintedInTheirStateColours)
     EXPECT_EQ(at(plain), colors.plain);
 }
 
+// The window sets the list font at every new layout, mostly the same one again: the rows keep
+// the height measured for the font set last, whatever came before it.
+TEST_F(OverviewListTest, RowHeightsFollowTheFontSetLast)
+{
+    const QList<QFont> fonts = {QFont(QStringLiteral("DejaVu Sans"), 10),
+                                QFont(QStringLiteral("DejaVu Sans"), 20),
+                                QFont(QStringLiteral("Liberation Serif"), 14),
+                                QFont(QStringLiteral("DejaVu Sans"), 10, QFont::Bold)};
+    // Each font's height, measured by a list that was given only that font.
+    QList<int> alone;
+    for (const QFont &font : fonts) {
+        OverviewModel other([this]() -> const Core::TMemManager & { return holder.current(); });
+        OverviewList fresh(other, displayMode);
+        fresh.setListFont(font);
+        alone << other.lineHeight();
+    }
+    ASSERT_LT(alone[0], alone[1]);
+    for (const int order : {0, 1, 2, 3, 0, 0, 3, 1, 1, 2, 0}) {
+        SCOPED_TRACE(order);
+        list.setListFont(fonts[order]);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.lineHeight(), alone[order]);
+        EXPECT_EQ(list.font().family(), fonts[order].family());
+        EXPECT_EQ(list.font().pointSize(), fonts[order].pointSize());
+        EXPECT_EQ(list.font().bold(), fonts[order].bold());
+        EXPECT_EQ(list.visualRect(model.index(2)).height(), alone[order] + 5);
+    }
+}
+
 TEST_F(OverviewListTest, TaggedRowsAreReadableAndTheirMarkersLieBesideTheText)
 {
     // The editor's display default: colour-tag spacing on, which shows markers as "»".
