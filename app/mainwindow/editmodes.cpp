@@ -2,6 +2,7 @@
 #include "editmodes.h"
 
 #include "commandregistry.h"
+#include "commands/cueids.h"
 #include "commands/fileids.h"
 #include "commands/formatids.h"
 #include "commands/modeids.h"

@@ -6,6 +6,7 @@
 #include "../session.h"
 #include "../stage.h"
 #include "../subtitleeditor.h"
+#include "filecommands.h"
 #include "fileids.h"
 #include "videocues.h"
 #include "windowids.h"
