@@ -45,7 +45,15 @@ StartHeap PrepareStartHeap()
         result.hugeBegin = reinterpret_cast<void *>(from);
         result.hugeBytes = to - from;
     }
-    std::free(block);
+    // The block begins below the first huge page, where up to 2 MB of small pages would take the
+    // next blocks at a fault per 4 KB. Shrunk to end just below the huge page, it gives the rest
+    // back as the heap's free end, and is held for the whole run: never touched, it costs no
+    // memory. (Held where the compiler cannot see it unused, or it drops the shrinking.)
+    [[maybe_unused]] static void *volatile skipped = nullptr;
+    if (result.hugeBegin && from - start >= 64)
+        skipped = std::realloc(block, from - start - 16);
+    else
+        std::free(block);
 #endif
     return result;
 }

@@ -65,6 +65,8 @@ TEST(StartHeap, ReservesHugePageHeapAndKeepsLargeBlocksInIt)
     if (!hugePagesBuiltIn())
         GTEST_SKIP() << "the kernel has no transparent huge pages";
     const StartHeap heap = PrepareStartHeap();
+    // The next block from the heap's free end is in huge pages, not in the small pages below.
+    void *volatile next = std::malloc(std::size_t(100) << 10);
     ASSERT_TRUE(heap.largeBlocksInHeap);
     ASSERT_NE(heap.hugeBegin, nullptr);
     // Most of the reserve, in whole huge pages.
@@ -72,6 +74,10 @@ TEST(StartHeap, ReservesHugePageHeapAndKeepsLargeBlocksInIt)
     const auto begin = reinterpret_cast<std::uintptr_t>(heap.hugeBegin);
     EXPECT_EQ(begin % (std::uintptr_t(2) << 20), 0u);
     EXPECT_EQ(heap.hugeBytes % (std::size_t(2) << 20), 0u);
+    const auto nextAt = reinterpret_cast<std::uintptr_t>(next);
+    EXPECT_GE(nextAt, begin);
+    EXPECT_LT(nextAt, begin + heap.hugeBytes);
+    std::free(next);
 
     // The kernel has the range marked for huge pages ("hg"), and it is the heap's.
     bool marked = false;
