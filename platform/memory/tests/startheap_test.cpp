@@ -34,7 +34,7 @@ QList<Area> areas()
             list.last().flags = line.mid(8).trimmed();
             continue;
         }
-        // A mapping's line: "begin-end perms offset device inode [name]"; other lines are "Key: ...".
+        // A mapping's line: "begin-end perms offset device inode [name]"; others are "Key: ...".
         const QList<QByteArray> fields = line.simplified().split(' ');
         const QList<QByteArray> range = fields.first().split('-');
         if (range.size() != 2)
