@@ -10,6 +10,16 @@
 
 #include <gtest/gtest.h>
 
+// A sanitizer's allocator takes the place of the C library's: it has no heap to prepare.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MQ_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define MQ_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
 // Whether the process's heap has an area marked for huge pages ("hg" in its "VmFlags").
@@ -37,13 +47,17 @@ TEST(EditorStart, HeapIsPreparedForHugePages)
 {
     if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
         GTEST_SKIP() << "the kernel has no transparent huge pages";
+#ifdef MQ_OWN_ALLOCATOR
+    GTEST_SKIP() << "built with a sanitizer, whose allocator has no heap to prepare";
+#endif
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("MARROWQUILL_REGISTRY_DIR"), home.filePath(QStringLiteral("registry")));
+    env.insert(QStringLiteral("MARROWQUILL_REGISTRY_DIR"),
+               home.filePath(QStringLiteral("registry")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess editor;
     editor.setProcessEnvironment(env);
