@@ -3,12 +3,16 @@
 // window closes, then shut-down writes the settings.
 #include "application.h"
 
+#include <platform/memory/startheap.h>
+
 #include <QApplication>
 
 #include <cstdlib>
 
 int main(int argc, char **argv)
 {
+    // Before the start-up's allocations, which it speeds up.
+    Mq::Platform::Memory::PrepareStartHeap();
     QApplication qapp(argc, argv);
     Mq::App::Application application(QApplication::arguments());
     application.start();
