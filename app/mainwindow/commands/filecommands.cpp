@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <future>
 #include <stdexcept>
 
 namespace Mq::App {
@@ -248,6 +249,18 @@ Core::Result<void> FileCommands::FileDoOpen(const QString &fileName, Core::TMemM
     // Names no built-in reader takes may still be a plug-in's format.
     if (kind == FileKind::None && !m_formats.CanOpen(fileName))
         return Core::Error{QStringLiteral("No reader takes this kind of file: ") + info.fileName()};
+    // The check for another program's changes reads the file's bytes too: beside the reader, on
+    // another core, so a large file's open does not wait for a second pass over it. Stopped and
+    // dropped when the read fails.
+    std::atomic<bool> stopHash{false};
+    std::future<DiskState> disk = std::async(
+        std::launch::async, [fileName, &stopHash] { return diskState(fileName, &stopHash); });
+    auto stopUnread = qScopeGuard([&] {
+        if (disk.valid()) {
+            stopHash = true;
+            disk.wait();
+        }
+    });
     QStringList warnings;
     if (!readWithProgress(fileName, document, warnings))
         return Core::Error{m_readCancelled ? QStringLiteral("Reading was cancelled: ") + fileName
@@ -260,12 +273,13 @@ Core::Result<void> FileCommands::FileDoOpen(const QString &fileName, Core::TMemM
         document.AddEmpty();
     document.GetMetaData().FileName = fileName;
     document.AlignTimesToFrames(&warnings);
-    m_lastRead = diskState(fileName);
+    m_lastRead = disk.get();
     HandleFileRoutineWarnings(warnings, 1);
     return {};
 }
 
-FileCommands::DiskState FileCommands::diskState(const QString &fileName)
+FileCommands::DiskState FileCommands::diskState(const QString &fileName,
+                                                const std::atomic<bool> *stop)
 {
     DiskState state;
     QFile file(fileName);
@@ -276,6 +290,8 @@ FileCommands::DiskState FileCommands::diskState(const QString &fileName)
     // (It guards against accidents, not forgery.)
     size_t hash = 0;
     for (;;) {
+        if (stop && *stop)
+            return {};
         const QByteArray chunk = file.read(1 << 20);
         if (chunk.isEmpty())
             break;

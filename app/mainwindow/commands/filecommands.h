@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QProgressBar;
@@ -174,7 +175,8 @@ private:
         QByteArray hash;
         bool operator==(const DiskState &) const = default;
     };
-    static DiskState diskState(const QString &fileName);
+    // A set stop ends the reading early with no state.
+    static DiskState diskState(const QString &fileName, const std::atomic<bool> *stop = nullptr);
     // Save's question before replacing a file that changed on disk: true to write.
     bool mayReplaceOnDisk();
     QPoint warningAnchor(int anchor) const;
