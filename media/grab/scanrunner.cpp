@@ -6,6 +6,7 @@
 #include <media/scene/scenedetection.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <condition_variable>
 #include <deque>
@@ -77,19 +78,45 @@ struct Made
     bool tilesOk = false;
 };
 
+// A conversion context and what it was asked for. swscale adds flags of its own to a context it
+// sets up (full chroma for 4:4:4 input or an odd width), so its own cache never matched them and
+// made the context anew for every frame.
+struct BgrContext
+{
+    SwsContext *ctx = nullptr;
+    std::array<int, 7> asked{};
+
+    BgrContext() = default;
+    BgrContext(const BgrContext &) = delete;
+    BgrContext &operator=(const BgrContext &) = delete;
+    ~BgrContext()
+    {
+        if (ctx)
+            sws_freeContext(ctx);
+    }
+};
+
 // A conversion to BGR of the given size that reads the source in its own range (the plain
 // formats lose the full-range mark, so it is set on the context).
-bool prepareBgr(SwsContext *&ctx, int width, int height, AVPixelFormat format, int outWidth,
+bool prepareBgr(BgrContext &context, int width, int height, AVPixelFormat format, int outWidth,
                 int outHeight, int flags, bool fullRange)
 {
-    ctx = sws_getCachedContext(ctx, width, height, format, outWidth, outHeight, AV_PIX_FMT_BGR24,
-                               flags, nullptr, nullptr, nullptr);
+    const std::array<int, 7> asked = {width,     height, int(format),   outWidth,
+                                      outHeight, flags,  int(fullRange)};
+    if (context.ctx && context.asked == asked)
+        return true;
+    if (context.ctx)
+        sws_freeContext(context.ctx);
+    SwsContext *ctx = sws_getCachedContext(nullptr, width, height, format, outWidth, outHeight,
+                                           AV_PIX_FMT_BGR24, flags, nullptr, nullptr, nullptr);
+    context.ctx = ctx;
     if (!ctx)
         return false;
     int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
     if (sws_getColorspaceDetails(ctx, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0 &&
         srcRange != int(fullRange))
         sws_setColorspaceDetails(ctx, inv, fullRange, table, dstRange, b, c, s);
+    context.asked = asked;
     return true;
 }
 
@@ -98,27 +125,21 @@ bool prepareBgr(SwsContext *&ctx, int width, int height, AVPixelFormat format, i
 class BgrConverter
 {
 public:
-    ~BgrConverter()
-    {
-        if (m_ctx)
-            sws_freeContext(m_ctx);
-    }
-
     bool convert(const AVFrame &f, uint8_t *dst, int stride)
     {
         bool fullRange = f.color_range == AVCOL_RANGE_JPEG;
         const AVPixelFormat format = AVPixelFormat(PlainPixelFormat(f.format, fullRange));
         if (format < 0)
             return false;
-        if (!prepareBgr(m_ctx, f.width, f.height, format, f.width, f.height, SWS_POINT, fullRange))
+        if (!prepareBgr(m_bgr, f.width, f.height, format, f.width, f.height, SWS_POINT, fullRange))
             return false;
         uint8_t *planes[4] = {dst, nullptr, nullptr, nullptr};
         int strides[4] = {stride, 0, 0, 0};
-        return sws_scale(m_ctx, f.data, f.linesize, 0, f.height, planes, strides) == f.height;
+        return sws_scale(m_bgr.ctx, f.data, f.linesize, 0, f.height, planes, strides) == f.height;
     }
 
 private:
-    SwsContext *m_ctx = nullptr;
+    BgrContext m_bgr;
 };
 
 // Samples of a band summed at a time: a block on the stack, of a fixed size, that the compiler
@@ -378,17 +399,15 @@ bool sameAsSwscale(const BgrSteps &steps, bool fullRange)
         }
     }
     std::vector<uint8_t> theirs(size_t(Width) * 3 * Rows), ours(theirs.size());
-    SwsContext *ctx = nullptr;
+    BgrContext ctx;
     const uint8_t *src[4] = {y, u, v, nullptr};
     const int srcStrides[4] = {Width, Width, Width, 0};
     uint8_t *dst[4] = {theirs.data(), nullptr, nullptr, nullptr};
     const int dstStrides[4] = {Width * 3, 0, 0, 0};
     bool same =
         prepareBgr(ctx, Width, Rows, AV_PIX_FMT_YUV444P, Width, Rows, SWS_POINT, fullRange) &&
-        BgrSteps::of(ctx) == steps &&
-        sws_scale(ctx, src, srcStrides, 0, Rows, dst, dstStrides) == Rows;
-    if (ctx)
-        sws_freeContext(ctx);
+        BgrSteps::of(ctx.ctx) == steps &&
+        sws_scale(ctx.ctx, src, srcStrides, 0, Rows, dst, dstStrides) == Rows;
     if (same) {
         steps.convert(y, u, v, size_t(Width) * Rows, ours.data());
         same = ours == theirs;
@@ -406,12 +425,6 @@ bool sameAsSwscale(const BgrSteps &steps, bool fullRange)
 class TileConverter
 {
 public:
-    ~TileConverter()
-    {
-        if (m_ctx)
-            sws_freeContext(m_ctx);
-    }
-
     // False when the frame cannot be cut so (a remainder that splits the chroma rows of a
     // format swscale averages): the caller converts the whole picture then.
     bool convert(const AVFrame &f, std::vector<uint8_t> &tiles)
@@ -455,7 +468,7 @@ public:
             }
             if (!prepare(tilesX, tilesY, AV_PIX_FMT_YUV444P, tilesX, tilesY, SWS_POINT, fullRange))
                 return false;
-            const std::optional<BgrSteps> steps = BgrSteps::of(m_ctx);
+            const std::optional<BgrSteps> steps = BgrSteps::of(m_bgr.ctx);
             if (!steps) {
                 m_steps.range = -1;
                 m_steps.direct = false;
@@ -476,7 +489,7 @@ public:
                 }
                 return true;
             }
-            if (sws_scale(m_ctx, means, meanStrides, 0, tilesY, dst, dstStrides) != tilesY)
+            if (sws_scale(m_bgr.ctx, means, meanStrides, 0, tilesY, dst, dstStrides) != tilesY)
                 return false;
             if (m_steps.direct) {
                 // The first frame is converted both ways: anything but the same bytes keeps
@@ -499,7 +512,7 @@ public:
                 planes[i] = f.data[i] + static_cast<ptrdiff_t>(rows) * f.linesize[i];
             }
             if (!prepare(tilesX * 8, tilesY * 8, format, tilesX, tilesY, SWS_AREA, fullRange) ||
-                sws_scale(m_ctx, planes, f.linesize, 0, tilesY * 8, dst, dstStrides) != tilesY)
+                sws_scale(m_bgr.ctx, planes, f.linesize, 0, tilesY * 8, dst, dstStrides) != tilesY)
                 return false;
         }
         // The detector's order: tile rows from the bottom, left to right, blue, green, red.
@@ -538,10 +551,10 @@ private:
     bool prepare(int width, int height, AVPixelFormat format, int tilesX, int tilesY, int flags,
                  bool fullRange)
     {
-        return prepareBgr(m_ctx, width, height, format, tilesX, tilesY, flags, fullRange);
+        return prepareBgr(m_bgr, width, height, format, tilesX, tilesY, flags, fullRange);
     }
 
-    SwsContext *m_ctx = nullptr;
+    BgrContext m_bgr;
     std::vector<uint8_t> m_small;
     std::vector<uint8_t> m_means;
     // The tile means' conversion without swscale, for the range it was set up for (-1: none).
