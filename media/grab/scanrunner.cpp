@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -20,6 +21,9 @@
 
 #ifdef __linux__
 #include <sched.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
 #endif
 
 extern "C" {
@@ -210,6 +214,61 @@ template <typename Sample, typename Sum, int BlockW>
     }
 }
 
+#ifdef __SSE2__
+// averageBlock for a block of BandBlock 8-bit samples down Count rows of weight 1, tiles of
+// BlockW = 8 or 4 samples: the sums of eight bytes that the SAD instruction makes against zero
+// are the tiles' row sums (a 4-sample tile takes the halves), so nothing is widened first.
+template <int BlockW, int Count>
+[[gnu::always_inline]] inline void averageBlockSad(const uint8_t *const *rows, int shift,
+                                                   uint8_t *out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(shift > 0 ? 1 << (shift - 1) : 0);
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    const __m128i low = _mm_set1_epi64x(0xFFFFFFFF);
+    // Four tiles a step: their sums in four 32-bit lanes, in order.
+    for (size_t x = 0; x < BandBlock; x += 4 * BlockW, out += 4) {
+        __m128i a = zero, b = zero;
+        for (int k = 0; k < Count; ++k) {
+            const uint8_t *r = rows[k] + x;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r));
+            if constexpr (BlockW == 8) {
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 16));
+                a = _mm_add_epi64(a, _mm_sad_epu8(v, zero)); // tiles 0 and 1
+                b = _mm_add_epi64(b, _mm_sad_epu8(w, zero)); // tiles 2 and 3
+            } else {
+                a = _mm_add_epi64(a, _mm_sad_epu8(_mm_and_si128(v, low), zero)); // 0 and 2
+                b = _mm_add_epi64(b, _mm_sad_epu8(_mm_srli_epi64(v, 32), zero)); // 1 and 3
+            }
+        }
+        __m128i t = _mm_or_si128(a, _mm_slli_epi64(b, 32));
+        if constexpr (BlockW == 8)
+            t = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 1, 2, 0));
+        t = _mm_srl_epi32(_mm_add_epi32(t, half), by);
+        t = _mm_packs_epi32(t, t);
+        t = _mm_packus_epi16(t, t);
+        const int32_t four = _mm_cvtsi128_si32(t);
+        std::memcpy(out, &four, 4);
+    }
+}
+#endif
+
+// One block of BandBlock samples: by averageBlockSad where it applies.
+template <typename Sample, typename Sum, int BlockW>
+[[gnu::always_inline]] inline void averageBandBlock(const Sample *const *rows, const int *weights,
+                                                    int count, int shift, uint8_t *out)
+{
+#ifdef __SSE2__
+    if constexpr (sizeof(Sample) == 1 && (BlockW == 8 || BlockW == 4)) {
+        if (!weights && count == 8)
+            return averageBlockSad<BlockW, 8>(rows, shift, out);
+        if (!weights && count == 4)
+            return averageBlockSad<BlockW, 4>(rows, shift, out);
+    }
+#endif
+    averageBlock<Sample, Sum, BlockW>(rows, weights, count, BandBlock, shift, out);
+}
+
 // The mean colour plane of each 8 x 8 tile, tilesX x tilesY tiles from the frame's row `first`
 // (top-down), rounded to 8 bits, into out (tilesX bytes a row), as if the plane were first
 // stretched to the frame's size by repeating samples (as a point conversion does). A sample spans
@@ -255,8 +314,7 @@ void averageTiles(const uint8_t *plane, int stride, int depth, int log2H, int fi
                     for (size_t b = 0; b < BandBlock * sizeof(Sample); b += 64)
                         __builtin_prefetch(reinterpret_cast<const uint8_t *>(block[k]) + ahead + b);
             }
-            averageBlock<Sample, Sum, BlockW>(block, weighted, count, BandBlock, down,
-                                              o + at / BlockW);
+            averageBandBlock<Sample, Sum, BlockW>(block, weighted, count, down, o + at / BlockW);
         }
     }
 }
