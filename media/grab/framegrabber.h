@@ -33,7 +33,9 @@ struct GrabRequest
     // Full scan: the list's DetectSceneChanges runs on the result with this multiplier.
     bool autodetect = false;
     double autodetectMultiplier = 4.0;
-    int workers = 0; // threads turning pictures into pixels; 0: half the cores (2 to 8)
+    // Threads turning pictures into pixels; 0: none on two cores or fewer, else half the cores
+    // (2 to 8); below 0: none (the decoding thread does it).
+    int workers = 0;
 };
 
 // One examined frame: what its list entry becomes.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A reader of its own on a clip for scans: decodes a stretch of frames on the calling thread as
 // fast as the decoder goes, turns the pictures into the scene detector's tiles (or 24-bit pixels)
-// on helper threads, and hands them on in frame order to one consumer thread. No clock, no sound,
-// no sink.
+// on helper threads, and hands them on in frame order to one consumer thread (with no helpers,
+// all on the calling thread). No clock, no sound, no sink.
 #pragma once
 
 #include <media/engine/framereader.h>
@@ -42,6 +42,8 @@ public:
     // Called in frame order on the decoding thread, without pixels; false ends the run.
     using Counter = std::function<bool(int64_t index, int64_t mediaTime)>;
 
+    // workers: helper threads that make the pictures; 0: none on two cores or fewer, else half
+    // the cores (2 to 8); below 0: none, the decoding thread makes them.
     explicit ScanRunner(int workers = 0);
     ~ScanRunner();
     ScanRunner(const ScanRunner &) = delete;
@@ -69,6 +71,8 @@ private:
     bool walk(int64_t from, int64_t to, const std::atomic<bool> &stop,
               const std::function<bool(AvFramePtr &, int64_t, int64_t)> &take);
     std::shared_ptr<const KeyFrameIndex> keyFrameIndex();
+    // run() with the pictures made and consumed on this thread, between decodes.
+    bool runHere(int64_t from, int64_t to, const std::atomic<bool> &stop, const Consumer &consume);
 
     FrameReader m_reader;
     int m_workers;

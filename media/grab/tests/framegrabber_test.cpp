@@ -185,6 +185,31 @@ TEST_P(CutClips, FullScanMarksTheCutsAndExaminesEveryEntry)
         EXPECT_GT(list.Entry(cut).difference, 20u * 10) << cut;
 }
 
+// On two cores the pictures are made on the decoding thread: the same marks and differences as
+// with helper threads, in any number.
+TEST_P(CutClips, FullScanOnTheDecodingThreadEqualsTheOneWithHelpers)
+{
+    std::vector<std::vector<FrameMark>> scans;
+    for (int workers : {-1, 1, 3}) {
+        SCOPED_TRACE(workers);
+        request.workers = workers;
+        TTimeCodeSyncList list;
+        generate(list, clip.frames);
+        const ScanResult r = fullScan(list);
+        EXPECT_EQ(r.lastFrame, clip.frames - 1);
+        EXPECT_EQ(marked(list), clip.cuts);
+        scans.push_back(r.marks);
+    }
+    for (size_t i = 1; i < scans.size(); ++i) {
+        ASSERT_EQ(scans[i].size(), scans[0].size());
+        for (size_t k = 0; k < scans[0].size(); ++k) {
+            EXPECT_EQ(scans[i][k].index, scans[0][k].index);
+            EXPECT_EQ(scans[i][k].flag, scans[0][k].flag) << scans[0][k].index;
+            EXPECT_EQ(scans[i][k].difference, scans[0][k].difference) << scans[0][k].index;
+        }
+    }
+}
+
 TEST_P(CutClips, SearchesFindTheCutsAndAgreeWithTheFullScan)
 {
     TTimeCodeSyncList scanned;
@@ -449,6 +474,17 @@ TEST(FrameGrabber, ScanTilesAreTheColoursOfTheFullPicture)
                 scanned[p.index] = *p.tiles;
             return true;
         }));
+
+        // Made on the decoding thread: the same bytes.
+        std::map<int64_t, std::vector<uint8_t>> here;
+        ScanRunner inlined(-1);
+        ASSERT_TRUE(inlined.open(path, L25, L25));
+        ASSERT_TRUE(inlined.run(0, -1, stop, [&](const ScanRunner::Picture &p) {
+            if (p.tiles)
+                here[p.index] = *p.tiles;
+            return true;
+        }));
+        EXPECT_EQ(here, scanned);
 
         std::map<int64_t, std::vector<double>> expected;
         ScanRunner decoded(1);
