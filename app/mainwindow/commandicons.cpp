@@ -2,19 +2,13 @@
 #include "commandicons.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
-#include <QSet>
 #include <QStyle>
 #include <QStyleOption>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -109,82 +103,6 @@ private:
     QHash<quint64, QPixmap> m_pixmaps;
 };
 
-// Some themes have an icon at one big size only (a device at 512 pixels), which Qt decodes whole
-// to draw it at tool-bar size: the longest step of the window's first paint. Such a picture is
-// read on another thread while the window is built and its file read, and handed to the pixmap
-// cache under the name QPixmap::load looks for, so the first paint scales the same picture
-// without decoding it. Should the file or the name not be the ones Qt uses, Qt reads it itself
-// as before: what is drawn is the same either way.
-constexpr int BigPictureSide = 128;
-
-// The theme's file for the icon at that size, when there is exactly one.
-QString bigPictureFile(const QString &name, int side)
-{
-    QString found;
-    const QString sizeDir = QStringLiteral("%1/%2x%2").arg(QIcon::themeName()).arg(side);
-    for (const QString &root : QIcon::themeSearchPaths()) {
-        const QDir dir(root + QLatin1Char('/') + sizeDir);
-        for (const QString &context : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QFileInfo file(
-                dir.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png")));
-            if (!file.isFile())
-                continue;
-            if (!found.isEmpty())
-                return {};
-            found = file.absoluteFilePath();
-        }
-    }
-    return found;
-}
-
-// QPixmap::load's cache name for a file it reads.
-template <typename T> QString hexBytes(T value)
-{
-    static const char digits[] = "0123456789abcdef";
-    QString out;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(&value);
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        out += QLatin1Char(digits[bytes[i] & 0xf]);
-        out += QLatin1Char(digits[bytes[i] >> 4]);
-    }
-    return out;
-}
-
-QString loadCacheKey(const QFileInfo &file)
-{
-    return QStringLiteral("qt_pixmap") + file.absoluteFilePath() +
-           hexBytes(uint(file.lastModified().toSecsSinceEpoch())) + hexBytes(quint64(file.size())) +
-           hexBytes(uint(0)); // a pixmap, not a bitmap
-}
-
-void readBigPictureAhead(const QIcon &icon, const QString &name)
-{
-    const QList<QSize> sizes = icon.availableSizes();
-    if (sizes.size() != 1 || sizes.front().width() < BigPictureSide ||
-        sizes.front().width() != sizes.front().height())
-        return;
-    const QString path = bigPictureFile(name, sizes.front().width());
-    static QSet<QString> started;
-    if (path.isEmpty() || started.contains(path))
-        return;
-    started.insert(path);
-    QThreadPool::globalInstance()->start([path] {
-        QImage image = QImageReader(path).read();
-        if (image.isNull())
-            return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [path, image = std::move(image)] {
-                const QFileInfo file(path);
-                QPixmap cached;
-                const QString key = loadCacheKey(file);
-                if (!QPixmapCache::find(key, &cached))
-                    QPixmapCache::insert(key, QPixmap::fromImage(image));
-            },
-            Qt::QueuedConnection);
-    });
-}
-
 } // namespace
 
 QIcon FallbackCommandIcon(const CommandIconInfo &info)
@@ -199,10 +117,7 @@ QIcon CommandIcon(const CommandIconInfo &info)
     if (!info.theme)
         return {};
     themeSet();
-    const QString name = QString::fromLatin1(info.theme);
-    QIcon icon = QIcon::fromTheme(name, FallbackCommandIcon(info));
-    readBigPictureAhead(icon, name);
-    return icon;
+    return QIcon::fromTheme(QString::fromLatin1(info.theme), FallbackCommandIcon(info));
 }
 
 } // namespace Mq::App

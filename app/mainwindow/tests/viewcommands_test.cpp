@@ -19,20 +19,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
-#include <QDir>
 #include <QDockWidget>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontComboBox>
-#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -398,65 +391,4 @@ TEST(ViewCommands, EveryToolBarCommandHasAnIcon)
         }
     }
     EXPECT_GT(buttons, 10);
-}
-
-// A theme with a command's icon at 512 pixels only: the picture is read while the window is
-// built, and the tool bar draws exactly what Qt makes of the file, scaled to the bar's size.
-// The file is spoilt after the window is built (its size and time kept): only a picture read
-// ahead can still be drawn then.
-TEST(ViewCommands, AnIconThemeHasOnlyAsBigPictureIsReadWhileTheWindowIsBuilt)
-{
-    QTemporaryDir icons;
-    const QString theme = QStringLiteral("BigOnly");
-    ASSERT_TRUE(QDir(icons.path()).mkpath(theme + QStringLiteral("/512x512/devices")));
-    {
-        QFile index(icons.filePath(theme + QStringLiteral("/index.theme")));
-        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-        index.write("[Icon Theme]\nName=BigOnly\nDirectories=512x512/devices\n\n"
-                    "[512x512/devices]\nContext=Devices\nSize=512\nType=Fixed\n");
-    }
-    const QString path =
-        icons.filePath(theme + QStringLiteral("/512x512/devices/video-display.png"));
-    QImage picture(512, 512, QImage::Format_ARGB32);
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x)
-            picture.setPixel(x, y, qRgba(x / 2, y / 2, (x * y) & 0xff, 64 + (x + y) % 192));
-    ASSERT_TRUE(picture.save(path));
-    const QStringList oldPaths = QIcon::themeSearchPaths();
-    const QString oldTheme = QIcon::themeName();
-    QIcon::setThemeSearchPaths({icons.path()});
-    QIcon::setThemeName(theme);
-
-    QImage expected;
-    {
-        WindowFixture f;
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QAction *display = nullptr;
-        QSize iconSize;
-        for (QToolBar *bar : f.window->findChildren<QToolBar *>())
-            for (QAction *a : bar->actions())
-                if (a->objectName() == QLatin1String("DisplayModeButton")) {
-                    display = a;
-                    iconSize = bar->iconSize();
-                }
-        ASSERT_NE(display, nullptr);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
-        const qint64 size = file.size();
-        file.seek(64);
-        file.write(QByteArray(int(size - 128), '\0'));
-        file.setFileTime(modified, QFileDevice::FileModificationTime);
-        file.close();
-        ASSERT_EQ(QFileInfo(path).size(), size);
-
-        const QImage drawn = display->icon().pixmap(iconSize).toImage();
-        expected = QPixmap::fromImage(picture)
-                       .scaled(iconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .toImage();
-        EXPECT_EQ(drawn.convertToFormat(expected.format()), expected);
-    }
-    QIcon::setThemeSearchPaths(oldPaths);
-    QIcon::setThemeName(oldTheme);
 }
