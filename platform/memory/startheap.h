@@ -15,6 +15,21 @@ struct StartHeap
     bool largeBlocksInHeap = false;
 };
 
+// True where a sanitizer's allocator takes the place of the C library's: it has no heap to
+// prepare.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool SanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+inline constexpr bool SanitizerAllocator = true;
+#else
+inline constexpr bool SanitizerAllocator = false;
+#endif
+#else
+inline constexpr bool SanitizerAllocator = false;
+#endif
+
 // Blocks up to this size come from the heap rather than a mapping of their own.
 inline constexpr std::size_t LargeBlockLimit = std::size_t(32) << 20;
 

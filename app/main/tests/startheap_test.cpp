@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor as people start it prepares its heap before anything else: its heap has an area
 // marked for huge pages.
+#include <platform/memory/startheap.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,16 +11,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-// A sanitizer's allocator takes the place of the C library's: it has no heap to prepare.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MQ_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
-    __has_feature(memory_sanitizer)
-#define MQ_OWN_ALLOCATOR 1
-#endif
-#endif
 
 namespace {
 
@@ -47,9 +39,8 @@ TEST(EditorStart, HeapIsPreparedForHugePages)
 {
     if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
         GTEST_SKIP() << "the kernel has no transparent huge pages";
-#ifdef MQ_OWN_ALLOCATOR
-    GTEST_SKIP() << "built with a sanitizer, whose allocator has no heap to prepare";
-#endif
+    if (Mq::Platform::Memory::SanitizerAllocator)
+        GTEST_SKIP() << "built with a sanitizer, whose allocator has no heap to prepare";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

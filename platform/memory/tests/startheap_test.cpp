@@ -12,16 +12,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-// A sanitizer's allocator takes the place of the C library's: it has no heap to prepare.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MQ_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
-    __has_feature(memory_sanitizer)
-#define MQ_OWN_ALLOCATOR 1
-#endif
-#endif
-
 using namespace Mq::Platform::Memory;
 
 namespace {
@@ -74,9 +64,8 @@ TEST(StartHeap, ReservesHugePageHeapAndKeepsLargeBlocksInIt)
 {
     if (!hugePagesBuiltIn())
         GTEST_SKIP() << "the kernel has no transparent huge pages";
-#ifdef MQ_OWN_ALLOCATOR
-    GTEST_SKIP() << "built with a sanitizer, whose allocator has no heap to prepare";
-#endif
+    if (Mq::Platform::Memory::SanitizerAllocator)
+        GTEST_SKIP() << "built with a sanitizer, whose allocator has no heap to prepare";
     const StartHeap heap = PrepareStartHeap();
     // The next block from the heap's free end is in huge pages, not in the small pages below.
     void *volatile next = std::malloc(std::size_t(100) << 10);
