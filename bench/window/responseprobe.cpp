@@ -26,6 +26,7 @@ struct Stages
     qint64 shown = 0;   // a main window is shown
     qint64 painted = 0; // the shown window's first frame starts being painted
     qint64 loop = 0;    // the program's event loop runs with the window shown
+    qint64 done = 0;    // the loop's next turn after the first frame: the frame is on screen
 } stages;
 
 qint64 now()
@@ -114,11 +115,12 @@ void check()
         QTimer::singleShot(0, check);
         return;
     }
+    stages.done = now();
     QFile out(qEnvironmentVariable("MQ_RESPONSE_FILE"));
     if (out.open(QIODevice::WriteOnly)) {
         QByteArray times;
         for (const qint64 t :
-             {stages.loaded, stages.app, stages.shown, stages.painted, stages.loop})
+             {stages.loaded, stages.app, stages.shown, stages.painted, stages.loop, stages.done})
             times += QByteArray::number(t) + ' ';
         out.write(memoryLine() + shown->windowTitle().toUtf8() + '\n' + times.trimmed() + '\n');
     }

@@ -36,7 +36,7 @@ struct Response
     double rssMb = 0, privateMb = 0;
     // Seconds from the start to each stage the probe marks: libraries mapped, QApplication made,
     // window shown, first frame painting, event loop running.
-    std::array<double, 5> stages{};
+    std::array<double, 6> stages{};
     QString title;
     QString error;
 };
@@ -119,7 +119,7 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
     struct Sums
     {
         double seconds = 0, cpu = 0, rss = 0, privateMb = 0;
-        std::array<double, 5> stages{};
+        std::array<double, 6> stages{};
         void add(const Response &r)
         {
             for (size_t i = 0; i < stages.size(); ++i)
@@ -173,9 +173,14 @@ void BM_OpenToResponsiveWindow(benchmark::State &state)
     state.counters["floor_cpu_ratio"] = floor.cpu / bare.cpu;
     state.counters["floor_MB"] = floor.rss / n;
     state.counters["editor_over_floor"] = editor.seconds / floor.seconds;
+    // The same to the first frame done, without the ending of the process (which the probe
+    // cuts short and nobody waits for).
+    if (floor.stages[5] > 0)
+        state.counters["editor_over_floor_done"] = editor.stages[5] / floor.stages[5];
     // Where the start-up goes, in seconds from the start: libraries mapped (the probe's
-    // constructor), QApplication made, window shown, first frame painting, event loop running.
-    static const char *const stageNames[] = {"loaded", "app", "shown", "painted", "loop"};
+    // constructor), QApplication made, window shown, first frame painting, event loop running,
+    // first frame done (the probe reports and ends the program there).
+    static const char *const stageNames[] = {"loaded", "app", "shown", "painted", "loop", "done"};
     for (size_t i = 0; i < editor.stages.size(); ++i) {
         state.counters[std::string("editor_") + stageNames[i] + "_s"] = editor.stages[i] / n;
         state.counters[std::string("floor_") + stageNames[i] + "_s"] = floor.stages[i] / n;
