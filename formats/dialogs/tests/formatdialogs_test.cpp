@@ -86,8 +86,31 @@ struct TextFormats
         ASSERT_TRUE(
             factory.SaveFile(path, factory.FindByExtension(path, Registry::ptExportFile), *doc));
     }
+    // count files stem000.usf, stem001.usf, ... in dir; file i holds subtitles(i) subtitles.
+    QStringList writeNumbered(const QString &dir, const char *stem, int count,
+                              const std::function<int(int)> &subtitles)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            files << QDir(dir).filePath(QString::fromLatin1(stem) +
+                                        QStringLiteral("%1.usf").arg(i, 3, 10, QChar('0')));
+            write(files.last(), subtitles(i));
+        }
+        return files;
+    }
     Registry::TFileFactory factory;
 };
+
+// The batch window shown with the files added through its Add files button and DVD STL chosen.
+void addFilesForStl(TBatchFileConvertForm &form, const QStringList &files, const QString &out)
+{
+    form.ChooseFiles = [files](const QString &, const QString &) { return files; };
+    form.SetPreferences({false, out});
+    form.show();
+    form.AddFilesButton()->click();
+    form.SubtitleOutputFormatCombo()->setCurrentIndex(form.SubtitleOutputFormatCombo()->findText(
+        QStringLiteral("Spruce DVD subtitle format file (.stl)")));
+}
 
 } // namespace
 
@@ -410,22 +433,12 @@ TEST(BatchFileConvertForm, StopDuringAConversionOnEveryCoreLeavesTheWindowReadyF
         TextFormats formats(true, [&] { gates.pass(); });
         Platform::Prompts::TestPrompts prompts;
         QTemporaryDir in, out;
-        QStringList files;
         // More than two files a worker: one each in hand at Stop, one each at most taken before
         // the run has seen it, and some never reached.
-        for (int i = 0; i < 2 * workers + 2; ++i) {
-            files << QDir(in.path()).filePath(
-                QStringLiteral("film%1.usf").arg(i, 3, 10, QChar('0')));
-            formats.write(files.last(), 20);
-        }
+        const QStringList files =
+            formats.writeNumbered(in.path(), "film", 2 * workers + 2, [](int) { return 20; });
         TBatchFileConvertForm form(formats.factory, prompts);
-        form.ChooseFiles = [&](const QString &, const QString &) { return files; };
-        form.SetPreferences({false, out.path()});
-        form.show();
-        form.AddFilesButton()->click();
-        form.SubtitleOutputFormatCombo()->setCurrentIndex(
-            form.SubtitleOutputFormatCombo()->findText(
-                QStringLiteral("Spruce DVD subtitle format file (.stl)")));
+        addFilesForStl(form, files, out.path());
 
         // Runs in the batch's own event processing: Stop once a file is being read on every
         // worker, then let those files go on. The first report after Stop ends the run, so from
@@ -553,21 +566,11 @@ TEST(BatchFileConvertForm, TheRunAfterACancelledOneConvertsEveryFile)
         TextFormats formats(onWorkers, [&] { gate.pass(); });
         Platform::Prompts::TestPrompts prompts;
         QTemporaryDir in, out;
-        QStringList files;
         // More than the workers can have in hand, so that a run stopped early leaves some out.
-        for (int i = 0; i < 2 * workers + 2; ++i) {
-            files << QDir(in.path()).filePath(
-                QStringLiteral("reel%1.usf").arg(i, 3, 10, QChar('0')));
-            formats.write(files.last(), 4 + i % 3);
-        }
+        const QStringList files = formats.writeNumbered(in.path(), "reel", 2 * workers + 2,
+                                                        [](int i) { return 4 + i % 3; });
         TBatchFileConvertForm form(formats.factory, prompts);
-        form.ChooseFiles = [&](const QString &, const QString &) { return files; };
-        form.SetPreferences({false, out.path()});
-        form.show();
-        form.AddFilesButton()->click();
-        form.SubtitleOutputFormatCombo()->setCurrentIndex(
-            form.SubtitleOutputFormatCombo()->findText(
-                QStringLiteral("Spruce DVD subtitle format file (.stl)")));
+        addFilesForStl(form, files, out.path());
 
         // In the batch's own event processing: once the window has reported a file, Cancel (in
         // the first run only) before the next file may start.

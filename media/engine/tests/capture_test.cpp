@@ -57,6 +57,18 @@ using Fixture::FakeCard;
 const testing::Environment *const ffmpegLoaded =
     testing::AddGlobalTestEnvironment(new Fixture::FfmpegLoaded);
 
+// A reporter that keeps the messages it is given, to show with a failed step. Not copied: its
+// reporter refers to it.
+struct Kept
+{
+    Kept() = default;
+    Kept(const Kept &) = delete;
+    Kept &operator=(const Kept &) = delete;
+    std::string said() const { return lines.join('\n').toStdString(); }
+    QStringList lines;
+    const CaptureReporter report{[](const QString &) {}, [this](const QString &m) { lines << m; }};
+};
+
 bool eventually(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer timer;
@@ -160,11 +172,9 @@ TEST(Recorder, KeepsEverySampleUpToTheLastPartialBlock)
         QTemporaryDir dir;
         RecorderSettings settings;
         settings.file = dir.filePath(QStringLiteral("sound.avi"));
-        QStringList messages;
-        const CaptureReporter report{[](const QString &) {},
-                                     [&](const QString &m) { messages << m; }};
+        Kept messages;
         Recorder recorder;
-        ASSERT_TRUE(recorder.open(settings, report)) << messages.join('\n').toStdString();
+        ASSERT_TRUE(recorder.open(settings, messages.report)) << messages.said();
 
         AvFramePtr picture = makeFrame();
         picture->format = AV_PIX_FMT_YUV420P;
@@ -235,12 +245,10 @@ TEST(Recorder, SoundPlaysWhereItWasCapturedWithEveryCompressor)
         RecorderSettings settings;
         settings.file = dir.filePath(QStringLiteral("sound.avi"));
         settings.audioCodec = QString::fromLatin1(codec);
-        QStringList messages;
-        const CaptureReporter report{[](const QString &) {},
-                                     [&](const QString &m) { messages << m; }};
+        Kept messages;
         Recorder recorder;
-        ASSERT_TRUE(recorder.open(settings, report)) << messages.join('\n').toStdString();
-        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        ASSERT_TRUE(recorder.open(settings, messages.report)) << messages.said();
+        ASSERT_TRUE(messages.lines.isEmpty()) << messages.said();
 
         AvFramePtr picture = makeFrame();
         picture->format = AV_PIX_FMT_YUV420P;
@@ -929,11 +937,9 @@ TEST(Recorder, SoundWrittenAsItComesEndsWithThePicturesToTheNearestBlock)
                 settings.file = dir.filePath(QStringLiteral("sound.avi"));
                 settings.frameRate = AVRational{fps, 1};
                 settings.audioCodec = QString::fromLatin1(codec);
-                QStringList messages;
-                const CaptureReporter report{[](const QString &) {},
-                                             [&](const QString &m) { messages << m; }};
+                Kept messages;
                 Recorder recorder;
-                ASSERT_TRUE(recorder.open(settings, report)) << messages.join('\n').toStdString();
+                ASSERT_TRUE(recorder.open(settings, messages.report)) << messages.said();
                 ASSERT_EQ(recordAsItComes(recorder, fps, pictures), pictures);
                 ASSERT_TRUE(recorder.close()) << recorder.writeError().toStdString();
 
@@ -1153,13 +1159,11 @@ TEST(RecorderLimited, RecordsIntoFilesThatCannotGrow)
                 settings.file = QDir(folder).filePath(limitedTakeName(codec, fps, size));
                 settings.frameRate = AVRational{fps, 1};
                 settings.audioCodec = QString::fromLatin1(codec);
-                QStringList messages;
-                const CaptureReporter report{[](const QString &) {},
-                                             [&](const QString &m) { messages << m; }};
+                Kept messages;
                 Recorder recorder;
                 const rlimit limit{size, was.rlim_max};
                 ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-                ASSERT_TRUE(recorder.open(settings, report)) << messages.join('\n').toStdString();
+                ASSERT_TRUE(recorder.open(settings, messages.report)) << messages.said();
                 EXPECT_LT(recordAsItComes(recorder, fps, 60 * fps), 60 * fps)
                     << "a minute went into the file";
                 EXPECT_FALSE(recorder.writeError().isEmpty());
@@ -1276,17 +1280,14 @@ TEST(CaptureSession, EachRecordingCountsOnlyTheFramesItDropped)
     for (const AVRational rate : {AVRational{25, 1}, AVRational{30, 1}}) {
         SCOPED_TRACE(rate.num);
         QTemporaryDir dir;
-        QStringList messages;
-        const CaptureReporter report{[](const QString &) {},
-                                     [&](const QString &m) { messages << m; }};
+        Kept messages;
         std::atomic<bool> slow{false};
-        CaptureSession session(nullptr, report);
+        CaptureSession session(nullptr, messages.report);
         session.setEncodeHook([&slow] {
             if (slow)
                 std::this_thread::sleep_for(120ms);
         });
-        ASSERT_TRUE(session.start(*device, QSize(320, 240), rate))
-            << messages.join('\n').toStdString();
+        ASSERT_TRUE(session.start(*device, QSize(320, 240), rate)) << messages.said();
         // A take that drops frames, then two with a quick encoder.
         int take = 0;
         for (const bool dropping : {true, false, false}) {
@@ -1296,7 +1297,7 @@ TEST(CaptureSession, EachRecordingCountsOnlyTheFramesItDropped)
             settings.frameRate = rate;
             settings.withSound = false;
             auto recorder = std::make_unique<Recorder>();
-            ASSERT_TRUE(recorder->open(settings, report)) << messages.join('\n').toStdString();
+            ASSERT_TRUE(recorder->open(settings, messages.report)) << messages.said();
             TTimeCodeSyncList list;
             for (int i = 0; i < 60 * rate.num; ++i)
                 list.Add(TimeCodeSync{});
