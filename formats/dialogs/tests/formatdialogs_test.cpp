@@ -112,6 +112,19 @@ void addFilesForStl(TBatchFileConvertForm &form, const QStringList &files, const
         QStringLiteral("Spruce DVD subtitle format file (.stl)")));
 }
 
+// Calls step at every turn of the event loop while the batch's progress window shows, until
+// the driver is stopped.
+void driveWhileProgressShows(QTimer &driver, TBatchFileConvertForm &form,
+                             const std::function<void(Core::Widgets::TProgressForm &)> &step)
+{
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [&form, step] {
+        auto *progress = form.findChild<Core::Widgets::TProgressForm *>();
+        if (progress && progress->isVisible())
+            step(*progress);
+    });
+}
+
 } // namespace
 
 TEST(FormatDialogs, F1InEachWindowOpensThePageAboutIt)
@@ -446,21 +459,17 @@ TEST(BatchFileConvertForm, StopDuringAConversionOnEveryCoreLeavesTheWindowReadyF
         // the ones taken meanwhile may go on too.
         bool stopped = false;
         QTimer driver;
-        driver.setInterval(0);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto *progress = form.findChild<Core::Widgets::TProgressForm *>();
-            if (!progress || !progress->isVisible())
-                return;
+        driveWhileProgressShows(driver, form, [&](Core::Widgets::TProgressForm &progress) {
             if (!stopped) {
                 if (gates.entered() < workers)
                     return;
                 if (byCancel)
                     form.CancelButton()->click();
                 else
-                    progress->AbortButton()->click();
+                    progress.AbortButton()->click();
                 stopped = true;
                 gates.openFirst();
-            } else if (progress->GetPosition() >= std::min(2, workers)) {
+            } else if (progress.GetPosition() >= std::min(2, workers)) {
                 gates.openSecond();
                 driver.stop();
             }
@@ -576,16 +585,12 @@ TEST(BatchFileConvertForm, TheRunAfterACancelledOneConvertsEveryFile)
         // the first run only) before the next file may start.
         bool cancelRun = true, cancelled = false;
         QTimer driver;
-        driver.setInterval(0);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto *progress = form.findChild<Core::Widgets::TProgressForm *>();
-            if (!progress || !progress->isVisible())
-                return;
-            if (cancelRun && !cancelled && progress->GetPosition() >= 1) {
+        driveWhileProgressShows(driver, form, [&](Core::Widgets::TProgressForm &progress) {
+            if (cancelRun && !cancelled && progress.GetPosition() >= 1) {
                 form.CancelButton()->click();
                 cancelled = true;
             }
-            gate.reported(progress->GetPosition());
+            gate.reported(progress.GetPosition());
         });
         driver.start();
         form.OkButton()->click();
